@@ -1,0 +1,18 @@
+// Files next to the program: the program folder, the skin folder and the numbered
+// bitmap resources generated into it at build time.
+#pragma once
+
+#include "platform/ui/WinTypes.h"
+
+#include <QImage>
+#include <QString>
+
+// The folder of the running executable, with a trailing '/'.
+QString GetAppDirectory();
+
+// GetAppDirectory() + "skin/" + fileName: the named skin bitmaps ("panel_bg.bmp", ...).
+QString SkinPath(const QString& fileName);
+
+// The numbered bitmap resource `id`, read from "skin/res/<id>.bmp"; a null image when
+// the program has no such bitmap.
+QImage LoadBitmapResource(UINT id);
