@@ -90,31 +90,87 @@ inline constexpr std::uint32_t IDS_ABOUT_VERSION = 50002;
 
 // Every string id above, so a test can prove each one has its text.
 inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
-    IDR_MAINFRAME, AFX_IDS_APP_TITLE, IDS_TAB_CAPTURE, IDS_TAB_BROWSE, IDS_TAB_IMAGE,
-    IDS_FILE_NOT_EXISTS, IDS_SECTION_COLOR_CONTROL, IDS_SECTION_FILE_SAVE,
-    IDS_IMAGE_INFORMATION, IDS_PATH, IDS_VIDEO_COMPRESSOR_SETTINGS, IDS_UNKNOWN_DEVICE,
-    IDS_ABOUT, IDS_PLAY, IDS_STOP, IDS_ALREADY_RUNNING, IDS_ATTENTION, IDS_ASK_DELETE_IMAGE,
-    IDS_MENU_DELETE, IDS_NO_CAMERA, IDS_CAMERA_INIT_FAILED, IDS_HELP, IDS_HELP_FILE,
-    IDS_ASK_SHOW_IMAGE, IDS_ATTENTION_SHOW, IDS_FORMAT_CANNOT_SHOW,
-    IDS_NO_COLOR_TEMPERATURE_AREA, IDS_FLAT_FIELDING_FAILED, IDS_TIP_ROTATE_RIGHT,
-    IDS_TIP_ROTATE_LEFT, IDS_TIP_ZOOM_IN, IDS_TIP_ZOOM_OUT, IDS_TIP_ZOOM_ACTUAL,
-    IDS_TIP_ZOOM_FIT, IDS_TIP_MOVE, IDS_TIP_CROP, IDS_TIP_DELETE, IDS_TIP_UNDO, IDS_TIP_PRINT,
-    IDS_TIP_SAVE, IDS_TIP_SAVE_AS, IDS_SECTION_FLUORESCENCE, IDS_MENU_CROP,
-    IDS_HELP_OPEN_FAILED, IDS_CURRENT_PICTURE, IDS_REGISTRY_KEY, IDS_ASK_RENAME_FILES,
-    IDS_RENAME_EXISTS, IDS_RENAME_FAILED, IDS_TIP_OPEN, IDS_FLUO_SYNTHESIS_INCOMPLETE,
-    IDS_CONTINUOUS_SHOOTING, IDS_VIDEO, IDS_UNIT_FRAME, IDS_UNIT_SECONDS, IDS_RULER_UNIT,
-    IDS_WEB_SITE, IDS_SELECT_DIRECTORY, IDS_OPEN_IMAGE_FILE, IDS_SAVE_IMAGE_FILE,
-    IDS_CHANNEL_RGB, IDS_CHANNEL_B, IDS_CHANNEL_G, IDS_CHANNEL_R, IDS_CHANNEL_GRAY,
-    IDS_EXPOSURE_LABEL, IDS_GAIN_LABEL, IDS_SECTION_FLUORESCENCE_COLOR, IDS_ASK_SAVE_EDITED,
-    IDS_AUTO_WB, IDS_MANUAL_WB, IDS_LISTEN_REGISTER_FAILED, IDS_LISTEN_UNREGISTER_FAILED,
+    IDR_MAINFRAME,
+    AFX_IDS_APP_TITLE,
+    IDS_TAB_CAPTURE,
+    IDS_TAB_BROWSE,
+    IDS_TAB_IMAGE,
+    IDS_FILE_NOT_EXISTS,
+    IDS_SECTION_COLOR_CONTROL,
+    IDS_SECTION_FILE_SAVE,
+    IDS_IMAGE_INFORMATION,
+    IDS_PATH,
+    IDS_VIDEO_COMPRESSOR_SETTINGS,
+    IDS_UNKNOWN_DEVICE,
+    IDS_ABOUT,
+    IDS_PLAY,
+    IDS_STOP,
+    IDS_ALREADY_RUNNING,
+    IDS_ATTENTION,
+    IDS_ASK_DELETE_IMAGE,
+    IDS_MENU_DELETE,
+    IDS_NO_CAMERA,
+    IDS_CAMERA_INIT_FAILED,
+    IDS_HELP,
+    IDS_HELP_FILE,
+    IDS_ASK_SHOW_IMAGE,
+    IDS_ATTENTION_SHOW,
+    IDS_FORMAT_CANNOT_SHOW,
+    IDS_NO_COLOR_TEMPERATURE_AREA,
+    IDS_FLAT_FIELDING_FAILED,
+    IDS_TIP_ROTATE_RIGHT,
+    IDS_TIP_ROTATE_LEFT,
+    IDS_TIP_ZOOM_IN,
+    IDS_TIP_ZOOM_OUT,
+    IDS_TIP_ZOOM_ACTUAL,
+    IDS_TIP_ZOOM_FIT,
+    IDS_TIP_MOVE,
+    IDS_TIP_CROP,
+    IDS_TIP_DELETE,
+    IDS_TIP_UNDO,
+    IDS_TIP_PRINT,
+    IDS_TIP_SAVE,
+    IDS_TIP_SAVE_AS,
+    IDS_SECTION_FLUORESCENCE,
+    IDS_MENU_CROP,
+    IDS_HELP_OPEN_FAILED,
+    IDS_CURRENT_PICTURE,
+    IDS_REGISTRY_KEY,
+    IDS_ASK_RENAME_FILES,
+    IDS_RENAME_EXISTS,
+    IDS_RENAME_FAILED,
+    IDS_TIP_OPEN,
+    IDS_FLUO_SYNTHESIS_INCOMPLETE,
+    IDS_CONTINUOUS_SHOOTING,
+    IDS_VIDEO,
+    IDS_UNIT_FRAME,
+    IDS_UNIT_SECONDS,
+    IDS_RULER_UNIT,
+    IDS_WEB_SITE,
+    IDS_SELECT_DIRECTORY,
+    IDS_OPEN_IMAGE_FILE,
+    IDS_SAVE_IMAGE_FILE,
+    IDS_CHANNEL_RGB,
+    IDS_CHANNEL_B,
+    IDS_CHANNEL_G,
+    IDS_CHANNEL_R,
+    IDS_CHANNEL_GRAY,
+    IDS_EXPOSURE_LABEL,
+    IDS_GAIN_LABEL,
+    IDS_SECTION_FLUORESCENCE_COLOR,
+    IDS_ASK_SAVE_EDITED,
+    IDS_AUTO_WB,
+    IDS_MANUAL_WB,
+    IDS_LISTEN_REGISTER_FAILED,
+    IDS_LISTEN_UNREGISTER_FAILED,
     IDS_ABOUT_VERSION,
 });
 
 // Bitmap resources of the shell and the skinned controls ("skin/res/<id>.bmp"). Sets are
 // listed in the order the controls take them: normal, pressed, hover, disabled.
-inline constexpr std::uint32_t IDB_ABOUT_LOGO = 610;   // 121 x 41
-inline constexpr std::uint32_t IDB_EMBLEM = 387;       // 24 x 24
-inline constexpr std::uint32_t IDB_BUTTON = 194;       // 69 x 19 push button set
+inline constexpr std::uint32_t IDB_ABOUT_LOGO = 610; // 121 x 41
+inline constexpr std::uint32_t IDB_EMBLEM = 387; // 24 x 24
+inline constexpr std::uint32_t IDB_BUTTON = 194; // 69 x 19 push button set
 inline constexpr std::uint32_t IDB_BUTTON_HOVER = 195;
 inline constexpr std::uint32_t IDB_BUTTON_PRESSED = 196;
 inline constexpr std::uint32_t IDB_BUTTON_DISABLED = 197;
@@ -170,22 +226,22 @@ inline constexpr std::uint32_t IDB_EDIT_MEDIUM_DISABLED = 647;
 inline constexpr std::uint32_t IDB_TABS_FIRST = 360; // 207 x 23 whole strip, first tab raised
 inline constexpr std::uint32_t IDB_TABS_SECOND = 361;
 inline constexpr std::uint32_t IDB_TABS_THIRD = 362;
-inline constexpr std::uint32_t IDB_HEADER_EXPAND = 225;   // header toggle, collapsed
+inline constexpr std::uint32_t IDB_HEADER_EXPAND = 225; // header toggle, collapsed
 inline constexpr std::uint32_t IDB_HEADER_COLLAPSE = 224; // header toggle, expanded
-inline constexpr std::uint32_t IDB_SLIDER_CHANNEL = 168;  // 162 x 14
-inline constexpr std::uint32_t IDB_SLIDER_ACTIVE = 169;   // 162 x 14
-inline constexpr std::uint32_t IDB_SLIDER_SHORT = 308;    // 49 x 14
-inline constexpr std::uint32_t IDB_SLIDER_LONG = 645;     // 190 x 14
-inline constexpr std::uint32_t IDB_SLIDER_THUMB = 165;    // 7 x 14, key colour at (0, 0)
-inline constexpr std::uint32_t IDB_LEVELS_TRACK = 583;    // 188 x 10
-inline constexpr std::uint32_t IDB_RANGE_TRACK = 323;     // 256 x 13
-inline constexpr std::uint32_t IDB_MARKER_LOW = 325;      // 9 x 8
-inline constexpr std::uint32_t IDB_MARKER_HIGH = 326;     // 9 x 8
-inline constexpr std::uint32_t IDB_MARKER_MID = 687;      // 9 x 8
-inline constexpr std::uint32_t IDB_TIME_EDIT = 319;       // 36 x 19
+inline constexpr std::uint32_t IDB_SLIDER_CHANNEL = 168; // 162 x 14
+inline constexpr std::uint32_t IDB_SLIDER_ACTIVE = 169; // 162 x 14
+inline constexpr std::uint32_t IDB_SLIDER_SHORT = 308; // 49 x 14
+inline constexpr std::uint32_t IDB_SLIDER_LONG = 645; // 190 x 14
+inline constexpr std::uint32_t IDB_SLIDER_THUMB = 165; // 7 x 14, key colour at (0, 0)
+inline constexpr std::uint32_t IDB_LEVELS_TRACK = 583; // 188 x 10
+inline constexpr std::uint32_t IDB_RANGE_TRACK = 323; // 256 x 13
+inline constexpr std::uint32_t IDB_MARKER_LOW = 325; // 9 x 8
+inline constexpr std::uint32_t IDB_MARKER_HIGH = 326; // 9 x 8
+inline constexpr std::uint32_t IDB_MARKER_MID = 687; // 9 x 8
+inline constexpr std::uint32_t IDB_TIME_EDIT = 319; // 36 x 19
 inline constexpr std::uint32_t IDB_TIME_EDIT_DISABLED = 318;
 inline constexpr std::uint32_t IDB_TIME_CONFIRM = 320; // 19 x 19, all four states
-inline constexpr std::uint32_t IDB_SPIN_UP = 317;      // 19 x 9
+inline constexpr std::uint32_t IDB_SPIN_UP = 317; // 19 x 9
 inline constexpr std::uint32_t IDB_SPIN_UP_PRESSED = 314;
 inline constexpr std::uint32_t IDB_SPIN_UP_HOVER = 316;
 inline constexpr std::uint32_t IDB_SPIN_UP_DISABLED = 315;

@@ -9,36 +9,44 @@
 namespace skin {
 
 // What a bitmap pictures; the painter draws each look in every state.
-enum class Look : std::uint8_t {
-    PageBackground,  // the tab pages behind the panels
+enum class Look : std::uint8_t
+{
+    PageBackground, // the tab pages behind the panels
     PanelBackground, // small panels, dialogs, headers, composite controls
-    ToolBackground,  // the dark tool columns
+    ToolBackground, // the dark tool columns
     TitleBackground, // the caption bar
-    PushButton,      // a flat face; the control writes the caption
-    TitleButton,     // a glyph on the caption bar
-    ToolButton,      // a 24 x 24 glyph on a tool column
-    CheckBox,        // the pressed state is the checked look
-    RadioButton,     // the pressed state is the checked look
-    HeaderToggle,    // the collapsible header's expand / collapse box
-    SpinButton,      // one half of a spin column
-    ComboBox,        // the closed combo with its 20-pixel drop zone at the right
-    Edit,            // an edit field background
-    TabStrip,        // the whole tab strip with one tab raised (`index`)
+    PushButton, // a flat face; the control writes the caption
+    TitleButton, // a glyph on the caption bar
+    ToolButton, // a 24 x 24 glyph on a tool column
+    CheckBox, // the pressed state is the checked look
+    RadioButton, // the pressed state is the checked look
+    HeaderToggle, // the collapsible header's expand / collapse box
+    SpinButton, // one half of a spin column
+    ComboBox, // the closed combo with its 20-pixel drop zone at the right
+    Edit, // an edit field background
+    TabStrip, // the whole tab strip with one tab raised (`index`)
     SliderChannel,
     SliderActive, // the filled part left of the thumb
-    SliderThumb,  // its top-left pixel is the transparent key colour
-    LevelsTrack,  // a dark-to-light ramp
+    SliderThumb, // its top-left pixel is the transparent key colour
+    LevelsTrack, // a dark-to-light ramp
     LevelsMarker, // a small pointer hanging below the track
-    HueBar,       // the hue circle, red to red
+    HueBar, // the hue circle, red to red
     Emblem,
     Logo,
     Notice, // a placeholder picture with a line of text
 };
 
-enum class State : std::uint8_t { Normal, Pressed, Hover, Disabled };
+enum class State : std::uint8_t
+{
+    Normal,
+    Pressed,
+    Hover,
+    Disabled
+};
 
 // The symbol drawn on glyph looks (or the marker's shade and the notice's text).
-enum class Glyph : std::uint8_t {
+enum class Glyph : std::uint8_t
+{
     None,
     Minimise,
     Maximise,
@@ -51,7 +59,7 @@ enum class Glyph : std::uint8_t {
     ArrowLeft,
     ArrowRight,
     Check,
-    Dark,  // levels marker shades
+    Dark, // levels marker shades
     Light,
     Middle,
     RotateRight,
@@ -75,13 +83,13 @@ enum class Glyph : std::uint8_t {
 struct Bitmap
 {
     std::string_view file; // a named skin file ("panel_bg.bmp"), or empty for a resource
-    std::uint16_t id;      // the bitmap resource id when `file` is empty
+    std::uint16_t id; // the bitmap resource id when `file` is empty
     std::uint16_t width;
     std::uint16_t height;
     Look look;
     State state = State::Normal;
     Glyph glyph = Glyph::None;
-    std::uint8_t index = 0;   // the raised tab of a tab strip
+    std::uint8_t index = 0; // the raised tab of a tab strip
     std::uint32_t accent = 0; // 0xRRGGBB for this control's accent, 0 for the common one
 };
 

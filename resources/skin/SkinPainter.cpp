@@ -93,7 +93,8 @@ void Face(QPainter& p, const QRectF& r, State state, const QColor& accent, qreal
     if (state == State::Pressed) {
         // A sunken top edge so the pressed face reads as pushed in.
         p.setPen(QPen(accent.darker(120), 1));
-        p.drawLine(QPointF(r.left() + radius, r.top() + 1), QPointF(r.right() - radius, r.top() + 1));
+        p.drawLine(
+            QPointF(r.left() + radius, r.top() + 1), QPointF(r.right() - radius, r.top() + 1));
     }
 }
 
@@ -123,8 +124,8 @@ void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c, const QColor& fill)
 
 void ArcArrow(QPainter& p, const QRectF& box, qreal pen, bool clockwise, const QColor& ink)
 {
-    const QRectF circle = box.adjusted(box.width() * 0.2, box.height() * 0.2,
-        -box.width() * 0.2, -box.height() * 0.2);
+    const QRectF circle = box.adjusted(
+        box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2, -box.height() * 0.2);
     p.setPen(QPen(ink, pen, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     // Qt angles run counter-clockwise from three o'clock, in 1/16 degree.
@@ -178,8 +179,8 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& ink)
         break;
     case Glyph::Restore:
         p.drawRect(frac(0.22, 0.38, 0.42, 0.4));
-        p.drawPolyline(QPolygonF({at(0.38, 0.38), at(0.38, 0.22), at(0.8, 0.22), at(0.8, 0.6),
-            at(0.64, 0.6)}));
+        p.drawPolyline(QPolygonF(
+            {at(0.38, 0.38), at(0.38, 0.22), at(0.8, 0.22), at(0.8, 0.6), at(0.64, 0.6)}));
         break;
     case Glyph::Close:
         p.setPen(QPen(ink, pen * 1.2, Qt::SolidLine, Qt::RoundCap));
@@ -287,8 +288,8 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& ink)
         break;
     case Glyph::Save:
     case Glyph::SaveAs:
-        p.drawPolygon(QPolygonF({at(0.18, 0.18), at(0.7, 0.18), at(0.82, 0.3), at(0.82, 0.82),
-            at(0.18, 0.82)}));
+        p.drawPolygon(QPolygonF(
+            {at(0.18, 0.18), at(0.7, 0.18), at(0.82, 0.3), at(0.82, 0.82), at(0.18, 0.82)}));
         p.fillRect(frac(0.32, 0.18, 0.3, 0.2), ink);
         p.drawRect(frac(0.3, 0.54, 0.4, 0.28));
         if (glyph == Glyph::SaveAs) {
@@ -467,7 +468,8 @@ void PaintSliderChannel(QImage& image, const Bitmap& bitmap, bool active)
     const QRectF groove(0.5, mid - 2.5, image.width() - 1, 5);
     const QColor accent = AccentOf(bitmap);
     p.setPen(QPen(active ? accent.darker(140) : kBorder, 1));
-    p.setBrush(active ? Vertical(groove, kAccentLight, accent) : Vertical(groove, QColor(160, 167, 178), QColor(186, 192, 201)));
+    p.setBrush(active ? Vertical(groove, kAccentLight, accent)
+                      : Vertical(groove, QColor(160, 167, 178), QColor(186, 192, 201)));
     p.drawRoundedRect(groove, 2, 2);
     p.setPen(QPen(QColor(238, 241, 245), 1));
     p.drawLine(QPointF(2, mid + 3.5), QPointF(image.width() - 2, mid + 3.5));
@@ -484,7 +486,8 @@ void PaintThumb(QImage& image, const Bitmap& bitmap)
             if (corner)
                 continue; // keeps the background, which is the key colour
             const bool edge = x == 0 || x == w - 1 || y == 0 || y == h - 1;
-            QColor c = edge ? accent.darker(150) : (x == w / 2 ? kAccentLight.lighter(115) : accent);
+            QColor c
+                = edge ? accent.darker(150) : (x == w / 2 ? kAccentLight.lighter(115) : accent);
             if (!edge && y < h / 3)
                 c = c.lighter(112);
             image.setPixelColor(x, y, c);
@@ -498,8 +501,9 @@ void PaintLevelsTrack(QImage& image)
     const QColor frame(96, 104, 116);
     for (int x = 0; x < w; ++x) {
         const int v = w > 3 ? (x - 1) * 255 / (w - 3) : 0;
-        const QColor c = (x == 0 || x == w - 1) ? frame : QColor(std::clamp(v, 0, 255),
-                                                        std::clamp(v, 0, 255), std::clamp(v, 0, 255));
+        const QColor c = (x == 0 || x == w - 1)
+            ? frame
+            : QColor(std::clamp(v, 0, 255), std::clamp(v, 0, 255), std::clamp(v, 0, 255));
         for (int y = 0; y < h; ++y)
             image.setPixelColor(x, y, (y == 0 || y == h - 1) ? frame : c);
     }
@@ -643,8 +647,8 @@ QImage Paint(const Bitmap& bitmap)
     case Look::PushButton: {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        Face(p, QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5), bitmap.state,
-            AccentOf(bitmap), 3);
+        Face(p, QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5), bitmap.state, AccentOf(bitmap),
+            3);
         break;
     }
     case Look::TitleButton:
@@ -662,12 +666,13 @@ QImage Paint(const Bitmap& bitmap)
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         const bool header = bitmap.look == Look::HeaderToggle;
-        const QRectF r = QRectF(image.rect()).adjusted(header ? 1.5 : 0.5, header ? 1.5 : 0.5,
-            header ? -1.5 : -0.5, header ? -1.5 : -0.5);
+        const QRectF r = QRectF(image.rect())
+                             .adjusted(header ? 1.5 : 0.5, header ? 1.5 : 0.5, header ? -1.5 : -0.5,
+                                 header ? -1.5 : -0.5);
         const QColor accent = AccentOf(bitmap);
         Face(p, r, bitmap.state, accent, header ? 2 : 1.5);
-        const QColor ink = bitmap.glyph == Glyph::Check ? accent.darker(120)
-                                                        : InkOf(bitmap.state, accent);
+        const QColor ink
+            = bitmap.glyph == Glyph::Check ? accent.darker(120) : InkOf(bitmap.state, accent);
         DrawGlyph(p, bitmap.glyph, r, ink);
         break;
     }
