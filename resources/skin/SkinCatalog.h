@@ -34,6 +34,10 @@ enum class Look : std::uint8_t
     Emblem,
     Logo,
     Notice, // a placeholder picture with a line of text
+    IconButton, // a light face with a glyph in the middle
+    CaptionIconButton, // a light face with a glyph at the left, the caption to its right
+    Mark, // a bare glyph on the panel colour
+    Separator, // a thin etched line
 };
 
 enum class State : std::uint8_t
@@ -78,6 +82,16 @@ enum class Glyph : std::uint8_t
     SaveAs,
     RawFile,
     MissingFile,
+    Lock,
+    Play,
+    Stop,
+    Record,
+    Camera,
+    FullScreen,
+    FlipHorizontal,
+    FlipVertical,
+    Compare,
+    Background,
 };
 
 struct Bitmap

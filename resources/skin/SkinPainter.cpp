@@ -122,22 +122,28 @@ void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c, const QColor& fill)
     p.fillPath(path, fill);
 }
 
+// A circular arrow with its gap at the top; the head points the way of the turn.
 void ArcArrow(QPainter& p, const QRectF& box, qreal pen, bool clockwise, const QColor& ink)
 {
     const QRectF circle = box.adjusted(
-        box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2, -box.height() * 0.2);
-    p.setPen(QPen(ink, pen, Qt::SolidLine, Qt::RoundCap));
+        box.width() * 0.2, box.height() * 0.22, -box.width() * 0.2, -box.height() * 0.18);
+    p.setPen(QPen(ink, pen, Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
     // Qt angles run counter-clockwise from three o'clock, in 1/16 degree.
-    p.drawArc(circle, clockwise ? 120 * 16 : 60 * 16, clockwise ? -270 * 16 : 270 * 16);
+    const qreal start = clockwise ? 60 : 120;
+    const qreal span = clockwise ? -300 : 300;
+    p.drawArc(circle, int(start * 16), int(span * 16));
+    const qreal end = (start + span) * M_PI / 180.0;
     const qreal r = circle.width() / 2;
-    const QPointF centre = circle.center();
-    const qreal endAngle = (clockwise ? 120.0 - 270.0 : 60.0 + 270.0) * M_PI / 180.0;
-    const QPointF tip(centre.x() + r * std::cos(endAngle), centre.y() - r * std::sin(endAngle));
-    const qreal s = box.width() * 0.16;
-    const qreal dir = clockwise ? 1 : -1;
-    Triangle(p, tip + QPointF(-s, -s * dir * 0), tip + QPointF(s, 0),
-        tip + QPointF(0, dir * s * 1.2), ink);
+    const QPointF at(
+        circle.center().x() + r * std::cos(end), circle.center().y() - r * std::sin(end));
+    // The tangent in screen coordinates, in the direction of travel.
+    const QPointF dir = clockwise ? QPointF(std::sin(end), std::cos(end))
+                                  : QPointF(-std::sin(end), -std::cos(end));
+    const QPointF normal(-dir.y(), dir.x());
+    const qreal s = box.width() * 0.17;
+    Triangle(
+        p, at + dir * s, at - dir * (s * 0.4) + normal * s, at - dir * (s * 0.4) - normal * s, ink);
 }
 
 void Magnifier(QPainter& p, const QRectF& box, qreal pen, const QColor& ink)
@@ -245,13 +251,13 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& ink)
         break;
     }
     case Glyph::Move: {
-        p.drawLine(at(0.5, 0.22), at(0.5, 0.78));
-        p.drawLine(at(0.22, 0.5), at(0.78, 0.5));
-        const qreal s = 0.1;
-        Triangle(p, at(0.5, 0.14), at(0.5 + s, 0.26), at(0.5 - s, 0.26), ink);
-        Triangle(p, at(0.5, 0.86), at(0.5 - s, 0.74), at(0.5 + s, 0.74), ink);
-        Triangle(p, at(0.14, 0.5), at(0.26, 0.5 - s), at(0.26, 0.5 + s), ink);
-        Triangle(p, at(0.86, 0.5), at(0.74, 0.5 + s), at(0.74, 0.5 - s), ink);
+        p.drawLine(at(0.5, 0.26), at(0.5, 0.74));
+        p.drawLine(at(0.26, 0.5), at(0.74, 0.5));
+        const qreal s = 0.15;
+        Triangle(p, at(0.5, 0.08), at(0.5 + s, 0.28), at(0.5 - s, 0.28), ink);
+        Triangle(p, at(0.5, 0.92), at(0.5 - s, 0.72), at(0.5 + s, 0.72), ink);
+        Triangle(p, at(0.08, 0.5), at(0.28, 0.5 - s), at(0.28, 0.5 + s), ink);
+        Triangle(p, at(0.92, 0.5), at(0.72, 0.5 + s), at(0.72, 0.5 - s), ink);
         break;
     }
     case Glyph::Crop:
@@ -296,6 +302,56 @@ void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& ink)
             p.setPen(QPen(ink, pen * 1.6, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(at(0.58, 0.92), at(0.92, 0.58));
         }
+        break;
+    case Glyph::Lock:
+        p.drawArc(frac(0.3, 0.14, 0.4, 0.44), 0, 180 * 16);
+        p.drawLine(at(0.3, 0.36), at(0.3, 0.46));
+        p.drawLine(at(0.7, 0.36), at(0.7, 0.46));
+        p.fillRect(frac(0.2, 0.46, 0.6, 0.4), ink);
+        break;
+    case Glyph::Play:
+        Triangle(p, at(0.3, 0.2), at(0.8, 0.5), at(0.3, 0.8), ink);
+        break;
+    case Glyph::Stop:
+        p.fillRect(frac(0.26, 0.26, 0.48, 0.48), ink);
+        break;
+    case Glyph::Record:
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawEllipse(box.center(), w * 0.26, h * 0.26);
+        break;
+    case Glyph::Camera:
+        p.drawRoundedRect(frac(0.14, 0.3, 0.72, 0.5), 1.5, 1.5);
+        p.fillRect(frac(0.34, 0.2, 0.26, 0.12), ink);
+        p.drawEllipse(at(0.5, 0.55), w * 0.14, h * 0.14);
+        break;
+    case Glyph::FullScreen: {
+        const qreal a = 0.16, b = 0.84, l = 0.22;
+        p.drawPolyline(QPolygonF({at(a, a + l), at(a, a), at(a + l, a)}));
+        p.drawPolyline(QPolygonF({at(b - l, a), at(b, a), at(b, a + l)}));
+        p.drawPolyline(QPolygonF({at(b, b - l), at(b, b), at(b - l, b)}));
+        p.drawPolyline(QPolygonF({at(a + l, b), at(a, b), at(a, b - l)}));
+        p.drawLine(at(a, a), at(0.4, 0.4));
+        p.drawLine(at(b, b), at(0.6, 0.6));
+        break;
+    }
+    case Glyph::FlipHorizontal:
+        p.drawLine(at(0.5, 0.12), at(0.5, 0.88));
+        Triangle(p, at(0.1, 0.5), at(0.4, 0.2), at(0.4, 0.8), ink);
+        p.drawPolygon(QPolygonF({at(0.9, 0.5), at(0.6, 0.2), at(0.6, 0.8)}));
+        break;
+    case Glyph::FlipVertical:
+        p.drawLine(at(0.12, 0.5), at(0.88, 0.5));
+        Triangle(p, at(0.5, 0.1), at(0.8, 0.4), at(0.2, 0.4), ink);
+        p.drawPolygon(QPolygonF({at(0.5, 0.9), at(0.8, 0.6), at(0.2, 0.6)}));
+        break;
+    case Glyph::Compare:
+        p.drawRect(frac(0.14, 0.24, 0.72, 0.52));
+        p.fillRect(frac(0.14, 0.24, 0.36, 0.52), ink);
+        break;
+    case Glyph::Background:
+        p.drawRect(frac(0.18, 0.18, 0.64, 0.64));
+        Triangle(p, at(0.18, 0.18), at(0.82, 0.18), at(0.18, 0.82), ink);
         break;
     }
 }
@@ -711,6 +767,38 @@ QImage Paint(const Bitmap& bitmap)
         break;
     case Look::Notice:
         PaintNotice(image, bitmap);
+        break;
+    case Look::IconButton:
+    case Look::CaptionIconButton: {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QColor accent = AccentOf(bitmap);
+        Face(p, r, bitmap.state, accent, 3);
+        // Coloured glyphs (play, record) keep their colour unless disabled.
+        const QColor ink = bitmap.state == State::Disabled ? kDisabledInk
+            : bitmap.accent != 0                           ? accent
+                                                           : InkOf(bitmap.state, accent);
+        const qreal side = std::min(r.width(), r.height());
+        const QRectF box = bitmap.look == Look::IconButton
+            ? QRectF(r.center() - QPointF(side / 2, side / 2), QSizeF(side, side))
+            : QRectF(r.left() + 3, r.top(), side, side);
+        const qreal shift = bitmap.state == State::Pressed ? 1 : 0;
+        DrawGlyph(p, bitmap.glyph, box.translated(shift, shift).adjusted(1, 1, -1, -1), ink);
+        break;
+    }
+    case Look::Mark: {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawGlyph(p, bitmap.glyph, image.rect(), kInk);
+        break;
+    }
+    case Look::Separator:
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixelColor(x, 0, kPanelLine);
+            for (int y = 1; y < image.height(); ++y)
+                image.setPixelColor(x, y, QColor(244, 246, 249));
+        }
         break;
     }
     return image.convertToFormat(QImage::Format_RGB888);

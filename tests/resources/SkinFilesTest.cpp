@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,6 +162,14 @@ TEST(SkinFiles, EveryCatalogEntryIsWrittenAtItsSize)
         EXPECT_EQ(image.width(), bitmap.width);
         EXPECT_EQ(image.height(), bitmap.height);
     }
+}
+
+// Two rows for one file would silently overwrite each other's picture.
+TEST(SkinFiles, CatalogNamesEachFileOnce)
+{
+    std::set<std::string> paths;
+    for (const skin::Bitmap& bitmap : skin::Catalog())
+        EXPECT_TRUE(paths.insert(skin::RelativePath(bitmap)).second) << skin::RelativePath(bitmap);
 }
 
 TEST(SkinFiles, MissingResourceLoadsAsNull)
