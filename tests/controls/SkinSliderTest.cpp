@@ -205,9 +205,10 @@ TEST_F(SkinSliderTest, ScreenshotsShowThumbPositionDragAndDisabledLook)
 {
     parent.show();
     const QImage middle = Screenshot(slider, QStringLiteral("slider_middle"));
-    Press(slider, {80, 7});
+    // The press far from the thumb pulls it under the cursor.
+    Press(slider, {120, 7});
     const QImage dragging = Screenshot(slider, QStringLiteral("slider_dragging"));
-    Release(slider, {80, 7});
+    Release(slider, {120, 7});
     slider->SetPos(100);
     const QImage end = Screenshot(slider, QStringLiteral("slider_end"));
     slider->Enable(0);
