@@ -124,7 +124,11 @@ void CPanelHeaderDlg::Toggle()
 
 void CPanelHeaderDlg::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && !toggle_->isHidden()) {
+    // Presses the carried panel leaves unhandled bubble up here; only the header's own
+    // area folds.
+    const bool onPanel
+        = panel_ != nullptr && panel_->geometry().contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && !toggle_->isHidden() && !onPanel) {
         expanded_ = !expanded_;
         toggle_->SetCheck(expanded_ ? 1 : 0);
         // The pause before the fold runs on a window timer, so the UI never blocks.

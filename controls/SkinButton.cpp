@@ -39,7 +39,6 @@ CSkinButton::CSkinButton(QWidget* parent, ButtonBehaviour behaviour)
     , behaviour_(behaviour)
     , textColor_(SkinBitmap::kButtonText)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -236,12 +235,17 @@ void CSkinButton::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
-void CSkinButton::focusOutEvent(QFocusEvent* event)
+void CSkinButton::EndPress()
 {
     if (buttonDown_) {
         buttonDown_ = false;
         setDown(false);
     }
+}
+
+void CSkinButton::focusOutEvent(QFocusEvent* event)
+{
+    EndPress();
     QAbstractButton::focusOutEvent(event);
 }
 

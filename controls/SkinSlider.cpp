@@ -130,7 +130,9 @@ void CSkinSlider::Post(UINT message)
 void CSkinSlider::mousePressEvent(QMouseEvent* event)
 {
     if (!enabled_ || event->button() != Qt::LeftButton) {
-        event->ignore();
+        // Swallowed, not ignored: an ignored press would travel on to the panel and its
+        // header, which fold on a click.
+        event->accept();
         return;
     }
     setFocus(Qt::MouseFocusReason);
@@ -161,7 +163,7 @@ void CSkinSlider::mouseReleaseEvent(QMouseEvent* event)
 void CSkinSlider::keyPressEvent(QKeyEvent* event)
 {
     if (!enabled_) {
-        event->ignore();
+        event->accept();
         return;
     }
     std::optional<SliderKey> key;

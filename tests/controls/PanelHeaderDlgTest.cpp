@@ -103,6 +103,10 @@ TEST_F(PanelHeaderTest, CarriedPanelSitsUnderTheBarAndKeepsItsSize)
     header->SetPanel(panel);
     EXPECT_EQ(panel->geometry(), QRect(0, header->GetHeaderHeight(), 170, 150));
     header->SetExpanded(1);
+    // A press the panel leaves unhandled reaches the header but does not fold it.
+    Press(panel, {20, 20});
+    clock.Advance(1000);
+    EXPECT_EQ(header->IsExpanded(), 1);
     header->SetExpanded(0);
     EXPECT_EQ(panel->pos(), QPoint(0, header->GetHeaderHeight()));
 }

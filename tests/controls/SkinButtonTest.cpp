@@ -301,6 +301,7 @@ TEST_F(SpinRepeatButtonTest, HeldPressEndsWhenFocusGoesOrTheButtonHides)
     Press(spin, inside);
     spin->hide();
     EXPECT_FALSE(spin->IsRepeating());
+    EXPECT_FALSE(spin->IsButtonDown());
     clock.Advance(500);
     EXPECT_EQ(Steps(), 0u);
 }

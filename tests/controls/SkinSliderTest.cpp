@@ -189,6 +189,17 @@ TEST_F(SkinSliderTest, DragsReleasesAndKeysReachTheParent)
 
 TEST_F(SkinSliderTest, DisabledSliderIgnoresInputAndEndsADrag)
 {
+    // Presses go nowhere else either: the parent sees none of them.
+    struct PressCounter : QObject
+    {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            presses += event->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } counter;
+    parent.installEventFilter(&counter);
     Press(slider, {120, 7});
     Received();
     slider->Enable(0);
@@ -199,6 +210,7 @@ TEST_F(SkinSliderTest, DisabledSliderIgnoresInputAndEndsADrag)
     SendKey(slider, Qt::Key_End);
     EXPECT_TRUE(Received().empty());
     EXPECT_EQ(slider->GetPos(), 75);
+    EXPECT_EQ(counter.presses, 0);
 }
 
 TEST_F(SkinSliderTest, ScreenshotsShowThumbPositionDragAndDisabledLook)
