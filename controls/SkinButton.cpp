@@ -120,6 +120,14 @@ void CSkinButton::SetBitmaps(UINT normal, UINT pressed, UINT hover, UINT disable
         hasMaskRegion_ = false;
         clearMask();
     }
+    // The mask's transparency is baked into the bitmaps once, not at every paint; tiling
+    // ignores the mask.
+    if (!mask_.isNull() && settings_.stretchMode != StretchMode::Tiled) {
+        for (QImage& image : bitmaps_) {
+            if (!image.isNull())
+                image = SkinBitmap::WithMask(image, mask_);
+        }
+    }
     update();
 }
 
@@ -265,11 +273,8 @@ QSize CSkinButton::sizeHint() const
     return {69, 19};
 }
 
-void CSkinButton::DrawSkin(QPainter& painter, const QImage& source) const
+void CSkinButton::DrawSkin(QPainter& painter, const QImage& image) const
 {
-    const QImage image = mask_.isNull() || settings_.stretchMode == StretchMode::Tiled
-        ? source
-        : SkinBitmap::WithMask(source, mask_);
     const QRect area = rect();
     switch (settings_.stretchMode) {
     case StretchMode::Tiled:
