@@ -1,0 +1,70 @@
+// The internal interface between the picture object and its file-format codecs.
+#pragma once
+
+#include "platform/imagekit/CxImage.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Gives the codecs the few internals they need to fill a picture fast.
+struct CxImageAccess
+{
+    // Like Create, but the pixels are left unset: the decoder writes every row.
+    static bool CreateUninitialized(
+        CxImage& image, int width, int height, int bpp, std::string& error);
+};
+
+namespace imagekit {
+
+struct DecodeRequest
+{
+    // Thumbnail cell the caller will fit the picture into; 0 = full size wanted.
+    int cellWidth = 0;
+    int cellHeight = 0;
+};
+
+using Bytes = std::span<const std::uint8_t>;
+using DecodeFn
+    = bool (*)(Bytes data, CxImage& image, const DecodeRequest& request, std::string& error);
+using EncodeFn = bool (*)(
+    const CxImage& image, std::vector<std::uint8_t>& out, std::string& error, std::string& warning);
+using ProbeFn = bool (*)(Bytes data, CxImageProbe& probe, std::string& error);
+using SniffFn = bool (*)(Bytes data);
+
+struct Codec
+{
+    ImageFormatId id;
+    DecodeFn decode; // null: cannot read
+    EncodeFn encode; // null: cannot write
+    ProbeFn probe;
+    SniffFn sniff;
+};
+
+// Codecs in the order content sniffing tries them.
+std::span<const Codec> AllCodecs();
+const Codec* FindCodec(ImageFormatId id);
+
+// Fails with a readable text unless width x height is a picture the kit may allocate.
+bool CheckDimensions(std::int64_t width, std::int64_t height, std::string& error);
+
+// Rows of a picture that has an alpha plane, expanded to BGRA (for encoders).
+void ComposeBgra(const CxImage& image, int y, std::uint8_t* bgra);
+// Row y as BGR bytes whatever the depth (palette expanded).
+void ComposeBgr(const CxImage& image, int y, std::uint8_t* bgr);
+
+#define IMAGEKIT_DECLARE_CODEC(name)                                                               \
+    bool Decode##name(Bytes, CxImage&, const DecodeRequest&, std::string&);                        \
+    bool Encode##name(const CxImage&, std::vector<std::uint8_t>&, std::string&, std::string&);     \
+    bool Probe##name(Bytes, CxImageProbe&, std::string&);                                          \
+    bool Sniff##name(Bytes);
+
+IMAGEKIT_DECLARE_CODEC(Bmp)
+IMAGEKIT_DECLARE_CODEC(Jpeg)
+IMAGEKIT_DECLARE_CODEC(Png)
+IMAGEKIT_DECLARE_CODEC(Tiff)
+
+#undef IMAGEKIT_DECLARE_CODEC
+
+} // namespace imagekit

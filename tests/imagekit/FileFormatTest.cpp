@@ -1,0 +1,291 @@
+// Loading and saving through every file format: round trips, orientation, palettes,
+// alpha, deep TIFF, content recognition, probes and error texts.
+#include "tests/imagekit/TestPictures.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using imagekit_test::MakePalettePicture;
+using imagekit_test::MaxDifference;
+using imagekit_test::SamePixels;
+using imagekit_test::TempFolder;
+
+// A smooth picture (JPEG keeps it within a few levels) whose rows all differ.
+CxImage MakeSmoothPicture(int width, int height)
+{
+    CxImage image;
+    image.Create(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = image.GetRow(y) + 3 * x;
+            p[0] = std::uint8_t(40 + x * 4);
+            p[1] = std::uint8_t(20 + y * 6);
+            p[2] = std::uint8_t(200 - (x + y) * 2);
+        }
+    }
+    return image;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+struct FormatCase
+{
+    ImageFormatId id;
+    const char* extension;
+    int tolerance; // 0: lossless
+    bool keepsPalette; // an 8-bit colour palette comes back as 8-bit with that palette
+    bool keepsAlpha;
+};
+
+const FormatCase kWritable[] = {
+    {ImageFormat::Bmp, "bmp", 0, true, false},
+    {ImageFormat::Jpeg, "jpg", 6, false, false},
+    {ImageFormat::Png, "png", 0, true, true},
+    {ImageFormat::Tiff, "tif", 0, true, true},
+};
+
+TEST(FileFormatTest, ColourPicturesRoundTripRightWayUp)
+{
+    TempFolder folder;
+    const CxImage original = MakeSmoothPicture(37, 23); // odd width: padded rows
+    for (const auto& f : kWritable) {
+        CxImage picture = original;
+        const std::string path = folder.File(std::string("colour.") + f.extension);
+        ASSERT_TRUE(picture.Save(path, f.id)) << f.extension << ": " << picture.GetLastError();
+        CxImage loaded;
+        ASSERT_TRUE(loaded.Load(path, f.id)) << f.extension << ": " << loaded.GetLastError();
+        EXPECT_EQ(loaded.GetType(), f.id);
+        EXPECT_EQ(loaded.GetBpp(), 24) << f.extension;
+        EXPECT_LE(MaxDifference(loaded, original), f.tolerance) << f.extension;
+        // Right way up: the top row is the top row, not the bottom one.
+        const int top = loaded.GetPixelColor(5, 0).green;
+        EXPECT_LE(std::abs(top - original.GetPixelColor(5, 0).green), f.tolerance) << f.extension;
+        EXPECT_GT(std::abs(top - original.GetPixelColor(5, 22).green), 100) << f.extension;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}),
+        std::ptrdiff_t(std::size(kWritable))); // no temporary files left behind
+}
+
+TEST(FileFormatTest, PalettePicturesStayIndexedWhereTheFormatAllowsIt)
+{
+    TempFolder folder;
+    const CxImage original = MakePalettePicture(19, 11);
+    for (const auto& f : kWritable) {
+        CxImage picture = original;
+        const std::string path = folder.File(std::string("palette.") + f.extension);
+        ASSERT_TRUE(picture.Save(path, f.id)) << f.extension;
+        CxImage loaded;
+        ASSERT_TRUE(loaded.Load(path, f.id)) << f.extension;
+        if (!f.keepsPalette)
+            continue;
+        EXPECT_EQ(loaded.GetBpp(), 8) << f.extension;
+        EXPECT_EQ(std::memcmp(loaded.GetRow(3), original.GetRow(3), 19), 0) << f.extension;
+        EXPECT_TRUE(std::equal(original.GetPalette().begin(), original.GetPalette().end(),
+            loaded.GetPalette().begin()))
+            << f.extension;
+    }
+}
+
+TEST(FileFormatTest, GreyPicturesStayGreyAndAlphaSurvivesWhereStored)
+{
+    TempFolder folder;
+    CxImage grey;
+    grey.Create(16, 8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            grey.GetRow(y)[x] = std::uint8_t(x * 16 + y);
+    CxImage withAlpha = MakeSmoothPicture(16, 8);
+    withAlpha.AlphaCreate();
+    for (int i = 0; i < 16 * 8; ++i)
+        withAlpha.AlphaGetPointer()[i] = std::uint8_t(i * 2);
+
+    for (const auto& f : kWritable) {
+        const std::string path = folder.File(std::string("grey.") + f.extension);
+        ASSERT_TRUE(grey.Save(path, f.id));
+        CxImage loaded;
+        ASSERT_TRUE(loaded.Load(path));
+        EXPECT_TRUE(loaded.IsGrayScale()) << f.extension;
+        EXPECT_LE(MaxDifference(loaded, grey), f.tolerance) << f.extension;
+
+        const std::string alphaPath = folder.File(std::string("alpha.") + f.extension);
+        ASSERT_TRUE(withAlpha.Save(alphaPath, f.id));
+        ASSERT_TRUE(loaded.Load(alphaPath));
+        EXPECT_EQ(loaded.AlphaIsValid(), f.keepsAlpha) << f.extension;
+        if (f.keepsAlpha) {
+            EXPECT_EQ(std::memcmp(loaded.AlphaGetPointer(), withAlpha.AlphaGetPointer(), 16 * 8), 0)
+                << f.extension;
+        }
+    }
+}
+
+// A TIFF written straight through libtiff, as a camera would.
+void WriteDeepTiff(const std::string& path, int samples, int bits, int width, int height,
+    const std::function<std::uint16_t(int x, int y, int c)>& value)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
+    std::vector<std::uint16_t> row16(std::size_t(width) * samples);
+    std::vector<std::uint8_t> row8(std::size_t(width) * samples);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < samples; ++c) {
+                row16[std::size_t(x) * samples + c] = value(x, y, c);
+                row8[std::size_t(x) * samples + c] = std::uint8_t(value(x, y, c));
+            }
+        TIFFWriteScanline(
+            tif, bits == 16 ? static_cast<void*>(row16.data()) : row8.data(), std::uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+}
+
+TEST(FileFormatTest, SixteenBitTiffsReadAsTheirHighBytesAndRememberTheirDepth)
+{
+    TempFolder folder;
+    const std::string rgb = folder.File("deep.tif");
+    WriteDeepTiff(rgb, 3, 16, 5, 4,
+        [](int x, int y, int c) { return std::uint16_t((x * 50 + y * 7 + c * 3) * 256 + 0xAB); });
+    CxImage image;
+    ASSERT_TRUE(image.Load(rgb, ImageFormat::Tiff)) << image.GetLastError();
+    EXPECT_EQ(image.GetBpp(), 24);
+    EXPECT_EQ(image.GetFileBpp(), 48);
+    EXPECT_EQ(
+        image.GetPixelColor(2, 3), (CxRgbQuad {2 * 50 + 21 + 6, 2 * 50 + 21 + 3, 2 * 50 + 21, 0}));
+    CxImageProbe probe;
+    ASSERT_TRUE(CxImage::Probe(rgb, probe));
+    EXPECT_EQ(probe.bpp, 48);
+
+    const std::string grey = folder.File("deepgrey.tif");
+    WriteDeepTiff(
+        grey, 1, 16, 3, 2, [](int x, int y, int) { return std::uint16_t((x + 10 * y) << 8); });
+    ASSERT_TRUE(image.Load(grey, ImageFormat::Tiff)) << image.GetLastError();
+    EXPECT_TRUE(image.IsGrayScale());
+    EXPECT_EQ(image.GetFileBpp(), 16);
+    EXPECT_EQ(image.GetRow(1)[2], 12);
+}
+
+TEST(FileFormatTest, TheContentDecidesWhenTheIdDoesNotFit)
+{
+    TempFolder folder;
+    CxImage picture = MakeSmoothPicture(8, 8);
+    const std::string path = folder.File("really_png.jpg");
+    ASSERT_TRUE(picture.Save(path, ImageFormat::Png));
+    const struct
+    {
+        ImageFormatId requested;
+    } cases[]
+        = {{ImageFormat::Jpeg}, {ImageFormat::Unknown}, {ImageFormat::Bmp}, {ImageFormat::Wmf}};
+    for (const auto& c : cases) {
+        CxImage loaded;
+        ASSERT_TRUE(loaded.Load(path, c.requested)) << c.requested;
+        EXPECT_EQ(loaded.GetType(), ImageFormat::Png);
+        EXPECT_TRUE(SamePixels(loaded, picture));
+    }
+}
+
+TEST(FileFormatTest, FailuresLeaveAnEmptyPictureAndAReadableText)
+{
+    TempFolder folder;
+    CxImage picture = MakeSmoothPicture(30, 20);
+    std::vector<std::uint8_t> png, jpeg;
+    ASSERT_TRUE(picture.Encode(png, ImageFormat::Png));
+    ASSERT_TRUE(picture.Encode(jpeg, ImageFormat::Jpeg));
+    WriteBytes(folder.File("garbage.png"), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    WriteBytes(folder.File("empty.bmp"), {});
+    WriteBytes(folder.File("cut.png"), std::vector<std::uint8_t>(png.begin(), png.begin() + 60));
+    WriteBytes(
+        folder.File("header.jpg"), std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 4));
+    const struct
+    {
+        const char* file;
+        ImageFormatId id;
+        const char* textPart;
+    } cases[] = {
+        {"missing.png", ImageFormat::Png, "missing.png"},
+        {"garbage.png", ImageFormat::Png, "PNG"},
+        {"empty.bmp", ImageFormat::Bmp, "empty"},
+        {"cut.png", ImageFormat::Png, "PNG"},
+        {"header.jpg", ImageFormat::Jpeg, "JPEG"},
+        {"garbage.png", ImageFormat::Unknown, "Unknown"},
+    };
+    for (const auto& c : cases) {
+        CxImage loaded = picture;
+        EXPECT_FALSE(loaded.Load(folder.File(c.file), c.id)) << c.file;
+        EXPECT_FALSE(loaded.IsValid()) << c.file;
+        EXPECT_NE(loaded.GetLastError().find(c.textPart), std::string::npos)
+            << c.file << ": " << loaded.GetLastError();
+    }
+
+    EXPECT_FALSE(picture.Save(folder.File("no/such/folder/x.png"), ImageFormat::Png));
+    EXPECT_FALSE(picture.GetLastError().empty());
+    EXPECT_FALSE(picture.Save(folder.File("x.xyz"), ImageFormat::Unknown));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("x.xyz")));
+    EXPECT_FALSE(picture.Save(folder.File("x.wmf"), ImageFormat::Wmf));
+    CxImage empty;
+    EXPECT_FALSE(empty.Save(folder.File("empty.png"), ImageFormat::Png));
+}
+
+TEST(FileFormatTest, JpegThumbnailsDecodeAtTheLargestReductionThatStillFillsTheCell)
+{
+    TempFolder folder;
+    const struct
+    {
+        int width, height, cellWidth, cellHeight, expectWidth, expectHeight;
+    } cases[] = {
+        {640, 480, 100, 80, 160, 120}, // fit scale 6.4: 1/4
+        {480, 640, 100, 80, 60, 80}, // fit scale 8: 1/8
+        {50, 40, 100, 80, 50, 40}, // never enlarged, never reduced
+        {250, 100, 100, 80, 125, 50}, // fit scale 2.5: 1/2
+        {640, 480, 0, 0, 640, 480}, // no cell: full size
+    };
+    for (const auto& c : cases) {
+        CxImage picture = MakeSmoothPicture(c.width, c.height);
+        const std::string path = folder.File("thumb.jpg");
+        ASSERT_TRUE(picture.Save(path, ImageFormat::Jpeg));
+        CxImage loaded;
+        ASSERT_TRUE(loaded.LoadForCell(path, ImageFormat::Jpeg, c.cellWidth, c.cellHeight));
+        EXPECT_EQ(loaded.GetWidth(), c.expectWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(loaded.GetHeight(), c.expectHeight) << c.width << "x" << c.height;
+    }
+}
+
+TEST(FileFormatTest, ProbesReadSizeAndDepthOfEveryWritableFormat)
+{
+    TempFolder folder;
+    CxImage colour = MakeSmoothPicture(33, 17);
+    CxImage palette = MakePalettePicture(33, 17);
+    for (const auto& f : kWritable) {
+        for (CxImage* picture : {&colour, &palette}) {
+            const std::string path = folder.File(std::string("probe.") + f.extension);
+            ASSERT_TRUE(picture->Save(path, f.id));
+            CxImageProbe probe;
+            ASSERT_TRUE(CxImage::Probe(path, probe)) << f.extension;
+            EXPECT_EQ(probe.type, f.id);
+            EXPECT_EQ(probe.width, 33);
+            EXPECT_EQ(probe.height, 17);
+            const int expectedBpp = picture == &palette && f.keepsPalette ? 8 : 24;
+            EXPECT_EQ(probe.bpp, expectedBpp) << f.extension;
+        }
+    }
+    CxImageProbe probe;
+    EXPECT_FALSE(CxImage::Probe(folder.File("none.png"), probe));
+}
+
+} // namespace
