@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace ostrelin {
@@ -62,6 +64,9 @@ void CropImage(HdImageHeader& image, int x, int y, int w, int h)
 
 namespace {
 
+// Below this many destination samples a second thread costs more than it saves.
+constexpr int64_t kSamplesPerBand = 1 << 20;
+
 // Where a destination column or row falls in the source: the whole part and the
 // fraction, both from a single-precision position, as the formula has them.
 struct SourcePosition
@@ -97,6 +102,63 @@ void StoreSample(uint8_t* area, int64_t index, int value)
 }
 
 template <typename Sample>
+struct RowContext
+{
+    const uint8_t* from;
+    uint8_t* to;
+    const SourcePosition* columns;
+    int width;
+    int n;
+    int64_t sourceWidth;
+    int64_t last; // index of the source's last pixel
+};
+
+// One destination row. Lower: the right and lower neighbours (all rows but the last
+// three), else the left and upper ones.
+template <typename Sample, bool Lower, bool Clamp>
+void ResizeRow(const RowContext<Sample>& c, SourcePosition row, int64_t out)
+{
+    const auto at = [&](int64_t pixel) {
+        if constexpr (Clamp)
+            return std::clamp<int64_t>(pixel, 0, c.last) * c.n;
+        else
+            return pixel * c.n;
+    };
+    const double fy = row.fraction;
+    const int64_t rowStart = row.whole * c.sourceWidth;
+    const int64_t w = c.sourceWidth;
+    for (int k = 0; k < c.width; ++k) {
+        const double fx = c.columns[k].fraction;
+        const int64_t pixel = rowStart + c.columns[k].whole;
+        if constexpr (Lower) {
+            const int64_t tl = at(pixel), tr = at(pixel + 1), bl = at(pixel + w),
+                          br = at(pixel + w + 1);
+            for (int ch = 0; ch < c.n; ++ch) {
+                const double TL = LoadSample<Sample>(c.from, tl + ch);
+                const double TR = LoadSample<Sample>(c.from, tr + ch);
+                const double BL = LoadSample<Sample>(c.from, bl + ch);
+                const double BR = LoadSample<Sample>(c.from, br + ch);
+                const double value
+                    = fx * (fy * BR + (1.0 - fy) * TR) + (1.0 - fx) * ((1.0 - fy) * TL + fy * BL);
+                StoreSample<Sample>(c.to, out++, static_cast<int>(value));
+            }
+        } else {
+            const int64_t centre = at(pixel), left = at(pixel - 1), up = at(pixel - w),
+                          upLeft = at(pixel - w - 1);
+            for (int ch = 0; ch < c.n; ++ch) {
+                const double C = LoadSample<Sample>(c.from, centre + ch);
+                const double L = LoadSample<Sample>(c.from, left + ch);
+                const double U = LoadSample<Sample>(c.from, up + ch);
+                const double UL = LoadSample<Sample>(c.from, upLeft + ch);
+                const double value
+                    = fx * (fy * UL + (1.0 - fy) * L) + (1.0 - fx) * ((1.0 - fy) * C + fy * U);
+                StoreSample<Sample>(c.to, out++, static_cast<int>(value));
+            }
+        }
+    }
+}
+
+template <typename Sample>
 void ResizeSamples(const HdImageHeader& source, HdImageHeader& destination, int n)
 {
     const int64_t sourceWidth = source.width;
@@ -105,7 +167,6 @@ void ResizeSamples(const HdImageHeader& source, HdImageHeader& destination, int 
     const int height = destination.height;
     const uint8_t* from = source.pixels;
     uint8_t* to = destination.pixels;
-    int64_t out = 0;
 
     if (sourcePixels == 0 || !from) {
         for (int64_t i = 0; i < int64_t {width} * height * n; ++i)
@@ -120,49 +181,50 @@ void ResizeSamples(const HdImageHeader& source, HdImageHeader& destination, int 
         columns[k] = PositionOf(k, rx);
 
     // Neighbours are found in the row-major pixel area, so a row's right neighbour
-    // wraps into the next row; only the area's two ends are clamped, where the
-    // formula would read before the first or past the last pixel.
-    const auto clampPixel
-        = [last = sourcePixels - 1](int64_t pixel) { return std::clamp<int64_t>(pixel, 0, last); };
-
-    for (int j = 0; j < height; ++j) {
-        const SourcePosition row = PositionOf(j, ry);
-        const double fy = row.fraction;
-        const bool lowerNeighbours = j < height - 3;
-        for (int k = 0; k < width; ++k) {
-            const double fx = columns[k].fraction;
-            const int64_t pixel = row.whole * sourceWidth + columns[k].whole;
-            if (lowerNeighbours) {
-                const int64_t tl = clampPixel(pixel) * n;
-                const int64_t tr = clampPixel(pixel + 1) * n;
-                const int64_t bl = clampPixel(pixel + sourceWidth) * n;
-                const int64_t br = clampPixel(pixel + sourceWidth + 1) * n;
-                for (int c = 0; c < n; ++c) {
-                    const double TL = LoadSample<Sample>(from, tl + c);
-                    const double TR = LoadSample<Sample>(from, tr + c);
-                    const double BL = LoadSample<Sample>(from, bl + c);
-                    const double BR = LoadSample<Sample>(from, br + c);
-                    const double value = fx * (fy * BR + (1.0 - fy) * TR)
-                        + (1.0 - fx) * ((1.0 - fy) * TL + fy * BL);
-                    StoreSample<Sample>(to, out++, static_cast<int>(value));
-                }
+    // wraps into the next row; only the area's two ends are clamped, where the formula
+    // would read before the first or past the last pixel. Rows whose neighbours all lie
+    // inside skip the clamps.
+    const RowContext<Sample> context {
+        from, to, columns.data(), width, n, sourceWidth, sourcePixels - 1};
+    const int64_t firstColumn = columns.empty() ? 0 : columns.front().whole;
+    const int64_t lastColumn = columns.empty() ? 0 : columns.back().whole;
+    const auto resizeRows = [&](int firstRow, int endRow) {
+        for (int j = firstRow; j < endRow; ++j) {
+            const SourcePosition row = PositionOf(j, ry);
+            const int64_t rowStart = row.whole * sourceWidth;
+            const int64_t out = int64_t {j} * width * n;
+            if (j < height - 3) {
+                if (rowStart + lastColumn + sourceWidth + 1 <= context.last)
+                    ResizeRow<Sample, true, false>(context, row, out);
+                else
+                    ResizeRow<Sample, true, true>(context, row, out);
             } else {
-                const int64_t centre = clampPixel(pixel) * n;
-                const int64_t left = clampPixel(pixel - 1) * n;
-                const int64_t up = clampPixel(pixel - sourceWidth) * n;
-                const int64_t upLeft = clampPixel(pixel - sourceWidth - 1) * n;
-                for (int c = 0; c < n; ++c) {
-                    const double C = LoadSample<Sample>(from, centre + c);
-                    const double L = LoadSample<Sample>(from, left + c);
-                    const double U = LoadSample<Sample>(from, up + c);
-                    const double UL = LoadSample<Sample>(from, upLeft + c);
-                    const double value
-                        = fx * (fy * UL + (1.0 - fy) * L) + (1.0 - fx) * ((1.0 - fy) * C + fy * U);
-                    StoreSample<Sample>(to, out++, static_cast<int>(value));
-                }
+                if (rowStart + firstColumn - sourceWidth - 1 >= 0
+                    && rowStart + lastColumn <= context.last)
+                    ResizeRow<Sample, false, false>(context, row, out);
+                else
+                    ResizeRow<Sample, false, true>(context, row, out);
             }
         }
+    };
+
+    // Rows are independent: a large picture (the 3264 x 1836 save copy) is split into
+    // bands, one per core up to eight; each band writes only its own rows.
+    const int64_t work = int64_t {width} * height * n;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const auto bands
+        = static_cast<int>(std::clamp<int64_t>(work / kSamplesPerBand, 1, std::min(cores, 8)));
+    std::vector<std::jthread> helpers;
+    for (int b = 1; b < bands; ++b) {
+        const int firstRow = height * b / bands;
+        const int endRow = height * (b + 1) / bands;
+        try {
+            helpers.emplace_back(resizeRows, firstRow, endRow);
+        } catch (const std::system_error&) {
+            resizeRows(firstRow, endRow); // no thread to spare: this one does the band
+        }
     }
+    resizeRows(0, height / bands);
 }
 
 } // namespace

@@ -74,12 +74,20 @@ bool CTiffWriter::Write(const HdImageHeader& image)
             }
             // Blue-green-red samples become red-green-blue; a fourth stays in place.
             const std::size_t pixelBytes = std::size_t(s) * channels;
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* from = source + pixelBytes * x;
-                uint8_t* to = reordered.data() + pixelBytes * x;
-                std::copy_n(from, pixelBytes, to);
-                std::copy_n(from + 2 * s, s, to);
-                std::copy_n(from, s, to + 2 * s);
+            std::copy_n(source, rowBytes, reordered.data());
+            uint8_t* to = reordered.data();
+            if (s == 1) {
+                for (int x = 0; x < width; ++x, source += pixelBytes, to += pixelBytes) {
+                    to[0] = source[2];
+                    to[2] = source[0];
+                }
+            } else {
+                for (int x = 0; x < width; ++x, source += pixelBytes, to += pixelBytes) {
+                    to[0] = source[4];
+                    to[1] = source[5];
+                    to[4] = source[0];
+                    to[5] = source[1];
+                }
             }
             file.Write(reordered.data(), rowBytes);
         }
