@@ -16,8 +16,8 @@ void CalcChannelMeans(HdImageHeader& image);
 struct CellIntensity
 {
     float average = 0;
-    float means[4]
-        = {0, 0, 0, 0}; // top-left, top-right, bottom-left, bottom-right after the Bayer reordering
+    // Top-left, top-right, bottom-left, bottom-right, then reordered by the Bayer code.
+    float means[4] = {0, 0, 0, 0};
 };
 
 // Means of the four positions of the 2 x 2 cells of a raw image. Returns 0, -4 for a
