@@ -1,0 +1,357 @@
+// Flip, crop, resize, shift, histogram, channel means, flat field and cell intensity.
+#include "image/ImageGeometry.h"
+#include "image/ImagePixelOperations.h"
+#include "image/ImageStatistics.h"
+
+#include "HostImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace ostrelin {
+namespace {
+
+using test::HostImage;
+
+std::vector<uint8_t> Pixels(HostImage& image)
+{
+    const HdImageHeader* h = image.header();
+    return {image.pixels(), image.pixels() + std::size_t {h->stride} * h->height};
+}
+
+TEST(FlipImage, FlagsSelectVerticalFlipAndMirror)
+{
+    struct Case
+    {
+        int flags;
+        std::vector<uint8_t> expected;
+    } cases[] = {
+        {0, {4, 5, 6, 1, 2, 3}}, // rows exchanged
+        {2, {1, 2, 3, 4, 5, 6}}, // rows kept
+        {1, {6, 5, 4, 3, 2, 1}}, // rows exchanged and mirrored
+        {3, {3, 2, 1, 6, 5, 4}}, // mirror only
+    };
+    for (const Case& c : cases) {
+        HostImage image(3, 2, 1, 8);
+        std::iota(image.pixels(), image.pixels() + 6, 1);
+        FlipImage(*image.header(), c.flags);
+        EXPECT_EQ(c.expected, Pixels(image)) << "flags " << c.flags;
+    }
+}
+
+TEST(FlipImage, MirrorMovesWholePixels)
+{
+    HostImage image(3, 3, 3, 16); // odd height: the middle row stays
+    for (std::size_t i = 0; i < 27; ++i)
+        image.set16(i, static_cast<uint16_t>(i * 1000));
+    FlipImage(*image.header(), 1);
+    // Row 0 now holds old row 2 mirrored: pixel 0 is old pixel (2, 2).
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ((24 + k) * 1000, image.get16(k));
+        EXPECT_EQ((18 + k) * 1000, image.get16(6 + k));
+        EXPECT_EQ((15 + k) * 1000, image.get16(9 + k)) << "middle row only mirrored";
+    }
+}
+
+TEST(CropImage, PacksTheRectangleAndDescribesIt)
+{
+    HostImage image(4, 3, 3, 8);
+    for (int i = 0; i < 36; ++i)
+        image.pixels()[i] = static_cast<uint8_t>(i);
+    const std::vector<uint8_t> before = Pixels(image);
+
+    CropImage(*image.header(), 4, 0, 4, 3);
+    EXPECT_EQ(before, Pixels(image)) << "the full size is no crop, whatever x says";
+
+    image.header()->bayerCode = 5;
+    CropImage(*image.header(), 1, 1, 2, 2);
+    const HdImageHeader* h = image.header();
+    EXPECT_EQ(2, h->width);
+    EXPECT_EQ(2, h->height);
+    EXPECT_EQ(6, h->stride);
+    EXPECT_EQ(image.pixels() + 12, h->statistics);
+    EXPECT_EQ(5, h->bayerCode);
+    const std::vector<uint8_t> expected {15, 16, 17, 18, 19, 20, 27, 28, 29, 30, 31, 32};
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), image.pixels()));
+}
+
+// The resize formula written out plainly, one destination sample at a time: the
+// oracle for the precomputed columns of the library's version.
+int ReferenceSample(HostImage& source, int dw, int dh, int j, int k, int c)
+{
+    const HdImageHeader* s = source.header();
+    const int n = s->channelCount;
+    const float rx = static_cast<float>(s->width) / static_cast<float>(dw);
+    const float ry = static_cast<float>(s->height) / static_cast<float>(dh);
+    const float sx = static_cast<float>(k) * rx;
+    const float sy = static_cast<float>(j) * ry;
+    const int ix = static_cast<int>(sx);
+    const int iy = static_cast<int>(sy);
+    const double fx = sx - static_cast<float>(ix);
+    const double fy = sy - static_cast<float>(iy);
+    const int64_t last = int64_t {s->width} * s->height - 1;
+    const auto at = [&](int64_t pixel) -> double {
+        const int64_t index = std::clamp<int64_t>(pixel, 0, last) * n + c;
+        return s->bitsPerSample == 16 ? source.get16(index) : source.pixels()[index];
+    };
+    const int64_t p = int64_t {iy} * s->width + ix;
+    const int64_t w = s->width;
+    double value;
+    if (j < dh - 3)
+        value = fx * (fy * at(p + w + 1) + (1 - fy) * at(p + 1))
+            + (1 - fx) * ((1 - fy) * at(p) + fy * at(p + w));
+    else
+        value = fx * (fy * at(p - w - 1) + (1 - fy) * at(p - 1))
+            + (1 - fx) * ((1 - fy) * at(p) + fy * at(p - w));
+    return static_cast<int>(value);
+}
+
+TEST(ResizeImage, MatchesTheFormulaAtEverySample)
+{
+    struct Case
+    {
+        int sw, sh, dw, dh, channels, bits;
+    } cases[] = {
+        {1280, 720, 3264, 1836, 3, 8}, // would read one pixel past the source's end
+        {640, 480, 3264, 1836, 1, 8},
+        {97, 61, 40, 29, 3, 16},
+        {5, 3, 2, 2, 3, 8}, // every destination row uses the upper neighbours
+        {1, 1, 4, 4, 1, 16},
+        {7, 1, 3, 5, 1, 8},
+    };
+    for (const Case& c : cases) {
+        HostImage source(c.sw, c.sh, c.channels, c.bits);
+        const std::size_t samples = std::size_t(c.sw) * c.sh * c.channels;
+        for (std::size_t i = 0; i < samples; ++i) {
+            if (c.bits == 16)
+                source.set16(i, static_cast<uint16_t>(i * 2654435761u >> 7));
+            else
+                source.pixels()[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+        }
+        HostImage destination(c.dw, c.dh, c.channels, c.bits);
+        ResizeImage(*source.header(), *destination.header());
+
+        int mismatches = 0;
+        for (int j = 0; j < c.dh && mismatches < 5; ++j)
+            for (int k = 0; k < c.dw; ++k)
+                for (int ch = 0; ch < c.channels; ++ch) {
+                    const std::size_t index = (std::size_t(j) * c.dw + k) * c.channels + ch;
+                    const int actual
+                        = c.bits == 16 ? destination.get16(index) : destination.pixels()[index];
+                    const int expected = ReferenceSample(source, c.dw, c.dh, j, k, ch);
+                    if (actual != expected && ++mismatches <= 5)
+                        ADD_FAILURE()
+                            << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " at row "
+                            << j << " column " << k << ": " << actual << " instead of " << expected;
+                }
+    }
+}
+
+TEST(ResizeImage, NeighboursFollowTheRowMajorArea)
+{
+    // Source 2 x 8, values 10 x (index + 1); destination 4 x 8: rx = 0.5, ry = 1.
+    HostImage source(2, 8, 1, 8);
+    for (int i = 0; i < 16; ++i)
+        source.pixels()[i] = static_cast<uint8_t>(10 * (i + 1));
+    HostImage destination(4, 8, 1, 8);
+    ResizeImage(*source.header(), *destination.header());
+    // Row 0: halfway between a pixel and its right neighbour, which for the last
+    // column is the next row's first pixel (30).
+    EXPECT_EQ(10, destination.row(0)[0]);
+    EXPECT_EQ(15, destination.row(0)[1]);
+    EXPECT_EQ(20, destination.row(0)[2]);
+    EXPECT_EQ(25, destination.row(0)[3]);
+    // Row 7 (one of the last three): halfway between a pixel and its left neighbour,
+    // which for the first column is the previous row's last pixel (140).
+    EXPECT_EQ(150, destination.row(7)[0]);
+    EXPECT_EQ(145, destination.row(7)[1]);
+    EXPECT_EQ(160, destination.row(7)[2]);
+    EXPECT_EQ(155, destination.row(7)[3]);
+}
+
+TEST(ShiftImageBits, SaturatesLeftTruncatesRightRefusesWideShifts)
+{
+    struct Case
+    {
+        int bits, shift, value, result, status;
+    } cases[] = {
+        {8, 2, 100, 255, 0}, {8, 1, 100, 200, 0}, {8, -3, 100, 12, 0}, {8, 0, 100, 100, 0},
+        {8, 9, 100, 100, -2}, {8, -9, 100, 100, -2}, {16, 2, 20000, 65535, 0},
+        {16, -8, 0x1234, 0x12, 0},
+        {12, 1, 100, 100, -2}, // walked as 16-bit it would run past the pixel area
+    };
+    for (const Case& c : cases) {
+        HostImage image(3, 1, 1, c.bits == 16 ? 16 : 8);
+        image.header()->bitsPerSample = static_cast<uint8_t>(c.bits);
+        for (int i = 0; i < 3; ++i) {
+            if (c.bits == 16)
+                image.set16(i, static_cast<uint16_t>(c.value));
+            else
+                image.pixels()[i] = static_cast<uint8_t>(c.value);
+        }
+        EXPECT_EQ(c.status, ShiftImageBits(*image.header(), c.shift)) << c.bits << " " << c.shift;
+        const int last = c.bits == 16 ? image.get16(2) : image.pixels()[2];
+        EXPECT_EQ(c.result, last) << c.bits << " " << c.shift;
+    }
+}
+
+TEST(CalcHistogram, ColourBlocksAndTheirCombination)
+{
+    HostImage image(2, 1, 3, 8, 512, true);
+    const uint8_t pixels[] = {10, 20, 30, 10, 20, 30};
+    std::copy(std::begin(pixels), std::end(pixels), image.pixels());
+    ASSERT_EQ(0, CalcHistogram(*image.header()));
+    EXPECT_EQ(2, image.statistic(1, 10));
+    EXPECT_EQ(2, image.statistic(2, 20));
+    EXPECT_EQ(2, image.statistic(3, 30));
+    EXPECT_EQ(0, image.statistic(0, 10)) << "2 / 10";
+    EXPECT_EQ(1, image.statistic(0, 20)) << "6 x 2 / 10";
+    EXPECT_EQ(0, image.statistic(0, 30)) << "3 x 2 / 10";
+    EXPECT_EQ(20, image.statistic(0, 256));
+    EXPECT_EQ(20, image.statistic(0, 257));
+    EXPECT_EQ(10, image.statistic(1, 256));
+    EXPECT_EQ(10, image.statistic(1, 257));
+    EXPECT_EQ(30, image.statistic(3, 257));
+}
+
+TEST(CalcHistogram, GreyCountsHighBytesAndFindsTheEnds)
+{
+    // Seven samples: not a multiple of the four interleaved counters.
+    HostImage grey(7, 1, 1, 8, 512, true);
+    const uint8_t values[] = {3, 3, 200, 7, 3, 200, 3};
+    std::copy(std::begin(values), std::end(values), grey.pixels());
+    ASSERT_EQ(0, CalcHistogram(*grey.header()));
+    EXPECT_EQ(4, grey.statistic(0, 3));
+    EXPECT_EQ(2, grey.statistic(0, 200));
+    EXPECT_EQ(1, grey.statistic(0, 7));
+    EXPECT_EQ(3, grey.statistic(0, 256));
+    EXPECT_EQ(200, grey.statistic(0, 257));
+
+    HostImage wide(100, 1, 1, 16, 512, true);
+    for (int i = 0; i < 100; ++i)
+        wide.set16(i, static_cast<uint16_t>(0x4000 + i));
+    ASSERT_EQ(0, CalcHistogram(*wide.header()));
+    EXPECT_EQ(100, wide.statistic(0, 0x40));
+
+    HostImage black(4, 1, 1, 8, 512, true);
+    ASSERT_EQ(0, CalcHistogram(*black.header()));
+    EXPECT_EQ(4, black.statistic(0, 0));
+    EXPECT_EQ(0, black.statistic(0, 256));
+    EXPECT_EQ(0, black.statistic(0, 257)) << "bin 0 alone is not searched from the top";
+
+    HdImageHeader none {};
+    EXPECT_EQ(-3, CalcHistogram(none));
+}
+
+TEST(CalcChannelMeans, MeansAndRaisedZeros)
+{
+    HostImage grey(2, 1, 1, 8);
+    grey.pixels()[0] = 0;
+    grey.pixels()[1] = 4;
+    CalcChannelMeans(*grey.header());
+    EXPECT_EQ(1, grey.pixels()[0]);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(2, grey.header()->channelMeans[k]);
+
+    HostImage colour(2, 1, 3, 8);
+    const uint8_t pixels[] = {10, 0, 255, 21, 0, 1};
+    std::copy(std::begin(pixels), std::end(pixels), colour.pixels());
+    CalcChannelMeans(*colour.header());
+    EXPECT_EQ(15, colour.header()->channelMeans[0]);
+    EXPECT_EQ(0, colour.header()->channelMeans[1]) << "summed before the zero is raised";
+    EXPECT_EQ(128, colour.header()->channelMeans[2]);
+    EXPECT_EQ(1, colour.pixels()[1]);
+    EXPECT_EQ(1, colour.pixels()[4]);
+
+    HostImage empty(0, 0, 1, 8);
+    CalcChannelMeans(*empty.header());
+    EXPECT_EQ(0, empty.header()->channelMeans[0]);
+}
+
+TEST(ApplyFlatFieldDivide, ScalesByTheReferenceMean)
+{
+    HostImage image(2, 1, 1, 8);
+    image.pixels()[0] = 100;
+    image.pixels()[1] = 200;
+    HostImage reference(2, 1, 1, 8);
+    reference.pixels()[0] = 50;
+    reference.pixels()[1] = 100;
+    reference.header()->channelMeans[0] = 1; // grey images use mean 1
+    reference.header()->channelMeans[1] = 75;
+    ApplyFlatFieldDivide(*image.header(), *reference.header());
+    EXPECT_EQ(150, image.pixels()[0]);
+    EXPECT_EQ(150, image.pixels()[1]);
+
+    HostImage colour(1, 1, 3, 8);
+    const uint8_t samples[] = {100, 100, 100};
+    std::copy(std::begin(samples), std::end(samples), colour.pixels());
+    HostImage colourReference(1, 1, 3, 8);
+    const uint8_t divisors[] = {10, 100, 0};
+    std::copy(std::begin(divisors), std::end(divisors), colourReference.pixels());
+    colourReference.header()->channelMeans[0] = 50;
+    colourReference.header()->channelMeans[1] = 60;
+    colourReference.header()->channelMeans[2] = 2;
+    ApplyFlatFieldDivide(*colour.header(), *colourReference.header());
+    EXPECT_EQ(255, colour.pixels()[0]) << "50 x 100 / 10 saturates";
+    EXPECT_EQ(60, colour.pixels()[1]);
+    EXPECT_EQ(200, colour.pixels()[2]) << "a zero divisor counts as 1";
+}
+
+TEST(MeasureCellIntensity, BayerCodesReorderTheFourPositions)
+{
+    struct Case
+    {
+        int bayerCode;
+        float m0, m1, m2, m3;
+    } cases[] = {
+        {5, 10, 20, 30, 40},
+        {0, 10, 20, 30, 40},
+        {2, 20, 10, 40, 30},
+        {3, 40, 20, 30, 10},
+        {4, 30, 10, 40, 20},
+    };
+    for (const Case& c : cases) {
+        for (int bits : {8, 16}) {
+            // Two cells side by side, two row pairs; cell values 10/20/30/40 plus 0 or 2.
+            HostImage image(4, 4, 1, bits);
+            image.header()->bayerCode = static_cast<uint8_t>(c.bayerCode);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) {
+                    const int value = 10 * (1 + x % 2 + 2 * (y % 2)) + (x / 2 == 0 ? 0 : 2);
+                    if (bits == 16)
+                        image.set16(std::size_t(y) * 4 + x, static_cast<uint16_t>(value));
+                    else
+                        image.row(y)[x] = static_cast<uint8_t>(value);
+                }
+            CellIntensity result;
+            ASSERT_EQ(0, MeasureCellIntensity(*image.header(), result));
+            EXPECT_FLOAT_EQ(c.m0 + 1, result.means[0]) << c.bayerCode << " " << bits;
+            EXPECT_FLOAT_EQ(c.m1 + 1, result.means[1]) << c.bayerCode << " " << bits;
+            EXPECT_FLOAT_EQ(c.m2 + 1, result.means[2]) << c.bayerCode << " " << bits;
+            EXPECT_FLOAT_EQ(c.m3 + 1, result.means[3]) << c.bayerCode << " " << bits;
+            EXPECT_FLOAT_EQ(26, result.average);
+        }
+    }
+}
+
+TEST(MeasureCellIntensity, RefusesDecodedImagesAndOtherDepths)
+{
+    HostImage image(4, 4, 1, 8);
+    image.header()->decodedFlag = 1;
+    CellIntensity result;
+    EXPECT_EQ(-4, MeasureCellIntensity(*image.header(), result));
+    image.header()->decodedFlag = 0;
+    image.header()->bitsPerSample = 12;
+    result.means[0] = 99;
+    EXPECT_EQ(-2, MeasureCellIntensity(*image.header(), result));
+    EXPECT_EQ(0, result.means[0]);
+
+    HostImage narrow(1, 4, 1, 8); // no whole cell: means stay 0 rather than 0 / 0
+    EXPECT_EQ(0, MeasureCellIntensity(*narrow.header(), result));
+    EXPECT_EQ(0, result.average);
+}
+
+} // namespace
+} // namespace ostrelin
