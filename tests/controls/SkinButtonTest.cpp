@@ -1,0 +1,308 @@
+// The skinned button and the repeat button: skin rules, mask regions, the check and
+// radio state machine under synthetic mouse input, and the repeat on a manual clock.
+#include "controls/SkinButton.h"
+#include "controls/MaskRegion.h"
+#include "controls/SkinButtonLogic.h"
+#include "controls/SpinRepeatButton.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/TickClock.h"
+#include "tests/controls/ControlTestSupport.h"
+
+#include <QFocusEvent>
+
+namespace {
+
+TEST(SkinButtonLogic, SkinSettingsAreClampedIntoTheirRanges)
+{
+    struct Case
+    {
+        int stretch, edge, margin;
+        SkinSettings expected;
+    };
+    const Case cases[] = {
+        {7, 0, 4, {StretchMode::Tiled, false, 4}},
+        {-1, 1, -3, {StretchMode::Natural, true, 0}},
+        {1, 0, 0, {StretchMode::Stretched, false, 0}},
+        {2, 5, 70000, {StretchMode::Tiled, true, 0x7FFF}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NormalizeSkinSettings(c.stretch, c.edge, c.margin), c.expected)
+            << c.stretch << " " << c.margin;
+}
+
+TEST(SkinButtonLogic, LookFallsBackFromHoverAndFocusToNormal)
+{
+    struct Case
+    {
+        LookInputs in;
+        ButtonLook expected;
+    };
+    const Case cases[] = {
+        {{.disabled = true, .pushed = true, .checked = true}, ButtonLook::Disabled},
+        {{.checked = true, .hover = true, .hasHoverBitmap = true}, ButtonLook::Pressed},
+        {{.pushed = true}, ButtonLook::Pressed},
+        {{.hover = true, .focus = true, .hasHoverBitmap = true, .hasFocusBitmap = true},
+            ButtonLook::Hover},
+        {{.hover = true, .focus = true, .hasFocusBitmap = true}, ButtonLook::Focus},
+        {{.hover = true, .focus = true}, ButtonLook::Normal},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ChooseLook(cases[i].in), cases[i].expected) << "case " << i;
+}
+
+TEST(SkinButtonLogic, GroupWalkCoversTheRunBetweenGroupStarts)
+{
+    // Siblings: 0 starts group A (1, 2 follow), 3 starts group B (4 follows).
+    const std::vector<bool> starts {true, false, false, true, false};
+    using V = std::vector<std::size_t>;
+    EXPECT_EQ(OtherGroupMembers(starts, 1), (V {2, 0}));
+    EXPECT_EQ(OtherGroupMembers(starts, 0), (V {1, 2}));
+    EXPECT_EQ(OtherGroupMembers(starts, 4), (V {3}));
+    EXPECT_EQ(OtherGroupMembers({true}, 0), V {});
+    EXPECT_EQ(OtherGroupMembers(starts, 9), V {});
+}
+
+TEST(MaskRegion, RunsFollowOpaquePixelsRowByRow)
+{
+    constexpr std::uint32_t W = 0xFFFFFF;
+    constexpr std::uint32_t B = 0;
+    // An all-white mask gives no region at all.
+    const std::vector<std::uint32_t> white(12, W);
+    EXPECT_TRUE(MaskRunsFromPixels(white, 4, 3, W).empty());
+
+    // A run ending at the right edge stops there and does not continue into the next
+    // row, even when that row starts opaque; a lone opaque pixel at the right edge is a
+    // one-pixel rectangle.
+    const std::vector<std::uint32_t> mask {
+        W, B, B, B, //
+        B, W, W, B, //
+        W, W, W, B, //
+    };
+    const std::vector<MaskRun> expected {{1, 0, 4}, {0, 1, 1}, {3, 1, 4}, {3, 2, 4}};
+    EXPECT_EQ(MaskRunsFromPixels(mask, 4, 3, W), expected);
+
+    // Sizes that do not fit the pixels are refused rather than read past the end.
+    EXPECT_TRUE(MaskRunsFromPixels(mask, 4, 4, W).empty());
+    EXPECT_TRUE(MaskRunsFromPixels(mask, -4, 3, W).empty());
+}
+
+class SkinButtonTest : public ::testing::Test
+{
+protected:
+    RecordingParent parent;
+    QPoint inside {10, 8};
+    QPoint outside {200, 8};
+
+    template <typename Button = CSkinButton>
+    Button* Make(ButtonBehaviour behaviour, int id)
+    {
+        Button* button = nullptr;
+        if constexpr (std::is_same_v<Button, CSpinRepeatButton>)
+            button = new Button(&parent);
+        else
+            button = new Button(&parent, behaviour);
+        button->SetDlgCtrlID(id);
+        button->setGeometry(0, 0, 69, 19);
+        return button;
+    }
+
+    // The check state each click notice found, in order.
+    std::vector<BOOL> ChecksAtClickNotice(const CSkinButton& button)
+    {
+        std::vector<BOOL> seen;
+        for (const auto& m : parent.Only(WM_COMMAND)) {
+            EXPECT_EQ(m.wParam, (WPARAM(BN_CLICKED) << 16) | WPARAM(button.GetDlgCtrlID()));
+            EXPECT_EQ(m.lParam, LPARAM(button.GetSafeHwnd()));
+            seen.push_back(checksAtNotice[seen.size()]);
+        }
+        return seen;
+    }
+    std::vector<BOOL> checksAtNotice;
+};
+
+TEST_F(SkinButtonTest, CheckBoxTogglesBeforeTheClickNoticeAndNotWhenReleasedOutside)
+{
+    auto* box = Make(ButtonBehaviour::CheckBox, 1001);
+    parent.onMessage = [&](const RecordedMessage& m) {
+        if (m.message == WM_COMMAND)
+            checksAtNotice.push_back(box->GetCheck());
+    };
+    BOOL checkAtSignal = -1;
+    QObject::connect(box, &QAbstractButton::clicked, [&] { checkAtSignal = box->GetCheck(); });
+
+    Press(box, inside);
+    Release(box, inside);
+    EXPECT_EQ(box->GetCheck(), 1);
+    EXPECT_EQ(checkAtSignal, 1);
+    EXPECT_EQ(ChecksAtClickNotice(*box), (std::vector<BOOL> {1}));
+
+    // Pressed, dragged out and released outside: no change and no notice.
+    Press(box, inside);
+    Move(box, outside);
+    Release(box, outside);
+    EXPECT_EQ(box->GetCheck(), 1);
+    EXPECT_EQ(parent.Only(WM_COMMAND).size(), 1u);
+
+    // The space bar flips it like a click.
+    box->setFocus();
+    SendKey(box, Qt::Key_Space);
+    EXPECT_EQ(box->GetCheck(), 0);
+    EXPECT_EQ(ChecksAtClickNotice(*box), (std::vector<BOOL> {1, 0}));
+}
+
+TEST_F(SkinButtonTest, PushedLookFollowsTheCursorWhileHeld)
+{
+    auto* button = Make(ButtonBehaviour::PushButton, 1060);
+    Move(button, inside);
+    EXPECT_TRUE(button->IsHover());
+    Press(button, inside);
+    EXPECT_FALSE(button->IsHover()); // the press ends the hover look
+    EXPECT_TRUE(button->isDown());
+    Move(button, outside);
+    EXPECT_FALSE(button->isDown());
+    Move(button, inside);
+    EXPECT_TRUE(button->isDown());
+    Release(button, inside);
+    EXPECT_FALSE(button->isDown());
+    EXPECT_FALSE(button->IsButtonDown());
+    EXPECT_EQ(parent.Only(WM_COMMAND).size(), 1u);
+    // A push button never becomes checked, by message or by click.
+    EXPECT_EQ(SendMessage(button->GetSafeHwnd(), BM_SETCHECK, 1, 0), 0);
+    EXPECT_EQ(SendMessage(button->GetSafeHwnd(), BM_GETCHECK, 0, 0), 0);
+}
+
+TEST_F(SkinButtonTest, CheckedRadioUnchecksTheRestOfItsGroupOnly)
+{
+    auto* first = Make(ButtonBehaviour::RadioButton, 1);
+    auto* second = Make(ButtonBehaviour::RadioButton, 2);
+    auto* third = Make(ButtonBehaviour::RadioButton, 3);
+    auto* otherGroup = Make(ButtonBehaviour::RadioButton, 4);
+    otherGroup->SetGroupStart(true);
+    first->SetCheck(1);
+    otherGroup->SetCheck(1);
+    DrainPosted();
+
+    // A click checks the second; the others learn it only through the posted uncheck.
+    Press(second, inside);
+    Release(second, inside);
+    EXPECT_EQ(second->GetCheck(), 1);
+    EXPECT_EQ(first->GetCheck(), 1);
+    DrainPosted();
+    EXPECT_EQ(first->GetCheck(), 0);
+    EXPECT_EQ(third->GetCheck(), 0);
+    EXPECT_EQ(otherGroup->GetCheck(), 1);
+
+    // Clicking the checked radio again keeps it checked.
+    Press(second, inside);
+    Release(second, inside);
+    DrainPosted();
+    EXPECT_EQ(second->GetCheck(), 1);
+
+    // Checking from code through the message does the same.
+    SendMessage(third->GetSafeHwnd(), BM_SETCHECK, 1, 0);
+    DrainPosted();
+    EXPECT_EQ(SendMessage(second->GetSafeHwnd(), BM_GETCHECK, 0, 0), 0);
+    EXPECT_EQ(SendMessage(third->GetSafeHwnd(), BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(otherGroup->GetCheck(), 1);
+}
+
+TEST_F(SkinButtonTest, SkinWithoutBitmapsStillShowsEveryState)
+{
+    auto* button = Make(ButtonBehaviour::PushButton, 1);
+    button->setText(QStringLiteral("Capture"));
+    button->SetBitmaps(194, 196, 195, 197, 0, 0, 0, 0, 4);
+    auto* box = Make(ButtonBehaviour::CheckBox, 2);
+    box->setGeometry(80, 0, 16, 16);
+    box->SetBitmaps(180, 179, 0, 181, 0, 0, 0, 0, 4);
+    parent.show();
+
+    const QImage normal = Screenshot(button, QStringLiteral("button_normal"));
+    button->setDown(true);
+    const QImage pressed = Screenshot(button, QStringLiteral("button_pressed"));
+    button->setDown(false);
+    Move(button, inside);
+    const QImage hover = Screenshot(button, QStringLiteral("button_hover"));
+    button->setEnabled(false);
+    const QImage disabled = Screenshot(button, QStringLiteral("button_disabled"));
+    const QImage unchecked = Screenshot(box, QStringLiteral("checkbox_unchecked"));
+    box->SetCheck(1);
+    const QImage checked = Screenshot(box, QStringLiteral("checkbox_checked"));
+
+    EXPECT_EQ(normal.size(), QSize(69, 19));
+    EXPECT_TRUE(HasContent(normal));
+    EXPECT_NE(normal, pressed);
+    EXPECT_NE(normal, hover);
+    EXPECT_NE(normal, disabled);
+    EXPECT_NE(unchecked, checked);
+}
+
+class SpinRepeatButtonTest : public SkinButtonTest
+{
+protected:
+    ManualClock clock {5000};
+    CSpinRepeatButton* spin = Make<CSpinRepeatButton>(ButtonBehaviour::PushButton, 1201);
+
+    std::size_t Steps()
+    {
+        DrainPosted();
+        std::size_t count = 0;
+        for (const auto& m : parent.Only(WM_LBUTTONDOWN)) {
+            EXPECT_EQ(m.wParam, 1201u);
+            EXPECT_EQ(m.lParam, 0);
+            ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(SpinRepeatButtonTest, StepsEveryFiftyMillisecondsWhileHeld)
+{
+    Press(spin, inside);
+    clock.Advance(49);
+    EXPECT_EQ(Steps(), 0u);
+    clock.Advance(951);
+    EXPECT_EQ(Steps(), 20u);
+    Release(spin, inside);
+    clock.Advance(1000);
+    EXPECT_EQ(Steps(), 20u);
+    EXPECT_EQ(parent.Only(WM_COMMAND).size(), 1u); // the ordinary click on release
+}
+
+TEST_F(SpinRepeatButtonTest, QuickClickStepsNothingAndDoubleClickRestartsThePeriod)
+{
+    Press(spin, inside);
+    clock.Advance(40);
+    Release(spin, inside);
+    clock.Advance(500);
+    EXPECT_EQ(Steps(), 0u);
+
+    Press(spin, inside);
+    clock.Advance(40);
+    Release(spin, inside);
+    DoubleClick(spin, inside);
+    clock.Advance(40);
+    EXPECT_EQ(Steps(), 0u);
+    clock.Advance(10);
+    EXPECT_EQ(Steps(), 1u);
+    Release(spin, inside);
+}
+
+TEST_F(SpinRepeatButtonTest, HeldPressEndsWhenFocusGoesOrTheButtonHides)
+{
+    parent.show();
+    Press(spin, inside);
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(spin, &focusOut);
+    EXPECT_FALSE(spin->IsRepeating());
+    EXPECT_FALSE(spin->IsButtonDown());
+    clock.Advance(500);
+    EXPECT_EQ(Steps(), 0u);
+
+    Press(spin, inside);
+    spin->hide();
+    EXPECT_FALSE(spin->IsRepeating());
+    clock.Advance(500);
+    EXPECT_EQ(Steps(), 0u);
+}
+
+} // namespace
