@@ -30,6 +30,13 @@ protected:
             return true;
         return QSplitterHandle::event(event);
     }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QSplitterHandle::resizeEvent(event);
+        // A gap narrower than a few pixels gets a wider invisible grab area over the
+        // panes; since this gap grabs nothing, the panes keep their edge pixels.
+        setAttribute(Qt::WA_MouseNoMask, false);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);

@@ -4,6 +4,8 @@
 #include "controls/SkinBitmap.h"
 #include "platform/ui/Messages.h"
 
+#include <QAbstractItemView>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,7 +33,7 @@ void PaintFlatCombo(QPainter& painter, const QRect& client, SkinBitmap::FlatLook
     arrow.closeSubpath();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(
-        arrow, look == SkinBitmap::FlatLook::Disabled ? QColor(kDisabledText) : QColor(40, 50, 70));
+        arrow, look == SkinBitmap::FlatLook::Disabled ? QColor(185, 185, 185) : QColor(40, 50, 70));
     painter.restore();
 }
 
@@ -151,7 +153,9 @@ void CSkinComboBox::mouseMoveEvent(QMouseEvent* event)
 
 void CSkinComboBox::leaveEvent(QEvent* event)
 {
-    SetLook(kLookNormal);
+    // The opening list takes the pointer; the combo stays pressed until the release.
+    if (look_ != kLookPressed || !view()->isVisible())
+        SetLook(kLookNormal);
     QComboBox::leaveEvent(event);
 }
 
@@ -164,5 +168,7 @@ void CSkinComboBox::focusInEvent(QFocusEvent* event)
 void CSkinComboBox::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
-    SetLook(kLookNormal);
+    // Opening the list hands the focus to the popup; the combo keeps its pressed look.
+    if (event->reason() != Qt::PopupFocusReason && !view()->isVisible())
+        SetLook(kLookNormal);
 }

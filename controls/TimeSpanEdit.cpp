@@ -192,10 +192,15 @@ UINT TimeSpanEntryWidget::GetValue()
 
 void TimeSpanEntryWidget::ShowFields()
 {
+    // Texts written here are not typing, even while a field has the focus: a spin step
+    // must not swap the spin buttons away from under the pointer.
+    const bool nested = showingFields_;
+    showingFields_ = true;
     for (int field = 0; field < FieldCount(); ++field) {
         if (parts_[field].edit)
             parts_[field].edit->setText(QString::number(fields_.FieldValue(field)));
     }
+    showingFields_ = nested;
 }
 
 std::uint32_t TimeSpanEntryWidget::ShownNumber(int field) const
@@ -239,7 +244,7 @@ void TimeSpanEntryWidget::SpinStep(UINT buttonId)
 void TimeSpanEntryWidget::OnFieldTyped(UINT editId)
 {
     const int field = FieldOfEdit(editId);
-    if (field < 0 || !parts_[field].edit || !parts_[field].edit->hasFocus())
+    if (showingFields_ || field < 0 || !parts_[field].edit || !parts_[field].edit->hasFocus())
         return;
     parts_[field].up->hide();
     parts_[field].down->hide();

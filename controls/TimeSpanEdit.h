@@ -87,6 +87,7 @@ private:
     UINT firstId_;
     std::array<Part, 4> parts_ {};
     QImage background_;
+    bool showingFields_ = false; // the fields' texts are being written by the entry
 };
 
 class CTimeSpanEdit : public TimeSpanEntryWidget
