@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QFocusEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -90,6 +91,14 @@ bool CSkinComboBox::InDropZone(const QPoint& point) const
 
 void CSkinComboBox::paintEvent(QPaintEvent*)
 {
+    // An editable combo's edit writes its text straight over the skin.
+    if (QLineEdit* edit = lineEdit();
+        edit && edit->palette().color(QPalette::Base) != Qt::transparent) {
+        edit->setFrame(false);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        edit->setPalette(palette);
+    }
     QPainter painter(this);
     const QRect client = rect();
     const QImage* bitmap = &bitmaps_[kDisabled];

@@ -94,6 +94,10 @@ void CSkinMenu::SetTextColor(COLORREF colour)
 void CSkinMenu::SetBackColor(COLORREF colour)
 {
     backColour_ = colour;
+    // The menu's own margins around the cells take the same colour.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, SkinBitmap::ToColor(colour));
+    setPalette(palette);
 }
 
 void CSkinMenu::SetHighlightColor(COLORREF colour)
