@@ -1,9 +1,19 @@
 // The string table's entries, sorted by id for a binary search.
 #include "resources/StringTable.h"
 
+#include "resources/ResourceIds.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
+
+// The maker's registry key and web site are chosen when the program is built.
+#ifndef QM_MAKER_KEY
+#define QM_MAKER_KEY "Varrek"
+#endif
+#ifndef QM_MAKER_SITE
+#define QM_MAKER_SITE "https://www.example.org/"
+#endif
 
 namespace {
 
@@ -14,9 +24,81 @@ struct Entry
 };
 
 constexpr auto kStrings = std::to_array<Entry>({
-    {61505, "Fluorescence"},
-    {61548, "Video"},
-    {61611, "Fluorescence Color"},
+    {IDR_MAINFRAME, "Quillmoor\n\nQuillmoor\n\n\nQuillmoor.Document\nQuillmoor Document"},
+    {IDS_LISTEN_REGISTER_FAILED, "Register Camera Listen make a error, Register Fail!"},
+    {IDS_LISTEN_UNREGISTER_FAILED, "UnRegister Camera Listen make a error, Unregister Fail!"},
+    {IDS_ABOUT_VERSION, "Version 3.7"},
+    {AFX_IDS_APP_TITLE, "Quillmoor"},
+    {IDS_TAB_CAPTURE, "Capture"},
+    {IDS_TAB_BROWSE, "Browse"},
+    {IDS_TAB_IMAGE, "Image"},
+    {IDS_FILE_NOT_EXISTS, "This file not exists!"},
+    {IDS_SECTION_COLOR_CONTROL, "Color Control"},
+    {IDS_SECTION_FILE_SAVE, "File Save"},
+    {IDS_IMAGE_INFORMATION, "Image Information"},
+    {IDS_PATH, "Path"},
+    {IDS_VIDEO_COMPRESSOR_SETTINGS, "Video Compressor Settings"},
+    {IDS_UNKNOWN_DEVICE, "Unknown Device"},
+    {IDS_ABOUT, "About Quillmoor"},
+    {IDS_PLAY, "   Play"},
+    {IDS_STOP, "   Stop"},
+    {IDS_ALREADY_RUNNING, "Quillmoor is running!"},
+    {IDS_ATTENTION, "Attention"},
+    {IDS_ASK_DELETE_IMAGE, "Do you want to delete the image?"},
+    {IDS_MENU_DELETE, "Delete"},
+    {IDS_NO_CAMERA, "No Camera!"},
+    {IDS_CAMERA_INIT_FAILED, "Camera Initialization Failed!"},
+    {IDS_HELP, "Help"},
+    {IDS_HELP_FILE, "Quill_moor_En_3.7.pdf"},
+    {IDS_ASK_SHOW_IMAGE, "Do you want to show the image?"},
+    {IDS_ATTENTION_SHOW, "Attention"},
+    {IDS_FORMAT_CANNOT_SHOW, "The format image can not show!"},
+    {IDS_NO_COLOR_TEMPERATURE_AREA,
+        "No color temperature area or color temperature had exposed to the area!"},
+    {IDS_FLAT_FIELDING_FAILED, "FlatFielding failed!"},
+    {IDS_TIP_ROTATE_RIGHT, "Rotate Right"},
+    {IDS_TIP_ROTATE_LEFT, "Rotate Left"},
+    {IDS_TIP_ZOOM_IN, "Zoom In"},
+    {IDS_TIP_ZOOM_OUT, "Zoom Out"},
+    {IDS_TIP_ZOOM_ACTUAL, "1:1"},
+    {IDS_TIP_ZOOM_FIT, "Zoom Fit"},
+    {IDS_TIP_MOVE, "Move"},
+    {IDS_TIP_CROP, "Crop"},
+    {IDS_TIP_DELETE, "Delete"},
+    {IDS_TIP_UNDO, "Undo"},
+    {IDS_TIP_PRINT, "Print"},
+    {IDS_TIP_SAVE, "Save"},
+    {IDS_TIP_SAVE_AS, "Save As"},
+    {IDS_SECTION_FLUORESCENCE, "Fluorescence"},
+    {IDS_MENU_CROP, "Crop"},
+    {IDS_HELP_OPEN_FAILED, "Open the file of help failed!"},
+    {IDS_CURRENT_PICTURE, "Current Picture:"},
+    {IDS_REGISTRY_KEY, QM_MAKER_KEY},
+    {IDS_ASK_RENAME_FILES, "Are you sure you want to rename files!"},
+    {IDS_RENAME_EXISTS, "File already exists, cannot rename!"},
+    {IDS_RENAME_FAILED, "Rename faild!"},
+    {IDS_TIP_OPEN, "Open"},
+    {IDS_FLUO_SYNTHESIS_INCOMPLETE, "Fluorescent synthesis is not complete!"},
+    {IDS_CONTINUOUS_SHOOTING, "Continuous Shooting"},
+    {IDS_VIDEO, "Video"},
+    {IDS_UNIT_FRAME, "Frame"},
+    {IDS_UNIT_SECONDS, "Sec"},
+    {IDS_RULER_UNIT, "Unit:"},
+    {IDS_WEB_SITE, QM_MAKER_SITE},
+    {IDS_SELECT_DIRECTORY, "Select a directory"},
+    {IDS_OPEN_IMAGE_FILE, "Open image file"},
+    {IDS_SAVE_IMAGE_FILE, "Save image file"},
+    {IDS_CHANNEL_RGB, "RGB"},
+    {IDS_CHANNEL_B, "B"},
+    {IDS_CHANNEL_G, "G"},
+    {IDS_CHANNEL_R, "R"},
+    {IDS_CHANNEL_GRAY, "Gray"},
+    {IDS_EXPOSURE_LABEL, "Exposure:"},
+    {IDS_GAIN_LABEL, "Gain:"},
+    {IDS_SECTION_FLUORESCENCE_COLOR, "Fluorescence Color"},
+    {IDS_ASK_SAVE_EDITED, "This picture is edited. Do you want to save?"},
+    {IDS_AUTO_WB, "Auto WB"},
+    {IDS_MANUAL_WB, "Manual WB"},
 });
 
 constexpr bool IsSorted()
