@@ -39,7 +39,6 @@ CSkinButton::CSkinButton(QWidget* parent, ButtonBehaviour behaviour)
     , behaviour_(behaviour)
     , textColor_(SkinBitmap::kButtonText)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 
@@ -120,6 +119,14 @@ void CSkinButton::SetBitmaps(UINT normal, UINT pressed, UINT hover, UINT disable
         maskRegion_ = QRegion();
         hasMaskRegion_ = false;
         clearMask();
+    }
+    // The mask's transparency is baked into the bitmaps once, not at every paint; tiling
+    // ignores the mask.
+    if (!mask_.isNull() && settings_.stretchMode != StretchMode::Tiled) {
+        for (QImage& image : bitmaps_) {
+            if (!image.isNull())
+                image = SkinBitmap::WithMask(image, mask_);
+        }
     }
     update();
 }
@@ -236,12 +243,17 @@ void CSkinButton::keyPressEvent(QKeyEvent* event)
     QAbstractButton::keyPressEvent(event);
 }
 
-void CSkinButton::focusOutEvent(QFocusEvent* event)
+void CSkinButton::EndPress()
 {
     if (buttonDown_) {
         buttonDown_ = false;
         setDown(false);
     }
+}
+
+void CSkinButton::focusOutEvent(QFocusEvent* event)
+{
+    EndPress();
     QAbstractButton::focusOutEvent(event);
 }
 
@@ -261,11 +273,8 @@ QSize CSkinButton::sizeHint() const
     return {69, 19};
 }
 
-void CSkinButton::DrawSkin(QPainter& painter, const QImage& source) const
+void CSkinButton::DrawSkin(QPainter& painter, const QImage& image) const
 {
-    const QImage image = mask_.isNull() || settings_.stretchMode == StretchMode::Tiled
-        ? source
-        : SkinBitmap::WithMask(source, mask_);
     const QRect area = rect();
     switch (settings_.stretchMode) {
     case StretchMode::Tiled:

@@ -65,6 +65,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    // Ends a held press without a click (the capture is gone).
+    void EndPress();
 
 private:
     enum Slot

@@ -52,8 +52,7 @@ void CSpinRepeatButton::focusOutEvent(QFocusEvent* event)
 void CSpinRepeatButton::hideEvent(QHideEvent* event)
 {
     StopRepeat();
-    if (IsButtonDown())
-        setDown(false);
+    EndPress();
     CSkinButton::hideEvent(event);
 }
 

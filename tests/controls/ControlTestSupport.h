@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 struct RecordedMessage
@@ -20,6 +21,11 @@ struct RecordedMessage
     WPARAM wParam;
     LPARAM lParam;
     friend bool operator==(const RecordedMessage&, const RecordedMessage&) = default;
+    friend void PrintTo(const RecordedMessage& m, std::ostream* out)
+    {
+        *out << "{0x" << std::hex << m.message << std::dec << ", " << m.wParam << ", " << m.lParam
+             << "}";
+    }
 };
 
 // A parent widget with a handle that records every message in arrival order and can

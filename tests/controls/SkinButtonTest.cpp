@@ -287,6 +287,20 @@ TEST_F(SpinRepeatButtonTest, QuickClickStepsNothingAndDoubleClickRestartsThePeri
     Release(spin, inside);
 }
 
+TEST_F(SpinRepeatButtonTest, ScreenshotShowsTheHeldLook)
+{
+    spin->setGeometry(0, 0, 13, 10);
+    spin->SetBitmaps(0, 0);
+    parent.show();
+    const QImage normal = Screenshot(spin, QStringLiteral("spin_normal"));
+    Press(spin, {4, 4});
+    const QImage held = Screenshot(spin, QStringLiteral("spin_held"));
+    Release(spin, {4, 4});
+    EXPECT_EQ(normal.size(), QSize(13, 10));
+    EXPECT_TRUE(HasContent(normal));
+    EXPECT_NE(normal, held);
+}
+
 TEST_F(SpinRepeatButtonTest, HeldPressEndsWhenFocusGoesOrTheButtonHides)
 {
     parent.show();
@@ -301,6 +315,7 @@ TEST_F(SpinRepeatButtonTest, HeldPressEndsWhenFocusGoesOrTheButtonHides)
     Press(spin, inside);
     spin->hide();
     EXPECT_FALSE(spin->IsRepeating());
+    EXPECT_FALSE(spin->IsButtonDown());
     clock.Advance(500);
     EXPECT_EQ(Steps(), 0u);
 }
