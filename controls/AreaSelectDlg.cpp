@@ -47,6 +47,17 @@ void DrawTracker(QPainter& painter, const CBoundedTracker& tracker)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(ToQRect(frame));
     }
+    const QRect body = ToQRect(tracker.m_rect.Normalized());
+    if (tracker.m_nStyle & CBoundedTracker::hatchInside)
+        painter.fillRect(body, QBrush(colour, Qt::BDiagPattern));
+    if (tracker.m_nStyle & CBoundedTracker::hatchedBorder) {
+        const int width = tracker.GetHandleSize() - 1;
+        QRegion border(body.adjusted(-width, -width, width, width));
+        border -= QRegion(body);
+        painter.setClipRegion(border);
+        painter.fillRect(border.boundingRect(), QBrush(colour, Qt::BDiagPattern));
+        painter.setClipping(false);
+    }
     if (tracker.m_nStyle & (CBoundedTracker::resizeInside | CBoundedTracker::resizeOutside)) {
         const UINT mask = tracker.GetHandleMask();
         for (int hit = 0; hit < 8; ++hit) {
@@ -156,8 +167,10 @@ int CAreaSelectDlg::DoModal()
         return Result();
     QEventLoop loop;
     loop_ = &loop;
+    const QPointer<CAreaSelectDlg> alive(this); // the picture area may close under the loop
     const int result = loop.exec();
-    loop_ = nullptr;
+    if (alive)
+        loop_ = nullptr;
     return result;
 }
 
