@@ -97,6 +97,7 @@ void CSkinMenu::SetBackColor(COLORREF colour)
     // The menu's own margins around the cells take the same colour.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, SkinBitmap::ToColor(colour));
+    palette.setColor(QPalette::Base, SkinBitmap::ToColor(colour));
     setPalette(palette);
 }
 
