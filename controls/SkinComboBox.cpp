@@ -46,6 +46,8 @@ CSkinComboBox::CSkinComboBox(QWidget* parent)
     setMouseTracking(true);
     // A selection by the user, with the mouse or the keys; a selection set by code is
     // not announced, as the parent made it itself.
+    // Typing into an editable combo drops any hover or pressed look.
+    connect(this, &QComboBox::editTextChanged, this, [this] { SetLook(kLookNormal); });
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
         SetLook(kLookNormal);
         PostMessage(
