@@ -1,0 +1,69 @@
+// Picks one rectangle of the live picture: a modal layer over the program's own
+// picture area shows a dimmed still of it, the user drags a rubber band inside the
+// bounds, adjusts it with the tracker's handles and confirms with OK (or cancels).
+// Coordinates are relative to the picture area.
+#pragma once
+
+#include "controls/AreaSelectState.h"
+#include "platform/ui/MessageWindow.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class CSkinButton;
+class QEventLoop;
+
+class CAreaSelectDlg : public QWidget, public MessageWindow
+{
+public:
+    static constexpr int IDOK = 1;
+    static constexpr int IDCANCEL = 2;
+    static constexpr UINT kOkButtonId = 1080;
+    static constexpr UINT kCancelButtonId = 1081;
+
+    // Covers `pictureArea` (a widget of this program) while open.
+    explicit CAreaSelectDlg(QWidget* pictureArea);
+    ~CAreaSelectDlg() override;
+
+    // The rectangle the selection must stay in, in the picture area's coordinates.
+    BOOL SetBounds(const QRect& bounds);
+    // The still shown under the selection; by default a grab of the picture area made
+    // when the dialog opens.
+    void SetSnapshot(const QImage& snapshot);
+
+    // Opens and waits for OK or Cancel; IDOK or IDCANCEL.
+    int DoModal();
+    // Opens without waiting; Result() tells the outcome once Finished().
+    void Open();
+    bool Finished() const { return state_.GetOutcome() != AreaSelectState::Outcome::Running; }
+    int Result() const;
+
+    // The selection (normalised after a drag); TRUE when it is not empty.
+    BOOL GetSelection(QRect* out) const;
+
+    const AreaSelectState& State() const { return state_; }
+    CSkinButton* OkButton() const { return ok_; }
+    CSkinButton* CancelButton() const { return cancel_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void AfterEvent();
+    void UpdateCursor(const QPoint& at);
+
+    QPointer<QWidget> area_;
+    AreaSelectState state_;
+    QImage plain_;
+    QImage dimmed_;
+    bool snapshotGiven_ = false;
+    CSkinButton* ok_ = nullptr;
+    CSkinButton* cancel_ = nullptr;
+    QEventLoop* loop_ = nullptr;
+};

@@ -1,0 +1,185 @@
+// The skinned combo box.
+#include "controls/SkinComboBox.h"
+
+#include "controls/SkinBitmap.h"
+#include "platform/ui/Messages.h"
+
+#include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QRgb kDisabledText = qRgb(172, 168, 153);
+
+// The closed combo without its bitmap: a flat face with a drop arrow in the drop zone.
+void PaintFlatCombo(QPainter& painter, const QRect& client, SkinBitmap::FlatLook look)
+{
+    SkinBitmap::PaintFlatFace(painter, client, look);
+    const QRect zone(client.right() - CSkinComboBox::kDropZoneWidth + 1, client.top(),
+        CSkinComboBox::kDropZoneWidth, client.height());
+    painter.save();
+    painter.setPen(QColor(150, 160, 185));
+    painter.drawLine(zone.topLeft() + QPoint(0, 3), zone.bottomLeft() - QPoint(0, 3));
+    QPainterPath arrow;
+    const QPointF centre = QRectF(zone).center();
+    arrow.moveTo(centre + QPointF(-4, -2));
+    arrow.lineTo(centre + QPointF(4, -2));
+    arrow.lineTo(centre + QPointF(0, 2.5));
+    arrow.closeSubpath();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(
+        arrow, look == SkinBitmap::FlatLook::Disabled ? QColor(185, 185, 185) : QColor(40, 50, 70));
+    painter.restore();
+}
+
+} // namespace
+
+CSkinComboBox::CSkinComboBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    setMouseTracking(true);
+    // A selection by the user, with the mouse or the keys; a selection set by code is
+    // not announced, as the parent made it itself.
+    // Typing into an editable combo drops any hover or pressed look.
+    connect(this, &QComboBox::editTextChanged, this, [this] { SetLook(kLookNormal); });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        SetLook(kLookNormal);
+        PostMessage(
+            HandleOf(parentWidget()), WM_COMBO_SELCHANGED, static_cast<WPARAM>(GetDlgCtrlID()), 0);
+    });
+}
+
+CSkinComboBox::~CSkinComboBox() = default;
+
+void CSkinComboBox::SetBitmaps(UINT normal, UINT pressed, UINT hover, UINT disabled)
+{
+    bitmaps_[kNormal] = SkinBitmap::Load(normal);
+    bitmaps_[kPressed] = SkinBitmap::Load(pressed);
+    bitmaps_[kHover] = SkinBitmap::Load(hover);
+    bitmaps_[kDisabled] = SkinBitmap::Load(disabled != 0 ? disabled : normal);
+}
+
+void CSkinComboBox::SetDrawText(BOOL draw)
+{
+    drawText_ = draw != 0;
+}
+
+void CSkinComboBox::SetTextCentered(BOOL centred)
+{
+    textCentred_ = centred != 0;
+}
+
+void CSkinComboBox::SetTextLimit(int characters)
+{
+    textLimit_ = characters;
+}
+
+void CSkinComboBox::SetLook(Look look)
+{
+    look_ = look;
+    update();
+}
+
+bool CSkinComboBox::InDropZone(const QPoint& point) const
+{
+    return rect().contains(point) && point.x() >= width() - kDropZoneWidth;
+}
+
+void CSkinComboBox::paintEvent(QPaintEvent*)
+{
+    // An editable combo's edit writes its text straight over the skin.
+    if (QLineEdit* edit = lineEdit();
+        edit && edit->palette().color(QPalette::Base) != Qt::transparent) {
+        edit->setFrame(false);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        edit->setPalette(palette);
+    }
+    QPainter painter(this);
+    const QRect client = rect();
+    const QImage* bitmap = &bitmaps_[kDisabled];
+    SkinBitmap::FlatLook flatLook = SkinBitmap::FlatLook::Disabled;
+    if (isEnabled()) {
+        switch (look_) {
+        case kLookPressed:
+            bitmap = &bitmaps_[kPressed];
+            flatLook = SkinBitmap::FlatLook::Pressed;
+            break;
+        case kLookHover:
+            bitmap = &bitmaps_[kHover];
+            flatLook = SkinBitmap::FlatLook::Hover;
+            break;
+        default:
+            bitmap = &bitmaps_[kNormal];
+            flatLook = SkinBitmap::FlatLook::Normal;
+            break;
+        }
+    }
+    if (!bitmap->isNull())
+        painter.drawImage(
+            QRect(client.left(), client.top(), client.width() + 2, bitmap->height() + 2), *bitmap);
+    else
+        PaintFlatCombo(painter, client, flatLook);
+
+    if (!drawText_)
+        return;
+    const QString text = currentText().left(std::max(textLimit_, 0));
+    if (parentWidget())
+        painter.setFont(parentWidget()->font());
+    painter.setPen(isEnabled() ? QColor(Qt::black) : QColor(kDisabledText));
+    if (textCentred_) {
+        const QRect area = client.adjusted(-10, 3, 0, 0);
+        painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
+    } else {
+        painter.drawText(QRect(4, 3, std::max(client.width() - 4, 0), client.height()),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    }
+}
+
+void CSkinComboBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && InDropZone(event->position().toPoint()))
+        SetLook(kLookPressed);
+    QComboBox::mousePressEvent(event);
+}
+
+void CSkinComboBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        SetLook(kLookNormal);
+    QComboBox::mouseReleaseEvent(event);
+}
+
+void CSkinComboBox::mouseMoveEvent(QMouseEvent* event)
+{
+    SetLook(InDropZone(event->position().toPoint()) ? kLookHover : kLookNormal);
+    QComboBox::mouseMoveEvent(event);
+}
+
+void CSkinComboBox::leaveEvent(QEvent* event)
+{
+    // The opening list takes the pointer; the combo stays pressed until the release.
+    if (look_ != kLookPressed || !view()->isVisible())
+        SetLook(kLookNormal);
+    QComboBox::leaveEvent(event);
+}
+
+void CSkinComboBox::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    SetLook(kLookNormal);
+}
+
+void CSkinComboBox::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    // Opening the list hands the focus to the popup; the combo keeps its pressed look.
+    if (event->reason() != Qt::PopupFocusReason && !view()->isVisible())
+        SetLook(kLookNormal);
+}

@@ -1,0 +1,114 @@
+// The skinned text field.
+#include "controls/SkinEdit.h"
+
+#include "controls/SkinBitmap.h"
+#include "platform/ui/Messages.h"
+
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+// The look of a field whose background bitmap is missing: a plain white box.
+void PaintFlatField(QPainter& painter, const QRect& rect, bool enabled)
+{
+    painter.fillRect(rect, enabled ? QColor(255, 255, 255) : QColor(236, 236, 236));
+    painter.setPen(enabled ? QColor(150, 160, 185) : QColor(190, 190, 190));
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+}
+
+// The glyphs are written straight over the background the edit paints itself.
+void MakeTransparent(QLineEdit& edit)
+{
+    edit.setFrame(false);
+    QPalette palette = edit.palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, Qt::black);
+    edit.setPalette(palette);
+}
+
+QWidget* Grandparent(const QWidget& widget)
+{
+    QWidget* parent = widget.parentWidget();
+    return parent ? parent->parentWidget() : nullptr;
+}
+
+} // namespace
+
+CSkinEdit::CSkinEdit(QWidget* parent)
+    : QLineEdit(parent)
+{
+    MakeTransparent(*this);
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        update();
+        SendMessage(
+            HandleOf(parentWidget()), WM_SKINEDIT_CHANGED, static_cast<WPARAM>(GetDlgCtrlID()), 0);
+    });
+}
+
+CSkinEdit::~CSkinEdit() = default;
+
+void CSkinEdit::SetBitmaps(UINT enabled, UINT disabled)
+{
+    enabledBitmap_ = SkinBitmap::Load(enabled);
+    disabledBitmap_ = SkinBitmap::Load(disabled != 0 ? disabled : enabled);
+}
+
+void CSkinEdit::SetClickFocus(BOOL enable, QWidget* target)
+{
+    clickFocus_ = enable != 0;
+    focusTarget_ = target;
+}
+
+void CSkinEdit::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        const QImage& bitmap = isEnabled() ? enabledBitmap_ : disabledBitmap_;
+        const QRect client = rect();
+        if (!bitmap.isNull()) {
+            painter.drawImage(
+                QRect(client.left() - 2, client.top() - 4, client.width() + 2, client.height()),
+                bitmap);
+        } else {
+            PaintFlatField(painter, client, isEnabled());
+        }
+    }
+    QLineEdit::paintEvent(event);
+}
+
+void CSkinEdit::mousePressEvent(QMouseEvent* event)
+{
+    update();
+    QLineEdit::mousePressEvent(event);
+    if (clickFocus_ && isEnabled()) {
+        QWidget* target = focusTarget_ ? focusTarget_.data() : Grandparent(*this);
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CSkinEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    update();
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void CSkinEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseMoveEvent(event);
+    update();
+}
+
+void CSkinEdit::keyPressEvent(QKeyEvent* event)
+{
+    QLineEdit::keyPressEvent(event);
+    update();
+}
+
+void CSkinEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    update();
+}

@@ -1,0 +1,37 @@
+// The single-line text field of the panels, written transparently over a background
+// bitmap per enabled state; every change of its text is reported to the parent.
+#pragma once
+
+#include "platform/ui/MessageWindow.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+
+class CSkinEdit : public QLineEdit, public MessageWindow
+{
+public:
+    explicit CSkinEdit(QWidget* parent = nullptr);
+    ~CSkinEdit() override;
+
+    // Background bitmaps by resource id (0 = none); a disabled id of 0 takes the
+    // enabled bitmap.
+    void SetBitmaps(UINT enabled, UINT disabled);
+    // After each click the focus moves to `target`, or to the parent's parent when
+    // there is none, so the field shows values without keeping the caret.
+    void SetClickFocus(BOOL enable, QWidget* target);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QImage enabledBitmap_;
+    QImage disabledBitmap_;
+    bool clickFocus_ = false;
+    QPointer<QWidget> focusTarget_;
+};

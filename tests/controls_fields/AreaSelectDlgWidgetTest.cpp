@@ -1,0 +1,137 @@
+// The area-selection layer over a picture area, with an injected still.
+#include "FieldsTestSupport.h"
+
+#include "controls/AreaSelectDlg.h"
+#include "controls/SkinButton.h"
+
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+constexpr QRgb kPicture = qRgb(200, 160, 80);
+constexpr QRgb kPictureDimmed = qRgb(100, 80, 40);
+
+class AreaLayer : public ::testing::Test
+{
+protected:
+    AreaLayer()
+    {
+        area.resize(640, 480);
+        area.show();
+        dialog = new CAreaSelectDlg(&area);
+        QImage still(640, 480, QImage::Format_RGB32);
+        still.fill(kPicture);
+        dialog->SetSnapshot(still);
+        dialog->SetBounds(QRect(20, 20, 600, 440));
+        dialog->Open();
+        Pump();
+    }
+
+    QRect Selection() const
+    {
+        QRect out;
+        dialog->GetSelection(&out);
+        return out;
+    }
+
+    QWidget area;
+    CAreaSelectDlg* dialog; // owned by the area
+};
+
+TEST_F(AreaLayer, ClickLeavesASquareShownUndimmedWithTheButtonsBelow)
+{
+    EXPECT_EQ(dialog->geometry(), area.rect());
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(Selection(), QRect(260, 160, 80, 80));
+    EXPECT_TRUE(dialog->OkButton()->isVisible());
+    EXPECT_EQ(dialog->OkButton()->geometry(), QRect(300, 242, 39, 18));
+    EXPECT_EQ(dialog->CancelButton()->geometry(), QRect(230, 242, 69, 18));
+
+    const QImage shot = Screenshot(*dialog, "area_click");
+    EXPECT_EQ(shot.pixel(300, 200), kPicture);
+    EXPECT_EQ(shot.pixel(100, 100), kPictureDimmed);
+    EXPECT_EQ(shot.pixel(200, 400), kPictureDimmed);
+
+    // Clipped at the bounds near a corner.
+    dialog->SetBounds(QRect(20, 20, 600, 440));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(30, 25));
+    EXPECT_EQ(Selection(), QRect(20, 20, 50, 45));
+}
+
+TEST_F(AreaLayer, TinyDragSpansTwentyFivePixelsAndTrackingMovesIt)
+{
+    Press(dialog, {300, 200});
+    Drag(dialog, {305, 203});
+    Release(dialog, {305, 203});
+    EXPECT_EQ(Selection(), QRect(304, 204, 21, 21));
+
+    // Drag the selection against the right bound: it keeps its size.
+    Press(dialog, {314, 214});
+    Drag(dialog, {700, 214});
+    Release(dialog, {700, 214});
+    EXPECT_EQ(Selection(), QRect(599, 204, 21, 21));
+    EXPECT_TRUE(dialog->OkButton()->isVisible());
+    Screenshot(*dialog, "area_tracked");
+}
+
+TEST_F(AreaLayer, EscapeClearsThenCancels)
+{
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->Finished());
+    EXPECT_FALSE(dialog->GetSelection(nullptr));
+    EXPECT_FALSE(dialog->OkButton()->isVisible());
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->Finished());
+    EXPECT_EQ(dialog->Result(), CAreaSelectDlg::IDCANCEL);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(AreaLayer, EnterWithoutASelectionIsOkWithNoSelection)
+{
+    QTest::keyClick(dialog, Qt::Key_Return);
+    EXPECT_TRUE(dialog->Finished());
+    EXPECT_EQ(dialog->Result(), CAreaSelectDlg::IDOK);
+    QRect out;
+    EXPECT_FALSE(dialog->GetSelection(&out));
+}
+
+TEST_F(AreaLayer, ButtonsEndTheDialog)
+{
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(300, 200));
+    QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog->Result(), CAreaSelectDlg::IDCANCEL);
+    EXPECT_TRUE(dialog->Finished());
+}
+
+TEST(AreaSelectDlg, ModalRunReturnsTheChoiceAndGrabsThePictureArea)
+{
+    // A picture area painted in one colour: the layer shows it dimmed.
+    class Picture : public QWidget
+    {
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter(this).fillRect(rect(), QColor(kPicture));
+        }
+    } area;
+    area.resize(320, 240);
+    area.show();
+    Pump();
+    CAreaSelectDlg dialog(&area);
+    dialog.SetBounds(QRect(0, 0, 320, 240));
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(dialog.grab().toImage().pixel(200, 200), kPictureDimmed);
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.DoModal(), CAreaSelectDlg::IDOK);
+    QRect out;
+    EXPECT_TRUE(dialog.GetSelection(&out));
+    EXPECT_EQ(out, QRect(0, 0, 42, 42));
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// The skinned combo box: selection notices, looks and the drawn text.
+#include "FieldsTestSupport.h"
+
+#include "controls/SkinComboBox.h"
+#include "platform/ui/Messages.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+
+namespace {
+
+constexpr int kComboId = 1501;
+
+class Combo : public ::testing::Test
+{
+protected:
+    Combo()
+    {
+        combo = new CSkinComboBox(&parent);
+        combo->SetDlgCtrlID(kComboId);
+        combo->setGeometry(10, 10, 129, 19);
+        combo->addItems({"640 x 480", "1280 x 960", "2592 x 1944"});
+        Activate(parent);
+        Pump();
+        parent.messages.clear();
+    }
+
+    RecordingParent parent;
+    CSkinComboBox* combo;
+};
+
+TEST_F(Combo, OneNoticePerSelectionByKeysOrMouseAndNoneForCode)
+{
+    combo->setCurrentIndex(1);
+    Pump();
+    EXPECT_TRUE(parent.messages.empty());
+
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_TRUE(parent.messages.empty()) << "posted, not sent";
+    Pump();
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(parent.messages, (std::vector<Received> {{WM_COMBO_SELCHANGED, kComboId, 0}}));
+
+    parent.messages.clear();
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    const QRect item = list->visualRect(combo->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    Pump();
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(parent.messages, (std::vector<Received> {{WM_COMBO_SELCHANGED, kComboId, 0}}));
+}
+
+TEST_F(Combo, LooksFollowThePointer)
+{
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        CSkinComboBox::Look look;
+    };
+    const std::vector<Step> steps = {
+        {"over the drop zone",
+            [&] {
+                Drag(combo, {120, 9}, Qt::NoButton);
+            },
+            CSkinComboBox::kLookHover},
+        {"over the text",
+            [&] {
+                Drag(combo, {30, 9}, Qt::NoButton);
+            },
+            CSkinComboBox::kLookNormal},
+        {"back over the zone",
+            [&] {
+                Drag(combo, {125, 9}, Qt::NoButton);
+            },
+            CSkinComboBox::kLookHover},
+        {"leaving",
+            [&] {
+                QEvent leave(QEvent::Leave);
+                QApplication::sendEvent(combo, &leave);
+            },
+            CSkinComboBox::kLookNormal},
+        {"press in the zone",
+            [&] {
+                Press(combo, {120, 9});
+            },
+            CSkinComboBox::kLookPressed},
+        {"release",
+            [&] {
+                Release(combo, {120, 9});
+            },
+            CSkinComboBox::kLookNormal},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(combo->GetLook(), step.look) << step.name;
+    }
+    combo->hidePopup();
+}
+
+// The drawn text is the first characters of the selection, as many as the limit says.
+TEST_F(Combo, TextLimitCutsTheDrawnText)
+{
+    const QString longText = "Sequence capture with dark frame"; // 32 characters
+    auto render = [&](const QString& text, int limit) {
+        combo->clear();
+        combo->addItem(text);
+        combo->SetTextLimit(limit);
+        return combo->grab().toImage();
+    };
+    const QImage cut18 = render(longText, CSkinComboBox::kDefaultTextLimit);
+    EXPECT_EQ(cut18, render(longText.left(18), 100));
+    const QImage cut25 = render(longText, 25);
+    EXPECT_EQ(cut25, render(longText.left(25), 100));
+    EXPECT_NE(cut18, cut25);
+
+    combo->SetDrawText(0);
+    EXPECT_EQ(render(longText, 25), render(QString(), 25));
+}
+
+TEST_F(Combo, DisabledTextIsGrey)
+{
+    combo->setEnabled(false);
+    const QImage shot = Screenshot(*combo, "combo_disabled");
+    bool greyText = false;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            greyText = greyText || shot.pixel(x, y) == qRgb(172, 168, 153);
+    EXPECT_TRUE(greyText);
+    combo->setEnabled(true);
+    Screenshot(*combo, "combo");
+}
+
+} // namespace
