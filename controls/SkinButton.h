@@ -5,18 +5,14 @@
 #include "controls/SkinButtonLogic.h"
 #include "platform/ui/MessageWindow.h"
 
+#include "platform/ui/Messages.h"
+
 #include <QAbstractButton>
 #include <QImage>
 #include <QRegion>
 
-// The button messages a parent or a sibling may send; the parent hears of a click as
-// WM_COMMAND with wParam = (BN_CLICKED << 16) | control id and lParam = the button's
-// handle, sent after the check state changed.
-inline constexpr UINT BM_GETCHECK = 0x00F0;
-inline constexpr UINT BM_SETCHECK = 0x00F1;
-inline constexpr UINT WM_COMMAND = 0x0111;
-inline constexpr UINT BN_CLICKED = 0;
-
+// The parent hears of a click as WM_COMMAND with wParam = (BN_CLICKED << 16) | control id
+// and lParam = the button's handle, sent after the check state changed.
 class CSkinButton : public QAbstractButton, public MessageWindow
 {
 public:

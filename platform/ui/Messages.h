@@ -10,9 +10,15 @@
 // Standard window messages the program uses as notifications or handles itself.
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_CLOSE = 0x0010;
+inline constexpr UINT BM_GETCHECK = 0x00F0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
+inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_USER = 0x0400;
+
+// Notification codes carried in the high word of WM_COMMAND's wParam.
+inline constexpr UINT BN_CLICKED = 0;
 
 // Between the program's own windows.
 inline constexpr UINT WM_SKINEDIT_CHANGED = 0x300;
