@@ -4,7 +4,6 @@
 
 #include "controls/SkinButtonLogic.h"
 #include "platform/ui/MessageWindow.h"
-
 #include "platform/ui/Messages.h"
 
 #include <QAbstractButton>
