@@ -61,7 +61,14 @@ public:
         double width = 0;
         for (const QString& line : lines)
             width = std::max(width, metrics_->horizontalAdvance(line));
-        const QRectF box(anchor, QSizeF(width + 6, lineHeight * lines.size() + 2));
+        QRectF box(anchor, QSizeF(width + 6, lineHeight * lines.size() + 2));
+        // A label that would leave the painter's area is moved back inside it, so the
+        // values of a unit near the picture's right or bottom edge stay readable.
+        const QRectF area = painter_.window();
+        if (box.right() > area.right())
+            box.moveRight(std::max(area.right(), area.left() + box.width()));
+        if (box.bottom() > area.bottom())
+            box.moveBottom(std::max(area.bottom(), area.top() + box.height()));
         painter_.setPen(Qt::NoPen);
         painter_.setBrush(kLabelBackground);
         painter_.drawRoundedRect(box, 3, 3);
@@ -206,7 +213,7 @@ void DrawUnit(
         } else {
             path = Polyline(c, p, false);
         }
-        labelAt = c.S(p[1]) + offset;
+        labelAt = c.S(p[2]) + offset;
         break;
     case UnitKind::Parallel: {
         const auto [q0, q1] = ParallelSecondLine(unit);

@@ -48,7 +48,9 @@ struct Shared
     CVlMeasure* active = nullptr; // UI thread only
     MeasurePrompts* prompts = nullptr;
     DialogPrompts dialogs;
-    std::map<int, QCursor> cursors;
+    // Shapes rather than QCursor objects: nothing here outlives the application's
+    // cursor resources when the program ends without ReleaseSingleton.
+    std::map<int, Qt::CursorShape> cursors;
 };
 
 Shared& TheShared()
@@ -118,10 +120,14 @@ void StoreTable(const CalibrationTable& table)
     WriteFileAtomically(ToPath(folder + QLatin1Char('/') + QLatin1String(kCalibrationFile)), text);
 }
 
-MeasurePrompts& Prompts()
+// The dialogs open over the window the units belong to.
+MeasurePrompts& Prompts(QWidget* owner)
 {
     Shared& shared = TheShared();
-    return shared.prompts ? *shared.prompts : shared.dialogs;
+    if (shared.prompts)
+        return *shared.prompts;
+    shared.dialogs.SetParent(owner);
+    return shared.dialogs;
 }
 
 bool KeepsAfterUse(Tool tool)
@@ -175,11 +181,11 @@ void CVlMeasure::CreateCursor()
     Shared& shared = TheShared();
     if (!shared.cursors.empty())
         return;
-    shared.cursors.emplace(static_cast<int>(Tool::Select), QCursor(Qt::ArrowCursor));
-    shared.cursors.emplace(static_cast<int>(Tool::Decimal), QCursor(Qt::ArrowCursor));
-    shared.cursors.emplace(static_cast<int>(Tool::Delete), QCursor(Qt::PointingHandCursor));
-    shared.cursors.emplace(static_cast<int>(Tool::Annotation), QCursor(Qt::IBeamCursor));
-    shared.cursors.emplace(-1, QCursor(Qt::CrossCursor)); // every drawing tool
+    shared.cursors.emplace(static_cast<int>(Tool::Select), Qt::ArrowCursor);
+    shared.cursors.emplace(static_cast<int>(Tool::Decimal), Qt::ArrowCursor);
+    shared.cursors.emplace(static_cast<int>(Tool::Delete), Qt::PointingHandCursor);
+    shared.cursors.emplace(static_cast<int>(Tool::Annotation), Qt::IBeamCursor);
+    shared.cursors.emplace(-1, Qt::CrossCursor); // every drawing tool
 }
 
 void CVlMeasure::ReleaseSingleton()
@@ -262,7 +268,8 @@ void CVlMeasure::OnMouseMove(QPoint point)
         auto it = shared.cursors.find(static_cast<int>(tool));
         if (it == shared.cursors.end())
             it = shared.cursors.find(-1);
-        state_->window->setCursor(it->second);
+        if (state_->window->cursor().shape() != it->second)
+            state_->window->setCursor(it->second);
     }
     HandleMouse(kMove, point);
 }
@@ -306,7 +313,7 @@ void CVlMeasure::HandleMouse(int event, QPoint point)
 
     if (r.annotationAt) {
         std::string text;
-        if (Prompts().AskAnnotation(text) && !text.empty()) {
+        if (Prompts(s.window).AskAnnotation(text) && !text.empty()) {
             Unit unit {
                 UnitKind::Annotation, {*r.annotationAt}, TruncateUtf8(text, kMaxAnnotationText)};
             if (s.document.layers.AddUnit(std::move(unit)))
@@ -316,7 +323,7 @@ void CVlMeasure::HandleMouse(int event, QPoint point)
     if (r.calibrationPixels) {
         CalibrationAnswer answer;
         CalibrationTable table = CopyTable();
-        if (Prompts().AskCalibration(*r.calibrationPixels, table, answer)
+        if (Prompts(s.window).AskCalibration(*r.calibrationPixels, table, answer)
             && *r.calibrationPixels > 0.0 && answer.knownLength > 0.0) {
             const Calibration calibration {TruncateUtf8(answer.name, kMaxCalibrationName),
                 TruncateUtf8(answer.unitName, kMaxUnitName),
@@ -384,7 +391,7 @@ int CVlMeasure::MenuItemEvent(unsigned code, CVlMeasure* measure)
         return 1;
     case kCodeCalibrationTable: {
         CalibrationTable table = CopyTable();
-        if (Prompts().EditCalibrationTable(table)) {
+        if (Prompts(s.window).EditCalibrationTable(table)) {
             StoreTable(table);
             measure->RefreshMeasurementsList();
             if (s.window)
@@ -397,7 +404,7 @@ int CVlMeasure::MenuItemEvent(unsigned code, CVlMeasure* measure)
         return 1;
     case kCodeDecimal: {
         int decimals = s.decimals;
-        if (!Prompts().AskDecimals(decimals, decimals))
+        if (!Prompts(s.window).AskDecimals(decimals, decimals))
             return 0;
         s.decimals = std::clamp(decimals, kMinDecimals, kMaxDecimals);
         measure->SelectTool(static_cast<int>(Tool::Decimal));

@@ -80,7 +80,7 @@ void DrawEveryTool(CVlMeasure& m, ScriptedPrompts& prompts)
     tool(18);
     Click(m, At(0, 2, 15, 80));
     Click(m, At(0, 2, 55, 30));
-    Click(m, At(0, 2, 105, 70));
+    Click(m, At(0, 2, 100, 55));
     tool(20);
     drag(At(1, 2, 10, 30), At(1, 2, 100, 20));
     Click(m, At(1, 2, 40, 80));
@@ -168,6 +168,18 @@ TEST_F(MeasureFacadeTest, EveryToolDrawsAtZoomHalfOneAndFour)
         // The rectangle's left edge.
         EXPECT_TRUE(RedNear(image, QPointF(kMargin + (kCell + 15) * zoom, kMargin + 60 * zoom)));
     }
+
+    // Select shows the handles of the unit it picked: here the rectangle's corners.
+    ASSERT_TRUE(CVlMeasure::MenuItemEvent(10, &m));
+    m.SetScale(1.0f);
+    Click(m, At(1, 0, 15, 45));
+    QImage selected = Specimen(4 * kCell + 2 * kMargin, 4 * kCell + 2 * kMargin);
+    {
+        QPainter painter(&selected);
+        m.DrawAllUnit(&painter, QPoint(kMargin, kMargin));
+    }
+    ASSERT_TRUE(selected.save(ShotFolder() + QStringLiteral("/select-zoom-1.png")));
+    EXPECT_EQ(selected.pixelColor(kMargin + kCell + 75, kMargin + 70), QColor(Qt::white));
 
     // A capture draws the same units at zoom 1 from a snapshot, without the shape
     // still being drawn.
