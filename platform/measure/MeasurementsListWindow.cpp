@@ -18,7 +18,9 @@ MeasurementsListWindow::MeasurementsListWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Measurements List"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Layer"), QStringLiteral("No."),
         QStringLiteral("Type"), QStringLiteral("Values")});
-    table_->horizontalHeader()->setStretchLastSection(true);
+    for (int column = 0; column < 3; ++column)
+        table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -47,8 +49,6 @@ void MeasurementsListWindow::SetRows(std::vector<ReportRow> rows)
         table_->setItem(i, 2, new QTableWidgetItem(QString::fromStdString(row.type)));
         table_->setItem(i, 3, new QTableWidgetItem(QString::fromStdString(row.values)));
     }
-    table_->resizeColumnsToContents();
-    table_->horizontalHeader()->setStretchLastSection(true);
 }
 
 QString MeasurementsListWindow::Text() const

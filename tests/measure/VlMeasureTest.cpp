@@ -6,8 +6,11 @@
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Messages.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -114,6 +117,16 @@ TEST_F(MeasureFacadeTest, KeepToolDecidesWhetherAFinishedUnitReturnsToSelect)
     Click(m, 40, 50);
     EXPECT_EQ(CVlMeasure::GetCurSelItem(), 0u);
 
+    // A right click abandons a half-drawn line and keeps the tool.
+    ASSERT_TRUE(CVlMeasure::MenuItemEvent(2, &m));
+    Click(m, 10, 10);
+    m.OnMouseMove({50, 50});
+    m.OnRButtonDown({50, 50});
+    Click(m, 60, 60);
+    EXPECT_EQ(CVlMeasure::GetCurSelItem(), 1u) << "the click after the cancel starts anew";
+    EXPECT_EQ(ListText(m).count(QStringLiteral("\tLine\t")), 1);
+    ASSERT_TRUE(CVlMeasure::MenuItemEvent(10, &m));
+
     CVlMeasure::SetKeepItem(1);
     ASSERT_TRUE(CVlMeasure::MenuItemEvent(3, &m));
     Drag(m, {0, 0}, {20, 20});
@@ -199,6 +212,15 @@ TEST_F(MeasureFacadeTest, DecimalsChangeTheListedText)
     prompts.decimals = {5};
     ASSERT_TRUE(CVlMeasure::MenuItemEvent(19, &m));
     EXPECT_TRUE(ListText(m).contains(QStringLiteral("Length 14.14214 pixel")));
+
+    // The list copies as tab-separated text, and is looked at as a screen.
+    measure::MeasurementsListWindow* list = m.MeasurementsList();
+    ASSERT_NE(list, nullptr);
+    list->CopyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+        QStringLiteral("Layer\tNo.\tType\tValues\nBackground\t1\tLine\tLength 14.14214 pixel\n"));
+    QDir().mkpath(QStringLiteral("measure-shots"));
+    EXPECT_TRUE(list->grab().save(QStringLiteral("measure-shots/measurements-list.png")));
 }
 
 TEST_F(MeasureFacadeTest, AnnotationsTakeTheirTextFromThePrompt)
