@@ -341,7 +341,9 @@ void CVlMeasure::HandleMouse(int event, QPoint point)
         PostCounters(1);
     if (r.finished && TheShared().keep == 0 && !KeepsAfterUse(s.machine.CurrentTool()))
         s.machine.SetTool(Tool::Select, s.document);
-    Publish(r.changed);
+    // Plain mouse moves over the picture repaint nothing.
+    if (r.changed || r.redraw || r.finished)
+        Publish(r.changed);
 }
 
 void CVlMeasure::Publish(bool documentChanged)

@@ -202,3 +202,19 @@ TEST(CalibrationTable, KeepsOneCurrentAndRoundTrips)
         "QuillmoorCalibrations 1\ncurrent 0 2\ncalibration a b 1\ncalibration a c 2\n"))
         << "duplicate names";
 }
+
+TEST(MeasureFile, CorpusFixturesReadAsTheirNamesSay)
+{
+    const std::filesystem::path dir = QM_MEASURE_FIXTURES;
+    const auto sample = LoadMeasurements(dir / "layers-sample.txt");
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->document.layers.Count(), 3);
+    EXPECT_EQ(sample->document.layers.TotalUnits(), 7u);
+    EXPECT_EQ(sample->document.counters.Marks().size(), 2u);
+    EXPECT_TRUE(LoadMeasurements(dir / "layers-empty.txt"));
+    EXPECT_FALSE(LoadMeasurements(dir / "layers-truncated.txt"));
+    EXPECT_FALSE(LoadMeasurements(dir / "layers-lying-count.txt"));
+    const auto table = ReadSmallFile(dir / "calibrations.txt", 4096);
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(CalibrationTable::Parse(*table));
+}
