@@ -276,7 +276,11 @@ void CVlMeasure::OnMouseMove(QPoint point)
 
 void CVlMeasure::OnRButtonDown(QPoint)
 {
-    const MouseResult r = state_->machine.Cancel(state_->document);
+    MeasureState& s = *state_;
+    const MouseResult r = s.machine.Cancel(s.document);
+    // Ending a numbered count series is the end of one use of the tool.
+    if (r.finished && TheShared().keep == 0 && !KeepsAfterUse(s.machine.CurrentTool()))
+        s.machine.SetTool(Tool::Select, s.document);
     Publish(r.changed);
 }
 

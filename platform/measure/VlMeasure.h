@@ -49,8 +49,8 @@ public:
     // Paints every unit of the visible layers, the counting marks, the shape being drawn
     // and the scale bar; `origin` is the picture's top-left corner in the painter.
     void DrawAllUnit(QPainter* painter, QPoint origin);
-    // The same at an explicit scale and without the shape being drawn: for captures and
-    // saved copies, from any thread.
+    // The same at an explicit scale, without the shape being drawn and without the
+    // selection's handles: for captures and saved copies, from any thread.
     void DrawAllUnit(QPainter* painter, QPoint origin, float scale) const;
 
     // Points relative to the drawn picture's top-left corner, in screen pixels at the
