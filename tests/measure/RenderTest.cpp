@@ -3,6 +3,7 @@
 #include "platform/measure/MeasureRenderer.h"
 
 #include "MeasureTestSupport.h"
+#include "platform/measure/MeasurementsListWindow.h"
 
 #include <QDir>
 #include <QImage>
@@ -148,6 +149,16 @@ TEST_F(MeasureFacadeTest, EveryToolDrawsAtZoomHalfOneAndFour)
     ASSERT_FLOAT_EQ(CVlMeasure::GetperPixelLength(), 0.25f);
     DrawEveryTool(m, prompts);
     m.ScaleLine(1);
+
+    // Every tool left exactly one unit of its kind.
+    ASSERT_TRUE(CVlMeasure::MenuItemEvent(13, &m));
+    const QString list = m.MeasurementsList()->Text();
+    for (const char* caption :
+        {"\tLine\t", "\tRectangle\t", "\t2Point Circle\t", "\t3Point Circle\t", "\tPolygon\t",
+            "\tAngle\t", "\tCount\tCount 3", "\tAnnotate\tNucleus", "\tArc\t", "\tParallel\t",
+            "\tDiameter Circle\t", "\tConcentric Circle\t", "\tPerpendicular\t", "\tPolyline\t"})
+        EXPECT_EQ(list.count(QString::fromUtf8(caption)), 1) << caption << "\n"
+                                                             << list.toStdString();
 
     for (const float zoom : {0.5f, 1.0f, 4.0f}) {
         SCOPED_TRACE(zoom);
