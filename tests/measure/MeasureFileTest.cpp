@@ -1,0 +1,220 @@
+// The layers-and-measurements file and the calibration table file.
+#include "platform/measure/MeasureFile.h"
+#include "platform/measure/Calibration.h"
+#include "platform/measure/TextRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace measure;
+
+namespace {
+
+const std::string kNote = "100% \"big\"\nsecond line \u00E9";
+
+MeasurementFile SampleFile()
+{
+    MeasurementFile file;
+    file.calibration = {"40x objective", "\u00B5m", 0.1625};
+    LayerSet& layers = file.document.layers;
+    layers.AddUnit({UnitKind::Line, {{0.5, 1.25}, {1e-7, -3.0}}, {}});
+    layers.NewLayer("Cells & nuclei");
+    layers.AddUnit({UnitKind::Polygon, {{0, 0}, {10, 0}, {10, 10}, {0.1, 9.9}}, {}});
+    layers.AddUnit({UnitKind::Annotation, {{5, 5}}, kNote});
+    layers.AddUnit({UnitKind::Count, {{1, 2}, {3, 4}, {5, 6}}, {}});
+    layers.NewLayer("Hidden one");
+    layers.AddUnit({UnitKind::Arc, {{10, 0}, {7.07, 7.07}, {0, 10}}, {}});
+    layers.SetCurrent(1);
+    layers.SetVisible(2, false);
+    CounterSet& counters = file.document.counters;
+    counters.SetNames({"Live", "Dead <stained>", "", "Class 4", "\u00B5-cells"});
+    counters.AddMark({1, 1});
+    counters.SetCurrentClass(4);
+    counters.AddMark({-2.5, 3e6});
+    counters.SetCurrentClass(2);
+    return file;
+}
+
+struct Temp
+{
+    std::filesystem::path dir;
+    Temp()
+        : dir(std::filesystem::temp_directory_path()
+            / ("qm-measure-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
+                + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~Temp() { std::filesystem::remove_all(dir); }
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+TEST(MeasureFile, RoundTripKeepsEveryUnitExactly)
+{
+    Temp temp;
+    const MeasurementFile original = SampleFile();
+    const auto path = temp.dir / "layers.txt";
+    ASSERT_TRUE(SaveMeasurements(path, original));
+    const auto loaded = LoadMeasurements(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->calibration, original.calibration);
+    ASSERT_EQ(loaded->document.layers.Count(), 3);
+    for (int l = 0; l < 3; ++l) {
+        const Layer& a = original.document.layers.At(l);
+        const Layer& b = loaded->document.layers.At(l);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.visible, b.visible);
+        ASSERT_EQ(a.units.size(), b.units.size());
+        for (std::size_t u = 0; u < a.units.size(); ++u)
+            EXPECT_EQ(a.units[u], b.units[u]) << "layer " << l << " unit " << u;
+    }
+    EXPECT_EQ(loaded->document.layers.CurrentIndex(), 1);
+    EXPECT_EQ(loaded->document.counters, original.document.counters);
+    EXPECT_EQ(*loaded, original);
+
+    // Nothing but the file itself is left in the folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp.dir))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(MeasureFile, RejectsMalformedTruncatedAndOutOfRangeFiles)
+{
+    const std::string good = SerializeMeasurements(SampleFile());
+    ASSERT_TRUE(ParseMeasurements(good));
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"empty", ""},
+        {"other magic", Replace(good, "QuillmoorMeasurements 1", "QuillmoorMeasurement 1")},
+        {"newer version", Replace(good, "QuillmoorMeasurements 1", "QuillmoorMeasurements 2")},
+        {"truncated in the middle", good.substr(0, good.size() / 2)},
+        {"missing end", good.substr(0, good.find("end\n"))},
+        {"trailing garbage", good + "more\n"},
+        {"layer count above the truth", Replace(good, "layers 3 1", "layers 4 1")},
+        {"layer count below the truth", Replace(good, "layers 3 1", "layers 2 1")},
+        {"huge layer count", Replace(good, "layers 3 1", "layers 99999999999 1")},
+        {"current layer out of range", Replace(good, "layers 3 1", "layers 3 3")},
+        {"current layer hidden", Replace(good, "layers 3 1", "layers 3 2")},
+        {"first layer not Background", Replace(good, "layer 1 1 Background", "layer 1 1 Back")},
+        {"unit count lying", Replace(good, "layer 1 3 Cells", "layer 1 4 Cells")},
+        {"huge unit count", Replace(good, "layer 1 3 Cells", "layer 1 100001 Cells")},
+        {"unknown kind", Replace(good, "unit line", "unit lime")},
+        {"point count not matching", Replace(good, "unit line 2", "unit line 3")},
+        {"polygon of two points",
+            Replace(good, "unit polygon 4 % 0 0 10 0 10 10 0.1 9.9", "unit polygon 2 % 0 0 10 0")},
+        {"not a number", Replace(good, "unit polygon 4 % 0 0", "unit polygon 4 % 0 zero")},
+        {"infinite coordinate", Replace(good, "unit polygon 4 % 0 0", "unit polygon 4 % 0 inf")},
+        {"coordinate out of range",
+            Replace(good, "unit polygon 4 % 0 0", "unit polygon 4 % 0 1e300")},
+        {"text on a line", Replace(good, "unit line 2 %", "unit line 2 x")},
+        {"empty annotation",
+            Replace(good, "unit annotation 1 " + EncodeText(kNote) + " ", "unit annotation 1 % ")},
+        {"bad escape", Replace(good, "100%25", "100%2")},
+        {"bad escape digits", Replace(good, "100%25", "100%G5")},
+        {"zero length per pixel", Replace(good, "0.1625", "0")},
+        {"class out of range", Replace(good, "mark 4", "mark 5")},
+        {"current class out of range", Replace(good, "counters 2 2", "counters 5 2")},
+        {"mark count lying", Replace(good, "counters 2 2", "counters 2 3")},
+        {"double space", Replace(good, "layers 3 1", "layers  3 1")},
+        {"control byte", Replace(good, "Hidden%20one", "Hidden\x01one")},
+        {"name over its bound", Replace(good, "Hidden%20one", std::string(50, 'h'))},
+        {"oversized", good + std::string(kMaxMeasurementFile, '#')},
+    };
+    for (const auto& [what, text] : cases)
+        EXPECT_FALSE(ParseMeasurements(text)) << what;
+}
+
+TEST(MeasureFile, MissingOrUnwritablePathsFail)
+{
+    Temp temp;
+    EXPECT_FALSE(LoadMeasurements(temp.dir / "absent.txt"));
+    EXPECT_FALSE(LoadMeasurements(temp.dir)) << "a folder is no file";
+    EXPECT_FALSE(SaveMeasurements(temp.dir / "no" / "such" / "folder.txt", SampleFile()));
+
+    // A failed save leaves the earlier file as it was.
+    const auto path = temp.dir / "kept.txt";
+    ASSERT_TRUE(SaveMeasurements(path, SampleFile()));
+    std::filesystem::permissions(
+        temp.dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    MeasurementFile other;
+    const bool saved = SaveMeasurements(path, other);
+    std::filesystem::permissions(temp.dir, std::filesystem::perms::owner_all);
+    if (!saved) { // root may write anyway
+        EXPECT_EQ(LoadMeasurements(path), SampleFile());
+    }
+}
+
+TEST(TextRecord, WordsRoundTripAndStayWhole)
+{
+    for (const std::string& text : {std::string(""), std::string("plain"), std::string("a b\nc%d"),
+             std::string("\u00B5m \x7F\x01"), std::string(1, '\0')}) {
+        const std::string word = EncodeText(text);
+        EXPECT_EQ(word.find_first_of(" \n\r"), std::string::npos);
+        EXPECT_EQ(DecodeText(word, 100), text);
+    }
+    EXPECT_FALSE(DecodeText("abcd", 3));
+    EXPECT_EQ(DecodeText("abc", 3), "abc");
+    for (const double v : {0.0, -0.0, 0.1, 1e-9, 123456.789, -1e7})
+        EXPECT_EQ(DecodeNumber(EncodeNumber(v), -1e7, 1e7), v);
+    EXPECT_FALSE(DecodeNumber("1.5x", -10, 10));
+    EXPECT_FALSE(DecodeNumber("nan", -10, 10));
+    EXPECT_FALSE(DecodeInteger("+1", 0, 10));
+}
+
+TEST(CalibrationTable, KeepsOneCurrentAndRoundTrips)
+{
+    CalibrationTable table;
+    EXPECT_EQ(table.Current(), PixelCalibration());
+    ASSERT_TRUE(table.Add({"10x", "\u00B5m", 0.65}));
+    ASSERT_TRUE(table.Add({"40x", "\u00B5m", 0.1625}));
+    EXPECT_EQ(table.Current().name, "40x");
+    ASSERT_TRUE(table.Add({"10x", "\u00B5m", 0.66})) << "same name replaces";
+    EXPECT_EQ(table.Entries().size(), 2u);
+    EXPECT_EQ(table.CurrentIndex(), 0);
+    EXPECT_FALSE(table.Add({"bad", "mm", 0.0}));
+    EXPECT_FALSE(table.Add({"", "mm", 1.0}));
+    EXPECT_FALSE(table.SetCurrent(2));
+
+    const auto parsed = CalibrationTable::Parse(table.Serialize());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, table);
+
+    ASSERT_TRUE(table.Remove(0));
+    EXPECT_EQ(table.CurrentIndex(), -1) << "removing the current one goes back to pixels";
+    EXPECT_EQ(table.Current(), PixelCalibration());
+
+    EXPECT_FALSE(
+        CalibrationTable::Parse("QuillmoorCalibrations 1\ncurrent 1 1\ncalibration a b 1\n"));
+    EXPECT_FALSE(CalibrationTable::Parse(
+        "QuillmoorCalibrations 1\ncurrent 0 2\ncalibration a b 1\ncalibration a c 2\n"))
+        << "duplicate names";
+}
+
+TEST(MeasureFile, CorpusFixturesReadAsTheirNamesSay)
+{
+    const std::filesystem::path dir = QM_MEASURE_FIXTURES;
+    const auto sample = LoadMeasurements(dir / "layers-sample.txt");
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->document.layers.Count(), 3);
+    EXPECT_EQ(sample->document.layers.TotalUnits(), 7u);
+    EXPECT_EQ(sample->document.counters.Marks().size(), 2u);
+    EXPECT_TRUE(LoadMeasurements(dir / "layers-empty.txt"));
+    EXPECT_FALSE(LoadMeasurements(dir / "layers-truncated.txt"));
+    EXPECT_FALSE(LoadMeasurements(dir / "layers-lying-count.txt"));
+    const auto table = ReadSmallFile(dir / "calibrations.txt", 4096);
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(CalibrationTable::Parse(*table));
+}
