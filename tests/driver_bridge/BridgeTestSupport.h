@@ -18,14 +18,25 @@ namespace bridge_test {
 // Lock files go into a folder of this test process, so parallel suites never meet.
 inline void UsePrivateLockFolder()
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern
-            = (std::filesystem::temp_directory_path() / "ostrelin-bridge-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return std::filesystem::path(pattern);
-    }();
-    ostrelin::platform::SetNamedMutexFolder(folder);
+    struct Folder
+    {
+        Folder()
+        {
+            std::string pattern
+                = (std::filesystem::temp_directory_path() / "ostrelin-bridge-test-XXXXXX").string();
+            if (!::mkdtemp(pattern.data()))
+                std::abort();
+            path = pattern;
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::filesystem::path path;
+    };
+    static const Folder folder;
+    ostrelin::platform::SetNamedMutexFolder(folder.path);
 }
 
 // A buffer of `length` bytes starting with `head`, zero after it.
