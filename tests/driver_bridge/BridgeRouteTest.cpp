@@ -1,6 +1,7 @@
 // Finding the bridge over its four routes, and the bytes of the extension unit and property sets.
 #include "BridgeTestSupport.h"
 
+#include "bridge/BridgeAccess.h"
 #include "bridge/BridgeConnection.h"
 
 #include "driver/platform/DebugOutput.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -378,6 +380,58 @@ TEST(BridgeRouteTest, UnansweredSlaveFailsOnEveryRoute)
         EXPECT_EQ(value, 0x5A);
         EXPECT_TRUE(f.connection.TakeSensorAccessFailure());
     }
+}
+
+TEST(BridgeRouteTest, ProcessConnectionUsesTheSystemDevices)
+{
+    bridge_test::UsePrivateLockFolder();
+    auto& system = SimulatedDeviceRegistry::System();
+    auto chip = std::make_shared<SimulatedBridgeChip>();
+    system.AddBridgeCamera("usb/system-cam", "Sorrelwick HD", chip, {});
+    EXPECT_EQ(system.FindBridgeChip("usb/system-cam"), chip);
+
+    BridgeOpen();
+    EXPECT_EQ(WriteSensorRegister(0x44, 3), 0);
+    EXPECT_EQ(chip->SensorRegister(0x44), 3);
+
+    // With no bridge reachable a write changes nothing and a read leaves its byte.
+    system.RemoveDevice("usb/system-cam");
+    EXPECT_FALSE(system.FindBridgeChip("usb/system-cam"));
+    BridgeOpen();
+    EXPECT_EQ(WriteSensorRegister(0x44, 9), 0);
+    EXPECT_EQ(chip->SensorRegister(0x44), 3);
+    std::uint8_t value = 0x5A;
+    EXPECT_EQ(ReadSensorRegister(0x44, &value), 0);
+    EXPECT_EQ(value, 0x5A);
+    EXPECT_TRUE(BridgeConnection::Process().TakeSensorAccessFailure());
+}
+
+// Each HID transfer is a chain of command and data reports that the chip pairs up; two
+// threads whose chains interleaved, or a reconnect under a running transfer, would
+// break a pair and show as a failed access.
+TEST(BridgeRouteTest, ConcurrentAccessAndReconnectsKeepTransfersWhole)
+{
+    Fixture f;
+    f.registry.AddBridgeCamera("usb/cam0", "Sorrelwick HD", f.chip, Only(&BridgeRoutes::hid));
+    f.connection.BridgeOpen();
+    std::atomic<bool> failed {false};
+    const auto worker = [&](std::uint8_t reg) {
+        for (int i = 0; i < 100; ++i) {
+            f.connection.WriteSensorRegister(reg, static_cast<std::uint8_t>(i));
+            std::uint8_t value = 0xFF;
+            f.connection.ReadSensorRegister(reg, &value);
+            if (value != i)
+                failed = true;
+        }
+    };
+    std::thread first(worker, 0x20);
+    std::thread second(worker, 0x21);
+    for (int i = 0; i < 20; ++i)
+        f.connection.BridgeOpen();
+    first.join();
+    second.join();
+    EXPECT_FALSE(failed);
+    EXPECT_FALSE(f.connection.TakeSensorAccessFailure());
 }
 
 } // namespace

@@ -49,12 +49,10 @@ private:
 BridgeConnection::BridgeConnection(platform::HidPort& hid, platform::VideoDevicePort& videoDevices)
     : hid_(hid)
     , videoDevices_(videoDevices)
+    , link_(std::make_shared<const Link>())
 { }
 
-BridgeConnection::~BridgeConnection()
-{
-    BridgeDisconnectLocked();
-}
+BridgeConnection::~BridgeConnection() = default;
 
 BridgeConnection& BridgeConnection::Process()
 {
@@ -63,79 +61,94 @@ BridgeConnection& BridgeConnection::Process()
     return connection;
 }
 
+std::shared_ptr<const BridgeConnection::Link> BridgeConnection::Snapshot() const
+{
+    std::lock_guard lock(linkMutex_);
+    return link_;
+}
+
+void BridgeConnection::Publish(std::shared_ptr<const Link> link)
+{
+    std::shared_ptr<const Link> previous;
+    {
+        std::lock_guard lock(linkMutex_);
+        previous = std::exchange(link_, std::move(link));
+    }
+    // The previous transport is released here, or by the last transfer still using it.
+}
+
 bool BridgeConnection::Connected() const
 {
-    std::shared_lock lock(state_);
-    return connected_;
+    return Snapshot()->connected;
 }
 
 BridgeTransportKind BridgeConnection::Kind() const
 {
-    std::shared_lock lock(state_);
-    return kind_;
+    return Snapshot()->kind;
 }
 
 // ---- connecting
 
+// The old connection is dropped when the new one is published, not before the search:
+// a transfer running meanwhile finishes on the old transport instead of failing, and
+// the old transport is released by the last transfer that still uses it.
 void BridgeConnection::BridgeOpen()
 {
-    std::unique_lock lock(state_);
-    if (connected_)
-        BridgeDisconnectLocked();
-    connected_ = BridgeConnectLocked() == 1;
+    std::lock_guard lock(connectMutex_);
+    Link link = Search();
+    link.connected = link.kind != BridgeTransportKind::None;
+    Publish(std::make_shared<const Link>(std::move(link)));
 }
 
 int BridgeConnection::BridgeConnect()
 {
-    std::unique_lock lock(state_);
-    return BridgeConnectLocked();
+    std::lock_guard lock(connectMutex_);
+    Link link = Search();
+    const int found = link.kind != BridgeTransportKind::None ? 1 : 0;
+    // Only BridgeOpen decides whether the layer counts as connected.
+    link.connected = Snapshot()->connected && found;
+    Publish(std::make_shared<const Link>(std::move(link)));
+    return found;
 }
 
 void BridgeConnection::BridgeDisconnect()
 {
-    std::unique_lock lock(state_);
-    BridgeDisconnectLocked();
+    std::lock_guard lock(connectMutex_);
+    auto link = std::make_shared<Link>();
+    link->connected = Snapshot()->connected;
+    Publish(std::move(link));
 }
 
-int BridgeConnection::BridgeConnectLocked()
+BridgeConnection::Link BridgeConnection::Search()
 {
-    if (kind_ != BridgeTransportKind::None)
-        BridgeDisconnectLocked();
-    if (BridgeOpenHid() || BridgeOpenExtensionUnit()
-        || BridgeOpenKsRoute(BridgeTransportKind::KsRouteA)
-        || BridgeOpenKsRoute(BridgeTransportKind::KsRouteB))
-        return 1;
-    return 0;
+    Link link;
+    if (BridgeOpenHid(link) || BridgeOpenExtensionUnit(link)
+        || BridgeOpenKsRoute(link, BridgeTransportKind::KsRouteA)
+        || BridgeOpenKsRoute(link, BridgeTransportKind::KsRouteB))
+        return link;
+    return {};
 }
 
-void BridgeConnection::BridgeDisconnectLocked()
+void BridgeConnection::Adopt(Link& link, std::unique_ptr<BridgeTransport> transport)
 {
-    transport_.reset();
-    mutex_.reset();
-    kind_ = BridgeTransportKind::None;
-    connected_ = false;
+    link.kind = transport->Kind();
+    link.transport = std::move(transport);
+    link.mutex = platform::NamedMutex::Create(kMutexName);
 }
 
-void BridgeConnection::Adopt(std::unique_ptr<BridgeTransport> transport)
-{
-    kind_ = transport->Kind();
-    transport_ = std::move(transport);
-    mutex_ = platform::NamedMutex::Create(kMutexName);
-}
-
-int BridgeConnection::BridgeOpenHid()
+bool BridgeConnection::BridgeOpenHid(Link& link)
 {
     auto transport = HidBridgeTransport::Find(hid_);
     if (!transport)
-        return 0;
-    Adopt(std::move(transport));
-    return 1;
+        return false;
+    Adopt(link, std::move(transport));
+    return true;
 }
 
 // The bridge maker's own registration step (a registry look-up, then loading its
 // component or starting its installer with raised rights) is deliberately absent: it
 // would run code nobody has checked. The route is there when its nodes answer.
-int BridgeConnection::BridgeOpenExtensionUnit()
+bool BridgeConnection::BridgeOpenExtensionUnit(Link& link)
 {
     for (const auto& device : ListVideoDevices(videoDevices_, platform::kVideoInputCategory)) {
         auto filter = BindVideoDeviceByPath(
@@ -145,18 +158,18 @@ int BridgeConnection::BridgeOpenExtensionUnit()
         auto unit = ExtensionUnitTransport::OpenExtensionUnitOnFilter(*filter);
         if (!unit)
             continue;
-        Adopt(std::make_unique<ExtensionUnitTransport>(std::move(unit), std::move(filter)));
-        return 1;
+        Adopt(link, std::make_unique<ExtensionUnitTransport>(std::move(unit), std::move(filter)));
+        return true;
     }
-    return 0;
+    return false;
 }
 
-int BridgeConnection::BridgeOpenKsRoute(BridgeTransportKind kind)
+bool BridgeConnection::BridgeOpenKsRoute(Link& link, BridgeTransportKind kind)
 {
     const platform::Guid& category = kind == BridgeTransportKind::KsRouteA
         ? platform::kVideoInputCategory
         : platform::kPropertySetBCategory;
-    kind_ = kind;
+    link.kind = kind;
     for (const auto& device : ListVideoDevices(videoDevices_, category)) {
         std::unique_ptr<platform::KsControl> control;
         if (auto filter = BindVideoDeviceByPath(videoDevices_, category, VideoDeviceKey(device)))
@@ -164,45 +177,48 @@ int BridgeConnection::BridgeOpenKsRoute(BridgeTransportKind kind)
         if (!control)
             continue;
         if (kind == BridgeTransportKind::KsRouteA)
-            transport_ = std::make_unique<KsRouteATransport>(std::move(control));
+            link.transport = std::make_shared<KsRouteATransport>(std::move(control));
         else
-            transport_ = std::make_unique<KsRouteBTransport>(std::move(control));
+            link.transport = std::make_shared<KsRouteBTransport>(std::move(control));
         // The bridge answers its probe register only when the property set is really its.
         BridgeRegisterRequest probe;
         probe.registerNumber = kProbeRegister;
         probe.count = 1;
-        if (BridgeDispatchRegisterRead(probe)) {
-            mutex_ = platform::NamedMutex::Create(kMutexName);
-            return 1;
+        if (BridgeDispatchRegisterRead(link, probe)) {
+            link.mutex = platform::NamedMutex::Create(kMutexName);
+            return true;
         }
-        transport_.reset();
+        link.transport.reset();
     }
-    kind_ = BridgeTransportKind::None;
-    return 0;
+    link.kind = BridgeTransportKind::None;
+    return false;
 }
 
-// ---- dispatch (the caller holds the state lock)
+// ---- dispatch
 
-bool BridgeConnection::BridgeDispatchRegisterRead(BridgeRegisterRequest& request)
+bool BridgeConnection::BridgeDispatchRegisterRead(const Link& link, BridgeRegisterRequest& request)
 {
-    return kind_ != BridgeTransportKind::None && transport_
-        && transport_->ReadBridgeRegister(request);
+    return link.kind != BridgeTransportKind::None && link.transport
+        && link.transport->ReadBridgeRegister(request);
 }
 
-bool BridgeConnection::BridgeDispatchRegisterWrite(const BridgeRegisterRequest& request)
+bool BridgeConnection::BridgeDispatchRegisterWrite(
+    const Link& link, const BridgeRegisterRequest& request)
 {
-    return kind_ != BridgeTransportKind::None && transport_
-        && transport_->WriteBridgeRegister(request);
+    return link.kind != BridgeTransportKind::None && link.transport
+        && link.transport->WriteBridgeRegister(request);
 }
 
-bool BridgeConnection::BridgeDispatchI2cRead(BridgeI2cRequest& request)
+bool BridgeConnection::BridgeDispatchI2cRead(const Link& link, BridgeI2cRequest& request)
 {
-    return kind_ != BridgeTransportKind::None && transport_ && transport_->I2cRead(request);
+    return link.kind != BridgeTransportKind::None && link.transport
+        && link.transport->I2cRead(request);
 }
 
-bool BridgeConnection::BridgeDispatchI2cWrite(const BridgeI2cRequest& request)
+bool BridgeConnection::BridgeDispatchI2cWrite(const Link& link, const BridgeI2cRequest& request)
 {
-    return kind_ != BridgeTransportKind::None && transport_ && transport_->I2cWrite(request);
+    return link.kind != BridgeTransportKind::None && link.transport
+        && link.transport->I2cWrite(request);
 }
 
 // ---- bridge registers
@@ -210,45 +226,43 @@ bool BridgeConnection::BridgeDispatchI2cWrite(const BridgeI2cRequest& request)
 HRESULT BridgeConnection::BridgeReadRegister(
     std::uint8_t reg, std::uint8_t count, std::uint32_t& value)
 {
-    std::shared_lock lock(state_);
-    return ReadRegisterLocked(reg, count, value);
+    return ReadRegister(*Snapshot(), reg, count, value);
 }
 
 HRESULT BridgeConnection::BridgeWriteRegister(
     std::uint8_t reg, std::uint8_t count, std::uint32_t value)
 {
-    std::shared_lock lock(state_);
-    return WriteRegisterLocked(reg, count, value);
+    return WriteRegister(*Snapshot(), reg, count, value);
 }
 
-HRESULT BridgeConnection::ReadRegisterLocked(
-    std::uint8_t reg, std::uint8_t count, std::uint32_t& value)
+HRESULT BridgeConnection::ReadRegister(
+    const Link& link, std::uint8_t reg, std::uint8_t count, std::uint32_t& value)
 {
-    if (!transport_ || count < 1 || count > 4)
+    if (!link.transport || count < 1 || count > 4)
         return E_FAIL;
     BridgeRegisterRequest request;
     request.registerNumber = reg;
     request.count = count;
-    MutexWait wait(mutex_.get());
-    if (!wait.Acquired() || !BridgeDispatchRegisterRead(request))
+    MutexWait wait(link.mutex.get());
+    if (!wait.Acquired() || !BridgeDispatchRegisterRead(link, request))
         return E_FAIL;
     value = std::uint32_t {request.data[0]} | std::uint32_t {request.data[1]} << 8
         | std::uint32_t {request.data[2]} << 16 | std::uint32_t {request.data[3]} << 24;
     return S_OK;
 }
 
-HRESULT BridgeConnection::WriteRegisterLocked(
-    std::uint8_t reg, std::uint8_t count, std::uint32_t value)
+HRESULT BridgeConnection::WriteRegister(
+    const Link& link, std::uint8_t reg, std::uint8_t count, std::uint32_t value)
 {
-    if (!transport_ || count < 1 || count > 4)
+    if (!link.transport || count < 1 || count > 4)
         return E_FAIL;
     BridgeRegisterRequest request;
     request.registerNumber = reg;
     request.count = count;
     for (std::size_t i = 0; i < request.data.size(); ++i)
         request.data[i] = i < count ? static_cast<std::uint8_t>(value >> (8 * i)) : 0;
-    MutexWait wait(mutex_.get());
-    if (!wait.Acquired() || !BridgeDispatchRegisterWrite(request))
+    MutexWait wait(link.mutex.get());
+    if (!wait.Acquired() || !BridgeDispatchRegisterWrite(link, request))
         return E_FAIL;
     return S_OK;
 }
@@ -257,58 +271,58 @@ HRESULT BridgeConnection::WriteRegisterLocked(
 
 void BridgeConnection::BridgeSelectI2cMode(std::uint8_t mode, std::uint8_t flag)
 {
-    std::shared_lock lock(state_);
-    SelectI2cModeLocked(mode, flag);
+    SelectI2cMode(*Snapshot(), mode, flag);
 }
 
-void BridgeConnection::SelectI2cModeLocked(std::uint8_t mode, std::uint8_t flag)
+void BridgeConnection::SelectI2cMode(const Link& link, std::uint8_t mode, std::uint8_t flag)
 {
-    if (!connected_)
+    if (!link.connected)
         return;
     // Two separate locked transactions; a failed read still writes, starting from 0.
     std::uint32_t value = 0;
-    ReadRegisterLocked(kModeRegister, 1, value);
+    ReadRegister(link, kModeRegister, 1, value);
     value = mode == 1 ? (value & ~std::uint32_t {kModeBit}) : (value | kModeBit);
-    WriteRegisterLocked(kModeRegister, 1, value & 0xFF);
+    WriteRegister(link, kModeRegister, 1, value & 0xFF);
     modeFlag_ = flag ? BridgeI2cRequest::kModeFlag : 0;
 }
 
 HRESULT BridgeConnection::BridgeI2cRead(
     std::uint8_t slave, std::span<const std::uint8_t> subAddress, std::span<std::uint8_t> out)
 {
-    std::shared_lock lock(state_);
-    if (!connected_)
+    const auto link = Snapshot();
+    if (!link->connected)
         return E_FAIL;
-    return BridgeDoI2cRead(slave, modeFlag_, subAddress, out);
+    return BridgeDoI2cRead(*link, slave, modeFlag_, subAddress, out);
 }
 
 HRESULT BridgeConnection::BridgeI2cWrite(std::uint8_t slave,
     std::span<const std::uint8_t> subAddress, std::span<const std::uint8_t> data)
 {
-    std::shared_lock lock(state_);
-    if (!connected_)
+    const auto link = Snapshot();
+    if (!link->connected)
         return E_FAIL;
-    return BridgeDoI2cWrite(slave, modeFlag_, subAddress, data);
+    return BridgeDoI2cWrite(*link, slave, modeFlag_, subAddress, data);
 }
 
-bool BridgeConnection::RequestFits(std::size_t subLength, std::size_t count, bool read) const
+bool BridgeConnection::RequestFits(
+    const Link& link, std::size_t subLength, std::size_t count, bool read)
 {
     return subLength <= BridgeI2cRequest::kCapacity && count <= BridgeI2cRequest::kCapacity
-        && transport_->Fits(subLength, count, read);
+        && link.transport->Fits(subLength, count, read);
 }
 
-void BridgeConnection::PrepareI2cRequest(BridgeI2cRequest& request, std::uint8_t slave,
-    std::uint16_t flags, std::span<const std::uint8_t> subAddress)
+void BridgeConnection::PrepareI2cRequest(const Link& link, BridgeI2cRequest& request,
+    std::uint8_t slave, std::uint16_t flags, std::span<const std::uint8_t> subAddress)
 {
     request = {};
     request.slave = slave;
     if (slave == kEepromAddress) {
-        // The EEPROM is reached with the mode bit clear. Unlike the sensor path this step
-        // is not inside the transfer's lock, so it is taken as two locked transactions
-        // of its own rather than letting another thread's reports interleave.
+        // The EEPROM is reached with the mode bit clear. This step comes before the
+        // transfer's own lock, so it is taken as two locked transactions of its own
+        // rather than letting another thread's reports interleave with it.
         std::uint32_t mode = 0;
-        if (Succeeded(ReadRegisterLocked(kModeRegister, 1, mode)))
-            WriteRegisterLocked(kModeRegister, 1, mode & 0xFB);
+        if (Succeeded(ReadRegister(link, kModeRegister, 1, mode)))
+            WriteRegister(link, kModeRegister, 1, mode & 0xFB);
         request.flags = 0;
     } else {
         request.flags = flags;
@@ -323,32 +337,33 @@ void BridgeConnection::PrepareI2cRequest(BridgeI2cRequest& request, std::uint8_t
     }
 }
 
-HRESULT BridgeConnection::BridgeDoI2cRead(std::uint8_t slave, std::uint16_t flags,
+HRESULT BridgeConnection::BridgeDoI2cRead(const Link& link, std::uint8_t slave, std::uint16_t flags,
     std::span<const std::uint8_t> subAddress, std::span<std::uint8_t> out)
 {
-    if (!transport_ || !RequestFits(subAddress.size(), out.size(), true))
+    if (!link.transport || !RequestFits(link, subAddress.size(), out.size(), true))
         return E_FAIL;
     BridgeI2cRequest request;
-    PrepareI2cRequest(request, slave, flags, subAddress);
+    PrepareI2cRequest(link, request, slave, flags, subAddress);
     request.count = static_cast<std::uint8_t>(out.size());
-    MutexWait wait(mutex_.get());
-    if (!wait.Acquired() || !BridgeDispatchI2cRead(request))
+    MutexWait wait(link.mutex.get());
+    if (!wait.Acquired() || !BridgeDispatchI2cRead(link, request))
         return E_FAIL;
     std::copy_n(request.data.begin(), out.size(), out.begin());
     return S_OK;
 }
 
-HRESULT BridgeConnection::BridgeDoI2cWrite(std::uint8_t slave, std::uint16_t flags,
-    std::span<const std::uint8_t> subAddress, std::span<const std::uint8_t> data)
+HRESULT BridgeConnection::BridgeDoI2cWrite(const Link& link, std::uint8_t slave,
+    std::uint16_t flags, std::span<const std::uint8_t> subAddress,
+    std::span<const std::uint8_t> data)
 {
-    if (!transport_ || !RequestFits(subAddress.size(), data.size(), false))
+    if (!link.transport || !RequestFits(link, subAddress.size(), data.size(), false))
         return E_FAIL;
     BridgeI2cRequest request;
-    PrepareI2cRequest(request, slave, flags, subAddress);
+    PrepareI2cRequest(link, request, slave, flags, subAddress);
     request.count = static_cast<std::uint8_t>(data.size());
     std::ranges::copy(data, request.data.begin());
-    MutexWait wait(mutex_.get());
-    if (!wait.Acquired() || !BridgeDispatchI2cWrite(request))
+    MutexWait wait(link.mutex.get());
+    if (!wait.Acquired() || !BridgeDispatchI2cWrite(link, request))
         return E_FAIL;
     return S_OK;
 }
@@ -357,15 +372,13 @@ HRESULT BridgeConnection::BridgeDoI2cWrite(std::uint8_t slave, std::uint16_t fla
 
 int BridgeConnection::WriteSensorRegister(std::uint8_t reg, std::uint8_t value)
 {
+    const auto link = Snapshot();
+    SelectI2cMode(*link, kSensorMode, 1);
     HRESULT status = E_FAIL;
-    {
-        std::shared_lock lock(state_);
-        SelectI2cModeLocked(kSensorMode, 1);
-        if (connected_) {
-            const std::array<std::uint8_t, 1> subAddress {reg};
-            const std::array<std::uint8_t, 1> data {value};
-            status = BridgeDoI2cWrite(kSensorAddress, modeFlag_, subAddress, data);
-        }
+    if (link->connected) {
+        const std::array<std::uint8_t, 1> subAddress {reg};
+        const std::array<std::uint8_t, 1> data {value};
+        status = BridgeDoI2cWrite(*link, kSensorAddress, modeFlag_, subAddress, data);
     }
     if (!Succeeded(status))
         KeepSensorFailure(reg, true, status);
@@ -374,17 +387,15 @@ int BridgeConnection::WriteSensorRegister(std::uint8_t reg, std::uint8_t value)
 
 int BridgeConnection::ReadSensorRegister(std::uint8_t reg, std::uint8_t* value)
 {
+    const auto link = Snapshot();
+    SelectI2cMode(*link, kSensorMode, 1);
     HRESULT status = E_FAIL;
-    {
-        std::shared_lock lock(state_);
-        SelectI2cModeLocked(kSensorMode, 1);
-        if (connected_) {
-            const std::array<std::uint8_t, 1> subAddress {reg};
-            std::array<std::uint8_t, 1> data {};
-            status = BridgeDoI2cRead(kSensorAddress, modeFlag_, subAddress, data);
-            if (Succeeded(status) && value)
-                *value = data[0];
-        }
+    if (link->connected) {
+        const std::array<std::uint8_t, 1> subAddress {reg};
+        std::array<std::uint8_t, 1> data {};
+        status = BridgeDoI2cRead(*link, kSensorAddress, modeFlag_, subAddress, data);
+        if (Succeeded(status) && value)
+            *value = data[0];
     }
     if (!Succeeded(status))
         KeepSensorFailure(reg, false, status);

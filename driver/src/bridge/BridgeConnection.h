@@ -3,8 +3,9 @@
 // The routes are tried in the order HID, extension unit, property set A, property set
 // B. Every register access and I2C transfer is serialised by the named bridge mutex,
 // across threads and across the user's processes, each wait bounded by one second.
-// The connection's own state is guarded separately, so reconnecting while another
-// thread talks to the sensor cannot pull a transport away under it.
+// Each operation works on a snapshot of the connection, so reconnecting while another
+// thread talks to the sensor cannot pull a transport away under it, and never waits
+// for a stream of transfers to pause.
 #pragma once
 
 #include "bridge/BridgeRequests.h"
@@ -21,7 +22,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <span>
 
 namespace ostrelin {
@@ -74,40 +74,50 @@ public:
 
 private:
     class MutexWait;
+    // One connection: what BridgeOpen found. Replaced whole, never changed in place.
+    struct Link
+    {
+        bool connected = false;
+        BridgeTransportKind kind = BridgeTransportKind::None;
+        std::shared_ptr<BridgeTransport> transport;
+        std::shared_ptr<platform::NamedMutex> mutex;
+    };
 
-    int BridgeConnectLocked();
-    void BridgeDisconnectLocked();
-    int BridgeOpenHid();
-    int BridgeOpenExtensionUnit();
-    int BridgeOpenKsRoute(BridgeTransportKind kind);
-    void Adopt(std::unique_ptr<BridgeTransport> transport);
+    std::shared_ptr<const Link> Snapshot() const;
+    void Publish(std::shared_ptr<const Link> link);
 
-    bool BridgeDispatchRegisterRead(BridgeRegisterRequest& request);
-    bool BridgeDispatchRegisterWrite(const BridgeRegisterRequest& request);
-    bool BridgeDispatchI2cRead(BridgeI2cRequest& request);
-    bool BridgeDispatchI2cWrite(const BridgeI2cRequest& request);
+    Link Search();
+    bool BridgeOpenHid(Link& link);
+    bool BridgeOpenExtensionUnit(Link& link);
+    bool BridgeOpenKsRoute(Link& link, BridgeTransportKind kind);
+    static void Adopt(Link& link, std::unique_ptr<BridgeTransport> transport);
 
-    HRESULT ReadRegisterLocked(std::uint8_t reg, std::uint8_t count, std::uint32_t& value);
-    HRESULT WriteRegisterLocked(std::uint8_t reg, std::uint8_t count, std::uint32_t value);
-    void SelectI2cModeLocked(std::uint8_t mode, std::uint8_t flag);
-    bool RequestFits(std::size_t subLength, std::size_t count, bool read) const;
+    static bool BridgeDispatchRegisterRead(const Link& link, BridgeRegisterRequest& request);
+    static bool BridgeDispatchRegisterWrite(const Link& link, const BridgeRegisterRequest& request);
+    static bool BridgeDispatchI2cRead(const Link& link, BridgeI2cRequest& request);
+    static bool BridgeDispatchI2cWrite(const Link& link, const BridgeI2cRequest& request);
+
+    static HRESULT ReadRegister(
+        const Link& link, std::uint8_t reg, std::uint8_t count, std::uint32_t& value);
+    static HRESULT WriteRegister(
+        const Link& link, std::uint8_t reg, std::uint8_t count, std::uint32_t value);
+    void SelectI2cMode(const Link& link, std::uint8_t mode, std::uint8_t flag);
+    static bool RequestFits(const Link& link, std::size_t subLength, std::size_t count, bool read);
     // Builds the request's head: the 0xA0 mode step and address swap, or the recorded flags.
-    void PrepareI2cRequest(BridgeI2cRequest& request, std::uint8_t slave, std::uint16_t flags,
-        std::span<const std::uint8_t> subAddress);
-    HRESULT BridgeDoI2cRead(std::uint8_t slave, std::uint16_t flags,
+    static void PrepareI2cRequest(const Link& link, BridgeI2cRequest& request, std::uint8_t slave,
+        std::uint16_t flags, std::span<const std::uint8_t> subAddress);
+    static HRESULT BridgeDoI2cRead(const Link& link, std::uint8_t slave, std::uint16_t flags,
         std::span<const std::uint8_t> subAddress, std::span<std::uint8_t> out);
-    HRESULT BridgeDoI2cWrite(std::uint8_t slave, std::uint16_t flags,
+    static HRESULT BridgeDoI2cWrite(const Link& link, std::uint8_t slave, std::uint16_t flags,
         std::span<const std::uint8_t> subAddress, std::span<const std::uint8_t> data);
     void KeepSensorFailure(std::uint8_t reg, bool write, HRESULT status);
 
     platform::HidPort& hid_;
     platform::VideoDevicePort& videoDevices_;
 
-    mutable std::shared_mutex state_; // exclusive: connect and disconnect
-    bool connected_ = false;
-    BridgeTransportKind kind_ = BridgeTransportKind::None;
-    std::unique_ptr<BridgeTransport> transport_;
-    std::unique_ptr<platform::NamedMutex> mutex_;
+    std::mutex connectMutex_; // one connect or disconnect at a time
+    mutable std::mutex linkMutex_; // guards the pointer below only
+    std::shared_ptr<const Link> link_;
     std::atomic<std::uint8_t> modeFlag_ {0};
 
     std::mutex failureMutex_;
