@@ -1,0 +1,42 @@
+// The debugger output stand-in and its capture for tests.
+#include "driver/platform/DebugOutput.h"
+
+#include <mutex>
+
+namespace ostrelin::platform {
+namespace {
+
+std::mutex outputMutex;
+bool capturing = false;
+std::vector<std::string> captured;
+
+} // namespace
+
+void OutputDebugLine(std::string_view line)
+{
+    std::lock_guard lock(outputMutex);
+    if (capturing)
+        captured.emplace_back(line);
+}
+
+DebugOutputCapture::DebugOutputCapture()
+{
+    std::lock_guard lock(outputMutex);
+    capturing = true;
+    captured.clear();
+}
+
+DebugOutputCapture::~DebugOutputCapture()
+{
+    std::lock_guard lock(outputMutex);
+    capturing = false;
+    captured.clear();
+}
+
+std::vector<std::string> DebugOutputCapture::Lines() const
+{
+    std::lock_guard lock(outputMutex);
+    return captured;
+}
+
+} // namespace ostrelin::platform
