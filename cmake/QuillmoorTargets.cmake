@@ -30,8 +30,10 @@ function(qm_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE qm_test_main ${T_LIBS})
   endif()
+  # Fixtures are found through the source folder compiled in, so a suite also runs by hand.
+  target_compile_definitions(${T_NAME} PRIVATE QM_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QM_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${T_PROPERTIES})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
 endfunction()

@@ -75,8 +75,7 @@ TempFolder::~TempFolder()
 
 std::string Fixture(const std::string& name)
 {
-    const char* root = std::getenv("QM_TEST_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/fixtures/imagekit/" + name;
+    return std::string(QM_TEST_SOURCE_DIR) + "/tests/fixtures/imagekit/" + name;
 }
 
 } // namespace imagekit_test
