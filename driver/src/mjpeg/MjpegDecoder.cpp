@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::array<std::uint8_t, 64> MakeZigzagToNatural()
@@ -49,18 +53,21 @@ constexpr std::int64_t W7 = 565;
 
 // The fixed-point transform is exact for the coefficients real frames carry; it is computed in
 // 64 bits so that crafted coefficients cannot overflow it (they only give a wrong picture).
-void IdctRow(std::int32_t* row)
+// With LowHalf the caller knows values 4 to 7 are 0; the same formulas then fold to fewer
+// operations with identical results.
+template <bool LowHalf>
+void IdctRow(const std::int32_t* row, std::int32_t* out)
 {
-    std::int64_t x1 = static_cast<std::int64_t>(row[4]) * 2048;
-    std::int64_t x2 = row[6];
+    std::int64_t x1 = LowHalf ? 0 : static_cast<std::int64_t>(row[4]) * 2048;
+    std::int64_t x2 = LowHalf ? 0 : row[6];
     std::int64_t x3 = row[2];
     std::int64_t x4 = row[1];
-    std::int64_t x5 = row[7];
-    std::int64_t x6 = row[5];
+    std::int64_t x5 = LowHalf ? 0 : row[7];
+    std::int64_t x6 = LowHalf ? 0 : row[5];
     std::int64_t x7 = row[3];
     if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
         const auto dc = static_cast<std::int32_t>(static_cast<std::int64_t>(row[0]) * 8);
-        std::fill(row, row + 8, dc);
+        std::fill(out, out + 8, dc);
         return;
     }
     std::int64_t x0 = static_cast<std::int64_t>(row[0]) * 2048 + 128;
@@ -89,14 +96,14 @@ void IdctRow(std::int32_t* row)
     x2 = (181 * (x4 + x5) + 128) >> 8;
     x4 = (181 * (x4 - x5) + 128) >> 8;
 
-    row[0] = static_cast<std::int32_t>((x7 + x1) >> 8);
-    row[1] = static_cast<std::int32_t>((x3 + x2) >> 8);
-    row[2] = static_cast<std::int32_t>((x0 + x4) >> 8);
-    row[3] = static_cast<std::int32_t>((x8 + x6) >> 8);
-    row[4] = static_cast<std::int32_t>((x8 - x6) >> 8);
-    row[5] = static_cast<std::int32_t>((x0 - x4) >> 8);
-    row[6] = static_cast<std::int32_t>((x3 - x2) >> 8);
-    row[7] = static_cast<std::int32_t>((x7 - x1) >> 8);
+    out[0] = static_cast<std::int32_t>((x7 + x1) >> 8);
+    out[1] = static_cast<std::int32_t>((x3 + x2) >> 8);
+    out[2] = static_cast<std::int32_t>((x0 + x4) >> 8);
+    out[3] = static_cast<std::int32_t>((x8 + x6) >> 8);
+    out[4] = static_cast<std::int32_t>((x8 - x6) >> 8);
+    out[5] = static_cast<std::int32_t>((x0 - x4) >> 8);
+    out[6] = static_cast<std::int32_t>((x3 - x2) >> 8);
+    out[7] = static_cast<std::int32_t>((x7 - x1) >> 8);
 }
 
 // Same as a look-up in a table holding i clamped to -256..255 for i = -512..511, but safe for
@@ -108,14 +115,15 @@ inline std::int32_t Clip(std::int64_t value)
 
 // Column pass of the transform on block column `column`, written to a plane column `out` whose
 // rows lie `outStride` samples apart, each sample raised by `offset`.
+template <bool LowHalf>
 void IdctColumn(const std::int32_t* column, std::int32_t* out, int outStride, std::int32_t offset)
 {
-    std::int64_t x1 = static_cast<std::int64_t>(column[8 * 4]) * 256;
-    std::int64_t x2 = column[8 * 6];
+    std::int64_t x1 = LowHalf ? 0 : static_cast<std::int64_t>(column[8 * 4]) * 256;
+    std::int64_t x2 = LowHalf ? 0 : column[8 * 6];
     std::int64_t x3 = column[8 * 2];
     std::int64_t x4 = column[8 * 1];
-    std::int64_t x5 = column[8 * 7];
-    std::int64_t x6 = column[8 * 5];
+    std::int64_t x5 = LowHalf ? 0 : column[8 * 7];
+    std::int64_t x6 = LowHalf ? 0 : column[8 * 5];
     std::int64_t x7 = column[8 * 3];
     if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
         const std::int32_t value = Clip((static_cast<std::int64_t>(column[0]) + 32) >> 6) + offset;
@@ -414,7 +422,8 @@ int MjpegDecoder::DecodeMjpeg(std::span<const std::uint8_t> sample, std::int32_t
     const auto rowBytes = static_cast<std::size_t>(imageWidth_) * 3;
     const auto stride = static_cast<std::size_t>(stride_);
     for (std::size_t row = 0; row < imageHeight_; ++row)
-        std::memcpy(destination.data() + row * stride, picture_.data() + row * stride, rowBytes);
+        std::memcpy(
+            destination.data() + row * stride, picture_.data() + row * pictureStride_, rowBytes);
     return kOk;
 }
 
@@ -435,6 +444,9 @@ void MjpegDecoder::ResetDecoder()
     restartInterval_ = 0;
     scanStart_ = 0;
     dcPredictors_.fill(0);
+    // A frame refused halfway through a block leaves coefficients behind.
+    for (auto& block : blocks_)
+        block.fill(0);
 }
 
 int MjpegDecoder::ParseJpegHeaders(std::span<const std::uint8_t> sample, std::int32_t frameWidth,
@@ -646,11 +658,18 @@ int MjpegDecoder::DecodeScan(std::span<const std::uint8_t> sample)
         crColumnOf_[static_cast<std::size_t>(j)]
             = static_cast<std::uint8_t>(j / (luma.h / components_[2].h));
     }
-    const auto needed
-        = static_cast<std::size_t>(imageHeight_ - 1) * static_cast<std::size_t>(stride_)
-        + static_cast<std::size_t>(imageWidth_) * 3;
+    // Own rows carry 8 spare bytes, room for the wide stores of the last pixels of a row.
+    pictureStride_ = static_cast<std::size_t>(imageWidth_) * 3 + 8;
+    const std::size_t needed = imageHeight_ * pictureStride_;
     if (picture_.size() < needed)
         picture_.resize(needed);
+#if defined(__SSE2__)
+    const auto& cb = components_[1];
+    const auto& cr = components_[2];
+    const int ratio = luma.h / cb.h;
+    wideConversion_ = path_ == HuffmanPath::Lookup
+        && (componentCount_ == 1 || (cb.h == cr.h && cb.v == cr.v && (ratio == 1 || ratio == 2)));
+#endif
 
     Bits bits(sample, scanStart_);
     // Counted in 32 bits: a 16-bit count would wrap on large frames and misplace the markers.
@@ -696,7 +715,8 @@ int MjpegDecoder::DecodeMcu(Bits& bits)
             if (DecodeBlock(bits, luminance ? lumaDc : chromaDc, luminance ? lumaAc : chromaAc,
                     dcPredictors_[static_cast<std::size_t>(c)], quant,
                     blocks_[static_cast<std::size_t>(block)].data(),
-                    blockHasAc_[static_cast<std::size_t>(block)])
+                    blockAcRows_[static_cast<std::size_t>(block)],
+                    blockAcColumns_[static_cast<std::size_t>(block)])
                 != kOk)
                 return kError;
         }
@@ -707,10 +727,12 @@ int MjpegDecoder::DecodeMcu(Bits& bits)
 template <class Bits>
 int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanTable& ac,
     std::int16_t& predictor, const std::array<std::uint16_t, 64>& quant, std::int32_t* block,
-    bool& acPresent)
+    std::uint8_t& acRows, std::uint8_t& acColumns)
 {
-    std::fill(block, block + 64, 0);
-    acPresent = false;
+    // The block arrives all zero (the transform clears what it used), so only the coefficients
+    // the frame sends are written.
+    acRows = 0;
+    acColumns = 0;
     int run = 0;
     int value = 0;
     if (!bits.DecodeValue(dc, run, value))
@@ -727,9 +749,10 @@ int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanT
         if (k + run > 63)
             return kError; // the zeros would run past the block
         k += run;
-        block[kZigzagToNatural[static_cast<std::size_t>(k)]]
-            = value * quant[static_cast<std::size_t>(k)];
-        acPresent = true;
+        const int natural = kZigzagToNatural[static_cast<std::size_t>(k)];
+        block[natural] = value * quant[static_cast<std::size_t>(k)];
+        acRows = static_cast<std::uint8_t>(acRows | (1u << (natural >> 3)));
+        acColumns = static_cast<std::uint8_t>(acColumns | (1u << (natural & 7)));
     }
     return kOk;
 }
@@ -743,21 +766,88 @@ void MjpegDecoder::TransformComponent(int component, int firstBlock)
     const std::int32_t offset = component == 0 ? 128 : 0;
     for (int b = 0; b < info.blocks; ++b) {
         auto& block = blocks_[static_cast<std::size_t>(firstBlock + b)];
+        const std::uint8_t acRows = blockAcRows_[static_cast<std::size_t>(firstBlock + b)];
         std::int32_t* out = plane.data() + (b / info.h) * 8 * planeWidth + (b % info.h) * 8;
-        if (!blockHasAc_[static_cast<std::size_t>(firstBlock + b)]) {
+        if (acRows == 0) {
             // What both passes give for a block with only its DC coefficient.
             const std::int32_t value
                 = Clip((static_cast<std::int64_t>(block[0]) * 8 + 32) >> 6) + offset;
             for (int i = 0; i < 8; ++i)
                 std::fill(out + i * planeWidth, out + i * planeWidth + 8, value);
+            block[0] = 0;
             continue;
         }
-        for (int row = 0; row < 8; ++row)
-            IdctRow(block.data() + row * 8);
-        for (int column = 0; column < 8; ++column)
-            IdctColumn(block.data() + column, out + column, planeWidth, offset);
+        std::array<std::int32_t, 64> rowPass;
+        const unsigned usedRows = acRows | 1u;
+        const bool lowColumns
+            = (blockAcColumns_[static_cast<std::size_t>(firstBlock + b)] & 0xF0) == 0;
+        for (int row = 0; row < 8; ++row) {
+            std::int32_t* coefficients = block.data() + row * 8;
+            if ((usedRows >> row) & 1u) {
+                if (lowColumns)
+                    IdctRow<true>(coefficients, rowPass.data() + row * 8);
+                else
+                    IdctRow<false>(coefficients, rowPass.data() + row * 8);
+                for (int i = 0; i < 8; ++i)
+                    coefficients[i] = 0;
+            } else {
+                for (int i = 0; i < 8; ++i)
+                    rowPass[static_cast<std::size_t>(row * 8 + i)] = 0;
+            }
+        }
+        if ((usedRows & 0xF0) == 0) {
+            for (int column = 0; column < 8; ++column)
+                IdctColumn<true>(rowPass.data() + column, out + column, planeWidth, offset);
+        } else {
+            for (int column = 0; column < 8; ++column)
+                IdctColumn<false>(rowPass.data() + column, out + column, planeWidth, offset);
+        }
     }
 }
+
+namespace {
+
+// 256 x Y is a multiple of 256, so (256 Y + t) >> 8 = Y + (t >> 8) exactly: each chroma sample's
+// three terms are worked out once and shared by the luminance samples it covers.
+struct ChromaTerms
+{
+    std::int32_t blue;
+    std::int32_t green;
+    std::int32_t red;
+};
+
+inline ChromaTerms TermsOf(std::int32_t cb, std::int32_t cr)
+{
+    // The system's own 8-bit fixed-point coefficients, not the usual JFIF ones.
+    return {(411 * cb - 29 * cr) >> 8, (-159 * cb - 220 * cr) >> 8, (367 * cr + 18 * cb) >> 8};
+}
+
+inline void PutPixel(std::uint8_t* out, std::int32_t luminance, const ChromaTerms& terms)
+{
+    out[0] = ClampByte(luminance + terms.blue);
+    out[1] = ClampByte(luminance + terms.green);
+    out[2] = ClampByte(luminance + terms.red);
+}
+
+// One row of an MCU whose chroma samples each cover `HRatio` luminance columns.
+template <int HRatio>
+void ConvertRow(const std::int32_t* luma, const std::int32_t* cbRow, const std::int32_t* crRow,
+    std::uint8_t* out, int columns)
+{
+    int j = 0;
+    for (int k = 0; j + HRatio <= columns; ++k) {
+        const ChromaTerms terms = TermsOf(cbRow[k], crRow[k]);
+        for (int t = 0; t < HRatio; ++t, ++j)
+            PutPixel(out + 3 * j, luma[j], terms);
+    }
+    if (j < columns) {
+        const ChromaTerms terms = TermsOf(cbRow[j / HRatio], crRow[j / HRatio]);
+        for (; j < columns; ++j)
+            PutPixel(out + 3 * j, luma[j], terms);
+    }
+}
+
+} // namespace
 
 void MjpegDecoder::ConvertMcuToBgr(std::uint32_t x, std::uint32_t y)
 {
@@ -766,8 +856,16 @@ void MjpegDecoder::ConvertMcuToBgr(std::uint32_t x, std::uint32_t y)
         = static_cast<int>(std::min<std::uint32_t>(8u * components_[0].v, imageHeight_ - y));
     const auto columns
         = static_cast<int>(std::min<std::uint32_t>(8u * components_[0].h, imageWidth_ - x));
-    const auto stride = static_cast<std::size_t>(stride_);
+    const std::size_t stride = pictureStride_;
+    const int cbRatio = components_[0].h / components_[1].h;
+    const int crRatio = components_[0].h / components_[2].h;
 
+#if defined(__SSE2__)
+    if (wideConversion_ && columns == planeWidth) {
+        ConvertMcuWide(x, y, rows);
+        return;
+    }
+#endif
     for (int i = 0; i < rows; ++i) {
         std::uint8_t* out = picture_.data()
             + (imageHeight_ - 1 - (y + static_cast<std::uint32_t>(i))) * stride + 3 * x;
@@ -783,14 +881,138 @@ void MjpegDecoder::ConvertMcuToBgr(std::uint32_t x, std::uint32_t y)
             = planes_[1].data() + cbRowOf_[static_cast<std::size_t>(i)] * planeWidth;
         const std::int32_t* crRow
             = planes_[2].data() + crRowOf_[static_cast<std::size_t>(i)] * planeWidth;
-        for (int j = 0; j < columns; ++j) {
-            const std::int32_t luminance = luma[j] * 256;
-            const std::int32_t cb = cbRow[cbColumnOf_[static_cast<std::size_t>(j)]];
-            const std::int32_t cr = crRow[crColumnOf_[static_cast<std::size_t>(j)]];
-            // The system's own 8-bit fixed-point coefficients, not the usual JFIF ones.
-            out[3 * j] = ClampByte((luminance + 411 * cb - 29 * cr) >> 8);
-            out[3 * j + 1] = ClampByte((luminance - 159 * cb - 220 * cr) >> 8);
-            out[3 * j + 2] = ClampByte((luminance + 367 * cr + 18 * cb) >> 8);
+        if (cbRatio == crRatio && cbRatio == 1) {
+            ConvertRow<1>(luma, cbRow, crRow, out, columns);
+        } else if (cbRatio == crRatio && cbRatio == 2) {
+            ConvertRow<2>(luma, cbRow, crRow, out, columns);
+        } else {
+            for (int j = 0; j < columns; ++j) {
+                PutPixel(out + 3 * j, luma[j],
+                    TermsOf(cbRow[cbColumnOf_[static_cast<std::size_t>(j)]],
+                        crRow[crColumnOf_[static_cast<std::size_t>(j)]]));
+            }
         }
     }
 }
+
+#if defined(__SSE2__)
+
+namespace {
+
+__m128i LoadSamples(const std::int32_t* samples)
+{
+    return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 4)));
+}
+
+// Multiplies each (cb, cr) pair by (cbFactor, crFactor) and adds, exactly as TermsOf does.
+__m128i Terms(__m128i pairsLow, __m128i pairsHigh, std::int16_t cbFactor, std::int16_t crFactor)
+{
+    const __m128i factors = _mm_set1_epi32(
+        static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(crFactor)) << 16
+            | static_cast<std::uint16_t>(cbFactor)));
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(pairsLow, factors), 8),
+        _mm_srai_epi32(_mm_madd_epi16(pairsHigh, factors), 8));
+}
+
+// Four BGR0 pixels to 12 bytes at `out`; writes 2 more bytes behind them.
+void StorePixels(std::uint8_t* out, __m128i pixels)
+{
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(pixels));
+    const auto high
+        = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pixels, pixels)));
+    const std::uint64_t first = (low & 0xFFFFFFu) | ((low >> 8) & 0xFFFFFF000000u);
+    const std::uint64_t second = (high & 0xFFFFFFu) | ((high >> 8) & 0xFFFFFF000000u);
+    std::memcpy(out, &first, 8);
+    std::memcpy(out + 6, &second, 8);
+}
+
+// Eight pixels from luminance and chroma terms (16-bit lanes); packing with unsigned saturation
+// is the clamp to 0..255.
+void StoreEight(std::uint8_t* out, __m128i luminance, __m128i blue, __m128i green, __m128i red)
+{
+    const __m128i b = _mm_packus_epi16(_mm_add_epi16(luminance, blue), blue);
+    const __m128i g = _mm_packus_epi16(_mm_add_epi16(luminance, green), green);
+    const __m128i r = _mm_packus_epi16(_mm_add_epi16(luminance, red), red);
+    const __m128i bg = _mm_unpacklo_epi8(b, g);
+    const __m128i r0 = _mm_unpacklo_epi8(r, _mm_setzero_si128());
+    StorePixels(out, _mm_unpacklo_epi16(bg, r0));
+    StorePixels(out + 12, _mm_unpackhi_epi16(bg, r0));
+}
+
+template <int HRatio>
+__m128i TermsForEight(const std::int16_t* terms, int column)
+{
+    if constexpr (HRatio == 1) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms + column));
+    } else {
+        const __m128i half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(terms + column / 2));
+        return _mm_unpacklo_epi16(half, half);
+    }
+}
+
+template <int HRatio>
+void ConvertRowWide(const std::int32_t* luma, const std::int16_t* blue, const std::int16_t* green,
+    const std::int16_t* red, std::uint8_t* out, int columns)
+{
+    for (int j = 0; j < columns; j += 8) {
+        StoreEight(out + 3 * j, LoadSamples(luma + j), TermsForEight<HRatio>(blue, j),
+            TermsForEight<HRatio>(green, j), TermsForEight<HRatio>(red, j));
+    }
+}
+
+} // namespace
+
+// A whole-width MCU eight pixels at a time; the same numbers as the sample-by-sample conversion.
+void MjpegDecoder::ConvertMcuWide(std::uint32_t x, std::uint32_t y, int rows)
+{
+    const int planeWidth = 8 * components_[0].h;
+    const auto stride = pictureStride_;
+    auto rowOut = [&](int i) {
+        return picture_.data() + (imageHeight_ - 1 - (y + static_cast<std::uint32_t>(i))) * stride
+            + 3 * static_cast<std::size_t>(x);
+    };
+
+    if (componentCount_ == 1) {
+        const __m128i zero = _mm_setzero_si128();
+        for (int i = 0; i < rows; ++i) {
+            const std::int32_t* luma = planes_[0].data() + i * planeWidth;
+            for (int j = 0; j < planeWidth; j += 8)
+                StoreEight(rowOut(i) + 3 * j, LoadSamples(luma + j), zero, zero, zero);
+        }
+        return;
+    }
+
+    // Terms of every chroma sample once, in the planes' layout.
+    const int chromaRows = 8 * components_[1].v;
+    const int chromaColumns = 8 * components_[1].h;
+    for (int i = 0; i < chromaRows; ++i) {
+        for (int j = 0; j < chromaColumns; j += 8) {
+            const int at = i * planeWidth + j;
+            const __m128i cb = LoadSamples(planes_[1].data() + at);
+            const __m128i cr = LoadSamples(planes_[2].data() + at);
+            const __m128i low = _mm_unpacklo_epi16(cb, cr);
+            const __m128i high = _mm_unpackhi_epi16(cb, cr);
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(blueTerms_.data() + at), Terms(low, high, 411, -29));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(greenTerms_.data() + at), Terms(low, high, -159, -220));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(redTerms_.data() + at), Terms(low, high, 18, 367));
+        }
+    }
+    const bool halfWidth = components_[1].h != components_[0].h;
+    for (int i = 0; i < rows; ++i) {
+        const std::int32_t* luma = planes_[0].data() + i * planeWidth;
+        const int chromaRow = cbRowOf_[static_cast<std::size_t>(i)] * planeWidth;
+        if (halfWidth) {
+            ConvertRowWide<2>(luma, blueTerms_.data() + chromaRow, greenTerms_.data() + chromaRow,
+                redTerms_.data() + chromaRow, rowOut(i), planeWidth);
+        } else {
+            ConvertRowWide<1>(luma, blueTerms_.data() + chromaRow, greenTerms_.data() + chromaRow,
+                redTerms_.data() + chromaRow, rowOut(i), planeWidth);
+        }
+    }
+}
+
+#endif

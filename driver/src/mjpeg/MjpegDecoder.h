@@ -77,10 +77,13 @@ private:
     template <class Bits>
     int DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanTable& ac,
         std::int16_t& predictor, const std::array<std::uint16_t, 64>& quant, std::int32_t* block,
-        bool& acPresent);
+        std::uint8_t& acRows, std::uint8_t& acColumns);
 
     void TransformComponent(int component, int firstBlock);
     void ConvertMcuToBgr(std::uint32_t x, std::uint32_t y);
+#if defined(__SSE2__)
+    void ConvertMcuWide(std::uint32_t x, std::uint32_t y, int rows);
+#endif
 
     HuffmanPath path_;
 
@@ -100,13 +103,23 @@ private:
     std::size_t scanStart_ = 0;
     std::array<std::int16_t, 3> dcPredictors_ {};
 
-    // Dequantised coefficients in natural order, then (rows only) the first transform pass.
+    // Dequantised coefficients in natural order, all zero between MCUs.
     std::array<std::array<std::int32_t, 64>, kMaxBlocksPerMcu> blocks_ {};
-    std::array<bool, kMaxBlocksPerMcu> blockHasAc_ {};
+    // Per block, a bit for each row holding an AC coefficient; 0 for a block of DC only.
+    std::array<std::uint8_t, kMaxBlocksPerMcu> blockAcRows_ {};
+    // Likewise for columns.
+    std::array<std::uint8_t, kMaxBlocksPerMcu> blockAcColumns_ {};
     // Luminance, Cb, Cr samples of one MCU, each plane 8 x H1 samples wide.
     std::array<std::array<std::int32_t, kPlaneSamples>, 3> planes_ {};
     // Chroma sample index for each MCU row and column, from the sampling ratios.
     std::array<std::uint8_t, 32> cbRowOf_ {}, cbColumnOf_ {}, crRowOf_ {}, crColumnOf_ {};
 
+    // The picture being decoded, bottom row first, pictureStride_ bytes a row.
     std::vector<std::uint8_t> picture_;
+    std::size_t pictureStride_ = 0;
+    // Whole-width MCUs are converted eight pixels at a time on the lookup path; the bit-by-bit
+    // path keeps the sample-by-sample conversion as the reference.
+    bool wideConversion_ = false;
+    // Chroma terms of one MCU's chroma samples for the wide conversion, in the planes' layout.
+    std::array<std::int16_t, kPlaneSamples> blueTerms_ {}, greenTerms_ {}, redTerms_ {};
 };
