@@ -1,6 +1,8 @@
 // Decodes one baseline MJPEG camera frame into 24-bit BGR rows, bottom row first.
 #include "mjpeg/MjpegDecoder.h"
 
+#include "mjpeg/WideIdct.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -43,6 +45,21 @@ constexpr std::array<std::uint8_t, 64> MakeZigzagToNatural()
 constexpr std::array<std::uint8_t, 64> kZigzagToNatural = MakeZigzagToNatural();
 static_assert(kZigzagToNatural[2] == 8 && kZigzagToNatural[10] == 32 && kZigzagToNatural[35] == 56
     && kZigzagToNatural[63] == 63);
+
+// Rows (or columns) holding any of the AC coefficients 1..k in zigzag order.
+constexpr std::array<std::uint8_t, 64> AcLinesThrough(bool rows)
+{
+    std::array<std::uint8_t, 64> lines {};
+    unsigned mask = 0;
+    for (int k = 1; k < 64; ++k) {
+        const int natural = kZigzagToNatural[static_cast<std::size_t>(k)];
+        mask |= 1u << (rows ? natural >> 3 : natural & 7);
+        lines[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(mask);
+    }
+    return lines;
+}
+constexpr std::array<std::uint8_t, 64> kAcRowsThrough = AcLinesThrough(true);
+constexpr std::array<std::uint8_t, 64> kAcColumnsThrough = AcLinesThrough(false);
 
 constexpr std::int64_t W1 = 2841; // 2048 * sqrt(2) * cos(k * pi / 16)
 constexpr std::int64_t W2 = 2676;
@@ -323,6 +340,22 @@ public:
 private:
     void Fill()
     {
+        // Eight bytes at once when none of them is 0xFF (so none is followed by a stuffed byte).
+        if (data_.size() - std::min(position_, data_.size()) >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data_.data() + position_, 8);
+            word = __builtin_bswap64(word);
+            const std::uint64_t inverted = ~word;
+            if (((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) == 0) {
+                const int bytes = (64 - count_) / 8;
+                const int bits = bytes * 8;
+                buffer_ = bits == 64 ? word : (buffer_ << bits) | (word >> (64 - bits));
+                position_ += static_cast<std::size_t>(bytes);
+                count_ += bits;
+                loadedBytes_ += bytes;
+                return;
+            }
+        }
         while (count_ <= 56) {
             std::uint64_t byte = 0;
             if (position_ < data_.size()) {
@@ -663,6 +696,7 @@ int MjpegDecoder::DecodeScan(std::span<const std::uint8_t> sample)
     const std::size_t needed = imageHeight_ * pictureStride_;
     if (picture_.size() < needed)
         picture_.resize(needed);
+    wideIdct_ = path_ == HuffmanPath::Lookup && WideIdctAvailable();
 #if defined(__SSE2__)
     const auto& cb = components_[1];
     const auto& cr = components_[2];
@@ -731,8 +765,6 @@ int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanT
 {
     // The block arrives all zero (the transform clears what it used), so only the coefficients
     // the frame sends are written.
-    acRows = 0;
-    acColumns = 0;
     int run = 0;
     int value = 0;
     if (!bits.DecodeValue(dc, run, value))
@@ -741,6 +773,7 @@ int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanT
     predictor = static_cast<std::int16_t>(predictor + value);
     block[0] = predictor * quant[0];
 
+    int last = 0;
     for (int k = 1; k < 64; ++k) {
         if (!bits.DecodeValue(ac, run, value))
             return kError;
@@ -749,11 +782,12 @@ int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanT
         if (k + run > 63)
             return kError; // the zeros would run past the block
         k += run;
-        const int natural = kZigzagToNatural[static_cast<std::size_t>(k)];
-        block[natural] = value * quant[static_cast<std::size_t>(k)];
-        acRows = static_cast<std::uint8_t>(acRows | (1u << (natural >> 3)));
-        acColumns = static_cast<std::uint8_t>(acColumns | (1u << (natural & 7)));
+        block[kZigzagToNatural[static_cast<std::size_t>(k)]]
+            = value * quant[static_cast<std::size_t>(k)];
+        last = k;
     }
+    acRows = kAcRowsThrough[static_cast<std::size_t>(last)];
+    acColumns = kAcColumnsThrough[static_cast<std::size_t>(last)];
     return kOk;
 }
 
@@ -779,23 +813,30 @@ void MjpegDecoder::TransformComponent(int component, int firstBlock)
         }
         std::array<std::int32_t, 64> rowPass;
         const unsigned usedRows = acRows | 1u;
+        WideIdctResult wide = WideIdctResult::NotDone;
+        if (wideIdct_)
+            wide = IdctBlockWide(block.data(), rowPass.data(), out, planeWidth, offset);
         const bool lowColumns
             = (blockAcColumns_[static_cast<std::size_t>(firstBlock + b)] & 0xF0) == 0;
         for (int row = 0; row < 8; ++row) {
             std::int32_t* coefficients = block.data() + row * 8;
             if ((usedRows >> row) & 1u) {
-                if (lowColumns)
-                    IdctRow<true>(coefficients, rowPass.data() + row * 8);
-                else
-                    IdctRow<false>(coefficients, rowPass.data() + row * 8);
+                if (wide == WideIdctResult::NotDone) {
+                    if (lowColumns)
+                        IdctRow<true>(coefficients, rowPass.data() + row * 8);
+                    else
+                        IdctRow<false>(coefficients, rowPass.data() + row * 8);
+                }
                 for (int i = 0; i < 8; ++i)
                     coefficients[i] = 0;
-            } else {
+            } else if (wide == WideIdctResult::NotDone) {
                 for (int i = 0; i < 8; ++i)
                     rowPass[static_cast<std::size_t>(row * 8 + i)] = 0;
             }
         }
-        if ((usedRows & 0xF0) == 0) {
+        if (wide == WideIdctResult::Done)
+            continue;
+        if (wide == WideIdctResult::NotDone && (usedRows & 0xF0) == 0) {
             for (int column = 0; column < 8; ++column)
                 IdctColumn<true>(rowPass.data() + column, out + column, planeWidth, offset);
         } else {

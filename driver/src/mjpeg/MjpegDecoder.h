@@ -120,6 +120,8 @@ private:
     // Whole-width MCUs are converted eight pixels at a time on the lookup path; the bit-by-bit
     // path keeps the sample-by-sample conversion as the reference.
     bool wideConversion_ = false;
+    // Likewise for the block transform, where the processor has eight 32-bit lanes.
+    bool wideIdct_ = false;
     // Chroma terms of one MCU's chroma samples for the wide conversion, in the planes' layout.
     std::array<std::int16_t, kPlaneSamples> blueTerms_ {}, greenTerms_ {}, redTerms_ {};
 };
