@@ -8,7 +8,7 @@
 struct HuffmanTable
 {
     // Codes up to this many bits long are found with one look-up instead of bit by bit.
-    static constexpr int kLookupBits = 9;
+    static constexpr int kLookupBits = 10;
 
     std::array<std::uint8_t, 17> counts {}; // counts[l]: codes of length l, l = 1..16
     std::array<std::uint8_t, 256> symbols {};
@@ -19,6 +19,9 @@ struct HuffmanTable
     // longer. Filled by running the canonical search on every prefix, so both decoding paths
     // agree on every input, even tables whose counts overfill the code space.
     std::array<std::uint16_t, 1 << kLookupBits> lookup {};
+    // Indexed the same way, for codes whose extra bits also lie within those bits:
+    // (value << 16) | (run << 8) | bits taken, or 0.
+    std::array<std::int32_t, 1 << kLookupBits> decoded {};
 
     // Builds the table from the 16 counts (lengths 1..16) and their symbols. The caller has
     // checked that the counts add up to symbols.size() and at most 256.

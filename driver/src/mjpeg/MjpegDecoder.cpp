@@ -294,6 +294,13 @@ public:
     {
         if (count_ < 32)
             Fill();
+        const std::int32_t known = table.decoded[Peek(HuffmanTable::kLookupBits)];
+        if (known != 0) {
+            count_ -= known & 0xFF;
+            run = (known >> 8) & 0xFF;
+            value = known >> 16;
+            return true;
+        }
         const std::uint32_t entry = table.lookup[Peek(HuffmanTable::kLookupBits)];
         std::uint8_t symbol = 0;
         if (entry != 0) {
