@@ -172,12 +172,14 @@ std::vector<std::uint8_t> InsertSegmentAfterSoi(
     std::span<const std::uint8_t> jpeg, std::uint8_t marker, std::span<const std::uint8_t> payload)
 {
     const std::size_t length = payload.size() + 2;
-    std::vector<std::uint8_t> segment = {0xFF, marker, static_cast<std::uint8_t>(length >> 8),
-        static_cast<std::uint8_t>(length & 0xFF)};
-    segment.insert(segment.end(), payload.begin(), payload.end());
-    std::vector<std::uint8_t> frame(jpeg.begin(), jpeg.begin() + 2);
-    frame.insert(frame.end(), segment.begin(), segment.end());
-    frame.insert(frame.end(), jpeg.begin() + 2, jpeg.end());
+    std::vector<std::uint8_t> frame(jpeg.size() + 2 + length);
+    auto at = std::copy_n(jpeg.begin(), 2, frame.begin());
+    *at++ = 0xFF;
+    *at++ = marker;
+    *at++ = static_cast<std::uint8_t>(length >> 8);
+    *at++ = static_cast<std::uint8_t>(length & 0xFF);
+    at = std::copy(payload.begin(), payload.end(), at);
+    std::copy(jpeg.begin() + 2, jpeg.end(), at);
     return frame;
 }
 
