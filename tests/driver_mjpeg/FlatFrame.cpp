@@ -8,9 +8,6 @@ namespace mjpeg_fixtures {
 
 namespace {
 
-// Every DC quantiser is 2, so a level L is the coefficient 4L and fits the size categories.
-constexpr int kQuant = 2;
-
 struct Code
 {
     std::uint32_t bits = 0;
@@ -101,7 +98,7 @@ std::vector<std::uint8_t> MakeFlatFrame(const FlatFrameOptions& options)
     std::vector<std::uint8_t> out = {0xFF, 0xD8};
     for (std::uint8_t table = 0; table < 2; ++table) {
         std::vector<std::uint8_t> dqt = {table};
-        dqt.insert(dqt.end(), 64, kQuant);
+        dqt.insert(dqt.end(), 64, static_cast<std::uint8_t>(options.quantiser));
         PutSegment(out, 0xDB, dqt);
     }
 
@@ -168,7 +165,7 @@ std::vector<std::uint8_t> MakeFlatFrame(const FlatFrameOptions& options)
                 const int blocks
                     = count == 1 ? 1 : (options.sampling[c] >> 4) * (options.sampling[c] & 0x0F);
                 for (int b = 0; b < blocks; ++b) {
-                    const int dc = levels[static_cast<std::size_t>(c)] * 8 / kQuant;
+                    const int dc = levels[static_cast<std::size_t>(c)] * 8 / options.quantiser;
                     const int diff = dc - predictor[static_cast<std::size_t>(c)];
                     predictor[static_cast<std::size_t>(c)] = dc;
                     int category = 0;

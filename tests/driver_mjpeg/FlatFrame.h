@@ -21,6 +21,9 @@ struct FlatFrameOptions
     std::function<std::array<int, 3>(int mcuX, int mcuY)> levelAt = [](int, int) {
         return std::array<int, 3> {0, 0, 0};
     };
+    // Every entry of both quantisation tables. With 2 a level L is the coefficient 4L, which fits
+    // the size categories and decodes exactly.
+    int quantiser = 2;
     int restartInterval = 0;
     // Sends a luminance DC table of its own (all twelve codes 4 bits long) instead of relying
     // on the standard one; the other three tables stay standard.

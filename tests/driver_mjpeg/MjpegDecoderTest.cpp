@@ -276,6 +276,40 @@ TEST(MjpegDecoder, StartsEveryFrameAfresh)
     }
 }
 
+// Coefficients no camera sends (beyond what 8-bit samples give, or whose first transform pass
+// leaves large values) are transformed with the same numbers on both paths.
+TEST(MjpegDecoder, TransformsExtremeCoefficientsAlikeOnBothPaths)
+{
+    // Standard luminance codes: DC size 0 = 00; AC 0x01 = 00, 0x03 = 100, 0x05 = 11010,
+    // 0x13 = 1111001, end of block = 1010. Every quantiser is 255.
+    const Bits one = {0b001, 3}; // 0x01, value 1
+    const Bits four = {0b100100, 6}; // 0x03, value 4
+    const Bits skipFour = {0b1111001100, 10}; // 0x13: one zero, then 4
+    const Bits end = {0b1010, 4};
+    const std::vector<std::uint8_t> scans[] = {
+        // 31 x 255 at position 1: beyond what 8-bit samples give.
+        PackBits({{0b00, 2}, {0b1101011111, 10}, end}),
+        // 4 x 255 at every row-1 and row-3 position up to zigzag 13: within the coefficient
+        // bound, but the first pass leaves values the second cannot take in 32 bits.
+        PackBits(
+            {{0b00, 2}, skipFour, one, four, one, one, four, one, four, one, four, one, four, end}),
+    };
+    for (const auto& scan : scans) {
+        FlatFrameOptions options;
+        options.components = 1;
+        options.quantiser = 255;
+        options.scanData = scan;
+        const auto frame = MakeFlatFrame(options);
+        const auto fast = Decode(frame, 8, 8, Path::Lookup);
+        const auto plain = Decode(frame, 8, 8, Path::BitByBit);
+        ASSERT_EQ(fast.result, MjpegDecoder::kOk);
+        ASSERT_EQ(plain.result, MjpegDecoder::kOk);
+        EXPECT_TRUE(fast.destination == plain.destination);
+        // The picture is not flat: the coefficients reached the samples.
+        EXPECT_NE(fast.destination[0], fast.destination[21]);
+    }
+}
+
 namespace {
 
 std::vector<std::uint8_t> Patched(
