@@ -404,7 +404,6 @@ public:
     { }
 
     bool AtEnd() const { return position_ >= end_; }
-    std::size_t Remaining() const { return end_ - position_; }
 
     bool Byte(std::uint8_t& value)
     {

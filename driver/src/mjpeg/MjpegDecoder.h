@@ -20,8 +20,10 @@ public:
     static constexpr int kOk = 0;
     static constexpr int kError = 3;
 
-    // The lookup path is what cameras get; the bit-by-bit path walks the canonical code
-    // lengths one bit at a time and is kept as the reference the lookup path is tested against.
+    // The lookup path is what cameras get: table look-ups for the codes, and eight lanes at a
+    // time for the transform and the colours where the processor allows. The bit-by-bit path
+    // walks the canonical code lengths one bit at a time and does everything sample by sample;
+    // it is kept as the reference the lookup path is tested against.
     enum class HuffmanPath
     {
         Lookup,
@@ -37,14 +39,11 @@ public:
     // Decodes `sample` (exactly the bytes the camera delivered) for a stream of
     // frameWidth x frameHeight pixels. Row r of the picture (0 = top) goes to destination row
     // imageHeight - 1 - r, OutputStride(frameWidth) bytes apart, 3 bytes per pixel in the order
-    // blue, green, red; bytes of a row beyond 3 x imageWidth are not written. Returns kOk, or
-    // kError with the destination untouched.
+    // blue, green, red; bytes of a row beyond 3 x imageWidth are not written. The picture must
+    // fit the stream and the destination must hold (imageHeight - 1) x stride + 3 x imageWidth
+    // bytes. Returns kOk, or kError with the destination untouched.
     int DecodeMjpeg(std::span<const std::uint8_t> sample, std::int32_t frameWidth,
         std::int32_t frameHeight, std::span<std::uint8_t> destination);
-
-    // Size of the last picture whose headers were accepted.
-    std::uint32_t ImageWidth() const { return imageWidth_; }
-    std::uint32_t ImageHeight() const { return imageHeight_; }
 
 private:
     static constexpr int kMaxBlocksPerMcu = 10;
