@@ -154,6 +154,7 @@ TEST(MjpegDecoder, ConvertsKnownSamplesWithTheSystemsCoefficients)
         {"Y 0, Cb 100, Cr 0", 3, {-128, 100, 0}, {160, 0, 7}},
         {"Y 128, Cb 0, Cr 50", 3, {0, 0, 50}, {122, 85, 199}},
         {"no chroma stays grey", 3, {-51, 0, 0}, {77, 77, 77}},
+        // Its frame header claims 2x2 sampling, which a one-component scan ignores.
         {"one component", 1, {72, 0, 0}, {200, 200, 200}},
         {"luminance above 255 clamps", 1, {255, 0, 0}, {255, 255, 255}},
         {"strong chroma clamps", 3, {0, -256, 255}, {0, 67, 255}},
@@ -244,6 +245,27 @@ TEST(MjpegDecoder, RestartsPredictorsAtEveryMarker)
                 }
         }
     }
+}
+
+// The MCU count that places the markers does not wrap at 65,536: this frame has 65,792 MCUs and
+// a marker after every 7th, and 65,536 is no multiple of 7.
+TEST(MjpegDecoder, KeepsRestartMarkersInPlaceBeyond65536Mcus)
+{
+    FlatFrameOptions options;
+    options.width = 2048;
+    options.height = 2056;
+    options.components = 1;
+    options.restartInterval = 7;
+    options.levelAt = [](int mcuX, int mcuY) {
+        return std::array<int, 3> {(mcuX + 3 * mcuY) % 50 - 25, 0, 0};
+    };
+    const auto decoded = Decode(MakeFlatFrame(options), 2048, 2056);
+    ASSERT_EQ(decoded.result, MjpegDecoder::kOk);
+    for (int mcuY = 250; mcuY < 257; ++mcuY)
+        for (int mcuX = 0; mcuX < 256; ++mcuX)
+            ASSERT_EQ(PixelAt(decoded.destination, 2048, 2056, mcuX * 8 + 4, mcuY * 8 + 4)[0],
+                options.levelAt(mcuX, mcuY)[0] + 128)
+                << mcuX << "," << mcuY;
 }
 
 // Nothing of one frame serves the next: a frame that brought its own luminance DC table or
