@@ -4,9 +4,11 @@
 #include "controls/LevelsSliderWnd.h"
 #include "controls/RangeSliderWnd.h"
 #include "platform/ui/Messages.h"
-#include "tests/controls/ControlTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 namespace {
+
+const QString kScreens = QStringLiteral("control_screens");
 
 TEST(LevelMarkerModel, MarkerCentresStepInWholePixelsAndSnapTheMaximumRight)
 {
@@ -122,7 +124,7 @@ protected:
 
     std::size_t Notices(UINT message, WPARAM id)
     {
-        DrainPosted();
+        Pump();
         std::size_t count = 0;
         for (const auto& m : std::exchange(parent.messages, {})) {
             EXPECT_EQ(m, (RecordedMessage {message, id, 0}));
@@ -202,10 +204,10 @@ TEST_F(LevelsSliderTest, MidRoundsAndMayLeaveTheInterval)
 TEST_F(LevelsSliderTest, ScreenshotShowsTrackAndMarkers)
 {
     parent.show();
-    const QImage wide = Screenshot(&levels, QStringLiteral("levels_wide"));
+    const QImage wide = Screenshot(&levels, kScreens, QStringLiteral("levels_wide"));
     levels.SetLowHigh(60, 190);
     levels.SetMid(120);
-    const QImage narrow = Screenshot(&levels, QStringLiteral("levels_narrow"));
+    const QImage narrow = Screenshot(&levels, kScreens, QStringLiteral("levels_narrow"));
     EXPECT_EQ(wide.size(), QSize(265, 21));
     EXPECT_TRUE(HasContent(wide));
     EXPECT_NE(wide, narrow);
@@ -231,11 +233,11 @@ TEST(RangeSliderWnd, CreatesOnlyWithAParentAndSomeBitmapAndPostsItsOwnMessage)
     Move(&range, {4 + 128, 5});
     Release(&range, {4 + 128, 5});
     EXPECT_EQ(range.GetHigh(), 127);
-    DrainPosted();
+    Pump();
     EXPECT_EQ(parent.messages, (std::vector<RecordedMessage> {{WM_RANGE_CHANGED, 1400, 0}}));
 
     parent.show();
-    const QImage image = Screenshot(&range, QStringLiteral("range"));
+    const QImage image = Screenshot(&range, kScreens, QStringLiteral("range"));
     EXPECT_EQ(image.size(), QSize(265, 21));
     EXPECT_TRUE(HasContent(image));
 }

@@ -4,9 +4,11 @@
 #include "controls/SkinButton.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TickClock.h"
-#include "tests/controls/ControlTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 namespace {
+
+const QString kScreens = QStringLiteral("control_screens");
 
 class PanelHeaderTest : public ::testing::Test
 {
@@ -120,9 +122,9 @@ TEST_F(PanelHeaderTest, ScreenshotsOfBothStates)
     header->SetPanel(panel);
     page.show();
     header->SetExpanded(1);
-    const QImage expanded = Screenshot(header, QStringLiteral("header_expanded"));
+    const QImage expanded = Screenshot(header, kScreens, QStringLiteral("header_expanded"));
     header->SetExpanded(0);
-    const QImage collapsed = Screenshot(header, QStringLiteral("header_collapsed"));
+    const QImage collapsed = Screenshot(header, kScreens, QStringLiteral("header_collapsed"));
     EXPECT_EQ(collapsed.height(), header->GetHeaderHeight());
     EXPECT_TRUE(HasContent(collapsed));
     EXPECT_GT(expanded.height(), collapsed.height());

@@ -6,11 +6,13 @@
 #include "controls/SpinRepeatButton.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TickClock.h"
-#include "tests/controls/ControlTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include <QFocusEvent>
 
 namespace {
+
+const QString kScreens = QStringLiteral("control_screens");
 
 TEST(SkinButtonLogic, SkinSettingsAreClampedIntoTheirRanges)
 {
@@ -180,14 +182,14 @@ TEST_F(SkinButtonTest, CheckedRadioUnchecksTheRestOfItsGroupOnly)
     otherGroup->SetGroupStart(true);
     first->SetCheck(1);
     otherGroup->SetCheck(1);
-    DrainPosted();
+    Pump();
 
     // A click checks the second; the others learn it only through the posted uncheck.
     Press(second, inside);
     Release(second, inside);
     EXPECT_EQ(second->GetCheck(), 1);
     EXPECT_EQ(first->GetCheck(), 1);
-    DrainPosted();
+    Pump();
     EXPECT_EQ(first->GetCheck(), 0);
     EXPECT_EQ(third->GetCheck(), 0);
     EXPECT_EQ(otherGroup->GetCheck(), 1);
@@ -195,12 +197,12 @@ TEST_F(SkinButtonTest, CheckedRadioUnchecksTheRestOfItsGroupOnly)
     // Clicking the checked radio again keeps it checked.
     Press(second, inside);
     Release(second, inside);
-    DrainPosted();
+    Pump();
     EXPECT_EQ(second->GetCheck(), 1);
 
     // Checking from code through the message does the same.
     SendMessage(third->GetSafeHwnd(), BM_SETCHECK, 1, 0);
-    DrainPosted();
+    Pump();
     EXPECT_EQ(SendMessage(second->GetSafeHwnd(), BM_GETCHECK, 0, 0), 0);
     EXPECT_EQ(SendMessage(third->GetSafeHwnd(), BM_GETCHECK, 0, 0), 1);
     EXPECT_EQ(otherGroup->GetCheck(), 1);
@@ -216,17 +218,17 @@ TEST_F(SkinButtonTest, SkinWithoutBitmapsStillShowsEveryState)
     box->SetBitmaps(180, 179, 0, 181, 0, 0, 0, 0, 4);
     parent.show();
 
-    const QImage normal = Screenshot(button, QStringLiteral("button_normal"));
+    const QImage normal = Screenshot(button, kScreens, QStringLiteral("button_normal"));
     button->setDown(true);
-    const QImage pressed = Screenshot(button, QStringLiteral("button_pressed"));
+    const QImage pressed = Screenshot(button, kScreens, QStringLiteral("button_pressed"));
     button->setDown(false);
     Move(button, inside);
-    const QImage hover = Screenshot(button, QStringLiteral("button_hover"));
+    const QImage hover = Screenshot(button, kScreens, QStringLiteral("button_hover"));
     button->setEnabled(false);
-    const QImage disabled = Screenshot(button, QStringLiteral("button_disabled"));
-    const QImage unchecked = Screenshot(box, QStringLiteral("checkbox_unchecked"));
+    const QImage disabled = Screenshot(button, kScreens, QStringLiteral("button_disabled"));
+    const QImage unchecked = Screenshot(box, kScreens, QStringLiteral("checkbox_unchecked"));
     box->SetCheck(1);
-    const QImage checked = Screenshot(box, QStringLiteral("checkbox_checked"));
+    const QImage checked = Screenshot(box, kScreens, QStringLiteral("checkbox_checked"));
 
     EXPECT_EQ(normal.size(), QSize(69, 19));
     EXPECT_TRUE(HasContent(normal));
@@ -244,7 +246,7 @@ protected:
 
     std::size_t Steps()
     {
-        DrainPosted();
+        Pump();
         std::size_t count = 0;
         for (const auto& m : parent.Only(WM_LBUTTONDOWN)) {
             EXPECT_EQ(m.wParam, 1201u);
@@ -292,9 +294,9 @@ TEST_F(SpinRepeatButtonTest, ScreenshotShowsTheHeldLook)
     spin->setGeometry(0, 0, 13, 10);
     spin->SetBitmaps(0, 0);
     parent.show();
-    const QImage normal = Screenshot(spin, QStringLiteral("spin_normal"));
+    const QImage normal = Screenshot(spin, kScreens, QStringLiteral("spin_normal"));
     Press(spin, {4, 4});
-    const QImage held = Screenshot(spin, QStringLiteral("spin_held"));
+    const QImage held = Screenshot(spin, kScreens, QStringLiteral("spin_held"));
     Release(spin, {4, 4});
     EXPECT_EQ(normal.size(), QSize(13, 10));
     EXPECT_TRUE(HasContent(normal));

@@ -3,11 +3,13 @@
 #include "controls/SkinSlider.h"
 #include "controls/SliderModel.h"
 #include "platform/ui/Messages.h"
-#include "tests/controls/ControlTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include <climits>
 
 namespace {
+
+const QString kScreens = QStringLiteral("control_screens");
 
 SliderModel Model(int minimum, int maximum, int width = 162, int thumb = 7)
 {
@@ -153,7 +155,7 @@ protected:
 
     std::vector<RecordedMessage> Received()
     {
-        DrainPosted();
+        Pump();
         return std::exchange(parent.messages, {});
     }
 
@@ -216,15 +218,15 @@ TEST_F(SkinSliderTest, DisabledSliderIgnoresInputAndEndsADrag)
 TEST_F(SkinSliderTest, ScreenshotsShowThumbPositionDragAndDisabledLook)
 {
     parent.show();
-    const QImage middle = Screenshot(slider, QStringLiteral("slider_middle"));
+    const QImage middle = Screenshot(slider, kScreens, QStringLiteral("slider_middle"));
     // The press far from the thumb pulls it under the cursor.
     Press(slider, {120, 7});
-    const QImage dragging = Screenshot(slider, QStringLiteral("slider_dragging"));
+    const QImage dragging = Screenshot(slider, kScreens, QStringLiteral("slider_dragging"));
     Release(slider, {120, 7});
     slider->SetPos(100);
-    const QImage end = Screenshot(slider, QStringLiteral("slider_end"));
+    const QImage end = Screenshot(slider, kScreens, QStringLiteral("slider_end"));
     slider->Enable(0);
-    const QImage disabled = Screenshot(slider, QStringLiteral("slider_disabled"));
+    const QImage disabled = Screenshot(slider, kScreens, QStringLiteral("slider_disabled"));
 
     EXPECT_EQ(middle.size(), QSize(162, 14));
     EXPECT_TRUE(HasContent(middle));

@@ -1,5 +1,5 @@
 // The area-selection layer over a picture area, with an injected still.
-#include "FieldsTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "controls/AreaSelectDlg.h"
 #include "controls/SkinButton.h"
@@ -9,6 +9,8 @@
 #include <QTimer>
 
 namespace {
+
+const QString kScreens = QStringLiteral("controls_fields");
 
 constexpr QRgb kPicture = qRgb(200, 160, 80);
 constexpr QRgb kPictureDimmed = qRgb(100, 80, 40);
@@ -49,7 +51,7 @@ TEST_F(AreaLayer, ClickLeavesASquareShownUndimmedWithTheButtonsBelow)
     EXPECT_EQ(dialog->OkButton()->geometry(), QRect(300, 242, 39, 18));
     EXPECT_EQ(dialog->CancelButton()->geometry(), QRect(230, 242, 69, 18));
 
-    const QImage shot = Screenshot(*dialog, "area_click");
+    const QImage shot = Screenshot(dialog, kScreens, "area_click");
     EXPECT_EQ(shot.pixel(300, 200), kPicture);
     EXPECT_EQ(shot.pixel(100, 100), kPictureDimmed);
     EXPECT_EQ(shot.pixel(200, 400), kPictureDimmed);
@@ -64,17 +66,17 @@ TEST_F(AreaLayer, ClickLeavesASquareShownUndimmedWithTheButtonsBelow)
 TEST_F(AreaLayer, TinyDragSpansTwentyFivePixelsAndTrackingMovesIt)
 {
     Press(dialog, {300, 200});
-    Drag(dialog, {305, 203});
+    Move(dialog, {305, 203});
     Release(dialog, {305, 203});
     EXPECT_EQ(Selection(), QRect(304, 204, 21, 21));
 
     // Drag the selection against the right bound: it keeps its size.
     Press(dialog, {314, 214});
-    Drag(dialog, {700, 214});
+    Move(dialog, {700, 214});
     Release(dialog, {700, 214});
     EXPECT_EQ(Selection(), QRect(599, 204, 21, 21));
     EXPECT_TRUE(dialog->OkButton()->isVisible());
-    Screenshot(*dialog, "area_tracked");
+    Screenshot(dialog, kScreens, "area_tracked");
 }
 
 TEST_F(AreaLayer, EscapeClearsThenCancels)

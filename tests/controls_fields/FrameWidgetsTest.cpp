@@ -1,5 +1,5 @@
 // The frame's tab strip and fixed splitter: their look, and a split that stays put.
-#include "FieldsTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "controls/FixedSplitterWnd.h"
 #include "controls/SkinTabCtrl.h"
@@ -8,6 +8,8 @@
 #include <QSplitterHandle>
 
 namespace {
+
+const QString kScreens = QStringLiteral("controls_fields");
 
 TEST(SkinTabCtrl, PaintsTheStripAndBoldCaptionsOverItsBackground)
 {
@@ -20,7 +22,7 @@ TEST(SkinTabCtrl, PaintsTheStripAndBoldCaptionsOverItsBackground)
     tabs->setGeometry(4, 6, 207, 26);
     tabs->setCurrentIndex(1);
     pane.show();
-    const QImage shot = Screenshot(*tabs, "tabs_second");
+    const QImage shot = Screenshot(tabs, kScreens, "tabs_second");
     // Right of the three tabs only the control's own background shows.
     const QRect last = tabs->tabRect(2);
     if (last.right() + 2 < tabs->width()) {
@@ -71,13 +73,13 @@ TEST_F(FixedSplit, DraggingTheGapChangesNothingAndShowsTheArrow)
     EXPECT_EQ(gap->cursor().shape(), Qt::ArrowCursor);
 
     Press(gap, {100, 0});
-    Drag(gap, {100, -80});
+    Move(gap, {100, -80});
     Release(gap, {100, -80});
     Pump();
     EXPECT_EQ(splitter->sizes(), before);
     EXPECT_EQ(gap->cursor().shape(), Qt::ArrowCursor);
 
-    const QImage shot = Screenshot(frame, "splitter");
+    const QImage shot = Screenshot(&frame, kScreens, "splitter");
     EXPECT_EQ(shot.pixel(0, 150), CFixedSplitterWnd::kBorder);
     EXPECT_EQ(shot.pixel(1, 150), CFixedSplitterWnd::kBorder);
     const int gapRow = gap->y() + gap->contentsRect().y();

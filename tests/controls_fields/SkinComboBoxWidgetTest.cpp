@@ -1,5 +1,5 @@
 // The skinned combo box: selection notices, looks and the drawn text.
-#include "FieldsTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "controls/SkinComboBox.h"
 #include "platform/ui/Messages.h"
@@ -8,6 +8,8 @@
 #include <QTest>
 
 namespace {
+
+const QString kScreens = QStringLiteral("controls_fields");
 
 constexpr int kComboId = 1501;
 
@@ -20,7 +22,7 @@ protected:
         combo->SetDlgCtrlID(kComboId);
         combo->setGeometry(10, 10, 129, 19);
         combo->addItems({"640 x 480", "1280 x 960", "2592 x 1944"});
-        Activate(parent);
+        Activate(&parent);
         Pump();
         parent.messages.clear();
     }
@@ -39,7 +41,7 @@ TEST_F(Combo, OneNoticePerSelectionByKeysOrMouseAndNoneForCode)
     EXPECT_TRUE(parent.messages.empty()) << "posted, not sent";
     Pump();
     EXPECT_EQ(combo->currentIndex(), 2);
-    EXPECT_EQ(parent.messages, (std::vector<Received> {{WM_COMBO_SELCHANGED, kComboId, 0}}));
+    EXPECT_EQ(parent.messages, (std::vector<RecordedMessage> {{WM_COMBO_SELCHANGED, kComboId, 0}}));
 
     parent.messages.clear();
     combo->showPopup();
@@ -48,7 +50,7 @@ TEST_F(Combo, OneNoticePerSelectionByKeysOrMouseAndNoneForCode)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     Pump();
     EXPECT_EQ(combo->currentIndex(), 0);
-    EXPECT_EQ(parent.messages, (std::vector<Received> {{WM_COMBO_SELCHANGED, kComboId, 0}}));
+    EXPECT_EQ(parent.messages, (std::vector<RecordedMessage> {{WM_COMBO_SELCHANGED, kComboId, 0}}));
 }
 
 TEST_F(Combo, LooksFollowThePointer)
@@ -62,17 +64,17 @@ TEST_F(Combo, LooksFollowThePointer)
     const std::vector<Step> steps = {
         {"over the drop zone",
             [&] {
-                Drag(combo, {120, 9}, Qt::NoButton);
+                Move(combo, {120, 9}, Qt::NoButton);
             },
             CSkinComboBox::kLookHover},
         {"over the text",
             [&] {
-                Drag(combo, {30, 9}, Qt::NoButton);
+                Move(combo, {30, 9}, Qt::NoButton);
             },
             CSkinComboBox::kLookNormal},
         {"back over the zone",
             [&] {
-                Drag(combo, {125, 9}, Qt::NoButton);
+                Move(combo, {125, 9}, Qt::NoButton);
             },
             CSkinComboBox::kLookHover},
         {"leaving",
@@ -122,14 +124,14 @@ TEST_F(Combo, TextLimitCutsTheDrawnText)
 TEST_F(Combo, DisabledTextIsGrey)
 {
     combo->setEnabled(false);
-    const QImage shot = Screenshot(*combo, "combo_disabled");
+    const QImage shot = Screenshot(combo, kScreens, "combo_disabled");
     bool greyText = false;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
             greyText = greyText || shot.pixel(x, y) == qRgb(172, 168, 153);
     EXPECT_TRUE(greyText);
     combo->setEnabled(true);
-    Screenshot(*combo, "combo");
+    Screenshot(combo, kScreens, "combo");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The skinned edit and number edit as widgets: what the parent hears while the user
 // types, clicks and leaves the field.
-#include "FieldsTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "controls/SkinEdit.h"
 #include "controls/SkinNumberEdit.h"
@@ -10,6 +10,8 @@
 #include <QTest>
 
 namespace {
+
+const QString kScreens = QStringLiteral("controls_fields");
 
 constexpr int kEditId = 1234;
 
@@ -21,7 +23,7 @@ protected:
         edit = new CSkinNumberEdit(&parent);
         edit->SetDlgCtrlID(kEditId);
         edit->setGeometry(10, 10, 60, 20);
-        Activate(parent);
+        Activate(&parent);
         edit->setFocus();
     }
 
@@ -35,8 +37,8 @@ protected:
     CSkinNumberEdit* edit;
 };
 
-const Received kNumberChanged {WM_NUMEDIT_CHANGED, kEditId, 0};
-const Received kTextChanged {WM_SKINEDIT_CHANGED, kEditId, 0};
+const RecordedMessage kNumberChanged {WM_NUMEDIT_CHANGED, kEditId, 0};
+const RecordedMessage kTextChanged {WM_SKINEDIT_CHANGED, kEditId, 0};
 
 TEST_F(NumberEditTyping, AcceptedDigitNotifiesAndARefusedOneRestoresTheLastValue)
 {
@@ -45,14 +47,14 @@ TEST_F(NumberEditTyping, AcceptedDigitNotifiesAndARefusedOneRestoresTheLastValue
     edit->setCursorPosition(2);
     Type("0");
     EXPECT_EQ(edit->text(), "250");
-    EXPECT_EQ(parent.messages, (std::vector<Received> {kNumberChanged, kTextChanged}));
+    EXPECT_EQ(parent.messages, (std::vector<RecordedMessage> {kNumberChanged, kTextChanged}));
 
     Type("0");
     EXPECT_EQ(edit->text(), "250");
     EXPECT_EQ(edit->cursorPosition(), 3);
     // The restored text is validated and reported before the refused one.
-    EXPECT_EQ(
-        parent.messages, (std::vector<Received> {kNumberChanged, kTextChanged, kTextChanged}));
+    EXPECT_EQ(parent.messages,
+        (std::vector<RecordedMessage> {kNumberChanged, kTextChanged, kTextChanged}));
 }
 
 TEST_F(NumberEditTyping, EmptyingIsSilentAndAZeroThenStaysEmpty)
@@ -63,7 +65,7 @@ TEST_F(NumberEditTyping, EmptyingIsSilentAndAZeroThenStaysEmpty)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->text(), "");
-    EXPECT_EQ(parent.messages, (std::vector<Received> {kTextChanged}));
+    EXPECT_EQ(parent.messages, (std::vector<RecordedMessage> {kTextChanged}));
     EXPECT_EQ(edit->GetLastValid(), -1);
 
     Type("0");
@@ -111,7 +113,7 @@ TEST_F(NumberEditTyping, LeavingTheFieldSendsItsIdWithKillFocus)
     parent.messages.clear();
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(edit, &out);
-    EXPECT_EQ(parent.messages, (std::vector<Received> {{WM_KILLFOCUS, kEditId, 0}}));
+    EXPECT_EQ(parent.messages, (std::vector<RecordedMessage> {{WM_KILLFOCUS, kEditId, 0}}));
 }
 
 TEST(SkinEdit, ReportsEveryTextChangeAndClickFocusMovesAway)
@@ -123,12 +125,13 @@ TEST(SkinEdit, ReportsEveryTextChangeAndClickFocusMovesAway)
     auto* edit = new CSkinEdit(&parent);
     edit->SetDlgCtrlID(77);
     edit->setGeometry(10, 10, 100, 20);
-    Activate(parent);
+    Activate(&parent);
 
     edit->setText("by code");
     QTest::keyClicks(edit, "!");
     EXPECT_EQ(parent.Only(WM_SKINEDIT_CHANGED),
-        (std::vector<Received> {{WM_SKINEDIT_CHANGED, 77, 0}, {WM_SKINEDIT_CHANGED, 77, 0}}));
+        (std::vector<RecordedMessage> {
+            {WM_SKINEDIT_CHANGED, 77, 0}, {WM_SKINEDIT_CHANGED, 77, 0}}));
 
     edit->SetClickFocus(1, &target);
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(20, 10));
@@ -155,7 +158,7 @@ TEST(SkinEdit, LooksWithoutBitmaps)
     number->setText("128");
     number->setEnabled(false);
     panel.show();
-    const QImage shot = Screenshot(panel, "edits");
+    const QImage shot = Screenshot(&panel, kScreens, "edits");
     // A missing bitmap leaves a plain field, not the panel showing through.
     EXPECT_EQ(shot.pixel(80, 12), qRgb(255, 255, 255));
 }

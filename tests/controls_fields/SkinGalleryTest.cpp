@@ -1,7 +1,7 @@
 // The controls set up as the panels set them up, with the program's skin bitmaps, on a
 // panel background: a picture to look at. Where a bitmap is missing the controls fall
 // back to their flat look, so nothing here depends on the skin files.
-#include "FieldsTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "controls/SkinComboBox.h"
 #include "controls/SkinEdit.h"
@@ -10,6 +10,8 @@
 #include "platform/ui/ResourceFiles.h"
 
 namespace {
+
+const QString kScreens = QStringLiteral("controls_fields");
 
 TEST(SkinGallery, PanelControls)
 {
@@ -64,7 +66,7 @@ TEST(SkinGallery, PanelControls)
 
     panel.show();
     Pump();
-    const QImage shot = Screenshot(panel, "gallery");
+    const QImage shot = Screenshot(&panel, kScreens, "gallery");
     EXPECT_EQ(shot.size(), panel.size());
     EXPECT_EQ(interval->GetValue(), 90'250u);
 }

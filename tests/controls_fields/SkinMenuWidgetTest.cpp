@@ -1,5 +1,5 @@
 // The owner-drawn menu: which items it draws itself, and how a cell looks.
-#include "FieldsTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "controls/SkinBitmap.h"
 #include "controls/SkinMenu.h"
@@ -8,6 +8,8 @@
 #include <QWidgetAction>
 
 namespace {
+
+const QString kScreens = QStringLiteral("controls_fields");
 
 constexpr COLORREF kBack = SkinBitmap::Rgb(216, 220, 227);
 constexpr COLORREF kHighlight = SkinBitmap::Rgb(178, 183, 190);
@@ -138,7 +140,7 @@ TEST_F(Menu, ShownMenuHighlightsTheActiveCell)
     Pump();
     menu.setActiveAction(menu.ActionOf(202));
     Pump();
-    const QImage shot = Screenshot(menu, "menu");
+    const QImage shot = Screenshot(&menu, kScreens, "menu");
     QWidget* cell = qobject_cast<QWidgetAction*>(menu.ActionOf(202))->defaultWidget();
     const QPoint inCell = cell->mapTo(&menu, QPoint(95, 2));
     EXPECT_EQ(shot.pixel(inCell), SkinBitmap::ToColor(kHighlight).rgb());

@@ -1,6 +1,6 @@
 // The time-span entries as widgets: layout, spin buttons held and clicked, typing and
 // leaving a field.
-#include "FieldsTestSupport.h"
+#include "support/WidgetTestSupport.h"
 
 #include "controls/SkinNumberEdit.h"
 #include "controls/SpinRepeatButton.h"
@@ -12,6 +12,8 @@
 #include <QTest>
 
 namespace {
+
+const QString kScreens = QStringLiteral("controls_fields");
 
 constexpr UINT kEntryId = 1300;
 const QSize kEditBitmap(36, 19);
@@ -82,7 +84,7 @@ protected:
         entry = new CTimeSpanEdit();
         entry->Create(&parent, QRect(10, 10, 160, 27), kEntryId, kEditBitmap, kButtonBitmap);
         entry->SetRange(1, 3'600'000);
-        Activate(parent);
+        Activate(&parent);
     }
 
     void Spin(UINT buttonId)
@@ -106,7 +108,7 @@ TEST_F(CaptureInterval, SpinStepsShowTheFieldsAndTellTheParent)
     EXPECT_EQ(Shown(*entry), "60:0:0");
     EXPECT_EQ(entry->GetValue(), 3'600'000u);
     EXPECT_EQ(parent.Only(WM_TIMECTRL_CHANGED),
-        (std::vector<Received> {{WM_TIMECTRL_CHANGED, kEntryId, 0}}));
+        (std::vector<RecordedMessage> {{WM_TIMECTRL_CHANGED, kEntryId, 0}}));
 
     Spin(entry->UpId(1));
     Spin(entry->UpId(2));
@@ -220,9 +222,9 @@ TEST(ExposureEntry, MicrosecondsStepByAHundred)
     EXPECT_TRUE(entry->isEnabled());
     parent.resize(210, 30);
     parent.show();
-    Screenshot(parent, "timespan_us_disabled");
+    Screenshot(&parent, kScreens, "timespan_us_disabled");
     entry->Enable(1);
-    Screenshot(parent, "timespan_us");
+    Screenshot(&parent, kScreens, "timespan_us");
 }
 
 } // namespace

@@ -1,17 +1,20 @@
-// Shared pieces of the control tests: a parent window that records what it receives,
-// synthetic mouse and key events, and screenshots.
+// Shared pieces of the widget tests: a parent window that records what it receives,
+// synthetic mouse and key events, screenshots and window activation.
 #pragma once
 
 #include "platform/ui/MessageWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QString>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -33,7 +36,7 @@ struct RecordedMessage
 class RecordingParent : public QWidget, public MessageWindow
 {
 public:
-    RecordingParent() { resize(300, 200); }
+    RecordingParent() { resize(320, 200); }
 
     std::vector<RecordedMessage> messages;
     std::function<void(const RecordedMessage&)> onMessage;
@@ -58,37 +61,36 @@ protected:
     }
 };
 
-// Delivers every posted message that is waiting.
-inline void DrainPosted()
+// Delivers every posted message that is waiting, then whatever else is pending.
+inline void Pump()
 {
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 inline void SendMouse(
-    QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+    QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease
-        ? Qt::MouseButtons()
-        : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(QPointF(pos)),
-        type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QMouseEvent event(
+        type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
-inline void Press(QWidget* w, QPoint p)
+inline void Press(QWidget* w, QPoint at, Qt::MouseButton b = Qt::LeftButton)
 {
-    SendMouse(w, QEvent::MouseButtonPress, p);
+    SendMouse(w, QEvent::MouseButtonPress, at, b, b);
 }
-inline void Move(QWidget* w, QPoint p)
+// A move with the left button held by default, as in a drag; pass Qt::NoButton to hover.
+inline void Move(QWidget* w, QPoint at, Qt::MouseButtons held = Qt::LeftButton)
 {
-    SendMouse(w, QEvent::MouseMove, p);
+    SendMouse(w, QEvent::MouseMove, at, Qt::NoButton, held);
 }
-inline void Release(QWidget* w, QPoint p)
+inline void Release(QWidget* w, QPoint at, Qt::MouseButton b = Qt::LeftButton)
 {
-    SendMouse(w, QEvent::MouseButtonRelease, p);
+    SendMouse(w, QEvent::MouseButtonRelease, at, b, Qt::NoButton);
 }
-inline void DoubleClick(QWidget* w, QPoint p)
+inline void DoubleClick(QWidget* w, QPoint at, Qt::MouseButton b = Qt::LeftButton)
 {
-    SendMouse(w, QEvent::MouseButtonDblClick, p);
+    SendMouse(w, QEvent::MouseButtonDblClick, at, b, b);
 }
 
 inline void SendKey(QWidget* widget, int key)
@@ -99,14 +101,14 @@ inline void SendKey(QWidget* widget, int key)
     QCoreApplication::sendEvent(widget, &release);
 }
 
-// Grabs the widget and writes it to <test temp dir>/control_screens/<name>.png.
-inline QImage Screenshot(QWidget* widget, const QString& name)
+// Grabs the widget, writes it to <test temp dir>/<folder>/<name>.png and returns it.
+// Opaque RGB32, so pixels compare equal to plain qRgb colours.
+inline QImage Screenshot(QWidget* widget, const QString& folder, const QString& name)
 {
-    const QImage image = widget->grab().toImage();
-    const QString folder
-        = QString::fromStdString(::testing::TempDir()) + QStringLiteral("control_screens");
-    QDir().mkpath(folder);
-    image.save(folder + u'/' + name + QStringLiteral(".png"));
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString path = QString::fromStdString(::testing::TempDir()) + folder;
+    QDir().mkpath(path);
+    image.save(path + u'/' + name + QStringLiteral(".png"));
     return image;
 }
 
@@ -121,4 +123,13 @@ inline bool HasContent(const QImage& image)
             if (image.pixel(x, y) != first)
                 return true;
     return false;
+}
+
+// Makes the widget's window the active one, so focus can move inside it.
+inline void Activate(QWidget* window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    window->activateWindow();
+    Pump();
 }
