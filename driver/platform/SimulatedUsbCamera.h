@@ -135,14 +135,17 @@ public:
     // Used by the simulated graph.
     bool Plugged() const;
     void SetPlugged(bool plugged);
-    void StartStreaming(SampleSink sink);
+    // Streams frames in `delivered` (the pin's format, or what a converter behind the pin
+    // makes of it) to the sink.
+    void StartStreaming(const VideoStreamFormat& delivered, SampleSink sink);
     // Returns when no sample is in flight and the streaming thread has ended.
     void StopStreaming();
     bool OffersFormat(const VideoStreamFormat& format) const;
     void SetVideoWindow(WindowHandle owner, bool visible);
 
 private:
-    void Deliver(std::span<const std::uint8_t> bytes);
+    // Hands `bytes` (or, when empty, the next frame) to the sink; the delivery lock is held.
+    bool DeliverLocked(std::span<const std::uint8_t> bytes);
     void StreamingThread(std::stop_token stop);
 
     SimulatedCameraOptions options_;
@@ -154,6 +157,9 @@ private:
     VideoStreamFormat format_;
     CameraFrameOptions mjpegOptions_;
     MjpegFrameFaults mjpegFaults_;
+    // The last MJPEG frame made, reused while its format and options stay the same.
+    mutable std::vector<std::uint8_t> mjpegCache_;
+    mutable VideoStreamFormat mjpegCacheFormat_;
     bool plugged_ = true;
     WindowHandle windowOwner_ = 0;
     bool windowVisible_ = true;
@@ -161,8 +167,9 @@ private:
     std::uint64_t delivered_ = 0;
 
     // Held while a sample is delivered, so stopping waits for the sample in flight.
-    std::mutex deliveryMutex_;
+    mutable std::mutex deliveryMutex_;
     SampleSink sink_;
+    VideoStreamFormat streamFormat_;
     std::vector<std::uint8_t> buffer_; // the one buffer every sample is handed out of
 
     std::condition_variable_any wake_;

@@ -63,10 +63,12 @@ public:
     // refused until a later resize completes.
     HRESULT SetCaptureSize(std::int32_t width, std::int32_t height);
     // 1 when a frame was consumed (and, for a subtype it converts, written); 0 when none.
-    // A frame larger than `destination` is refused: 0, the destination untouched and the
-    // frame left for a larger buffer.
+    // A picture larger than `destination` is refused: 0, the destination untouched and the
+    // frame dropped.
     int GrabFrame(std::span<std::uint8_t> destination);
-    int DecodeMjpeg(std::span<const std::uint8_t> sample, std::span<std::uint8_t> destination);
+    // The camera's compressed frame into the destination; MjpegDecoder's kOk or kError.
+    int DecodeMjpeg(std::span<const std::uint8_t> sample, const StreamFormat& format,
+        std::span<std::uint8_t> destination);
 
     bool GraphExists() const { return graphExists_; }
 
@@ -74,6 +76,9 @@ private:
     // The first video input whose display name carries the camera's marker.
     std::optional<platform::VideoInputMoniker> FindCamera(bool& enumerated);
     void ApplyGrabberSettings();
+    HRESULT RemoveDownstreamOf(const platform::Filter& filter);
+    HRESULT RenderThroughGrabber(const platform::Guid& previewMajorType);
+    void RecordConnectedFormat(const platform::MediaType& type);
 
     platform::VideoInputPort& port_;
     GrabberCallback& callback_;

@@ -1,6 +1,7 @@
-// Packed 4:2:2 YUV (YUY2 or UYVY) to 24-bit BGR, and the row flip to bottom-up order.
+// Packed 4:2:2 YUV (YUY2 or UYVY) to 24-bit BGR, bottom row first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -12,14 +13,14 @@ enum class YuvLayout
     Uyvy, // {U, Y0, V, Y1}
 };
 
-// Converts width x height pixels (2 bytes each in the source, top row first) into packed
-// BGR rows of width x 3 bytes, bottom row first, with the studio-range BT.601 integer
-// formula. The source must hold width x height x 2 bytes and the destination width x
-// height x 3; the caller checks both.
-void ConvertYuvToRgb24(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination,
-    std::int32_t width, std::int32_t height, YuvLayout layout);
+// Bytes a packed 4:2:2 frame of width x height pixels takes: whole groups of two pixels.
+std::size_t YuvFrameBytes(std::int32_t width, std::int32_t height);
 
-// Reverses the order of `rows` packed rows of width x 3 bytes in place. Returns 1.
-int FlipRows(std::span<std::uint8_t> buffer, std::int32_t width, std::int32_t rows);
+// Converts width x height pixels, read as one run of two-pixel groups, top row first, into
+// packed BGR rows of width x 3 bytes, bottom row first, with the studio-range BT.601 integer
+// formula. False, with the destination untouched, when a size is not positive or either
+// buffer is too small.
+bool ConvertYuvToRgb24(std::span<const std::uint8_t> source, std::span<std::uint8_t> destination,
+    std::int32_t width, std::int32_t height, YuvLayout layout);
 
 } // namespace ostrelin
