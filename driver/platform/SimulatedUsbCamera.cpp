@@ -163,7 +163,7 @@ bool SimulatedUsbCamera::PushSample(std::span<const std::uint8_t> bytes)
         // An empty sample still reaches the sink, as a zero-length buffer.
         if (!sink_ || !Plugged())
             return false;
-        buffer_.clear();
+        buffer_.assign(1, kScribble);
         sink_(0.0, buffer_.data(), 0);
         return true;
     }
