@@ -47,8 +47,8 @@ bool AviWriter::IsSupportedCodec(std::int32_t fourcc)
     return fourcc == FOURCC_DIB || fourcc == FOURCC_MJPG;
 }
 
-bool AviWriter::Open(const std::filesystem::path& folder, int width, int height, double fps,
-    std::int32_t fourcc)
+bool AviWriter::Open(
+    const std::filesystem::path& folder, int width, int height, double fps, std::int32_t fourcc)
 {
     if (!IsSupportedCodec(fourcc) || width <= 0 || height <= 0 || !file_.Open(folder))
         return false;

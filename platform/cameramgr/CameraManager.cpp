@@ -37,11 +37,10 @@ std::uint64_t SteadyMs()
 
 bool SameDevice(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x))
-                   == std::toupper(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x))
+            == std::toupper(static_cast<unsigned char>(y));
+    });
 }
 
 const char* Extension(std::uint8_t format)
@@ -232,9 +231,9 @@ void CameraManager::StopEngine()
 std::uint64_t CameraManager::NextEventLocked() const
 {
     std::uint64_t next = kNever;
-    const SimulatedCamera* cam
-        = current_ >= 0 && current_ < int(cameras_.size()) ? cameras_[std::size_t(current_)].get()
-                                                           : nullptr;
+    const SimulatedCamera* cam = current_ >= 0 && current_ < int(cameras_.size())
+        ? cameras_[std::size_t(current_)].get()
+        : nullptr;
     const bool present = cam && PresentLocked(*cam);
     const std::uint64_t now = NowLocked();
     if (running_ && present)
@@ -430,7 +429,7 @@ void CameraManager::Step()
         previewRenderer_.Render(preview, *frame);
         stats = previewRenderer_.Stats(preview, PipelineStage::Tone);
     }
-    std::array<std::array<std::uint32_t, 256>, 3> histogram{};
+    std::array<std::array<std::uint32_t, 256>, 3> histogram {};
     for (int y = 0; y < frame->GetHeight(); y += 4) {
         const std::uint8_t* row = frame->GetBits() + std::size_t(y) * frame->GetEffWidth();
         for (int x = 0; x < frame->GetWidth(); x += 4) {
@@ -459,14 +458,13 @@ void CameraManager::Step()
         CxImage image;
         const std::shared_ptr<const CxImage> shown = LatestFrame();
         if (captureSize.width == previewSize.width && captureSize.height == previewSize.height) {
-            CopyRegion(*shown, IsEmpty(crop) ? RECT{0, 0, previewSize.width, previewSize.height}
-                                             : crop,
-                image);
+            CopyRegion(*shown,
+                IsEmpty(crop) ? RECT {0, 0, previewSize.width, previewSize.height} : crop, image);
         } else {
             CxImage full;
             captureRenderer_.Render(capture, full);
             CopyRegion(full,
-                IsEmpty(crop) ? RECT{0, 0, captureSize.width, captureSize.height}
+                IsEmpty(crop) ? RECT {0, 0, captureSize.width, captureSize.height}
                               : ScaleRect(crop, previewSize, captureSize),
                 image);
         }
@@ -476,13 +474,13 @@ void CameraManager::Step()
         const std::shared_ptr<const CxImage> shown = LatestFrame();
         CxImage image;
         CopyRegion(*shown,
-            IsEmpty(crop) ? RECT{0, 0, previewSize.width, previewSize.height} : crop, image);
+            IsEmpty(crop) ? RECT {0, 0, previewSize.width, previewSize.height} : crop, image);
         Composite(image, run->overlay);
         if (!run->aviOpen) {
             std::error_code error;
             std::filesystem::create_directories(run->folder, error);
-            run->aviOpen = run->avi.Open(run->folder, image.GetWidth(), image.GetHeight(), fps,
-                run->config.codecFourcc);
+            run->aviOpen = run->avi.Open(
+                run->folder, image.GetWidth(), image.GetHeight(), fps, run->config.codecFourcc);
         }
         videoFailed = !run->aviOpen || !run->avi.AddFrame(image);
         const int elapsed = int((now - run->startMs) / 1000);
@@ -573,7 +571,8 @@ void CameraManager::UpdateAutomaticsLocked(const ChannelStats& stats)
             if (autoGain && wanted > cam->MaxExposureUs()
                 && s.cur.analogGain < cam->Profile().info.analogGainMax)
                 cam->SetAnalogGain(s.cur.analogGain + 1);
-            else if (autoGain && ratio < 1.0 && s.cur.analogGain > cam->Profile().info.analogGainMin)
+            else if (autoGain && ratio < 1.0
+                && s.cur.analogGain > cam->Profile().info.analogGainMin)
                 cam->SetAnalogGain(s.cur.analogGain - 1);
             else
                 cam->SetExposureUs(std::uint32_t(std::min(wanted, 4.0e9)), true);
@@ -586,7 +585,7 @@ void CameraManager::UpdateAutomaticsLocked(const ChannelStats& stats)
 void CameraManager::GetMgrParameter(CameraMgrParameter& out)
 {
     std::lock_guard lock(mutex_);
-    out = CameraMgrParameter{};
+    out = CameraMgrParameter {};
     out.captureConfig = storedConfig_;
     out.recording = run_ ? 1 : 0;
     const SimulatedCamera* cam = Current();
@@ -621,14 +620,14 @@ void CameraManager::GetCurParameter(CameraCurParameter& out)
 {
     std::lock_guard lock(mutex_);
     const SimulatedCamera* cam = Current();
-    out = cam ? cam->Settings().cur : CameraCurParameter{};
+    out = cam ? cam->Settings().cur : CameraCurParameter {};
 }
 
 void CameraManager::GetParameterInfo(CameraParameterInfo& out)
 {
     std::lock_guard lock(mutex_);
     const SimulatedCamera* cam = Current();
-    out = cam ? cam->Profile().info : CameraParameterInfo{};
+    out = cam ? cam->Profile().info : CameraParameterInfo {};
 }
 
 // ---------------------------------------------------------------- camera list
@@ -825,7 +824,7 @@ bool CameraManager::Capture(const CaptureConfig& config)
         if (!cam || !running_ || run_ || !PresentLocked(*cam))
             return false;
         const SensorSize size = video ? cam->PreviewSize() : cam->CaptureSize();
-        const RECT region = IsEmpty(crop_) ? RECT{0, 0, size.width, size.height}
+        const RECT region = IsEmpty(crop_) ? RECT {0, 0, size.width, size.height}
             : video                        ? crop_
                                            : ScaleRect(crop_, cam->PreviewSize(), size);
         width = region.right - region.left;
@@ -944,9 +943,9 @@ RECT CameraManager::MapDrawingRectLocked(const RECT& r) const
     if (!cam)
         return {};
     const SensorSize size = cam->PreviewSize();
-    const RECT show = IsEmpty(crop_) ? RECT{0, 0, size.width, size.height} : crop_;
-    const RECT dest = IsEmpty(dest_) ? RECT{0, 0, show.right - show.left, show.bottom - show.top}
-                                     : dest_;
+    const RECT show = IsEmpty(crop_) ? RECT {0, 0, size.width, size.height} : crop_;
+    const RECT dest
+        = IsEmpty(dest_) ? RECT {0, 0, show.right - show.left, show.bottom - show.top} : dest_;
     const double sx = double(show.right - show.left) / double(dest.right - dest.left);
     const double sy = double(show.bottom - show.top) / double(dest.bottom - dest.top);
     auto mapX = [&](int x) {
@@ -955,7 +954,7 @@ RECT CameraManager::MapDrawingRectLocked(const RECT& r) const
     auto mapY = [&](int y) {
         return std::clamp(show.top + int(std::floor((y - dest.top) * sy)), show.top, show.bottom);
     };
-    RECT out{mapX(std::min(r.left, r.right)), mapY(std::min(r.top, r.bottom)),
+    RECT out {mapX(std::min(r.left, r.right)), mapY(std::min(r.top, r.bottom)),
         mapX(std::max(r.left, r.right)), mapY(std::max(r.top, r.bottom))};
     return out;
 }
@@ -1092,7 +1091,7 @@ bool CameraManager::WhiteBalance(const RECT* drawingRect)
         const SensorSize size = cam->PreviewSize();
         settings = cam->Render(size);
         region = drawingRect ? MapDrawingRectLocked(*drawingRect)
-            : IsEmpty(crop_) ? RECT{0, 0, size.width, size.height}
+            : IsEmpty(crop_) ? RECT {0, 0, size.width, size.height}
                              : crop_;
     }
     if (IsEmpty(region))
@@ -1281,8 +1280,7 @@ void CameraManager::DrawHistogramData(QPainter& painter, const RECT& rect)
         for (int v = 0; v < 256; ++v) {
             const double x = rect.left + v * (w - 1) / 255.0;
             const double y = rect.bottom - 1
-                - std::min(1.0, double(histogram[std::size_t(c)][std::size_t(v)]) / peak)
-                    * (h - 1);
+                - std::min(1.0, double(histogram[std::size_t(c)][std::size_t(v)]) / peak) * (h - 1);
             if (v == 0)
                 path.moveTo(x, y);
             else

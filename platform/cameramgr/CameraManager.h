@@ -164,8 +164,8 @@ private:
     bool running_ = false;
     HWND notify_ = 0;
     HWND temperatureReceiver_ = 0;
-    RECT crop_{}; // shown sensor region, in preview pixels; empty = whole sensor
-    RECT dest_{};
+    RECT crop_ {}; // shown sensor region, in preview pixels; empty = whole sensor
+    RECT dest_ {};
     std::uint64_t virtualNow_ = 0;
     std::uint64_t nextFrameMs_ = 0;
     std::uint64_t nextTemperatureMs_ = 0;
@@ -179,7 +179,7 @@ private:
     HWND guideWindow_ = 0;
     int guideStep_ = 0;
     int guideFramesLeft_ = 0;
-    std::array<std::array<std::uint32_t, 256>, 3> histogram_{};
+    std::array<std::array<std::uint32_t, 256>, 3> histogram_ {};
     std::vector<std::pair<double, double>> temperatureHistory_; // (seconds, celsius)
 
     std::mutex sinkMutex_; // held while the frame thread calls the sink

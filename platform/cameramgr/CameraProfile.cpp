@@ -172,8 +172,8 @@ CameraProfile Model16Profile()
 std::string Lower(std::string_view text)
 {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-        [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(
+        out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return out;
 }
 
@@ -181,9 +181,9 @@ std::string Lower(std::string_view text)
 
 const std::vector<CameraProfile>& CameraProfiles()
 {
-    static const std::vector<CameraProfile> profiles = {ColourProfile(),
-        MonoFluorescenceProfile(), Model4Profile(), Model7Profile(), Model9To11Profile(9),
-        Model9To11Profile(10), Model9To11Profile(11), Model16Profile()};
+    static const std::vector<CameraProfile> profiles
+        = {ColourProfile(), MonoFluorescenceProfile(), Model4Profile(), Model7Profile(),
+            Model9To11Profile(9), Model9To11Profile(10), Model9To11Profile(11), Model16Profile()};
     return profiles;
 }
 

@@ -30,7 +30,7 @@ struct GUID
     std::uint32_t Data1 = 0;
     std::uint16_t Data2 = 0;
     std::uint16_t Data3 = 0;
-    std::array<std::uint8_t, 8> Data4{};
+    std::array<std::uint8_t, 8> Data4 {};
     friend bool operator==(const GUID&, const GUID&) = default;
 };
 
@@ -72,7 +72,7 @@ struct CaptureConfig
     std::string fileName;
     std::uint8_t format = CAPTURE_FORMAT_JPG;
     std::uint8_t stillFormat = CAPTURE_FORMAT_JPG;
-    std::uint8_t reserved0E[2]{};
+    std::uint8_t reserved0E[2] {};
     std::int32_t frameCount = 1;
     std::int32_t intervalMs = 1000;
     std::int32_t reserved18 = 0;
@@ -80,13 +80,13 @@ struct CaptureConfig
     std::int32_t continuous = 0;
     std::int32_t codecFourcc = FOURCC_DIB;
     std::uint8_t codecIndex = 0;
-    std::uint8_t reserved29[3]{};
+    std::uint8_t reserved29[3] {};
     std::int32_t stopValue = 10;
     std::int32_t stopInSeconds = 0;
     std::int32_t manualStop = 0;
     std::int32_t startFlag = 0;
     std::uint8_t captureMode = 0; // 0 Manual, 1 Fine, 2 Excellent
-    std::uint8_t reserved3D[3]{};
+    std::uint8_t reserved3D[3] {};
     // Substitution: the window that receives WM_CAPTURE_SAVED and WM_CAPTURE_COUNT is a
     // window handle (the original carries a framework window object).
     HWND notifyWnd = 0;
@@ -101,11 +101,11 @@ struct CameraCurParameter
     std::int32_t exposureUs = 0; // unsigned in all arithmetic
     std::int32_t aeTarget = 0;
     std::int32_t analogGain = 0;
-    std::int32_t reserved10[3]{};
+    std::int32_t reserved10[3] {};
     std::int32_t redGain = 64; // 1/64 units
     std::int32_t greenGain = 64;
     std::int32_t blueGain = 64;
-    std::int32_t reserved28[6]{};
+    std::int32_t reserved28[6] {};
     std::int32_t blackLevel = 0;
     std::int32_t wbMode = 0;
     std::int32_t colorEnhance = 0;
@@ -116,10 +116,10 @@ struct CameraCurParameter
     std::int32_t flatField = 0;
     std::int32_t reserved60 = 0;
     std::uint8_t frameSpeed = 2; // 1 high, 2 normal
-    std::uint8_t reserved65[7]{};
+    std::uint8_t reserved65[7] {};
     std::uint8_t bayerMode = 0;
     std::uint8_t groupId = 0;
-    std::uint8_t reserved6E[2]{};
+    std::uint8_t reserved6E[2] {};
     std::int32_t gainValue = 0; // model code 4
     std::int32_t gamma = 0;
     std::int32_t contrast = 0;
@@ -133,7 +133,7 @@ struct CameraParameterInfo
     std::int32_t sensorCode = -1;
     std::int32_t reserved04 = 0;
     std::string cameraName;
-    std::int32_t reserved0C[2]{};
+    std::int32_t reserved0C[2] {};
     std::string reserved14;
     std::int32_t hasFluoTools = 0;
     std::int32_t hasResolutionLock = 0;
@@ -145,21 +145,21 @@ struct CameraParameterInfo
     std::int32_t hasWhiteBalance = 0;
     std::int32_t hasFrameSpeed = 0;
     std::int32_t hasLongExposure = 0;
-    std::int32_t reserved40[2]{};
+    std::int32_t reserved40[2] {};
     std::int32_t hasCooling = 0;
     std::int32_t reserved4C = 0;
     std::int32_t hasBayerMode = 0;
     std::int32_t hasFlatField = 0;
     std::int32_t hasBlackLevel = 0;
-    std::int32_t reserved5C[3]{};
+    std::int32_t reserved5C[3] {};
     std::string reserved68;
     std::int32_t aeTargetMin = 0, aeTargetMax = 0;
     std::int32_t analogGainMin = 0, analogGainMax = 0;
-    std::int32_t reserved7C[8]{};
+    std::int32_t reserved7C[8] {};
     std::int32_t redGainMin = 0, redGainMax = 0;
     std::int32_t greenGainMin = 0, greenGainMax = 0;
     std::int32_t blueGainMin = 0, blueGainMax = 0;
-    std::int32_t reservedB4[2]{};
+    std::int32_t reservedB4[2] {};
     std::int32_t longExpMin = 0, longExpMax = 0;
     std::int32_t reservedC4 = 0;
     std::int32_t exposureMaxUs = 0;
@@ -188,14 +188,14 @@ struct CameraMgrParameter
     std::int32_t aeLock = 0;
     std::int32_t recording = 0; // set for every capture run and recording in progress
     std::uint8_t showChannel = 3; // 0 blue, 1 green, 2 red, 3 all
-    std::uint8_t reserved25[3]{};
-    std::int32_t levelsGamma[4]{50, 50, 50, 50}; // mid value + 50
-    std::int32_t levelsLow[4]{};
-    std::int32_t levelsHigh[4]{255, 255, 255, 255};
-    std::int32_t levelsAuto[4]{};
+    std::uint8_t reserved25[3] {};
+    std::int32_t levelsGamma[4] {50, 50, 50, 50}; // mid value + 50
+    std::int32_t levelsLow[4] {};
+    std::int32_t levelsHigh[4] {255, 255, 255, 255};
+    std::int32_t levelsAuto[4] {};
     FluoDyeSetting dyeSetting;
     std::uint8_t groupCount = 0;
-    std::uint8_t reserved89[3]{};
+    std::uint8_t reserved89[3] {};
     std::vector<std::string> groupNames;
     std::vector<std::uint8_t> groupIds;
     std::vector<std::uint8_t> reservedAC;

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::atomic<std::int64_t> g_spaceLimit{-1};
+std::atomic<std::int64_t> g_spaceLimit {-1};
 
 // Takes `bytes` from the simulated free space; false when it does not hold them.
 bool TakeSpace(std::size_t bytes)
@@ -26,8 +26,7 @@ bool TakeSpace(std::size_t bytes)
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset, bool positioned)
 {
     while (size > 0) {
-        const ssize_t n
-            = positioned ? ::pwrite(fd, data, size, offset) : ::write(fd, data, size);
+        const ssize_t n = positioned ? ::pwrite(fd, data, size, offset) : ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

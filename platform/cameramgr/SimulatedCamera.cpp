@@ -75,9 +75,9 @@ void SimulatedCamera::SetResolutionLock(bool locked)
 
 std::uint32_t SimulatedCamera::MinExposureUs() const
 {
-    return profile_->exposureInRows ? std::max<std::uint32_t>(1, std::uint32_t(
-                                          profile_->info.rowTimeMs * 1000.0f))
-                                    : 100u;
+    return profile_->exposureInRows
+        ? std::max<std::uint32_t>(1, std::uint32_t(profile_->info.rowTimeMs * 1000.0f))
+        : 100u;
 }
 
 std::uint32_t SimulatedCamera::MaxExposureUs() const
@@ -122,8 +122,8 @@ void SimulatedCamera::SetLongExposureValue(int value)
     settings_.longExposureValue
         = std::clamp(value, profile_->info.longExpMin, profile_->info.longExpMax);
     if (settings_.longExposure)
-        settings_.cur.exposureUs = std::int32_t(
-            std::min<double>(EffectiveExposureUs(), double(INT32_MAX)));
+        settings_.cur.exposureUs
+            = std::int32_t(std::min<double>(EffectiveExposureUs(), double(INT32_MAX)));
 }
 
 int SimulatedCamera::TimeToValue(int ms) const
@@ -274,7 +274,7 @@ void SimulatedCamera::ParameterDefault(int group)
             b = 0;
     }
     if (all || group == 3)
-        settings_.dye = FluoDyeSetting{};
+        settings_.dye = FluoDyeSetting {};
     if (all) {
         cur.flipH = cur.flipV = 0;
         settings_.showChannel = 3;

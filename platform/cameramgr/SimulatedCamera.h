@@ -21,10 +21,10 @@ struct CameraSettings
     std::int32_t longExposureValue = 10; // 0.1-second steps
     std::int32_t aeLock = 0;
     std::uint8_t showChannel = 3;
-    std::int32_t levelsGamma[4]{50, 50, 50, 50};
-    std::int32_t levelsLow[4]{};
-    std::int32_t levelsHigh[4]{255, 255, 255, 255};
-    std::int32_t levelsAuto[4]{};
+    std::int32_t levelsGamma[4] {50, 50, 50, 50};
+    std::int32_t levelsLow[4] {};
+    std::int32_t levelsHigh[4] {255, 255, 255, 255};
+    std::int32_t levelsAuto[4] {};
     FluoDyeSetting dye;
     int blackBalance[3] = {0, 0, 0};
 };

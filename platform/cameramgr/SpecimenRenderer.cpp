@@ -11,8 +11,8 @@ struct SpecimenRenderer::Bases
 {
     cv::Mat flat; // CV_8UC3, evenly lit
     cv::Mat vignetted; // the same under the optics' fall-off towards the corners
-    std::array<std::array<std::uint64_t, 256>, 3> flatHistogram{};
-    std::array<std::array<std::uint64_t, 256>, 3> vignettedHistogram{};
+    std::array<std::array<std::uint64_t, 256>, 3> flatHistogram {};
+    std::array<std::array<std::uint64_t, 256>, 3> vignettedHistogram {};
 };
 
 namespace {
@@ -53,8 +53,8 @@ void DrawSpecimen(cv::Mat& img, std::uint32_t seed, bool colour)
         const cv::Size axes(int(uniform(25, 60) * scale), int(uniform(20, 45) * scale));
         const double angle = uniform(0, 180);
         cv::ellipse(img, centre, axes, angle, 0, 360, cytoplasm, cv::FILLED, cv::LINE_AA);
-        cv::ellipse(img, centre, cv::Size(axes.width * 2 / 5 + 1, axes.height * 2 / 5 + 1),
-            angle, 0, 360, nucleus, cv::FILLED, cv::LINE_AA);
+        cv::ellipse(img, centre, cv::Size(axes.width * 2 / 5 + 1, axes.height * 2 / 5 + 1), angle,
+            0, 360, nucleus, cv::FILLED, cv::LINE_AA);
     }
     const int blur = std::max(1, int(2 * scale)) * 2 + 1;
     cv::GaussianBlur(img, img, cv::Size(blur, blur), 0);
@@ -62,7 +62,7 @@ void DrawSpecimen(cv::Mat& img, std::uint32_t seed, bool colour)
 
 std::array<std::array<std::uint64_t, 256>, 3> Histogram(const cv::Mat& img)
 {
-    std::array<std::array<std::uint64_t, 256>, 3> hist{};
+    std::array<std::array<std::uint64_t, 256>, 3> hist {};
     for (int y = 0; y < img.rows; ++y) {
         const std::uint8_t* row = img.ptr<std::uint8_t>(y);
         for (int x = 0; x < img.cols * 3; x += 3) {
@@ -132,7 +132,7 @@ void SpecimenRenderer::Prepare(int width, int height, bool colourSensor)
         }
     }
     cv::Mat falloff3;
-    cv::merge(std::vector<cv::Mat>{falloff, falloff, falloff}, falloff3);
+    cv::merge(std::vector<cv::Mat> {falloff, falloff, falloff}, falloff3);
     cv::Mat flatF;
     bases->flat.convertTo(flatF, CV_32FC3);
     cv::multiply(flatF, falloff3, flatF);

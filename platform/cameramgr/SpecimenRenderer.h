@@ -57,7 +57,7 @@ enum class PipelineStage
 
 struct ChannelStats
 {
-    std::array<std::array<std::uint64_t, 256>, 3> histogram{}; // blue, green, red
+    std::array<std::array<std::uint64_t, 256>, 3> histogram {}; // blue, green, red
     std::uint64_t pixels = 0;
     double Mean(int channel) const;
     // The value below which `fraction` of the pixels lie.
@@ -69,7 +69,9 @@ struct ChannelStats
 class SpecimenRenderer
 {
 public:
-    explicit SpecimenRenderer(std::uint32_t seed = 20261214) : seed_(seed) {}
+    explicit SpecimenRenderer(std::uint32_t seed = 20261214)
+        : seed_(seed)
+    { }
 
     // Draws the specimen for this size when it differs from the last one.
     void Prepare(int width, int height, bool colourSensor);

@@ -19,7 +19,7 @@ CameraManager& Mgr()
     auto& manager = Instance();
     if (!manager)
         manager = std::make_unique<CameraManager>(
-            CameraManager::Options{SelectedCameraProfiles(), false, 20261214});
+            CameraManager::Options {SelectedCameraProfiles(), false, 20261214});
     return *manager;
 }
 
@@ -108,7 +108,7 @@ int VlxGetCameraGUID(GUID* guid)
     if (!guid)
         return 0;
     // The device-interface class the simulated cameras announce themselves under.
-    *guid = GUID{0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+    *guid = GUID {0x65E8773D, 0x8F56, 0x11D0, {0xA3, 0xB9, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
     return 1;
 }
 
@@ -298,7 +298,8 @@ int VlxCameraSetExposureTimeMS(unsigned int microseconds, int apply)
 
 int VlxCameraSetAeState(int on)
 {
-    return Change([&](SimulatedCamera& cam) { cam.MutableSettings().cur.autoExposure = on ? 1 : 0; });
+    return Change(
+        [&](SimulatedCamera& cam) { cam.MutableSettings().cur.autoExposure = on ? 1 : 0; });
 }
 
 int VlxCameraSetAELock(int locked)
@@ -334,21 +335,24 @@ int VlxCameraTimeToValue(int* value, int milliseconds)
 {
     if (!value)
         return 0;
-    return Result(Mgr().Read([&](const SimulatedCamera& cam) { *value = cam.TimeToValue(milliseconds); }));
+    return Result(
+        Mgr().Read([&](const SimulatedCamera& cam) { *value = cam.TimeToValue(milliseconds); }));
 }
 
 int VlxCameraValueToTime(int* milliseconds, int value)
 {
     if (!milliseconds)
         return 0;
-    return Result(Mgr().Read([&](const SimulatedCamera& cam) { *milliseconds = cam.ValueToTime(value); }));
+    return Result(
+        Mgr().Read([&](const SimulatedCamera& cam) { *milliseconds = cam.ValueToTime(value); }));
 }
 
 int VlxCameraGetRowTime(float* rowTimeMs)
 {
     if (!rowTimeMs)
         return 0;
-    return Result(Mgr().Read([&](const SimulatedCamera& cam) { *rowTimeMs = cam.Profile().info.rowTimeMs; }));
+    return Result(
+        Mgr().Read([&](const SimulatedCamera& cam) { *rowTimeMs = cam.Profile().info.rowTimeMs; }));
 }
 
 int VlxCameraSetFrameSpeed(int speed)
@@ -402,7 +406,8 @@ int VlxCameraSetSaturationValue(int saturation)
 
 int VlxCameraSetColorEnhancement(int on)
 {
-    return Change([&](SimulatedCamera& cam) { cam.MutableSettings().cur.colorEnhance = on ? 1 : 0; });
+    return Change(
+        [&](SimulatedCamera& cam) { cam.MutableSettings().cur.colorEnhance = on ? 1 : 0; });
 }
 
 int VlxCameraSetMonochrome(int on)
@@ -415,7 +420,8 @@ int VlxCameraSetMirror(int axis, int on)
     if (axis != 0 && axis != 1)
         return 0;
     return Change([&](SimulatedCamera& cam) {
-        (axis == 0 ? cam.MutableSettings().cur.flipH : cam.MutableSettings().cur.flipV) = on ? 1 : 0;
+        (axis == 0 ? cam.MutableSettings().cur.flipH : cam.MutableSettings().cur.flipV)
+            = on ? 1 : 0;
     });
 }
 
@@ -635,8 +641,9 @@ void VlxSimReset(const VlxSimOptions& options)
         manager->Shutdown();
     manager.reset();
     CameraManager::Options o;
-    o.cameras = options.cameras.empty() && options.useSetting ? SelectedCameraProfiles()
-                                                              : ParseCameraSelection(options.cameras);
+    o.cameras = options.cameras.empty() && options.useSetting
+        ? SelectedCameraProfiles()
+        : ParseCameraSelection(options.cameras);
     o.deterministic = options.deterministic;
     manager = std::make_unique<CameraManager>(o);
 }
