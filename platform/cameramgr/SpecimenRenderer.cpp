@@ -4,7 +4,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 struct SpecimenRenderer::Bases
@@ -189,6 +191,7 @@ void SpecimenRenderer::BuildTables(
 
 void SpecimenRenderer::Render(const RenderSettings& s, CxImage& out)
 {
+    static_assert(std::endian::native == std::endian::little, "pair tables index low byte first");
     Prepare(s.width, s.height, s.colourSensor);
     if (!out.IsValid() || out.GetWidth() != s.width || out.GetHeight() != s.height
         || out.GetBpp() != 24)
@@ -197,10 +200,7 @@ void SpecimenRenderer::Render(const RenderSettings& s, CxImage& out)
 
     std::uint8_t tables[3][256];
     BuildTables(s, PipelineStage::Full, tables);
-    cv::Mat lut(1, 256, CV_8UC3);
-    for (int v = 0; v < 256; ++v)
-        lut.at<cv::Vec3b>(0, v) = cv::Vec3b(tables[0][v], tables[1][v], tables[2][v]);
-    cv::LUT(Base(s.flatField), lut, dst);
+    ApplyTables(Base(s.flatField), dst, tables);
 
     // Saturation, monochrome and dye tint are one 3x3 matrix on (B, G, R).
     const bool grey = s.monochrome || !s.colourSensor;
@@ -218,6 +218,47 @@ void SpecimenRenderer::Render(const RenderSettings& s, CxImage& out)
     }
     if (s.flipH || s.flipV)
         cv::flip(dst, dst, s.flipH && s.flipV ? -1 : (s.flipH ? 1 : 0));
+}
+
+void SpecimenRenderer::ApplyTables(
+    const cv::Mat& src, cv::Mat& dst, const std::uint8_t table[3][256])
+{
+    if (pairTables_.empty() || std::memcmp(pairSource_, table, sizeof pairSource_) != 0) {
+        pairTables_.resize(3 * 65536);
+        std::memcpy(pairSource_, table, sizeof pairSource_);
+        for (int phase = 0; phase < 3; ++phase) {
+            const std::uint8_t* first = table[(2 * phase) % 3];
+            const std::uint8_t* second = table[(2 * phase + 1) % 3];
+            std::uint16_t* out = pairTables_.data() + phase * 65536;
+            for (int b = 0; b < 256; ++b)
+                for (int a = 0; a < 256; ++a)
+                    out[a | b << 8] = std::uint16_t(first[a] | second[b] << 8);
+        }
+    }
+    const std::uint16_t* p0 = pairTables_.data();
+    const std::uint16_t* p1 = p0 + 65536;
+    const std::uint16_t* p2 = p1 + 65536;
+    const std::size_t rowBytes = std::size_t(src.cols) * 3;
+    for (int y = 0; y < src.rows; ++y) {
+        const std::uint8_t* s = src.ptr<std::uint8_t>(y);
+        std::uint8_t* d = dst.ptr<std::uint8_t>(y);
+        std::size_t i = 0;
+        // Little-endian pairs: byte i is the low half of the index.
+        for (; i + 6 <= rowBytes; i += 6) {
+            std::uint16_t a, b, c;
+            std::memcpy(&a, s + i, 2);
+            std::memcpy(&b, s + i + 2, 2);
+            std::memcpy(&c, s + i + 4, 2);
+            a = p0[a];
+            b = p1[b];
+            c = p2[c];
+            std::memcpy(d + i, &a, 2);
+            std::memcpy(d + i + 2, &b, 2);
+            std::memcpy(d + i + 4, &c, 2);
+        }
+        for (; i < rowBytes; ++i)
+            d[i] = table[i % 3][s[i]];
+    }
 }
 
 std::array<std::array<std::uint64_t, 256>, 3> SpecimenRenderer::BaseHistogram(

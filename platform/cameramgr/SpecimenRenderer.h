@@ -95,7 +95,14 @@ private:
     const cv::Mat& Base(bool flat) const;
     std::array<std::array<std::uint64_t, 256>, 3> BaseHistogram(bool flat, const RECT* region);
 
+    // Applies the three channel tables to the interleaved picture two bytes at a time:
+    // three tables of 65536 byte pairs, one per phase of the B,G,R,B,G,R cycle, rebuilt
+    // only when the channel tables change (a frame is then half as many look-ups).
+    void ApplyTables(const cv::Mat& src, cv::Mat& dst, const std::uint8_t table[3][256]);
+
     std::uint32_t seed_;
+    std::uint8_t pairSource_[3][256] {};
+    std::vector<std::uint16_t> pairTables_;
     int width_ = 0;
     int height_ = 0;
     bool colour_ = true;
