@@ -268,6 +268,9 @@ void CameraManager::EngineLoop()
 
 void CameraManager::Pump(std::uint32_t milliseconds)
 {
+    // With a frame thread running, a second stepper would race it.
+    if (!deterministic_)
+        return;
     std::unique_lock lock(mutex_);
     const std::uint64_t target = virtualNow_ + milliseconds;
     while (true) {
@@ -284,6 +287,8 @@ void CameraManager::Pump(std::uint32_t milliseconds)
 
 int CameraManager::PumpFrames(int frames, std::uint32_t limitMs)
 {
+    if (!deterministic_)
+        return 0;
     std::unique_lock lock(mutex_);
     const std::uint64_t first = framesProduced_;
     const std::uint64_t limit = virtualNow_ + limitMs;

@@ -745,3 +745,32 @@ TEST_F(VlxContract, DrawFramePaintsOnlyForTheDrawingTarget)
     EXPECT_GT(other.frames.load(), 0);
     VlxCameraSetDrawHDC(saved);
 }
+
+TEST_F(VlxContract, MeasurementsAreBurntInOnlyWhenAsked)
+{
+    int calls = 0;
+    VlxSetMeasureOverlay([&](CVlMeasure*, int width, int height) {
+        ++calls;
+        QImage overlay(width, height, QImage::Format_ARGB32);
+        overlay.fill(Qt::transparent);
+        QPainter(&overlay).fillRect(0, 0, 10, 10, QColor(255, 0, 0));
+        return overlay;
+    });
+    auto* measure = reinterpret_cast<CVlMeasure*>(&calls); // only passed through
+    for (const int combined : {1, 0}) {
+        page.Clear();
+        CaptureConfig config = MakeConfig(folder, page.GetSafeHwnd(), CAPTURE_FORMAT_BMP);
+        config.combinedMeasure = combined;
+        config.measure = measure;
+        ASSERT_EQ(VlxCameraCapture(&config), 1);
+        RunToEnd();
+        std::string name;
+        ASSERT_EQ(
+            VlxCameraGetSaveImageFileName(int(page.Of(WM_CAPTURE_SAVED).back().wParam), &name), 1);
+        CxImage saved;
+        ASSERT_TRUE(saved.Load(name));
+        const std::uint8_t* corner = saved.GetBits(); // top-left pixel, blue green red
+        EXPECT_EQ(corner[2] == 255 && corner[0] == 0, combined == 1) << combined;
+    }
+    EXPECT_EQ(calls, 1);
+}
