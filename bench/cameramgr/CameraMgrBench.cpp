@@ -95,7 +95,7 @@ void BM_ReferenceCopyAndQtScale(benchmark::State& state)
         QPainter painter(&canvas);
         painter.drawImage(canvas.rect(), copy);
     }
-    state.counters["core_share_at_30fps"] = benchmark::Counter(30.0 * double(state.iterations()),
+    state.counters["core_share_at_30fps"] = benchmark::Counter(double(state.iterations()) / 30.0,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReferenceCopyAndQtScale)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);

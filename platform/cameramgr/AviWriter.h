@@ -20,6 +20,8 @@ public:
     // Appends one frame of the size given to Open (24-bit).
     bool AddFrame(const CxImage& frame);
     int FrameCount() const { return int(index_.size()); }
+    // Whether AddFrame takes a frame of this size.
+    bool Accepts(int width, int height) const { return width == width_ && height == height_; }
     // Writes the index and the final sizes and links the file under the first free name.
     std::optional<std::filesystem::path> Finish(
         const std::function<std::filesystem::path(int)>& candidate);

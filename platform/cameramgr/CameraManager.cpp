@@ -487,7 +487,10 @@ void CameraManager::Step()
             run->aviOpen = run->avi.Open(
                 run->folder, image.GetWidth(), image.GetHeight(), fps, run->config.codecFourcc);
         }
-        videoFailed = !run->aviOpen || !run->avi.AddFrame(image);
+        // A resolution change ends the recording with the frames it has.
+        const bool sizeChanged
+            = run->aviOpen && !run->avi.Accepts(image.GetWidth(), image.GetHeight());
+        videoFailed = !sizeChanged && (!run->aviOpen || !run->avi.AddFrame(image));
         const int elapsed = int((now - run->startMs) / 1000);
         const bool byFrames = !run->config.manualStop && !run->config.stopInSeconds;
         const bool reached = !run->config.manualStop
@@ -495,7 +498,7 @@ void CameraManager::Step()
                          : elapsed >= run->config.stopValue);
         if (videoFailed) {
             run->avi.Abandon();
-        } else if (reached || stopRecording) {
+        } else if (reached || stopRecording || sizeChanged) {
             video = FinishVideo(*run);
             videoFinished = true;
         }

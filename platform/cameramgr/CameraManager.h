@@ -118,8 +118,8 @@ public:
     bool UnplugCamera(const std::string& devicePath);
     void SetPlugHandler(PlugHandler handler);
     void RequestCaptureFromCamera();
-    // Deterministic mode only (nothing otherwise): advances the virtual clock, producing every frame, capture step
-    // and notice that falls due on the way.
+    // Deterministic mode only (nothing otherwise): advances the virtual clock, producing every
+    // frame, capture step and notice that falls due on the way.
     void Pump(std::uint32_t milliseconds);
     // Deterministic mode: advances until `frames` more frames were produced (at most
     // `limitMs` of virtual time). Returns the frames produced.

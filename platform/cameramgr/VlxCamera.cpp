@@ -247,18 +247,16 @@ int VlxCameraSetHWndReceive(HWND window)
 
 // ---------------------------------------------------------------- resolutions
 
-int VlxCameraRegisterpixel(const VlxListFiller& addEntry, int preview)
+int VlxCameraRegisterpixel(const VlxListFiller& addEntry, int /*preview*/)
 {
     if (!addEntry)
         return 0;
     std::vector<std::string> entries;
     const bool ok = Mgr().Read([&](const SimulatedCamera& cam) {
         for (int i = 0; i < cam.ResolutionCount(); ++i) {
+            // Every mode is listed in both lists, so a list index is a resolution index; the
+            // manager itself moves a preview it cannot show to one it can.
             const SensorSize size = cam.Resolution(i);
-            // The model that cannot preview its middle mode under long exposure does not
-            // offer it then.
-            if (preview && cam.Profile().modelCode == 7 && cam.Settings().longExposure && i == 1)
-                continue;
             entries.push_back(std::to_string(size.width) + " x " + std::to_string(size.height));
         }
     });
@@ -347,12 +345,14 @@ int VlxCameraValueToTime(int* milliseconds, int value)
         Mgr().Read([&](const SimulatedCamera& cam) { *milliseconds = cam.ValueToTime(value); }));
 }
 
-int VlxCameraGetRowTime(float* rowTimeMs)
+int VlxCameraGetRowTime(float* rowTimeUs)
 {
-    if (!rowTimeMs)
+    if (!rowTimeUs)
         return 0;
-    return Result(
-        Mgr().Read([&](const SimulatedCamera& cam) { *rowTimeMs = cam.Profile().info.rowTimeMs; }));
+    // Microseconds: the panels turn the row count exposureMax into milliseconds as
+    // rows x row time x 0.001.
+    return Result(Mgr().Read(
+        [&](const SimulatedCamera& cam) { *rowTimeUs = cam.Profile().info.rowTimeMs * 1000.0f; }));
 }
 
 int VlxCameraSetFrameSpeed(int speed)

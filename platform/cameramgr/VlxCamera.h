@@ -57,6 +57,8 @@ int VlxReflashCamera();
 void VlxCameraMgrUninitialize();
 
 // ---- start and stop ----
+// Starts the camera at a preview resolution: frames go to `drawTarget`, WM_CAMERA_FRAME
+// notices to `notifyWnd` itself (the live window passes its own handle). `flag` is unused.
 int VlxCameraInit(int previewResolution, CameraFrameSink* drawTarget, HWND notifyWnd, int flag);
 int VlxCameraParameterInit();
 int VlxCameraUnInit();
@@ -102,7 +104,9 @@ int VlxCameraSetExposureValue(int value);
 int VlxCameraReStartLongExpTime();
 int VlxCameraTimeToValue(int* value, int milliseconds);
 int VlxCameraValueToTime(int* milliseconds, int value);
-int VlxCameraGetRowTime(float* rowTimeMs);
+// The duration of one sensor row in microseconds (the record's rowTimeMs is the same in
+// milliseconds): exposureMax rows x this x 0.001 = the longest exposure in milliseconds.
+int VlxCameraGetRowTime(float* rowTimeUs);
 int VlxCameraSetFrameSpeed(int speed); // 1 high, 2 normal
 int VlxCameraSetDataWide(int wide);
 

@@ -774,3 +774,33 @@ TEST_F(VlxContract, MeasurementsAreBurntInOnlyWhenAsked)
     }
     EXPECT_EQ(calls, 1);
 }
+
+TEST_F(VlxContract, ResolutionChangeEndsARecordingWithItsFrames)
+{
+    CaptureConfig config = MakeConfig(folder, page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
+    config.manualStop = 1;
+    ASSERT_EQ(VlxCameraCapture(&config), 1);
+    Pump(100);
+    VlxCameraSetResPreview(1);
+    RunToEnd();
+    EXPECT_EQ(SavedStates(), (std::vector<LPARAM> {1}));
+    std::string name;
+    ASSERT_EQ(
+        VlxCameraGetSaveImageFileName(int(page.Of(WM_CAPTURE_SAVED).back().wParam), &name), 1);
+    EXPECT_GT(fs::file_size(name), 5u * 680 * 510 * 3);
+    EXPECT_EQ(FilesIn(folder).size(), 1u);
+}
+
+TEST_F(VlxContract, RowTimeTurnsTheRowMaximumIntoMilliseconds)
+{
+    for (const char* cameras : {"colour", "model7", "model9"}) {
+        Start(cameras);
+        CameraParameterInfo info;
+        VlxCameraGetParameterInfo(&info, 1);
+        float rowTime = 1.0f;
+        ASSERT_EQ(VlxCameraGetRowTime(&rowTime), 1);
+        const int sliderMaxMs = int(info.exposureMax * rowTime * 0.001);
+        VlxCameraSetExposureTimeMS(0xFFFFFFFFu, 1);
+        EXPECT_NEAR(sliderMaxMs, Current().exposureUs / 1000, 1) << cameras;
+    }
+}
