@@ -1,0 +1,46 @@
+// Writes an AVI 1.0 file of 24-bit frames, uncompressed ('DIB ') or Motion JPEG ('MJPG'),
+// through a CaptureFile, so an unfinished or failed recording leaves no file behind.
+#pragma once
+
+#include "platform/cameramgr/CaptureFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+class CxImage;
+
+class AviWriter
+{
+public:
+    // Starts a file in `folder`; false when the folder cannot take it or the codec is
+    // neither 'DIB ' nor 'MJPG'.
+    bool Open(const std::filesystem::path& folder, int width, int height, double fps,
+        std::int32_t fourcc);
+    // Appends one frame of the size given to Open (24-bit).
+    bool AddFrame(const CxImage& frame);
+    int FrameCount() const { return int(index_.size()); }
+    // Whether AddFrame takes a frame of this size.
+    bool Accepts(int width, int height) const { return width == width_ && height == height_; }
+    // Writes the index and the final sizes and links the file under the first free name.
+    std::optional<std::filesystem::path> Finish(
+        const std::function<std::filesystem::path(int)>& candidate);
+    void Abandon() { file_.Abandon(); }
+
+    static bool IsSupportedCodec(std::int32_t fourcc);
+
+private:
+    struct IndexEntry
+    {
+        std::uint32_t offset; // from the 'movi' fourcc
+        std::uint32_t size;
+    };
+    CaptureFile file_;
+    std::int32_t fourcc_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    std::uint64_t moviStart_ = 0; // file offset of the 'movi' fourcc
+    std::uint32_t maxChunk_ = 0;
+    std::vector<IndexEntry> index_;
+    std::vector<std::uint8_t> scratch_;
+};

@@ -1,0 +1,201 @@
+// The simulated camera manager: the camera list and hot-plug, the running camera, its
+// frame thread, the capture runs and the posted-message protocol.
+//
+// Every public call comes from the UI thread. The frame thread (or, in deterministic
+// mode, the Pump call) produces frames, writes captures and posts messages; the two share
+// the state below under one lock, and frames are handed over by swapping a pointer in the
+// frame slot under the slot's own lock.
+#pragma once
+
+#include "platform/cameramgr/AviWriter.h"
+#include "platform/cameramgr/CameraRecords.h"
+#include "platform/cameramgr/SimulatedCamera.h"
+#include "platform/cameramgr/SpecimenRenderer.h"
+
+#include <QImage>
+
+#include <array>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CameraFrameSink;
+class QPainter;
+class QRect;
+
+class CameraManager
+{
+public:
+    struct Options
+    {
+        // The models plugged in at start, in list order.
+        std::vector<const CameraProfile*> cameras;
+        // Virtual clock and frames only on Pump; no thread, no sleeping.
+        bool deterministic = false;
+        std::uint32_t seed = 20261214;
+    };
+
+    // Renders the measurements into an overlay of the capture size (transparent where
+    // nothing is drawn). Called on the UI thread when a capture starts.
+    using MeasureOverlayHook = std::function<QImage(CVlMeasure* measure, int width, int height)>;
+    // Told about simulated device arrivals (true) and removals (false), on the UI thread.
+    using PlugHandler = std::function<void(const std::string& devicePath, bool arrived)>;
+
+    explicit CameraManager(Options options);
+    ~CameraManager();
+    CameraManager(const CameraManager&) = delete;
+    CameraManager& operator=(const CameraManager&) = delete;
+
+    // ---- records ----
+    void GetMgrParameter(CameraMgrParameter& out);
+    void GetCurParameter(CameraCurParameter& out);
+    void GetParameterInfo(CameraParameterInfo& out);
+
+    // ---- camera list and hot-plug ----
+    int CameraCount();
+    std::vector<std::string> CameraNames();
+    bool ChoiceCamera(int index);
+    bool SetCamera(int index);
+    bool RemoveCurrentCamera();
+    bool ChangeCamera(int* index, const std::string& devicePath, bool arrived);
+    int ReflashCamera();
+    void Shutdown();
+
+    // ---- start and stop ----
+    bool Init(int previewResolution, CameraFrameSink* sink, HWND notify);
+    bool UnInit();
+    bool IsRunning();
+
+    // ---- capture ----
+    bool Capture(const CaptureConfig& config);
+    void SetCaptureConfig(const CaptureConfig& config);
+    bool StopRecording();
+    bool SaveImageFileName(int index, std::string& out);
+    void SetMeasureOverlayHook(MeasureOverlayHook hook);
+
+    // ---- live picture ----
+    bool ImageSize(int& width, int& height);
+    RECT ShowRect();
+    void SetDestRect(const RECT& rect);
+    RECT DestRect();
+    bool Crop(const RECT& drawingRect);
+    void RestoreCrop();
+    CameraFrameSink* DrawTarget();
+    void SetDrawTarget(CameraFrameSink* sink);
+    // Paints the shown region of the newest frame into the destination rectangle, limited
+    // to `exposed`; false when `sink` is not the drawing target or no frame exists yet.
+    bool DrawFrame(CameraFrameSink* sink, QPainter& painter, const QRect& exposed);
+    // The newest frame (shared, read-only), or null.
+    std::shared_ptr<const CxImage> LatestFrame();
+
+    // ---- settings (each under the lock, on the current camera; false without one) ----
+    bool Apply(const std::function<void(SimulatedCamera&)>& change);
+    bool Read(const std::function<void(const SimulatedCamera&)>& look);
+    bool SetResPreview(int index);
+    bool SetAwb();
+    bool SetAreaAwb(const RECT& drawingRect);
+    bool BlackBalance();
+    bool CalcFlatField();
+    bool CalcAreaLevels(const RECT& drawingRect);
+    bool FluorescenceGuide(HWND window, int step);
+    void RestartLongExposure();
+
+    // ---- drawing into the caller's painter ----
+    void DrawHistogramData(QPainter& painter, const RECT& rect);
+    void DrawHistogramFrame(QPainter& painter, const RECT& rect);
+    void DrawTemperature(QPainter& painter, const RECT& rect);
+    bool CurrentTemperature(float& celsius);
+    void SetTemperatureReceiver(HWND window);
+
+    // ---- simulation and test hooks ----
+    std::string PlugCamera(const CameraProfile& profile);
+    bool UnplugCamera(const std::string& devicePath);
+    void SetPlugHandler(PlugHandler handler);
+    void RequestCaptureFromCamera();
+    // Deterministic mode only (nothing otherwise): advances the virtual clock, producing every
+    // frame, capture step and notice that falls due on the way.
+    void Pump(std::uint32_t milliseconds);
+    // Deterministic mode: advances until `frames` more frames were produced (at most
+    // `limitMs` of virtual time). Returns the frames produced.
+    int PumpFrames(int frames, std::uint32_t limitMs = 600000);
+    std::uint64_t FramesProduced();
+    std::uint64_t NowMs();
+
+private:
+    struct CaptureRun;
+    struct Device
+    {
+        const CameraProfile* profile;
+        std::string path;
+    };
+
+    SimulatedCamera* Current(); // under the lock
+    bool PresentLocked(const SimulatedCamera& camera) const;
+    std::optional<std::filesystem::path> FinishVideo(CaptureRun& run);
+    bool WriteStill(CaptureRun& run, const CxImage& image);
+    std::uint64_t NowLocked() const;
+    void StartEngineLocked();
+    void StopEngine();
+    void EngineLoop();
+    std::uint64_t NextEventLocked() const;
+    void Step();
+    void EndRunLocked(std::optional<int> savedIndex, LPARAM state);
+    RECT MapDrawingRectLocked(const RECT& drawingRect) const;
+    void UpdateAutomaticsLocked(const ChannelStats& stats);
+    bool WhiteBalance(const RECT* drawingRect);
+    void RunGuideLocked();
+
+    const bool deterministic_;
+    const std::uint32_t seed_;
+    const std::uint64_t startMs_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Device> devices_; // simulated devices present in the system
+    std::vector<std::unique_ptr<SimulatedCamera>> cameras_;
+    int current_ = -1;
+    int pluggedSerial_ = 0;
+    bool running_ = false;
+    HWND notify_ = 0;
+    HWND temperatureReceiver_ = 0;
+    RECT crop_ {}; // shown sensor region, in preview pixels; empty = whole sensor
+    RECT dest_ {};
+    std::uint64_t virtualNow_ = 0;
+    std::uint64_t nextFrameMs_ = 0;
+    std::uint64_t nextTemperatureMs_ = 0;
+    std::uint64_t framesProduced_ = 0;
+    bool captureRequest_ = false;
+    CaptureConfig storedConfig_;
+    std::vector<std::string> savedNames_;
+    std::unique_ptr<CaptureRun> run_;
+    MeasureOverlayHook overlayHook_;
+    PlugHandler plugHandler_;
+    HWND guideWindow_ = 0;
+    int guideStep_ = 0;
+    int guideFramesLeft_ = 0;
+    std::array<std::array<std::uint32_t, 256>, 3> histogram_ {};
+    std::vector<std::pair<double, double>> temperatureHistory_; // (seconds, celsius)
+
+    std::mutex sinkMutex_; // held while the frame thread calls the sink
+    CameraFrameSink* sink_ = nullptr;
+
+    std::mutex slotMutex_;
+
+    // Used only by the thread that steps (frame thread, or the Pump caller); the UI
+    // thread's statistics take the renderer lock.
+    std::mutex rendererMutex_;
+    SpecimenRenderer previewRenderer_;
+    SpecimenRenderer captureRenderer_;
+    std::shared_ptr<CxImage> spare_;
+    std::shared_ptr<CxImage> slotOwner_; // the frame in the slot, recycled once replaced
+    QImage paintBuffer_; // UI thread only: the scaled region in the painter's format
+
+    std::thread engine_;
+    bool quit_ = false;
+};

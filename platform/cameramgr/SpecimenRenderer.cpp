@@ -1,0 +1,297 @@
+// The synthetic specimen and the frame pipeline of the simulated cameras.
+#include "platform/cameramgr/SpecimenRenderer.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+struct SpecimenRenderer::Bases
+{
+    cv::Mat flat; // CV_8UC3, evenly lit
+    cv::Mat vignetted; // the same under the optics' fall-off towards the corners
+    std::array<std::array<std::uint64_t, 256>, 3> flatHistogram {};
+    std::array<std::array<std::uint64_t, 256>, 3> vignettedHistogram {};
+};
+
+namespace {
+
+// Cells (cytoplasm and nucleus) and fibres, drawn in a resolution-independent way so that
+// every resolution of one camera shows the same specimen.
+void DrawSpecimen(cv::Mat& img, std::uint32_t seed, bool colour)
+{
+    const int w = img.cols;
+    const int h = img.rows;
+    const double scale = std::min(w, h) / 1000.0;
+    std::mt19937 random(seed);
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    // Brightfield for colour sensors (stained cells absorb light), fluorescence for
+    // monochrome ones (labelled structures emit on a dark ground).
+    const cv::Scalar ground = colour ? cv::Scalar(215, 222, 228) : cv::Scalar(14, 14, 14);
+    img.setTo(ground);
+    const cv::Scalar fibre = colour ? cv::Scalar(150, 110, 170) : cv::Scalar(120, 120, 120);
+    const cv::Scalar cytoplasm = colour ? cv::Scalar(185, 150, 205) : cv::Scalar(70, 70, 70);
+    const cv::Scalar nucleus = colour ? cv::Scalar(140, 60, 95) : cv::Scalar(230, 230, 230);
+
+    for (int i = 0; i < 24; ++i) {
+        std::vector<cv::Point> path;
+        double x = uniform(0, w), y = uniform(0, h);
+        double angle = uniform(0, 2 * M_PI);
+        for (int step = 0; step < 40; ++step) {
+            path.emplace_back(int(x), int(y));
+            angle += uniform(-0.25, 0.25);
+            x += std::cos(angle) * 25 * scale;
+            y += std::sin(angle) * 25 * scale;
+        }
+        cv::polylines(img, path, false, fibre, std::max(1, int(3 * scale)), cv::LINE_AA);
+    }
+    for (int i = 0; i < 60; ++i) {
+        const cv::Point centre(int(uniform(0, w)), int(uniform(0, h)));
+        const cv::Size axes(int(uniform(25, 60) * scale), int(uniform(20, 45) * scale));
+        const double angle = uniform(0, 180);
+        cv::ellipse(img, centre, axes, angle, 0, 360, cytoplasm, cv::FILLED, cv::LINE_AA);
+        cv::ellipse(img, centre, cv::Size(axes.width * 2 / 5 + 1, axes.height * 2 / 5 + 1), angle,
+            0, 360, nucleus, cv::FILLED, cv::LINE_AA);
+    }
+    const int blur = std::max(1, int(2 * scale)) * 2 + 1;
+    cv::GaussianBlur(img, img, cv::Size(blur, blur), 0);
+}
+
+std::array<std::array<std::uint64_t, 256>, 3> Histogram(const cv::Mat& img)
+{
+    std::array<std::array<std::uint64_t, 256>, 3> hist {};
+    for (int y = 0; y < img.rows; ++y) {
+        const std::uint8_t* row = img.ptr<std::uint8_t>(y);
+        for (int x = 0; x < img.cols * 3; x += 3) {
+            ++hist[0][row[x]];
+            ++hist[1][row[x + 1]];
+            ++hist[2][row[x + 2]];
+        }
+    }
+    return hist;
+}
+
+std::uint8_t Clamp8(double v)
+{
+    return std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
+
+} // namespace
+
+double ChannelStats::Mean(int channel) const
+{
+    if (pixels == 0)
+        return 0.0;
+    double sum = 0;
+    for (int v = 0; v < 256; ++v)
+        sum += double(v) * double(histogram[channel][v]);
+    return sum / double(pixels);
+}
+
+int ChannelStats::Percentile(int channel, double fraction) const
+{
+    const double wanted = fraction * double(pixels);
+    double seen = 0;
+    for (int v = 0; v < 256; ++v) {
+        seen += double(histogram[channel][v]);
+        if (seen > wanted)
+            return v;
+    }
+    return 255;
+}
+
+double ChannelStats::SaturatedFraction() const
+{
+    if (pixels == 0)
+        return 0.0;
+    std::uint64_t worst = 0;
+    for (const auto& h : histogram)
+        worst = std::max(worst, h[255]);
+    return double(worst) / double(pixels);
+}
+
+void SpecimenRenderer::Prepare(int width, int height, bool colourSensor)
+{
+    if (bases_ && width == width_ && height == height_ && colourSensor == colour_)
+        return;
+    auto bases = std::make_shared<Bases>();
+    bases->flat.create(height, width, CV_8UC3);
+    DrawSpecimen(bases->flat, seed_, colourSensor);
+    // Fall-off of about a third in the corners, the kind a flat-field correction removes.
+    cv::Mat falloff(height, width, CV_32F);
+    const double cx = width / 2.0, cy = height / 2.0;
+    const double norm = 1.0 / (cx * cx + cy * cy);
+    for (int y = 0; y < height; ++y) {
+        float* row = falloff.ptr<float>(y);
+        for (int x = 0; x < width; ++x) {
+            const double r2 = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) * norm;
+            row[x] = float(1.0 - 0.35 * r2);
+        }
+    }
+    cv::Mat falloff3;
+    cv::merge(std::vector<cv::Mat> {falloff, falloff, falloff}, falloff3);
+    cv::Mat flatF;
+    bases->flat.convertTo(flatF, CV_32FC3);
+    cv::multiply(flatF, falloff3, flatF);
+    flatF.convertTo(bases->vignetted, CV_8UC3);
+    bases->flatHistogram = Histogram(bases->flat);
+    bases->vignettedHistogram = Histogram(bases->vignetted);
+    bases_ = std::move(bases);
+    width_ = width;
+    height_ = height;
+    colour_ = colourSensor;
+}
+
+const cv::Mat& SpecimenRenderer::Base(bool flat) const
+{
+    return flat ? bases_->flat : bases_->vignetted;
+}
+
+void SpecimenRenderer::BuildTables(
+    const RenderSettings& s, PipelineStage stage, std::uint8_t table[3][256])
+{
+    const double exposureFactor = s.exposureUs / 20000.0 * s.gain;
+    const double gamma = s.gamma > 0.01 ? s.gamma : 0.01;
+    const double contrast = 1.0 + std::clamp(s.contrast, -50, 50) / 50.0;
+    for (int c = 0; c < 3; ++c) {
+        const int levelsIndex = s.showChannel == 3 ? 3 : (s.showChannel == c ? c : -1);
+        int low = 0, high = 255;
+        double mid = 1.0;
+        if (levelsIndex >= 0 && stage == PipelineStage::Full) {
+            low = std::clamp(s.levelsLow[levelsIndex], 0, 255);
+            high = std::clamp(s.levelsHigh[levelsIndex], 0, 255);
+            mid = std::pow(10.0, std::clamp(s.levelsGamma[levelsIndex] - 50, -50, 50) / 50.0);
+        }
+        const double light = exposureFactor * s.illuminant[c] * s.channelGain[c];
+        for (int v = 0; v < 256; ++v) {
+            double x = v * light + s.darkOffset[c] - s.blackBalance[c] - s.blackLevel;
+            x = std::clamp(x, 0.0, 255.0);
+            if (stage != PipelineStage::Linear) {
+                x = 255.0 * std::pow(x / 255.0, 1.0 / gamma);
+                x = std::clamp((x - 128.0) * contrast + 128.0, 0.0, 255.0);
+            }
+            if (stage == PipelineStage::Full && levelsIndex >= 0) {
+                if (high <= low) {
+                    // A crossed or closed pair is a threshold, not a division by zero.
+                    x = x >= low ? 255.0 : 0.0;
+                } else {
+                    const double t = std::clamp((x - low) / double(high - low), 0.0, 1.0);
+                    x = 255.0 * std::pow(t, 1.0 / mid);
+                }
+            }
+            table[c][v] = Clamp8(x);
+        }
+    }
+}
+
+void SpecimenRenderer::Render(const RenderSettings& s, CxImage& out)
+{
+    static_assert(std::endian::native == std::endian::little, "pair tables index low byte first");
+    Prepare(s.width, s.height, s.colourSensor);
+    if (!out.IsValid() || out.GetWidth() != s.width || out.GetHeight() != s.height
+        || out.GetBpp() != 24)
+        out.Create(s.width, s.height, 24);
+    cv::Mat dst = out.GetMatView();
+
+    std::uint8_t tables[3][256];
+    BuildTables(s, PipelineStage::Full, tables);
+    ApplyTables(Base(s.flatField), dst, tables);
+
+    // Saturation, monochrome and dye tint are one 3x3 matrix on (B, G, R).
+    const bool grey = s.monochrome || !s.colourSensor;
+    const double sat = grey ? 0.0 : (s.colourEnhance ? s.saturation / 64.0 : 1.0);
+    const bool tint = s.dyeApply && !s.colourSensor;
+    if (sat != 1.0 || tint) {
+        const double wy[3] = {0.114, 0.587, 0.299};
+        cv::Matx33f m;
+        for (int r = 0; r < 3; ++r) {
+            const double tintFactor = tint ? s.dyeColour[r] / 255.0 : 1.0;
+            for (int c = 0; c < 3; ++c)
+                m(r, c) = float(tintFactor * (wy[c] * (1.0 - sat) + (r == c ? sat : 0.0)));
+        }
+        cv::transform(dst, dst, m);
+    }
+    if (s.flipH || s.flipV)
+        cv::flip(dst, dst, s.flipH && s.flipV ? -1 : (s.flipH ? 1 : 0));
+}
+
+void SpecimenRenderer::ApplyTables(
+    const cv::Mat& src, cv::Mat& dst, const std::uint8_t table[3][256])
+{
+    if (pairTables_.empty() || std::memcmp(pairSource_, table, sizeof pairSource_) != 0) {
+        pairTables_.resize(3 * 65536);
+        std::memcpy(pairSource_, table, sizeof pairSource_);
+        for (int phase = 0; phase < 3; ++phase) {
+            const std::uint8_t* first = table[(2 * phase) % 3];
+            const std::uint8_t* second = table[(2 * phase + 1) % 3];
+            std::uint16_t* out = pairTables_.data() + phase * 65536;
+            for (int b = 0; b < 256; ++b)
+                for (int a = 0; a < 256; ++a)
+                    out[a | b << 8] = std::uint16_t(first[a] | second[b] << 8);
+        }
+    }
+    const std::uint16_t* p0 = pairTables_.data();
+    const std::uint16_t* p1 = p0 + 65536;
+    const std::uint16_t* p2 = p1 + 65536;
+    const std::size_t rowBytes = std::size_t(src.cols) * 3;
+    for (int y = 0; y < src.rows; ++y) {
+        const std::uint8_t* s = src.ptr<std::uint8_t>(y);
+        std::uint8_t* d = dst.ptr<std::uint8_t>(y);
+        std::size_t i = 0;
+        // Little-endian pairs: byte i is the low half of the index.
+        for (; i + 6 <= rowBytes; i += 6) {
+            std::uint16_t a, b, c;
+            std::memcpy(&a, s + i, 2);
+            std::memcpy(&b, s + i + 2, 2);
+            std::memcpy(&c, s + i + 4, 2);
+            a = p0[a];
+            b = p1[b];
+            c = p2[c];
+            std::memcpy(d + i, &a, 2);
+            std::memcpy(d + i + 2, &b, 2);
+            std::memcpy(d + i + 4, &c, 2);
+        }
+        for (; i < rowBytes; ++i)
+            d[i] = table[i % 3][s[i]];
+    }
+}
+
+std::array<std::array<std::uint64_t, 256>, 3> SpecimenRenderer::BaseHistogram(
+    bool flat, const RECT* region)
+{
+    if (!region)
+        return flat ? bases_->flatHistogram : bases_->vignettedHistogram;
+    const int left = std::clamp(region->left, 0, width_);
+    const int right = std::clamp(region->right, 0, width_);
+    const int top = std::clamp(region->top, 0, height_);
+    const int bottom = std::clamp(region->bottom, 0, height_);
+    if (right <= left || bottom <= top)
+        return {};
+    return Histogram(Base(flat)(cv::Rect(left, top, right - left, bottom - top)));
+}
+
+ChannelStats SpecimenRenderer::Stats(
+    const RenderSettings& s, PipelineStage stage, const RECT* region)
+{
+    Prepare(s.width, s.height, s.colourSensor);
+    const auto base = BaseHistogram(s.flatField, region);
+    std::uint8_t tables[3][256];
+    BuildTables(s, stage, tables);
+    ChannelStats stats;
+    for (int v = 0; v < 256; ++v)
+        stats.pixels += base[0][v];
+    const bool grey = s.monochrome || !s.colourSensor;
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v)
+            stats.histogram[c][tables[c][v]] += base[c][v];
+    if (grey) {
+        // Grey pictures report the same histogram in every channel.
+        stats.histogram[0] = stats.histogram[2] = stats.histogram[1];
+    }
+    return stats;
+}

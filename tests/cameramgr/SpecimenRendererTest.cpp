@@ -1,0 +1,200 @@
+// The specimen and its pixel pipeline: determinism, the effect of each setting, and the
+// histogram shortcut checked against the rendered pixels.
+#include "platform/cameramgr/SpecimenRenderer.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include <cstring>
+
+namespace {
+
+RenderSettings Small(bool colour = true)
+{
+    RenderSettings s;
+    s.width = 320;
+    s.height = 240;
+    s.colourSensor = colour;
+    return s;
+}
+
+cv::Mat View(CxImage& image)
+{
+    return image.GetMatView();
+}
+
+bool SamePixels(CxImage& a, CxImage& b)
+{
+    return cv::norm(View(a), View(b), cv::NORM_INF) == 0;
+}
+
+} // namespace
+
+TEST(SpecimenRenderer, SameSeedSameSpecimenOtherSeedOther)
+{
+    SpecimenRenderer first(7), second(7), other(8);
+    CxImage a, b, c;
+    first.Render(Small(), a);
+    second.Render(Small(), b);
+    other.Render(Small(), c);
+    EXPECT_TRUE(SamePixels(a, b));
+    EXPECT_FALSE(SamePixels(a, c));
+}
+
+TEST(SpecimenRenderer, ExposureAndGainScaleTheLinearSignalUntilItClips)
+{
+    RenderSettings base = Small();
+    base.illuminant[0] = base.illuminant[1] = base.illuminant[2] = 1.0;
+    struct Case
+    {
+        double exposureUs;
+        double gain;
+        int input;
+        int expected;
+    } cases[] = {
+        {20000, 1.0, 100, 100}, {40000, 1.0, 100, 200}, {20000, 2.0, 100, 200},
+        {10000, 1.0, 100, 50}, {80000, 1.0, 100, 255}, // clipped
+    };
+    for (const Case& c : cases) {
+        RenderSettings s = base;
+        s.exposureUs = c.exposureUs;
+        s.gain = c.gain;
+        std::uint8_t table[3][256];
+        SpecimenRenderer::BuildTables(s, PipelineStage::Linear, table);
+        EXPECT_EQ(table[1][c.input], c.expected) << c.exposureUs << " us x" << c.gain;
+    }
+}
+
+TEST(SpecimenRenderer, DarkOffsetBlackBalanceAndBlackLevelShiftTheSignal)
+{
+    RenderSettings s = Small();
+    s.illuminant[1] = 1.0;
+    s.darkOffset[1] = 6;
+    std::uint8_t table[3][256];
+    SpecimenRenderer::BuildTables(s, PipelineStage::Linear, table);
+    EXPECT_EQ(table[1][0], 6);
+    s.blackBalance[1] = 6;
+    SpecimenRenderer::BuildTables(s, PipelineStage::Linear, table);
+    EXPECT_EQ(table[1][0], 0);
+    s.blackLevel = 20;
+    SpecimenRenderer::BuildTables(s, PipelineStage::Linear, table);
+    EXPECT_EQ(table[1][100], 80);
+}
+
+TEST(SpecimenRenderer, CrossedOrClosedLevelsThresholdInsteadOfDividing)
+{
+    const std::pair<int, int> pairs[] = {{100, 100}, {200, 50}, {0, 0}, {255, 255}};
+    for (const auto& [low, high] : pairs) {
+        RenderSettings s = Small();
+        s.levelsLow[3] = low;
+        s.levelsHigh[3] = high;
+        std::uint8_t table[3][256];
+        SpecimenRenderer::BuildTables(s, PipelineStage::Full, table);
+        for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v)
+                ASSERT_TRUE(table[c][v] == 0 || table[c][v] == 255) << low << ".." << high;
+        CxImage frame;
+        SpecimenRenderer renderer;
+        renderer.Render(s, frame); // must not trap (UBSan) or crash
+        EXPECT_TRUE(frame.IsValid());
+    }
+}
+
+TEST(SpecimenRenderer, LevelsOfOneChannelLeaveTheOthersAlone)
+{
+    RenderSettings s = Small();
+    s.showChannel = 2; // red
+    s.levelsLow[2] = 50;
+    s.levelsHigh[2] = 150;
+    std::uint8_t withLevels[3][256], tone[3][256];
+    SpecimenRenderer::BuildTables(s, PipelineStage::Full, withLevels);
+    SpecimenRenderer::BuildTables(s, PipelineStage::Tone, tone);
+    EXPECT_EQ(std::memcmp(withLevels[0], tone[0], 256), 0);
+    EXPECT_EQ(std::memcmp(withLevels[1], tone[1], 256), 0);
+    EXPECT_NE(std::memcmp(withLevels[2], tone[2], 256), 0);
+}
+
+TEST(SpecimenRenderer, FlipsMatchMirroredPictures)
+{
+    SpecimenRenderer renderer;
+    CxImage plain;
+    renderer.Render(Small(), plain);
+    const struct
+    {
+        bool h, v;
+        int code;
+    } cases[] = {{true, false, 1}, {false, true, 0}, {true, true, -1}};
+    for (const auto& c : cases) {
+        RenderSettings s = Small();
+        s.flipH = c.h;
+        s.flipV = c.v;
+        CxImage flipped;
+        renderer.Render(s, flipped);
+        cv::Mat expected;
+        cv::flip(View(plain), expected, c.code);
+        EXPECT_EQ(cv::norm(View(flipped), expected, cv::NORM_INF), 0) << c.h << c.v;
+    }
+}
+
+TEST(SpecimenRenderer, MonochromeIsGreyAndDyeTintsIt)
+{
+    SpecimenRenderer renderer;
+    RenderSettings s = Small(false);
+    CxImage grey;
+    renderer.Render(s, grey);
+    std::vector<cv::Mat> planes;
+    cv::split(View(grey), planes);
+    EXPECT_EQ(cv::norm(planes[0], planes[1], cv::NORM_INF), 0);
+    EXPECT_EQ(cv::norm(planes[1], planes[2], cv::NORM_INF), 0);
+
+    s.dyeApply = true;
+    s.dyeColour[0] = 0; // a green dye: blue 0, green 255, red 0
+    s.dyeColour[1] = 255;
+    s.dyeColour[2] = 0;
+    CxImage tinted;
+    renderer.Render(s, tinted);
+    cv::split(View(tinted), planes);
+    EXPECT_EQ(cv::countNonZero(planes[0]), 0);
+    EXPECT_EQ(cv::countNonZero(planes[2]), 0);
+    EXPECT_GT(cv::countNonZero(planes[1]), 0);
+}
+
+TEST(SpecimenRenderer, FlatFieldEvensTheCorners)
+{
+    SpecimenRenderer renderer;
+    RenderSettings s = Small();
+    auto cornerToCentre = [&](bool flat) {
+        s.flatField = flat;
+        CxImage frame;
+        renderer.Render(s, frame);
+        const cv::Mat m = View(frame);
+        // Ground level at the border vs the middle (most of both are ground).
+        const double corner = cv::mean(m(cv::Rect(0, 0, 20, 20)))[1];
+        const double centre = cv::mean(m(cv::Rect(150, 110, 20, 20)))[1];
+        return corner / centre;
+    };
+    EXPECT_LT(cornerToCentre(false), 0.85);
+    EXPECT_NEAR(cornerToCentre(true), 1.0, 0.25);
+}
+
+TEST(SpecimenRenderer, TableStatisticsEqualTheRenderedHistogram)
+{
+    SpecimenRenderer renderer;
+    RenderSettings s = Small();
+    s.exposureUs = 27000;
+    s.gamma = 1.4;
+    s.contrast = 12;
+    s.levelsLow[3] = 20;
+    s.levelsHigh[3] = 230;
+    CxImage frame;
+    renderer.Render(s, frame);
+    const ChannelStats stats = renderer.Stats(s, PipelineStage::Full);
+    std::array<std::array<std::uint64_t, 256>, 3> direct {};
+    const cv::Mat m = View(frame);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x)
+            for (int c = 0; c < 3; ++c)
+                ++direct[c][m.at<cv::Vec3b>(y, x)[c]];
+    EXPECT_EQ(stats.histogram, direct);
+    EXPECT_EQ(stats.pixels, std::uint64_t(320 * 240));
+}
