@@ -237,6 +237,13 @@ bool CxImage::LoadForCell(std::string_view path, ImageFormatId type, int cellWid
 
 bool CxImage::Save(std::string_view path, ImageFormatId type)
 {
+    if (type == ImageFormat::Unknown) {
+        const auto slash = path.rfind('/');
+        const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        type = GetFormatIdFromExtension(GetFileExtension(name));
+        if (type == ImageFormat::Unknown)
+            return Fail("The file extension names no picture format: " + std::string(path));
+    }
     std::vector<std::uint8_t> bytes;
     if (!Encode(bytes, type))
         return false;

@@ -262,6 +262,10 @@ TEST(FileFormatTest, FailuresLeaveAnEmptyPictureAndAReadableText)
     EXPECT_FALSE(picture.Save(folder.File("no/such/folder/x.png"), ImageFormat::Png));
     EXPECT_FALSE(picture.GetLastError().empty());
     EXPECT_FALSE(picture.Save(folder.File("x.xyz"), ImageFormat::Unknown));
+    EXPECT_TRUE(picture.Save(folder.File("by_extension.TIF")));
+    EXPECT_EQ(picture.GetType(), ImageFormat::Tiff);
+    CxImageProbe probe;
+    EXPECT_TRUE(CxImage::Probe(folder.File("by_extension.TIF"), probe, ImageFormat::Tiff));
     EXPECT_FALSE(std::filesystem::exists(folder.File("x.xyz")));
     EXPECT_FALSE(picture.Save(folder.File("x.wmf"), ImageFormat::Wmf));
     CxImage empty;

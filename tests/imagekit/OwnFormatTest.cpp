@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 
 namespace {
@@ -190,6 +193,76 @@ TEST(OwnFormatTest, TgaRunLengthAndOriginVariantsRead)
     EXPECT_EQ(image.GetPixelColor(1, 0), (CxRgbQuad {0, 0, 255, 0}));
     EXPECT_EQ(image.GetPixelColor(0, 1), (CxRgbQuad {255, 0, 0, 0}));
     EXPECT_EQ(image.GetPixelColor(1, 1), (CxRgbQuad {0, 255, 0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OwnFormatTest, TinyFilesCannotClaimHugePictures)
+{
+    CxImage one;
+    one.Create(1, 1, 8);
+    Bytes gif, bmp;
+    ASSERT_TRUE(one.Encode(gif, ImageFormat::Gif));
+    // Logical screen of 16000 x 16000.
+    gif[6] = gif[8] = 0x80;
+    gif[7] = gif[9] = 0x3E;
+    // An RLE8 bitmap of 8000 x 8000 whose stream ends at once.
+    ASSERT_TRUE(one.Encode(bmp, ImageFormat::Bmp));
+    const std::uint32_t size = 8000, rle = 1;
+    std::memcpy(bmp.data() + 18, &size, 4);
+    std::memcpy(bmp.data() + 22, &size, 4);
+    std::memcpy(bmp.data() + 30, &rle, 4);
+    bmp.insert(bmp.end(), {0, 1});
+    const struct
+    {
+        const char* name;
+        const Bytes& data;
+        ImageFormatId id;
+    } cases[] = {{"gif", gif, ImageFormat::Gif}, {"rle bmp", bmp, ImageFormat::Bmp}};
+    for (const auto& c : cases) {
+        CxImage image;
+        EXPECT_FALSE(image.Decode(c.data, c.id)) << c.name;
+        EXPECT_NE(image.GetLastError().find("too short"), std::string::npos)
+            << c.name << ": " << image.GetLastError();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The fuzzing corpora (real files, files of our writers, cut files and the inputs of past
+// findings) go through the sanitized build of every decoder too.
+TEST(OwnFormatTest, EveryCorpusFileDecodesOrFailsCleanly)
+{
+    const std::map<std::string, ImageFormatId> folders
+        = {{"bmp", 1}, {"gif", 2}, {"jpeg", 3}, {"png", 4}, {"ico", 5}, {"tiff", 6}, {"tga", 7},
+            {"pcx", 8}, {"wbmp", 9}, {"jp2", 11}, {"jpc", 12}, {"pgx", 13}, {"pnm", 14},
+            {"ras", 15}, {"mng", 17}, {"ska", 18}, {"raw", 19}, {"psd", 20}, {"detect", 0}};
+    int files = 0, decoded = 0;
+    for (const auto& [folder, id] : folders) {
+        const std::filesystem::path dir = imagekit_test::Fixture("corpus/" + folder);
+        ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const Bytes data(
+                (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (const ImageFormatId as : {id, ImageFormat::Unknown}) {
+                CxImage image;
+                if (image.Decode(data, as))
+                    ++decoded;
+                else
+                    EXPECT_FALSE(image.GetLastError().empty()) << entry.path();
+                CxImageProbe probe;
+                CxImage::Probe(data, probe, as);
+            }
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_GT(decoded, files); // most of them are whole pictures
 }
 
 } // namespace

@@ -49,6 +49,13 @@ const Codec* FindCodec(ImageFormatId id);
 // Fails with a readable text unless width x height is a picture the kit may allocate.
 bool CheckDimensions(std::int64_t width, std::int64_t height, std::string& error);
 
+// Compressed data can describe a picture far larger than itself, but only up to the best
+// ratio its compression reaches. Above 16 megapixels, a picture must come with at least
+// one byte of data per maxPixelsPerByte pixels, so a tiny forged file cannot make the kit
+// allocate and clear hundreds of megabytes.
+bool CheckDataFor(std::int64_t width, std::int64_t height, std::size_t dataSize,
+    std::uint64_t maxPixelsPerByte, std::string& error);
+
 // Rows of a picture that has an alpha plane, expanded to BGRA (for encoders).
 void ComposeBgra(const CxImage& image, int y, std::uint8_t* bgra);
 // Row y as BGR bytes whatever the depth (palette expanded).

@@ -133,7 +133,8 @@ bool DecodeGif(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         screenWidth = desc.Left + desc.Width;
         screenHeight = desc.Top + desc.Height;
     }
-    if (!CheckDimensions(screenWidth, screenHeight, error)
+    // LZW codes of 12 bits stand for at most 4096 pixels.
+    if (!CheckDataFor(screenWidth, screenHeight, data.size(), 4096, error)
         || !CheckDimensions(desc.Width, desc.Height, error))
         return false;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;

@@ -191,7 +191,7 @@ bool DecodeAny(Bytes data, CxImage& out, std::string& error)
     }
     const std::int64_t width = std::int64_t(image->x1) - image->x0;
     const std::int64_t height = std::int64_t(image->y1) - image->y0;
-    if (!CheckDimensions(width, height, error))
+    if (!CheckDataFor(width, height, data.size(), 1 << 16, error))
         return false;
     if (!opj_decode(codec.get(), stream.get(), image.get())
         || !opj_end_decompress(codec.get(), stream.get())) {

@@ -87,7 +87,8 @@ bool DecodeJpeg(Bytes data, CxImage& image, const DecodeRequest& request, std::s
         error = "The JPEG file has no frame header.";
         return false;
     }
-    if (!CheckDimensions(width, height, error))
+    // Progressive end-of-band runs compress empty areas very far, hence the wide ratio.
+    if (!CheckDataFor(width, height, data.size(), 1 << 16, error))
         return false;
     const int k = ChooseReduction(width, height, request);
     const int outWidth = (width + k - 1) / k;

@@ -49,7 +49,7 @@ bool ValidateChunks(Bytes data, int& width, int& height, std::string& error)
             }
             ByteReader h(typeAndData.subspan(4));
             const std::uint32_t w = h.be32(), hh = h.be32();
-            if (!CheckDimensions(w, hh, error))
+            if (!CheckDataFor(w, hh, data.size(), 4096, error))
                 return false;
             if (width == 0) {
                 width = int(w);

@@ -10,16 +10,39 @@
 namespace imagekit {
 namespace {
 
-std::unique_ptr<LibRaw> Open(Bytes data, std::string& error)
+// LibRaw's processor object is large and costly to set up, so each thread keeps one and
+// recycles it after every file.
+class RawSession
 {
-    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    const int rc = raw->open_buffer(const_cast<std::uint8_t*>(data.data()), data.size());
-    if (rc != LIBRAW_SUCCESS) {
-        error = std::string("Not a readable camera raw file: ") + libraw_strerror(rc);
-        return nullptr;
+public:
+    RawSession()
+        : raw_(Processor())
+    { }
+    ~RawSession() { raw_.recycle(); }
+    RawSession(const RawSession&) = delete;
+    RawSession& operator=(const RawSession&) = delete;
+
+    bool Open(Bytes data, std::string& error)
+    {
+        const int rc = raw_.open_buffer(const_cast<std::uint8_t*>(data.data()), data.size());
+        if (rc != LIBRAW_SUCCESS) {
+            error = std::string("Not a readable camera raw file: ") + libraw_strerror(rc);
+            return false;
+        }
+        return true;
     }
-    return raw;
-}
+    LibRaw* operator->() { return &raw_; }
+
+private:
+    static LibRaw& Processor()
+    {
+        thread_local const std::unique_ptr<LibRaw> processor
+            = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+        return *processor;
+    }
+
+    LibRaw& raw_;
+};
 
 } // namespace
 
@@ -37,8 +60,8 @@ bool SniffRaw(Bytes data)
 
 bool ProbeRaw(Bytes data, CxImageProbe& probe, std::string& error)
 {
-    auto raw = Open(data, error);
-    if (!raw)
+    RawSession raw;
+    if (!raw.Open(data, error))
         return false;
     const auto& sizes = raw->imgdata.sizes;
     const bool turned = sizes.flip == 5 || sizes.flip == 6;
@@ -50,8 +73,8 @@ bool ProbeRaw(Bytes data, CxImageProbe& probe, std::string& error)
 
 bool DecodeRaw(Bytes data, CxImage& image, const DecodeRequest&, std::string& error)
 {
-    auto raw = Open(data, error);
-    if (!raw)
+    RawSession raw;
+    if (!raw.Open(data, error))
         return false;
     const auto& sizes = raw->imgdata.sizes;
     if (!CheckDimensions(sizes.raw_width, sizes.raw_height, error)

@@ -99,6 +99,12 @@ int WarningProc(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// Bits per pixel as the tags say; forged tags may multiply past an int.
+int TagBpp(std::uint16_t bps, std::uint16_t spp)
+{
+    return int(std::min<std::int64_t>(std::int64_t(bps) * spp, 1 << 20));
+}
+
 struct TiffCloser
 {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
@@ -182,7 +188,7 @@ bool ProbeTiff(Bytes data, CxImageProbe& probe, std::string& error)
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
     probe.width = int(std::min<std::uint32_t>(width, 0x7FFFFFFF));
     probe.height = int(std::min<std::uint32_t>(height, 0x7FFFFFFF));
-    probe.bpp = int(bps) * int(spp);
+    probe.bpp = TagBpp(bps, spp);
     return true;
 }
 
@@ -215,7 +221,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric))
         photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-    if (!CheckDimensions(width, height, error))
+    if (!CheckDataFor(width, height, data.size(), 1 << 16, error))
         return false;
     const int w = int(width), h = int(height);
     const bool hasAlpha = extraCount > 0 && extraTypes
@@ -234,13 +240,13 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     if (!stripped || !(greyLayout || paletteLayout || rgbLayout)) {
         if (!CxImageAccess::CreateUninitialized(image, w, h, 24, error))
             return false;
-        image.SetFileBpp(int(bps) * int(spp));
+        image.SetFileBpp(TagBpp(bps, spp));
         return ReadThroughRgba(tif.get(), stream, image, w, h, hasAlpha || spp == 4, error);
     }
 
     if (!CxImageAccess::CreateUninitialized(image, w, h, rgbLayout ? 24 : 8, error))
         return false;
-    image.SetFileBpp(int(bps) * int(spp));
+    image.SetFileBpp(TagBpp(bps, spp));
     if (paletteLayout) {
         std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
         if (!TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &red, &green, &blue)) {
