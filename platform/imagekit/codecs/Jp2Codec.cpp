@@ -1,5 +1,6 @@
 // JPEG 2000 through openjpeg: JP2 files (id 11) and raw code streams (id 12), read whichever
 // the content is; written losslessly (reversible 5/3 wavelet).
+#include "platform/imagekit/codecs/ByteReader.h"
 #include "platform/imagekit/codecs/Codecs.h"
 
 #include <openjpeg.h>
@@ -127,6 +128,60 @@ bool IsCodestream(Bytes data)
     return data.size() >= 4 && std::memcmp(data.data(), kCodestreamStart, 4) == 0;
 }
 
+// The code stream inside a JP2 file (its 'jp2c' box), or the data itself.
+Bytes FindCodestream(Bytes data)
+{
+    if (!IsJp2(data))
+        return data;
+    ByteReader r(data);
+    while (r.remaining() >= 8) {
+        const std::size_t start = r.pos();
+        std::uint64_t length = r.be32();
+        const std::uint32_t type = r.be32();
+        std::size_t header = 8;
+        if (length == 1) {
+            length = (std::uint64_t(r.be32()) << 32) | r.be32();
+            header = 16;
+        } else if (length == 0) {
+            length = data.size() - start;
+        }
+        if (!r.ok() || length < header || length > data.size() - start)
+            return {};
+        if (type == 0x6A703263 /* jp2c */)
+            return data.subspan(start + header, std::size_t(length) - header);
+        r.seek(start + std::size_t(length));
+    }
+    return {};
+}
+
+// Checks the size and tiling of the SIZ marker before openjpeg sees the stream: it sets up
+// every tile while reading the main header, so a forged tiling of tens of thousands of tiles
+// would cost seconds before any size check could run.
+bool CheckSiz(Bytes data, std::string& error)
+{
+    const Bytes stream = FindCodestream(data);
+    ByteReader r(stream);
+    if (r.be16() != 0xFF4F || r.be16() != 0xFF51) {
+        error = "The JPEG 2000 code stream is damaged.";
+        return false;
+    }
+    r.skip(4); // Lsiz, Rsiz
+    const std::uint32_t xsiz = r.be32(), ysiz = r.be32(), xo = r.be32(), yo = r.be32();
+    const std::uint32_t xt = r.be32(), yt = r.be32(), xto = r.be32(), yto = r.be32();
+    if (!r.ok() || xsiz <= xo || ysiz <= yo || xt == 0 || yt == 0 || xto > xo || yto > yo) {
+        error = "The JPEG 2000 code stream is damaged.";
+        return false;
+    }
+    if (!CheckDataFor(xsiz - xo, ysiz - yo, data.size(), 1 << 16, error))
+        return false;
+    const std::uint64_t tiles = ((std::uint64_t(xsiz) - xto + xt - 1) / xt) * ((std::uint64_t(ysiz) - yto + yt - 1) / yt);
+    if (tiles > 4096) {
+        error = "The JPEG 2000 picture has too many tiles.";
+        return false;
+    }
+    return true;
+}
+
 // Opens the data and reads the main header; the image holds the size and components.
 bool ReadHeader(Bytes data, Stream& s, std::unique_ptr<opj_codec_t, CodecDeleter>& codec,
     std::unique_ptr<opj_stream_t, StreamDeleter>& stream, opj_image_t*& image, std::string& error)
@@ -135,6 +190,8 @@ bool ReadHeader(Bytes data, Stream& s, std::unique_ptr<opj_codec_t, CodecDeleter
         error = "Not a JPEG 2000 file.";
         return false;
     }
+    if (!CheckSiz(data, error))
+        return false;
     codec.reset(opj_create_decompress(IsJp2(data) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     s.data = data.data();
     s.size = data.size();
