@@ -26,7 +26,8 @@ namespace {
 // PNG-style chunk streams carry a CRC per chunk, which random mutations nearly always
 // break; a crafted file has right CRCs, so they are recomputed here to let the fuzzer reach
 // the decoders behind the CRC check.
-std::vector<std::uint8_t> WithChunkCrcsFixed(const std::uint8_t* data, std::size_t size)
+[[maybe_unused]] std::vector<std::uint8_t> WithChunkCrcsFixed(
+    const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::uint8_t> bytes(data, data + size);
     std::size_t pos = 8;

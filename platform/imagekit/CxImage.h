@@ -191,7 +191,8 @@ public:
     // c = 0 adds b; b = 0 scales the distance from 128 by (c + 100) %.
     bool Light(int brightness, int contrast = 0);
     // Gamma(x), x > 0: v' = trunc(v^(1/x) / (255^(1/x) / 255)), i.e. 255 * (v/255)^(1/x)
-    // truncated. x <= 0 changes nothing and returns false.
+    // truncated (a 1e-9 nudge before truncating keeps 255 at 255 despite rounding in the
+    // quotient). x <= 0 changes nothing and returns false.
     bool Gamma(float gamma);
     // Saturate(s, 1): HSL on a 0..255 scale (the standard double-hexcone model:
     // L = (max + min) / 2, S = 255 (max - min) / (max + min) for L <= 127.5, else

@@ -147,8 +147,10 @@ bool CxImage::Gamma(float gamma)
     std::uint8_t table[256];
     const double inverse = 1.0 / double(gamma);
     const double scale = std::pow(255.0, inverse) / 255.0;
+    // The quotient is exact in theory for v = 255 but lands just below 255 for some
+    // factors; a nudge far below one level keeps white white without changing other levels.
     for (int v = 0; v < 256; ++v)
-        table[v] = ClampByte(std::pow(double(v), inverse) / scale);
+        table[v] = ClampByte(std::pow(double(v), inverse) / scale + 1e-9);
     ApplyTable(table);
     return true;
 }
