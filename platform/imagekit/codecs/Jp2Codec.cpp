@@ -174,7 +174,8 @@ bool CheckSiz(Bytes data, std::string& error)
     }
     if (!CheckDataFor(xsiz - xo, ysiz - yo, data.size(), 1 << 16, error))
         return false;
-    const std::uint64_t tiles = ((std::uint64_t(xsiz) - xto + xt - 1) / xt) * ((std::uint64_t(ysiz) - yto + yt - 1) / yt);
+    const std::uint64_t tiles
+        = ((std::uint64_t(xsiz) - xto + xt - 1) / xt) * ((std::uint64_t(ysiz) - yto + yt - 1) / yt);
     if (tiles > 4096) {
         error = "The JPEG 2000 picture has too many tiles.";
         return false;

@@ -70,7 +70,9 @@ bool ProbeJpeg(Bytes data, CxImageProbe& probe, std::string& error)
 
 bool DecodeJpeg(Bytes data, CxImage& image, const DecodeRequest& request, std::string& error)
 {
-    TjHandle handle(tjInitDecompress());
+    // One decompressor per thread: setting one up costs about as much as decoding a
+    // thumbnail.
+    thread_local const TjHandle handle(tjInitDecompress());
     if (!handle) {
         error = "JPEG decoder unavailable.";
         return false;

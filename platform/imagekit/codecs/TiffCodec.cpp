@@ -42,9 +42,15 @@ tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t length)
     if (!s->out || length < 0)
         return -1;
     const std::uint64_t end = s->pos + std::uint64_t(length);
-    if (end > s->out->size())
-        s->out->resize(end);
-    std::memcpy(s->out->data() + s->pos, buffer, std::size_t(length));
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    if (s->pos == s->out->size()) {
+        // Appending, as for every strip: no zero-filling first.
+        s->out->insert(s->out->end(), bytes, bytes + length);
+    } else {
+        if (end > s->out->size())
+            s->out->resize(end);
+        std::memcpy(s->out->data() + s->pos, bytes, std::size_t(length));
+    }
     s->pos = end;
     return length;
 }
@@ -365,6 +371,7 @@ bool EncodeTiff(
     const CxImage& image, std::vector<std::uint8_t>& out, std::string& error, std::string&)
 {
     out.clear();
+    out.reserve(image.GetSize() + image.GetSize() / 4 + 4096);
     Stream stream;
     stream.out = &out;
     {
