@@ -76,7 +76,7 @@ TempFolder::~TempFolder()
 std::string Fixture(const std::string& name)
 {
     const char* root = std::getenv("QM_TEST_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/fixtures/imagekit/" + name;
+    return std::string(root ? root : QM_SOURCE_DIR) + "/tests/fixtures/imagekit/" + name;
 }
 
 } // namespace imagekit_test
