@@ -84,7 +84,7 @@ private:
     // Small files about to be decoded are read: one copy costs less than the mapping's page
     // faults and the TLB flush when it is unmapped. Large ones and probed ones are mapped,
     // so a probe touches only the header's pages.
-    static constexpr std::size_t kReadLimit = 4u << 20;
+    static constexpr std::size_t kReadLimit = 8u << 20;
 
     int fd_ = -1;
     std::unique_ptr<std::uint8_t[]> copy_;
