@@ -54,6 +54,19 @@ bool imagekit::CheckDimensions(std::int64_t width, std::int64_t height, std::str
     return true;
 }
 
+bool imagekit::CheckDataFor(std::int64_t width, std::int64_t height, std::size_t dataSize,
+    std::uint64_t maxPixelsPerByte, std::string& error)
+{
+    if (!CheckDimensions(width, height, error))
+        return false;
+    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
+    if (pixels <= (16ull << 20) || pixels / maxPixelsPerByte <= dataSize)
+        return true;
+    error = "The file is too short for a picture of " + std::to_string(width) + " x "
+        + std::to_string(height) + " pixels.";
+    return false;
+}
+
 bool CxImageAccess::CreateUninitialized(
     CxImage& image, int width, int height, int bpp, std::string& error)
 {

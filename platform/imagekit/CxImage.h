@@ -184,20 +184,22 @@ public:
         int newWidth, int newHeight, int mode = kResampleBilinear, CxImage* out = nullptr);
 
     // ---- colour operations ----
-    // Each builds one 256-entry table and applies it to every colour byte (to the palette of
-    // an 8-bit picture); results are clamped to 0..255. Arithmetic is in double.
+    // Light and Gamma build one 256-entry table (in double precision) and apply it to every
+    // colour byte, or to the palette of an 8-bit picture; results are clamped to 0..255.
     //
     // Light(b, c): v' = trunc(b + 128 + (c + 100) * 0.01 * (v - 128) + 0.5).
     // c = 0 adds b; b = 0 scales the distance from 128 by (c + 100) %.
     bool Light(int brightness, int contrast = 0);
     // Gamma(x), x > 0: v' = trunc(v^(1/x) / (255^(1/x) / 255)), i.e. 255 * (v/255)^(1/x)
-    // truncated. x <= 0 changes nothing and returns false.
+    // truncated (a 1e-9 nudge before truncating keeps 255 at 255 despite rounding in the
+    // quotient). x <= 0 changes nothing and returns false.
     bool Gamma(float gamma);
     // Saturate(s, 1): HSL on a 0..255 scale (the standard double-hexcone model:
-    // L = (max + min) / 2, S = (max - min) / (max + min) for L <= 127.5, else
-    // (max - min) / (510 - max - min), times 255). S' = clamp(S + s, 0, 255); hue and
-    // lightness are kept exactly and each channel is rounded once, so s = 0 changes
-    // nothing. Grey pixels (S = 0) have no hue and stay grey. Only model 1 (HSL) exists;
+    // L = (max + min) / 2, S = 255 (max - min) / (max + min) for L <= 127.5, else
+    // 255 (max - min) / (510 - max - min)). S' = clamp(S + s, 0, 255); hue and lightness are
+    // kept exactly, so each channel becomes v' = L + (v - L) S' / S, computed in single
+    // precision and rounded once (s = 0 changes nothing). Grey pixels (S = 0) have no hue
+    // and stay grey. Palette pictures change their palette. Only model 1 (HSL) exists;
     // other values return false.
     bool Saturate(int saturation, int colorModel = 1);
     // An 8-bit grey picture: Y = 0.299 R + 0.587 G + 0.114 B, rounded (BT.601 weights).
@@ -231,9 +233,9 @@ public:
     // reduction that still leaves the picture at least as large as the cell of
     // cellWidth x cellHeight in the direction that limits fitting into it.
     bool LoadForCell(std::string_view path, ImageFormatId type, int cellWidth, int cellHeight);
-    // Writes the picture in the given format to a temporary file next to path and renames
-    // it into place.
-    bool Save(std::string_view path, ImageFormatId type);
+    // Writes the picture in the given format (0: the format of the path's extension) to a
+    // temporary file next to path and renames it into place.
+    bool Save(std::string_view path, ImageFormatId type = ImageFormat::Unknown);
     // A complete file image in memory. BMP (id 1) is the exchange format of the program's
     // pixel tools: 14-byte file header, 40-byte information header, 256-entry palette for
     // 8-bit pictures, rows bottom-up padded to 4 bytes, 24-bit pixels blue, green, red;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -21,7 +22,8 @@ namespace {
 class MappedFile
 {
 public:
-    explicit MappedFile(const std::string& path)
+    // decoding: the whole file will be read anyway (small files are then copied).
+    MappedFile(const std::string& path, bool decoding)
     {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) {
@@ -39,6 +41,23 @@ public:
             error_ = "The file is empty: " + path;
             return;
         }
+        if (decoding && size_ <= kReadLimit) {
+            copy_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_);
+            std::size_t done = 0;
+            while (done < size_) {
+                const ssize_t n = ::pread(fd_, copy_.get() + done, size_ - done, off_t(done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                done += std::size_t(n);
+            }
+            size_ = done;
+            data_ = done ? copy_.get() : nullptr;
+            if (!data_)
+                error_ = "Cannot read the file " + path + ": " + std::strerror(errno);
+            return;
+        }
         void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
         if (p == MAP_FAILED) {
             error_ = "Cannot read the file " + path + ": " + std::strerror(errno);
@@ -49,7 +68,7 @@ public:
     }
     ~MappedFile()
     {
-        if (data_)
+        if (data_ && !copy_)
             ::munmap(const_cast<std::uint8_t*>(data_), size_);
         if (fd_ >= 0)
             ::close(fd_);
@@ -62,7 +81,13 @@ public:
     std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
 
 private:
+    // Small files about to be decoded are read: one copy costs less than the mapping's page
+    // faults and the TLB flush when it is unmapped. Large ones and probed ones are mapped,
+    // so a probe touches only the header's pages.
+    static constexpr std::size_t kReadLimit = 8u << 20;
+
     int fd_ = -1;
+    std::unique_ptr<std::uint8_t[]> copy_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
     std::string error_;
@@ -219,7 +244,7 @@ bool CxImage::Encode(std::vector<std::uint8_t>& out, ImageFormatId type)
 bool CxImage::LoadImpl(std::string_view path, ImageFormatId type, int cellWidth, int cellHeight)
 {
     Destroy();
-    const MappedFile file {std::string(path)};
+    const MappedFile file {std::string(path), true};
     if (!file.ok())
         return Fail(file.error());
     return DecodeWith(file.bytes(), type, cellWidth, cellHeight);
@@ -237,6 +262,13 @@ bool CxImage::LoadForCell(std::string_view path, ImageFormatId type, int cellWid
 
 bool CxImage::Save(std::string_view path, ImageFormatId type)
 {
+    if (type == ImageFormat::Unknown) {
+        const auto slash = path.rfind('/');
+        const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        type = GetFormatIdFromExtension(GetFileExtension(name));
+        if (type == ImageFormat::Unknown)
+            return Fail("The file extension names no picture format: " + std::string(path));
+    }
     std::vector<std::uint8_t> bytes;
     if (!Encode(bytes, type))
         return false;
@@ -267,6 +299,6 @@ bool CxImage::Probe(std::span<const std::uint8_t> data, CxImageProbe& out, Image
 
 bool CxImage::Probe(std::string_view path, CxImageProbe& out, ImageFormatId type)
 {
-    const MappedFile file {std::string(path)};
+    const MappedFile file {std::string(path), false};
     return file.ok() && Probe(file.bytes(), out, type);
 }

@@ -69,7 +69,12 @@ TEST(CxImageGammaTest, FollowsThePowerFormulaAndIgnoresNonPositiveValues)
     for (int percent = 1; percent <= 200; ++percent) {
         const float x = float(percent * 0.01);
         EXPECT_EQ(Through(0, [&](CxImage& i) { i.Gamma(x); }), 0) << percent;
-        EXPECT_GE(Through(255, [&](CxImage& i) { i.Gamma(x); }), 254) << percent;
+        EXPECT_EQ(Through(255, [&](CxImage& i) { i.Gamma(x); }), 255) << percent;
+        // Against 255 * (v / 255)^(1/x) truncated, in long double.
+        for (int v : {1, 17, 64, 128, 200, 254})
+            ASSERT_EQ(Through(v, [&](CxImage& i) { i.Gamma(x); }),
+                int(truncl(255.0L * powl(v / 255.0L, 1.0L / x))))
+                << percent << " v=" << v;
     }
     CxImage image = MakeColourPicture(4, 4);
     const CxImage before = image;

@@ -210,6 +210,10 @@ bool DecodeBmp(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         return false;
     }
 
+    // A run-length stream can end early or skip rows, but not for pictures it cannot hold.
+    if ((h.compression == kRle8 || h.compression == kRle4)
+        && !CheckDataFor(width, height, data.size(), 4096, error))
+        return false;
     const bool indexed = h.bpp <= 8;
     if (!CxImageAccess::CreateUninitialized(image, width, height, indexed ? 8 : 24, error))
         return false;

@@ -49,6 +49,13 @@ const Codec* FindCodec(ImageFormatId id);
 // Fails with a readable text unless width x height is a picture the kit may allocate.
 bool CheckDimensions(std::int64_t width, std::int64_t height, std::string& error);
 
+// Compressed data can describe a picture far larger than itself, but only up to the best
+// ratio its compression reaches. Above 16 megapixels, a picture must come with at least
+// one byte of data per maxPixelsPerByte pixels, so a tiny forged file cannot make the kit
+// allocate and clear hundreds of megabytes.
+bool CheckDataFor(std::int64_t width, std::int64_t height, std::size_t dataSize,
+    std::uint64_t maxPixelsPerByte, std::string& error);
+
 // Rows of a picture that has an alpha plane, expanded to BGRA (for encoders).
 void ComposeBgra(const CxImage& image, int y, std::uint8_t* bgra);
 // Row y as BGR bytes whatever the depth (palette expanded).
@@ -64,7 +71,25 @@ IMAGEKIT_DECLARE_CODEC(Bmp)
 IMAGEKIT_DECLARE_CODEC(Jpeg)
 IMAGEKIT_DECLARE_CODEC(Png)
 IMAGEKIT_DECLARE_CODEC(Tiff)
+IMAGEKIT_DECLARE_CODEC(Tga)
+IMAGEKIT_DECLARE_CODEC(Pcx)
+IMAGEKIT_DECLARE_CODEC(Wbmp)
+IMAGEKIT_DECLARE_CODEC(Pnm)
+IMAGEKIT_DECLARE_CODEC(Ras)
+IMAGEKIT_DECLARE_CODEC(Pgx)
+IMAGEKIT_DECLARE_CODEC(Ska)
+IMAGEKIT_DECLARE_CODEC(Psd)
+IMAGEKIT_DECLARE_CODEC(Ico)
+IMAGEKIT_DECLARE_CODEC(Gif)
+IMAGEKIT_DECLARE_CODEC(Jp2)
+IMAGEKIT_DECLARE_CODEC(Jpc)
+IMAGEKIT_DECLARE_CODEC(Mng)
+IMAGEKIT_DECLARE_CODEC(Raw)
 
 #undef IMAGEKIT_DECLARE_CODEC
+
+// An 8-bit copy of the picture: exact when it has at most 256 colours, otherwise reduced by
+// median cut (reduced is then set).
+bool ToIndexed(const CxImage& source, CxImage& indexed, bool& reduced, std::string& error);
 
 } // namespace imagekit

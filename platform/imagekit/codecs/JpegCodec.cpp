@@ -70,7 +70,9 @@ bool ProbeJpeg(Bytes data, CxImageProbe& probe, std::string& error)
 
 bool DecodeJpeg(Bytes data, CxImage& image, const DecodeRequest& request, std::string& error)
 {
-    TjHandle handle(tjInitDecompress());
+    // One decompressor per thread: setting one up costs about as much as decoding a
+    // thumbnail.
+    thread_local const TjHandle handle(tjInitDecompress());
     if (!handle) {
         error = "JPEG decoder unavailable.";
         return false;
@@ -87,7 +89,8 @@ bool DecodeJpeg(Bytes data, CxImage& image, const DecodeRequest& request, std::s
         error = "The JPEG file has no frame header.";
         return false;
     }
-    if (!CheckDimensions(width, height, error))
+    // Progressive end-of-band runs compress empty areas very far, hence the wide ratio.
+    if (!CheckDataFor(width, height, data.size(), 1 << 16, error))
         return false;
     const int k = ChooseReduction(width, height, request);
     const int outWidth = (width + k - 1) / k;

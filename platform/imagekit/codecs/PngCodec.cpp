@@ -136,7 +136,8 @@ bool DecodeInto(ReadState& state, CxImage& image, std::string& error)
         error = std::string("The PNG data is damaged: ") + state.message;
         return false;
     }
-    if (!CheckDimensions(r.width, r.height, error))
+    // Deflate expands one byte to at most 1032.
+    if (!CheckDataFor(r.width, r.height, state.data.size(), 1032, error))
         return false;
     const bool palette = r.colorType == PNG_COLOR_TYPE_PALETTE;
     const bool grey

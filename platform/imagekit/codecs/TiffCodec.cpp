@@ -42,9 +42,15 @@ tmsize_t WriteProc(thandle_t handle, void* buffer, tmsize_t length)
     if (!s->out || length < 0)
         return -1;
     const std::uint64_t end = s->pos + std::uint64_t(length);
-    if (end > s->out->size())
-        s->out->resize(end);
-    std::memcpy(s->out->data() + s->pos, buffer, std::size_t(length));
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    if (s->pos == s->out->size()) {
+        // Appending, as for every strip: no zero-filling first.
+        s->out->insert(s->out->end(), bytes, bytes + length);
+    } else {
+        if (end > s->out->size())
+            s->out->resize(end);
+        std::memcpy(s->out->data() + s->pos, bytes, std::size_t(length));
+    }
     s->pos = end;
     return length;
 }
@@ -69,9 +75,16 @@ toff_t SizeProc(thandle_t handle)
     return s->out ? s->out->size() : s->size;
 }
 
-int MapProc(thandle_t, void**, toff_t*)
+// Reading maps the caller's bytes directly, so strips decode without a copy; libtiff never
+// writes into mapped data.
+int MapProc(thandle_t handle, void** base, toff_t* size)
 {
-    return 0;
+    auto* s = static_cast<Stream*>(handle);
+    if (s->out || !s->data)
+        return 0;
+    *base = const_cast<std::uint8_t*>(s->data);
+    *size = s->size;
+    return 1;
 }
 
 void UnmapProc(thandle_t, void*, toff_t) { }
@@ -90,6 +103,12 @@ int ErrorProc(TIFF*, void* user, const char*, const char* fmt, va_list ap)
 int WarningProc(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1;
+}
+
+// Bits per pixel as the tags say; forged tags may multiply past an int.
+int TagBpp(std::uint16_t bps, std::uint16_t spp)
+{
+    return int(std::min<std::int64_t>(std::int64_t(bps) * spp, 1 << 20));
 }
 
 struct TiffCloser
@@ -175,7 +194,7 @@ bool ProbeTiff(Bytes data, CxImageProbe& probe, std::string& error)
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
     probe.width = int(std::min<std::uint32_t>(width, 0x7FFFFFFF));
     probe.height = int(std::min<std::uint32_t>(height, 0x7FFFFFFF));
-    probe.bpp = int(bps) * int(spp);
+    probe.bpp = TagBpp(bps, spp);
     return true;
 }
 
@@ -188,7 +207,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     Stream stream;
     stream.data = data.data();
     stream.size = data.size();
-    TiffPtr tif = Open(stream, "rm");
+    TiffPtr tif = Open(stream, "r");
     if (!tif) {
         error = Damaged(stream);
         return false;
@@ -208,7 +227,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric))
         photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-    if (!CheckDimensions(width, height, error))
+    if (!CheckDataFor(width, height, data.size(), 1 << 16, error))
         return false;
     const int w = int(width), h = int(height);
     const bool hasAlpha = extraCount > 0 && extraTypes
@@ -227,13 +246,13 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     if (!stripped || !(greyLayout || paletteLayout || rgbLayout)) {
         if (!CxImageAccess::CreateUninitialized(image, w, h, 24, error))
             return false;
-        image.SetFileBpp(int(bps) * int(spp));
+        image.SetFileBpp(TagBpp(bps, spp));
         return ReadThroughRgba(tif.get(), stream, image, w, h, hasAlpha || spp == 4, error);
     }
 
     if (!CxImageAccess::CreateUninitialized(image, w, h, rgbLayout ? 24 : 8, error))
         return false;
-    image.SetFileBpp(int(bps) * int(spp));
+    image.SetFileBpp(TagBpp(bps, spp));
     if (paletteLayout) {
         std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
         if (!TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &red, &green, &blue)) {
@@ -259,15 +278,25 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
         error = Damaged(stream);
         return false;
     }
+    if (std::uint64_t(lineSize) > image.GetEffWidth() && (rgbLayout || greyLayout) && bps == 8
+        && spp <= 3) {
+        error = Damaged(stream);
+        return false;
+    }
     std::vector<std::uint8_t> line(std::size_t(lineSize) + 16);
     if (rgbLayout && hasAlpha)
         image.AlphaCreate();
     std::uint8_t* alpha = image.AlphaGetPointer();
     const int maxValue = (1 << std::min<int>(bps, 8)) - 1;
+    // 8-bit RGB and 8-bit grey rows decode straight into the picture's rows (each at least
+    // a scanline long); everything else goes through the line buffer.
+    const bool direct = (rgbLayout && bps == 8 && spp == 3)
+        || (greyLayout && bps == 8 && photometric == PHOTOMETRIC_MINISBLACK);
     for (int y = 0; y < h; ++y) {
         // A strip that fails to decode leaves the rest of the picture black, as other
         // readers show a damaged file; an error in the first row fails the load.
-        if (TIFFReadScanline(tif.get(), line.data(), std::uint32_t(y), 0) < 0) {
+        std::uint8_t* target = direct ? image.GetRow(y) : line.data();
+        if (TIFFReadScanline(tif.get(), target, std::uint32_t(y), 0) < 0) {
             if (y == 0) {
                 error = Damaged(stream);
                 return false;
@@ -275,6 +304,14 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
             for (int rest = y; rest < h; ++rest)
                 std::memset(image.GetRow(rest), 0, image.GetEffWidth());
             break;
+        }
+        if (direct) {
+            if (rgbLayout) {
+                std::uint8_t* p = target;
+                for (int x = 0; x < w; ++x, p += 3)
+                    std::swap(p[0], p[2]);
+            }
+            continue;
         }
         std::uint8_t* out = image.GetRow(y);
         const std::uint8_t* in = line.data();
@@ -334,6 +371,7 @@ bool EncodeTiff(
     const CxImage& image, std::vector<std::uint8_t>& out, std::string& error, std::string&)
 {
     out.clear();
+    out.reserve(image.GetSize() + image.GetSize() / 4 + 4096);
     Stream stream;
     stream.out = &out;
     {
