@@ -1,0 +1,403 @@
+// One-pass rendering of the live adjustments. Brightness, contrast and gamma are per-byte
+// tables, so they are composed into one table (taken from the kit's own operations on a
+// ramp, so the numbers are the kit's); saturation works per pixel; the unsharp mask needs
+// the rows around each output row, so it runs over bands of rows with a ring of blurred
+// rows; levels are one more table at the end. Bands of rows render on separate threads.
+#include "picture/AdjustmentRender.h"
+
+#include "picture/Levels.h"
+#include "platform/imagekit/CxImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace picture {
+
+bool AdjustmentSettings::IsNeutral() const
+{
+    return *this == AdjustmentSettings {};
+}
+
+std::array<int, 11> SharpenWeights(float strength)
+{
+    std::array<int, 11> weights {};
+    if (!(strength > 0))
+        return weights;
+    const double n = 1.0 / (2.0 * double(strength) * double(strength));
+    for (int i = -5; i <= 5; ++i)
+        weights[std::size_t(i + 5)]
+            = int(std::trunc(1000.0 * std::sqrt(n / std::numbers::pi) * std::exp(-n * i * i)));
+    return weights;
+}
+
+namespace {
+
+using Bgr = std::array<std::uint8_t, 3>;
+
+// The kit's saturation change for one pixel, as a factor on the distance from the pixel's
+// lightness per (max - min, denominator) pair, in 16.16 fixed point.
+class Saturator
+{
+public:
+    explicit Saturator(int s)
+        : factor_(256 * 256, 1 << 16)
+    {
+        for (int d = 1; d < 256; ++d) {
+            for (int den = d; den < 256; ++den) {
+                const double sat = 255.0 * d / den;
+                const double target = std::clamp(sat + s, 0.0, 255.0);
+                factor_[std::size_t(d * 256 + den)]
+                    = std::int32_t(std::lround(target / sat * 65536.0));
+            }
+        }
+    }
+
+    void Apply(std::uint8_t* p) const
+    {
+        const int b = p[0], g = p[1], r = p[2];
+        const int hi = std::max(std::max(b, g), r);
+        const int lo = std::min(std::min(b, g), r);
+        const int d = hi - lo;
+        if (d == 0)
+            return;
+        const int sum = hi + lo;
+        const int den = sum <= 255 ? sum : 510 - sum;
+        const std::int32_t f = factor_[std::size_t(d * 256 + den)];
+        const std::int32_t base = sum * 65536 + 65536;
+        auto channel = [&](int v) {
+            const std::int32_t x = (base + f * (2 * v - sum)) >> 17;
+            return std::uint8_t(x < 0 ? 0 : (x > 255 ? 255 : x));
+        };
+        p[0] = channel(b);
+        p[1] = channel(g);
+        p[2] = channel(r);
+    }
+
+private:
+    std::vector<std::int32_t> factor_;
+};
+
+enum class Kind
+{
+    Grey,
+    Palette,
+    Colour
+};
+
+// Everything a band needs, prepared once per render.
+struct Plan
+{
+    Kind kind = Kind::Colour;
+    LevelsTable tone {}; // brightness, contrast and gamma together
+    LevelsTable levels {};
+    LevelsTable toneAndLevels {};
+    bool levelsActive = false;
+    const Saturator* saturator = nullptr;
+    std::array<Bgr, 256> palette {}; // palette pictures: entries after tone and saturation
+    std::array<Bgr, 256> paletteAndLevels {};
+    float strength = 0;
+    std::array<int, 11> weights {};
+    int radius = 0;
+};
+
+LevelsTable ToneTable(const AdjustmentSettings& s)
+{
+    CxImage ramp;
+    ramp.Create(256, 1, 24);
+    std::uint8_t* row = ramp.GetRow(0);
+    for (int v = 0; v < 256; ++v)
+        std::fill_n(row + 3 * v, 3, std::uint8_t(v));
+    if (s.brightness != 0)
+        ramp.Light(s.brightness, 0);
+    if (s.contrast != 0)
+        ramp.Light(0, s.contrast);
+    if (s.gamma != 100)
+        ramp.Gamma(float(s.gamma * 0.01));
+    LevelsTable table {};
+    for (int v = 0; v < 256; ++v)
+        table[std::size_t(v)] = row[3 * v];
+    return table;
+}
+
+int Reflect(int i, int n)
+{
+    // The border repeats the edge pixel and mirrors from there; for pictures narrower than
+    // the kernel the mirror folds again, so no index leaves the picture.
+    if (n == 1)
+        return 0;
+    while (i < 0 || i >= n)
+        i = i < 0 ? -i - 1 : 2 * n - 1 - i;
+    return i;
+}
+
+// One row before sharpening and levels: tone table and saturation, palette expanded.
+void PreRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* out, int width)
+{
+    switch (plan.kind) {
+    case Kind::Grey:
+        for (int x = 0; x < width; ++x)
+            out[x] = plan.tone[in[x]];
+        break;
+    case Kind::Palette:
+        for (int x = 0; x < width; ++x)
+            std::memcpy(out + 3 * x, plan.palette[in[x]].data(), 3);
+        break;
+    case Kind::Colour:
+        for (int i = 0; i < 3 * width; ++i)
+            out[i] = plan.tone[in[i]];
+        if (plan.saturator)
+            for (int x = 0; x < width; ++x)
+                plan.saturator->Apply(out + 3 * x);
+        break;
+    }
+}
+
+// Rows y0..y1 without the unsharp mask: one table, or the per-pixel saturation between
+// the tone and levels tables.
+void RenderRowsDirect(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    const int width = src.GetWidth();
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* in = src.GetRow(y);
+        std::uint8_t* out = dst.GetRow(y);
+        if (plan.kind == Kind::Palette) {
+            for (int x = 0; x < width; ++x)
+                std::memcpy(out + 3 * x, plan.paletteAndLevels[in[x]].data(), 3);
+            continue;
+        }
+        const int bytes = plan.kind == Kind::Grey ? width : 3 * width;
+        if (!plan.saturator) {
+            const auto& table = plan.toneAndLevels;
+            int i = 0;
+            for (; i + 4 <= bytes; i += 4) {
+                const std::uint8_t a = table[in[i]], b = table[in[i + 1]], c = table[in[i + 2]],
+                                   d = table[in[i + 3]];
+                out[i] = a;
+                out[i + 1] = b;
+                out[i + 2] = c;
+                out[i + 3] = d;
+            }
+            for (; i < bytes; ++i)
+                out[i] = table[in[i]];
+            continue;
+        }
+        for (int i = 0; i < bytes; ++i)
+            out[i] = plan.tone[in[i]];
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = out + 3 * x;
+            plan.saturator->Apply(p);
+            if (plan.levelsActive) {
+                p[0] = plan.levels[p[0]];
+                p[1] = plan.levels[p[1]];
+                p[2] = plan.levels[p[2]];
+            }
+        }
+    }
+}
+
+// Rows y0..y1 with the unsharp mask. C channels per pixel, R the kernel's reach (the
+// weights beyond it are 0). The horizontal blur of each needed row is kept in a ring of
+// 2R + 1 rows together with the row before sharpening.
+template <int C, int R>
+void RenderRowsSharpened(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    const int width = src.GetWidth();
+    const int height = src.GetHeight();
+    const int rowLen = width * C;
+    const int padded = (width + 2 * R) * C;
+    constexpr int kRing = 2 * R + 1;
+    std::vector<std::uint8_t> pre(std::size_t(kRing) * std::size_t(padded));
+    std::vector<std::uint16_t> horizontal(std::size_t(kRing) * std::size_t(rowLen));
+    std::vector<std::uint32_t> vertical(static_cast<std::size_t>(rowLen));
+
+    int w[R + 1];
+    for (int i = 0; i <= R; ++i)
+        w[i] = plan.weights[std::size_t(5 + i)];
+    int leftSource[R + 1] = {}, rightSource[R + 1] = {};
+    for (int k = 1; k <= R; ++k) {
+        leftSource[k] = Reflect(-k, width);
+        rightSource[k] = Reflect(width - 1 + k, width);
+    }
+    auto slot = [&](int row) { return (row - (y0 - R)) % kRing; };
+    const float s = plan.strength;
+
+    for (int r = y0 - R; r < y1 + R; ++r) {
+        std::uint8_t* p = pre.data() + std::size_t(slot(r)) * std::size_t(padded);
+        std::uint8_t* centre = p + R * C;
+        PreRow(plan, src.GetRow(Reflect(r, height)), centre, width);
+        for (int k = 1; k <= R; ++k) {
+            std::memcpy(centre - k * C, centre + leftSource[k] * C, C);
+            std::memcpy(centre + (width - 1 + k) * C, centre + rightSource[k] * C, C);
+        }
+        std::uint16_t* h = horizontal.data() + std::size_t(slot(r)) * std::size_t(rowLen);
+        for (int j = 0; j < rowLen; ++j) {
+            std::uint32_t sum = std::uint32_t(w[0]) * centre[j];
+            for (int i = 1; i <= R; ++i)
+                sum += std::uint32_t(w[i]) * (std::uint32_t(centre[j - i * C]) + centre[j + i * C]);
+            h[j] = std::uint16_t(sum / 1000u);
+        }
+        const int y = r - R;
+        if (y < y0)
+            continue;
+
+        const std::uint16_t* rows[kRing];
+        for (int i = -R; i <= R; ++i)
+            rows[i + R] = horizontal.data() + std::size_t(slot(y + i)) * std::size_t(rowLen);
+        for (int j = 0; j < rowLen; ++j) {
+            std::uint32_t sum = std::uint32_t(w[0]) * rows[R][j];
+            for (int i = 1; i <= R; ++i)
+                sum += std::uint32_t(w[i]) * (std::uint32_t(rows[R - i][j]) + rows[R + i][j]);
+            vertical[std::size_t(j)] = sum / 1000u;
+        }
+        const std::uint8_t* before
+            = pre.data() + std::size_t(slot(y)) * std::size_t(padded) + R * C;
+        std::uint8_t* out = dst.GetRow(y);
+        for (int j = 0; j < rowLen; ++j) {
+            const int blur = int(std::min<std::uint32_t>(vertical[std::size_t(j)], 255u));
+            const int value = before[j];
+            const int d = value - blur;
+            // trunc(s d + p) in single precision; d = 0 gives p exactly.
+            const int sharpened = int(s * float(d) + float(value));
+            out[j] = std::uint8_t(std::clamp(sharpened, 0, 255));
+        }
+        if (plan.levelsActive)
+            for (int j = 0; j < rowLen; ++j)
+                out[j] = plan.levels[out[j]];
+    }
+}
+
+template <int C>
+void RenderSharpenedFor(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    switch (plan.radius) {
+    case 0:
+        return RenderRowsSharpened<C, 0>(plan, src, dst, y0, y1);
+    case 1:
+        return RenderRowsSharpened<C, 1>(plan, src, dst, y0, y1);
+    case 2:
+        return RenderRowsSharpened<C, 2>(plan, src, dst, y0, y1);
+    case 3:
+        return RenderRowsSharpened<C, 3>(plan, src, dst, y0, y1);
+    case 4:
+        return RenderRowsSharpened<C, 4>(plan, src, dst, y0, y1);
+    default:
+        return RenderRowsSharpened<C, 5>(plan, src, dst, y0, y1);
+    }
+}
+
+template <class Band>
+void ForEachBand(int height, int threads, const Band& band)
+{
+    // Bands below a few dozen rows cost more in thread start-up and kernel overlap than
+    // they save.
+    const int bands = std::clamp(threads, 1, std::max(1, height / 32));
+    if (bands == 1) {
+        band(0, height);
+        return;
+    }
+    auto edge = [&](int b) { return int(std::int64_t(height) * b / bands); };
+    std::vector<std::jthread> workers;
+    workers.reserve(std::size_t(bands - 1));
+    for (int b = 1; b < bands; ++b)
+        workers.emplace_back([&band, y0 = edge(b), y1 = edge(b + 1)] { band(y0, y1); });
+    band(0, edge(1));
+}
+
+// Makes `target` a picture of the source's size at `bpp` bits with the source's planes,
+// reusing its buffer when the size and depth already match.
+bool PrepareTarget(const CxImage& source, CxImage& target, int bpp)
+{
+    const int width = source.GetWidth(), height = source.GetHeight();
+    if (!target.IsValid() || target.GetWidth() != width || target.GetHeight() != height
+        || target.GetBpp() != bpp) {
+        if (!target.Create(width, height, bpp))
+            return false;
+    }
+    target.SetType(source.GetType());
+    target.SetFileBpp(source.GetBpp() == bpp ? source.GetFileBpp() : bpp);
+    if (bpp == 8)
+        target.SetGrayPalette();
+    const std::size_t plane = std::size_t(width) * std::size_t(height);
+    if (const std::uint8_t* alpha = source.AlphaGetPointer()) {
+        if (!target.AlphaIsValid())
+            target.AlphaCreate();
+        std::memcpy(target.AlphaGetPointer(), alpha, plane);
+    } else {
+        target.AlphaDelete();
+    }
+    // Reading only; the kit offers no const access to the selection plane.
+    if (const std::uint8_t* selection = const_cast<CxImage&>(source).SelectionGetPointer()) {
+        if (!target.SelectionGetPointer())
+            target.SelectionCreate();
+        std::memcpy(target.SelectionGetPointer(), selection, plane);
+    } else {
+        target.SelectionDelete();
+    }
+    return true;
+}
+
+} // namespace
+
+bool RenderAdjustments(
+    const CxImage& source, CxImage& target, const AdjustmentSettings& settings, int threads)
+{
+    if (!source.IsValid())
+        return false;
+    if (settings.IsNeutral())
+        return target.Copy(source);
+
+    Plan plan;
+    plan.kind = source.GetBpp() == 24 ? Kind::Colour
+        : source.IsGrayScale()        ? Kind::Grey
+                                      : Kind::Palette;
+    plan.tone = ToneTable(settings);
+    plan.levelsActive = settings.levelsLow != 0 || settings.levelsHigh != 255;
+    plan.levels
+        = MakeLevelsTable(std::uint16_t(settings.levelsLow), std::uint16_t(settings.levelsHigh));
+    for (int v = 0; v < 256; ++v)
+        plan.toneAndLevels[std::size_t(v)] = plan.levels[plan.tone[std::size_t(v)]];
+    // Grey pixels have no saturation to change.
+    std::optional<Saturator> saturator;
+    if (settings.saturation != 0 && plan.kind != Kind::Grey)
+        plan.saturator = &saturator.emplace(settings.saturation);
+    if (plan.kind == Kind::Palette) {
+        const auto palette = source.GetPalette();
+        for (std::size_t i = 0; i < 256; ++i) {
+            const CxRgbQuad c = i < palette.size() ? palette[i] : CxRgbQuad {};
+            Bgr bgr = {plan.tone[c.blue], plan.tone[c.green], plan.tone[c.red]};
+            if (plan.saturator)
+                plan.saturator->Apply(bgr.data());
+            plan.palette[i] = bgr;
+            plan.paletteAndLevels[i]
+                = {plan.levels[bgr[0]], plan.levels[bgr[1]], plan.levels[bgr[2]]};
+        }
+    }
+    plan.strength = float(settings.sharpen) * 0.1f;
+    plan.weights = SharpenWeights(plan.strength);
+    for (int i = 5; i >= 1; --i) {
+        if (plan.weights[std::size_t(5 + i)] != 0) {
+            plan.radius = i;
+            break;
+        }
+    }
+    const bool sharpen = plan.strength > 0;
+
+    if (!PrepareTarget(source, target, plan.kind == Kind::Grey ? 8 : 24))
+        return false;
+    ForEachBand(source.GetHeight(), threads, [&](int y0, int y1) {
+        if (!sharpen)
+            RenderRowsDirect(plan, source, target, y0, y1);
+        else if (plan.kind == Kind::Grey)
+            RenderSharpenedFor<1>(plan, source, target, y0, y1);
+        else
+            RenderSharpenedFor<3>(plan, source, target, y0, y1);
+    });
+    return true;
+}
+
+} // namespace picture
