@@ -39,40 +39,65 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+enum AlphaKept
+{
+    kAlphaDropped,
+    kAlphaExact,
+    kAlphaThresholded, // a transparent palette index or a 1-bit mask
+};
+
 struct FormatCase
 {
     ImageFormatId id;
     const char* extension;
-    int tolerance; // 0: lossless
+    int tolerance; // colour pictures: 0 = lossless
     bool keepsPalette; // an 8-bit colour palette comes back as 8-bit with that palette
-    bool keepsAlpha;
+    bool keepsGrey; // a grey picture comes back as an 8-bit grey picture
+    AlphaKept alpha;
 };
 
+// Every format the kit writes that holds colour.
 const FormatCase kWritable[] = {
-    {ImageFormat::Bmp, "bmp", 0, true, false},
-    {ImageFormat::Jpeg, "jpg", 6, false, false},
-    {ImageFormat::Png, "png", 0, true, true},
-    {ImageFormat::Tiff, "tif", 0, true, true},
+    {ImageFormat::Bmp, "bmp", 0, true, true, kAlphaDropped},
+    {ImageFormat::Jpeg, "jpg", 6, false, true, kAlphaDropped},
+    {ImageFormat::Png, "png", 0, true, true, kAlphaExact},
+    {ImageFormat::Tiff, "tif", 0, true, true, kAlphaExact},
+    {ImageFormat::Gif, "gif", 40, true, true, kAlphaThresholded},
+    {ImageFormat::Ico, "ico", 0, true, true, kAlphaExact},
+    {ImageFormat::Tga, "tga", 0, true, true, kAlphaExact},
+    {ImageFormat::Pcx, "pcx", 0, true, true, kAlphaDropped},
+    {ImageFormat::Jp2, "jp2", 0, false, true, kAlphaExact},
+    {ImageFormat::Jpc, "j2c", 0, false, true, kAlphaExact},
+    {ImageFormat::Pnm, "ppm", 0, false, true, kAlphaDropped},
+    {ImageFormat::Ras, "ras", 0, true, true, kAlphaDropped},
+    {ImageFormat::Mng, "mng", 0, false, false, kAlphaThresholded},
+    {ImageFormat::Ska, "ska", 40, true, true, kAlphaDropped},
 };
 
 TEST(FileFormatTest, ColourPicturesRoundTripRightWayUp)
 {
     TempFolder folder;
     const CxImage original = MakeSmoothPicture(37, 23); // odd width: padded rows
+    std::vector<std::string> warned;
     for (const auto& f : kWritable) {
         CxImage picture = original;
         const std::string path = folder.File(std::string("colour.") + f.extension);
         ASSERT_TRUE(picture.Save(path, f.id)) << f.extension << ": " << picture.GetLastError();
+        if (!picture.GetLastWarning().empty())
+            warned.push_back(f.extension);
         CxImage loaded;
         ASSERT_TRUE(loaded.Load(path, f.id)) << f.extension << ": " << loaded.GetLastError();
         EXPECT_EQ(loaded.GetType(), f.id);
-        EXPECT_EQ(loaded.GetBpp(), 24) << f.extension;
+        // Formats that reduce colours give palette pictures.
+        EXPECT_EQ(loaded.GetBpp(), f.tolerance > 6 ? 8 : 24) << f.extension;
         EXPECT_LE(MaxDifference(loaded, original), f.tolerance) << f.extension;
         // Right way up: the top row is the top row, not the bottom one.
         const int top = loaded.GetPixelColor(5, 0).green;
         EXPECT_LE(std::abs(top - original.GetPixelColor(5, 0).green), f.tolerance) << f.extension;
         EXPECT_GT(std::abs(top - original.GetPixelColor(5, 22).green), 100) << f.extension;
     }
+    // Only the formats that had to reduce the colours say so.
+    EXPECT_EQ(warned, (std::vector<std::string> {"gif", "ska"}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}),
         std::ptrdiff_t(std::size(kWritable))); // no temporary files left behind
 }
@@ -114,15 +139,16 @@ TEST(FileFormatTest, GreyPicturesStayGreyAndAlphaSurvivesWhereStored)
         const std::string path = folder.File(std::string("grey.") + f.extension);
         ASSERT_TRUE(grey.Save(path, f.id));
         CxImage loaded;
-        ASSERT_TRUE(loaded.Load(path));
-        EXPECT_TRUE(loaded.IsGrayScale()) << f.extension;
-        EXPECT_LE(MaxDifference(loaded, grey), f.tolerance) << f.extension;
+        ASSERT_TRUE(loaded.Load(path, f.id));
+        EXPECT_EQ(loaded.IsGrayScale(), f.keepsGrey) << f.extension;
+        EXPECT_LE(MaxDifference(loaded, grey), f.id == ImageFormat::Jpeg ? f.tolerance : 0)
+            << f.extension;
 
         const std::string alphaPath = folder.File(std::string("alpha.") + f.extension);
         ASSERT_TRUE(withAlpha.Save(alphaPath, f.id));
-        ASSERT_TRUE(loaded.Load(alphaPath));
-        EXPECT_EQ(loaded.AlphaIsValid(), f.keepsAlpha) << f.extension;
-        if (f.keepsAlpha) {
+        ASSERT_TRUE(loaded.Load(alphaPath, f.id));
+        EXPECT_EQ(loaded.AlphaIsValid(), f.alpha != kAlphaDropped) << f.extension;
+        if (f.alpha == kAlphaExact) {
             EXPECT_EQ(std::memcmp(loaded.AlphaGetPointer(), withAlpha.AlphaGetPointer(), 16 * 8), 0)
                 << f.extension;
         }
@@ -276,11 +302,13 @@ TEST(FileFormatTest, ProbesReadSizeAndDepthOfEveryWritableFormat)
             const std::string path = folder.File(std::string("probe.") + f.extension);
             ASSERT_TRUE(picture->Save(path, f.id));
             CxImageProbe probe;
-            ASSERT_TRUE(CxImage::Probe(path, probe)) << f.extension;
+            ASSERT_TRUE(CxImage::Probe(path, probe, f.id)) << f.extension;
             EXPECT_EQ(probe.type, f.id);
             EXPECT_EQ(probe.width, 33);
             EXPECT_EQ(probe.height, 17);
-            const int expectedBpp = picture == &palette && f.keepsPalette ? 8 : 24;
+            int expectedBpp = picture == &palette && f.keepsPalette ? 8 : 24;
+            if (f.id == ImageFormat::Gif || f.id == ImageFormat::Ska)
+                expectedBpp = 8;
             EXPECT_EQ(probe.bpp, expectedBpp) << f.extension;
         }
     }

@@ -69,9 +69,16 @@ toff_t SizeProc(thandle_t handle)
     return s->out ? s->out->size() : s->size;
 }
 
-int MapProc(thandle_t, void**, toff_t*)
+// Reading maps the caller's bytes directly, so strips decode without a copy; libtiff never
+// writes into mapped data.
+int MapProc(thandle_t handle, void** base, toff_t* size)
 {
-    return 0;
+    auto* s = static_cast<Stream*>(handle);
+    if (s->out || !s->data)
+        return 0;
+    *base = const_cast<std::uint8_t*>(s->data);
+    *size = s->size;
+    return 1;
 }
 
 void UnmapProc(thandle_t, void*, toff_t) { }
@@ -188,7 +195,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     Stream stream;
     stream.data = data.data();
     stream.size = data.size();
-    TiffPtr tif = Open(stream, "rm");
+    TiffPtr tif = Open(stream, "r");
     if (!tif) {
         error = Damaged(stream);
         return false;
@@ -259,15 +266,25 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
         error = Damaged(stream);
         return false;
     }
+    if (std::uint64_t(lineSize) > image.GetEffWidth() && (rgbLayout || greyLayout) && bps == 8
+        && spp <= 3) {
+        error = Damaged(stream);
+        return false;
+    }
     std::vector<std::uint8_t> line(std::size_t(lineSize) + 16);
     if (rgbLayout && hasAlpha)
         image.AlphaCreate();
     std::uint8_t* alpha = image.AlphaGetPointer();
     const int maxValue = (1 << std::min<int>(bps, 8)) - 1;
+    // 8-bit RGB and 8-bit grey rows decode straight into the picture's rows (each at least
+    // a scanline long); everything else goes through the line buffer.
+    const bool direct = (rgbLayout && bps == 8 && spp == 3)
+        || (greyLayout && bps == 8 && photometric == PHOTOMETRIC_MINISBLACK);
     for (int y = 0; y < h; ++y) {
         // A strip that fails to decode leaves the rest of the picture black, as other
         // readers show a damaged file; an error in the first row fails the load.
-        if (TIFFReadScanline(tif.get(), line.data(), std::uint32_t(y), 0) < 0) {
+        std::uint8_t* target = direct ? image.GetRow(y) : line.data();
+        if (TIFFReadScanline(tif.get(), target, std::uint32_t(y), 0) < 0) {
             if (y == 0) {
                 error = Damaged(stream);
                 return false;
@@ -275,6 +292,14 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
             for (int rest = y; rest < h; ++rest)
                 std::memset(image.GetRow(rest), 0, image.GetEffWidth());
             break;
+        }
+        if (direct) {
+            if (rgbLayout) {
+                std::uint8_t* p = target;
+                for (int x = 0; x < w; ++x, p += 3)
+                    std::swap(p[0], p[2]);
+            }
+            continue;
         }
         std::uint8_t* out = image.GetRow(y);
         const std::uint8_t* in = line.data();

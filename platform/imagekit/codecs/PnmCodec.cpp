@@ -1,0 +1,224 @@
+// PNM family reader (P1 to P6, plain and raw, any maximum value) and writer (P5 grey or
+// P6 colour, maximum 255).
+#include "platform/imagekit/codecs/ByteReader.h"
+#include "platform/imagekit/codecs/Codecs.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace imagekit {
+namespace {
+
+// Reads the header's decimal fields, skipping white space and '#' comments.
+class Tokens
+{
+public:
+    explicit Tokens(Bytes data, std::size_t pos)
+        : data_(data)
+        , pos_(pos)
+    { }
+
+    bool Number(std::uint32_t& value)
+    {
+        SkipSpace();
+        std::size_t digits = 0;
+        std::uint64_t v = 0;
+        while (pos_ < data_.size() && std::isdigit(data_[pos_])) {
+            v = v * 10 + (data_[pos_++] - '0');
+            if (++digits > 9)
+                return false;
+        }
+        value = std::uint32_t(v);
+        return digits > 0;
+    }
+    // One bit of a plain P1 file: '0' or '1', spaces optional.
+    bool Bit(int& bit)
+    {
+        SkipSpace();
+        if (pos_ >= data_.size() || (data_[pos_] != '0' && data_[pos_] != '1'))
+            return false;
+        bit = data_[pos_++] - '0';
+        return true;
+    }
+    void SkipSpace()
+    {
+        while (pos_ < data_.size()) {
+            if (data_[pos_] == '#') {
+                while (pos_ < data_.size() && data_[pos_] != '\n' && data_[pos_] != '\r')
+                    ++pos_;
+            } else if (std::isspace(data_[pos_])) {
+                ++pos_;
+            } else {
+                break;
+            }
+        }
+    }
+    std::size_t pos() const { return pos_; }
+    void Advance(std::size_t n) { pos_ += n; }
+
+private:
+    Bytes data_;
+    std::size_t pos_;
+};
+
+struct PnmHeader
+{
+    int kind = 0; // 1..6
+    std::uint32_t width = 0, height = 0, maxValue = 1;
+    std::size_t dataOffset = 0;
+};
+
+bool ReadHeader(Bytes data, PnmHeader& h, std::string& error)
+{
+    if (data.size() < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '6'
+        || !std::isspace(data[2])) {
+        error = "Not a PNM file.";
+        return false;
+    }
+    h.kind = data[1] - '0';
+    Tokens t(data, 2);
+    const bool bitmap = h.kind == 1 || h.kind == 4;
+    if (!t.Number(h.width) || !t.Number(h.height) || (!bitmap && !t.Number(h.maxValue))) {
+        error = "The PNM header is damaged.";
+        return false;
+    }
+    if (h.maxValue == 0 || h.maxValue > 65535) {
+        error = "Unsupported PNM maximum value.";
+        return false;
+    }
+    // Raw data starts after exactly one white-space character.
+    h.dataOffset = t.pos() + (h.kind >= 4 ? 1 : 0);
+    if (h.dataOffset > data.size()) {
+        error = "The PNM file is truncated.";
+        return false;
+    }
+    return CheckDimensions(h.width, h.height, error);
+}
+
+} // namespace
+
+bool SniffPnm(Bytes data)
+{
+    return data.size() >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6'
+        && std::isspace(data[2]);
+}
+
+bool ProbePnm(Bytes data, CxImageProbe& probe, std::string& error)
+{
+    PnmHeader h;
+    if (!ReadHeader(data, h, error))
+        return false;
+    probe.width = int(h.width);
+    probe.height = int(h.height);
+    const int sampleBits = h.maxValue > 255 ? 16 : 8;
+    probe.bpp = (h.kind == 1 || h.kind == 4)
+        ? 1
+        : ((h.kind == 3 || h.kind == 6) ? 3 * sampleBits : sampleBits);
+    return true;
+}
+
+bool DecodePnm(Bytes data, CxImage& image, const DecodeRequest&, std::string& error)
+{
+    PnmHeader h;
+    if (!ReadHeader(data, h, error))
+        return false;
+    const int channels = (h.kind == 3 || h.kind == 6) ? 3 : 1;
+    const std::size_t samples = std::size_t(h.width) * h.height * channels;
+    const std::size_t remaining = data.size() - h.dataOffset;
+    const int sampleBytes = h.maxValue > 255 ? 2 : 1;
+    std::size_t needed = 0;
+    switch (h.kind) {
+    case 1:
+        needed = samples;
+        break; // one character per pixel at least
+    case 2:
+    case 3:
+        needed = samples * 2 - 1;
+        break; // digit and separator
+    case 4:
+        needed = (std::size_t(h.width) + 7) / 8 * h.height;
+        break;
+    default:
+        needed = samples * sampleBytes;
+    }
+    if (remaining < needed) {
+        error = "The PNM pixel data is truncated.";
+        return false;
+    }
+    if (!CxImageAccess::CreateUninitialized(
+            image, int(h.width), int(h.height), channels == 3 ? 24 : 8, error))
+        return false;
+    image.SetFileBpp(h.kind == 1 || h.kind == 4 ? 1 : channels * sampleBytes * 8);
+
+    auto scale = [&](std::uint32_t v) {
+        v = std::min(v, h.maxValue);
+        return std::uint8_t((std::uint64_t(v) * 255 + h.maxValue / 2) / h.maxValue);
+    };
+    Tokens t(data, h.dataOffset);
+    const std::uint8_t* raw = data.data() + h.dataOffset;
+    for (std::uint32_t y = 0; y < h.height; ++y) {
+        std::uint8_t* out = image.GetRow(int(y));
+        for (std::uint32_t x = 0; x < h.width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                std::uint8_t value = 0;
+                const std::size_t index = (std::size_t(y) * h.width + x) * channels + c;
+                switch (h.kind) {
+                case 1: {
+                    int bit = 0;
+                    if (!t.Bit(bit)) {
+                        error = "The PNM pixel data is damaged.";
+                        return false;
+                    }
+                    value = bit ? 0 : 255; // 1 is black
+                    break;
+                }
+                case 2:
+                case 3: {
+                    std::uint32_t v = 0;
+                    if (!t.Number(v)) {
+                        error = "The PNM pixel data is damaged.";
+                        return false;
+                    }
+                    value = scale(v);
+                    break;
+                }
+                case 4: {
+                    const std::size_t rowBytes = (std::size_t(h.width) + 7) / 8;
+                    value = (raw[rowBytes * y + (x >> 3)] >> (7 - (x & 7))) & 1 ? 0 : 255;
+                    break;
+                }
+                default:
+                    value = sampleBytes == 1
+                        ? scale(raw[index])
+                        : scale(std::uint32_t(raw[2 * index] << 8) | raw[2 * index + 1]);
+                }
+                // Colour samples come red first; our rows are blue first.
+                out[channels == 3 ? 3 * x + (2 - c) : x] = value;
+            }
+        }
+    }
+    return true;
+}
+
+bool EncodePnm(const CxImage& image, std::vector<std::uint8_t>& out, std::string&, std::string&)
+{
+    const int width = image.GetWidth(), height = image.GetHeight();
+    const bool grey = image.IsGrayScale();
+    const std::string header = std::string(grey ? "P5" : "P6") + "\n" + std::to_string(width) + " "
+        + std::to_string(height) + "\n255\n";
+    out.assign(header.begin(), header.end());
+    std::vector<std::uint8_t> row(std::size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        if (grey) {
+            out.insert(out.end(), image.GetRow(y), image.GetRow(y) + width);
+            continue;
+        }
+        ComposeBgr(image, y, row.data());
+        for (int x = 0; x < width; ++x)
+            std::swap(row[3 * std::size_t(x)], row[3 * std::size_t(x) + 2]);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return true;
+}
+
+} // namespace imagekit
