@@ -1,8 +1,9 @@
 // One-pass rendering of the live adjustments. Brightness, contrast and gamma are per-byte
 // tables, so they are composed into one table (taken from the kit's own operations on a
-// ramp, so the numbers are the kit's); saturation works per pixel; the unsharp mask needs
-// the rows around each output row, so it runs over bands of rows with a ring of blurred
-// rows; levels are one more table at the end. Bands of rows render on separate threads.
+// ramp, so the numbers are the kit's); saturation is the kit's own too, run on small strips
+// of rows while they are in cache; the unsharp mask needs the rows around each output row,
+// so it runs over bands of rows with a ring of blurred rows; levels are one more table at
+// the end. Bands of rows render on separate threads.
 #include "picture/AdjustmentRender.h"
 
 #include "picture/Levels.h"
@@ -39,47 +40,24 @@ namespace {
 
 using Bgr = std::array<std::uint8_t, 3>;
 
-// The kit's saturation change for one pixel, as a factor on the distance from the pixel's
-// lightness per (max - min, denominator) pair, in 16.16 fixed point.
-class Saturator
+// Saturation through the kit's own operation, on a strip of rows a band owns, so the
+// numbers are the kit's to the last rounding.
+class SaturationStrip
 {
 public:
-    explicit Saturator(int s)
-        : factor_(256 * 256, 1 << 16)
-    {
-        for (int d = 1; d < 256; ++d) {
-            for (int den = d; den < 256; ++den) {
-                const double sat = 255.0 * d / den;
-                const double target = std::clamp(sat + s, 0.0, 255.0);
-                factor_[std::size_t(d * 256 + den)]
-                    = std::int32_t(std::lround(target / sat * 65536.0));
-            }
-        }
-    }
+    static constexpr int kRows = 8;
 
-    void Apply(std::uint8_t* p) const
+    SaturationStrip(int width, int saturation)
+        : saturation_(saturation)
     {
-        const int b = p[0], g = p[1], r = p[2];
-        const int hi = std::max(std::max(b, g), r);
-        const int lo = std::min(std::min(b, g), r);
-        const int d = hi - lo;
-        if (d == 0)
-            return;
-        const int sum = hi + lo;
-        const int den = sum <= 255 ? sum : 510 - sum;
-        const std::int32_t f = factor_[std::size_t(d * 256 + den)];
-        const std::int32_t base = sum * 65536 + 65536;
-        auto channel = [&](int v) {
-            const std::int32_t x = (base + f * (2 * v - sum)) >> 17;
-            return std::uint8_t(x < 0 ? 0 : (x > 255 ? 255 : x));
-        };
-        p[0] = channel(b);
-        p[1] = channel(g);
-        p[2] = channel(r);
+        strip_.Create(width, kRows, 24);
     }
+    std::uint8_t* Row(int i) { return strip_.GetRow(i); }
+    void Apply() { strip_.Saturate(saturation_, 1); }
 
 private:
-    std::vector<std::int32_t> factor_;
+    CxImage strip_;
+    int saturation_ = 0;
 };
 
 enum class Kind
@@ -97,7 +75,7 @@ struct Plan
     LevelsTable levels {};
     LevelsTable toneAndLevels {};
     bool levelsActive = false;
-    const Saturator* saturator = nullptr;
+    int saturation = 0; // 0: no saturation step
     std::array<Bgr, 256> palette {}; // palette pictures: entries after tone and saturation
     std::array<Bgr, 256> paletteAndLevels {};
     float strength = 0;
@@ -136,7 +114,8 @@ int Reflect(int i, int n)
 }
 
 // One row before sharpening and levels: tone table and saturation, palette expanded.
-void PreRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* out, int width)
+void PreRow(
+    const Plan& plan, SaturationStrip* strip, const std::uint8_t* in, std::uint8_t* out, int width)
 {
     switch (plan.kind) {
     case Kind::Grey:
@@ -148,31 +127,39 @@ void PreRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* out, int wid
             std::memcpy(out + 3 * x, plan.palette[in[x]].data(), 3);
         break;
     case Kind::Colour:
+        if (!strip) {
+            for (int i = 0; i < 3 * width; ++i)
+                out[i] = plan.tone[in[i]];
+            break;
+        }
         for (int i = 0; i < 3 * width; ++i)
-            out[i] = plan.tone[in[i]];
-        if (plan.saturator)
-            for (int x = 0; x < width; ++x)
-                plan.saturator->Apply(out + 3 * x);
+            strip->Row(0)[i] = plan.tone[in[i]];
+        strip->Apply();
+        std::memcpy(out, strip->Row(0), std::size_t(width) * 3);
         break;
     }
 }
 
-// Rows y0..y1 without the unsharp mask: one table, or the per-pixel saturation between
-// the tone and levels tables.
+// Rows y0..y1 without the unsharp mask: one table, or the saturation between the tone and
+// levels tables, a few rows at a time.
 void RenderRowsDirect(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
     const int width = src.GetWidth();
-    for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* in = src.GetRow(y);
-        std::uint8_t* out = dst.GetRow(y);
-        if (plan.kind == Kind::Palette) {
+    if (plan.kind == Kind::Palette) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* in = src.GetRow(y);
+            std::uint8_t* out = dst.GetRow(y);
             for (int x = 0; x < width; ++x)
                 std::memcpy(out + 3 * x, plan.paletteAndLevels[in[x]].data(), 3);
-            continue;
         }
-        const int bytes = plan.kind == Kind::Grey ? width : 3 * width;
-        if (!plan.saturator) {
-            const auto& table = plan.toneAndLevels;
+        return;
+    }
+    const int bytes = plan.kind == Kind::Grey ? width : 3 * width;
+    if (plan.saturation == 0 || plan.kind == Kind::Grey) {
+        const auto& table = plan.toneAndLevels;
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* in = src.GetRow(y);
+            std::uint8_t* out = dst.GetRow(y);
             int i = 0;
             for (; i + 4 <= bytes; i += 4) {
                 const std::uint8_t a = table[in[i]], b = table[in[i + 1]], c = table[in[i + 2]],
@@ -184,18 +171,27 @@ void RenderRowsDirect(const Plan& plan, const CxImage& src, CxImage& dst, int y0
             }
             for (; i < bytes; ++i)
                 out[i] = table[in[i]];
-            continue;
         }
-        for (int i = 0; i < bytes; ++i)
-            out[i] = plan.tone[in[i]];
-        for (int x = 0; x < width; ++x) {
-            std::uint8_t* p = out + 3 * x;
-            plan.saturator->Apply(p);
-            if (plan.levelsActive) {
-                p[0] = plan.levels[p[0]];
-                p[1] = plan.levels[p[1]];
-                p[2] = plan.levels[p[2]];
-            }
+        return;
+    }
+    SaturationStrip strip(width, plan.saturation);
+    for (int y = y0; y < y1; y += SaturationStrip::kRows) {
+        const int rows = std::min(SaturationStrip::kRows, y1 - y);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* in = src.GetRow(y + r);
+            std::uint8_t* s = strip.Row(r);
+            for (int i = 0; i < bytes; ++i)
+                s[i] = plan.tone[in[i]];
+        }
+        strip.Apply();
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* s = strip.Row(r);
+            std::uint8_t* out = dst.GetRow(y + r);
+            if (plan.levelsActive)
+                for (int i = 0; i < bytes; ++i)
+                    out[i] = plan.levels[s[i]];
+            else
+                std::memcpy(out, s, std::size_t(bytes));
         }
     }
 }
@@ -225,11 +221,14 @@ void RenderRowsSharpened(const Plan& plan, const CxImage& src, CxImage& dst, int
     }
     auto slot = [&](int row) { return (row - (y0 - R)) % kRing; };
     const float s = plan.strength;
+    std::optional<SaturationStrip> strip;
+    if (plan.kind == Kind::Colour && plan.saturation != 0)
+        strip.emplace(width, plan.saturation);
 
     for (int r = y0 - R; r < y1 + R; ++r) {
         std::uint8_t* p = pre.data() + std::size_t(slot(r)) * std::size_t(padded);
         std::uint8_t* centre = p + R * C;
-        PreRow(plan, src.GetRow(Reflect(r, height)), centre, width);
+        PreRow(plan, strip ? &*strip : nullptr, src.GetRow(Reflect(r, height)), centre, width);
         for (int k = 1; k <= R; ++k) {
             std::memcpy(centre - k * C, centre + leftSource[k] * C, C);
             std::memcpy(centre + (width - 1 + k) * C, centre + rightSource[k] * C, C);
@@ -362,16 +361,23 @@ bool RenderAdjustments(
     for (int v = 0; v < 256; ++v)
         plan.toneAndLevels[std::size_t(v)] = plan.levels[plan.tone[std::size_t(v)]];
     // Grey pixels have no saturation to change.
-    std::optional<Saturator> saturator;
-    if (settings.saturation != 0 && plan.kind != Kind::Grey)
-        plan.saturator = &saturator.emplace(settings.saturation);
+    plan.saturation = plan.kind == Kind::Grey ? 0 : settings.saturation;
     if (plan.kind == Kind::Palette) {
+        // The 256 colours through tone and saturation once, as a 256 x 1 picture.
         const auto palette = source.GetPalette();
+        CxImage colours;
+        colours.Create(256, 1, 24);
+        std::uint8_t* row = colours.GetRow(0);
         for (std::size_t i = 0; i < 256; ++i) {
             const CxRgbQuad c = i < palette.size() ? palette[i] : CxRgbQuad {};
-            Bgr bgr = {plan.tone[c.blue], plan.tone[c.green], plan.tone[c.red]};
-            if (plan.saturator)
-                plan.saturator->Apply(bgr.data());
+            row[3 * i] = plan.tone[c.blue];
+            row[3 * i + 1] = plan.tone[c.green];
+            row[3 * i + 2] = plan.tone[c.red];
+        }
+        if (plan.saturation != 0)
+            colours.Saturate(plan.saturation, 1);
+        for (std::size_t i = 0; i < 256; ++i) {
+            const Bgr bgr = {row[3 * i], row[3 * i + 1], row[3 * i + 2]};
             plan.palette[i] = bgr;
             plan.paletteAndLevels[i]
                 = {plan.levels[bgr[0]], plan.levels[bgr[1]], plan.levels[bgr[2]]};

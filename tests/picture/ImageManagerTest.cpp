@@ -290,15 +290,16 @@ TEST_F(ImageManagerTest, SavesByExtension)
     EXPECT_TRUE(SamePixels(back, Display(*m)));
     EXPECT_TRUE(log.shown.empty());
 
-    // A 24-bit picture as GIF: the true-colour notice first, then whatever the kit does.
-    m->SaveImage(folder_.File("out.gif").c_str());
+    // A 24-bit picture as GIF: the true-colour notice first, then the file all the same.
+    EXPECT_NE(m->SaveImage(folder_.File("out.gif").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder_.File("out.gif")));
     ASSERT_EQ(log.shown.size(), 1u);
     EXPECT_TRUE(log.shown[0].first.startsWith("The image will be saved as a true color GIF!"));
     EXPECT_EQ(log.shown[0].second, MB_ICONINFORMATION);
 
     // An 8-bit picture as GIF: no notice.
     ASSERT_EQ(m->LoadImage(folder_.File("grey.bmp").c_str(), true), 1);
-    m->SaveImage(folder_.File("grey.gif").c_str());
+    EXPECT_NE(m->SaveImage(folder_.File("grey.gif").c_str()), 0);
     EXPECT_EQ(log.shown.size(), 1u);
 
     EXPECT_EQ(m->SaveImageAs(nullptr, folder_.File("x.bmp").c_str()), 0);
