@@ -1,6 +1,7 @@
 // The open and save dialogs: their filters, the preselected row and the chosen type.
 #include "picture/DataFolder.h"
 #include "picture/ImageFileDialog.h"
+#include "picture/ImageManager.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/picture/PictureTestSupport.h"
 
@@ -96,6 +97,41 @@ TEST(FileDialogTest, PreselectsTheTypeAndReportsTheChosenOne)
     EXPECT_EQ(PromptForImageFile(name, nullptr, 0, 0, false, &type), 0);
     EXPECT_EQ(name, "kept");
     EXPECT_EQ(type, 4);
+}
+
+TEST(FileDialogTest, SaveWithOverlaysAsksForTheFileFirst)
+{
+    TempFolder folder;
+    CxImage picture = RandomColourPicture(8, 6);
+    ASSERT_TRUE(picture.Save(folder.File("shot.bmp"), ImageFormat::Bmp));
+    CImageManager* m = CImageManager::NewInstance();
+    std::string written = "untouched";
+    EXPECT_EQ(m->PromptSaveWithOverlays(&written, true), 0); // no picture, no dialog
+
+    // Loaded without file information: a neutral name in the picture's format.
+    ASSERT_EQ(m->LoadImage(folder.File("shot.bmp").c_str(), false), 1);
+    WhenShown([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Save image file");
+        EXPECT_TRUE(dialog.selectedFiles().value(0).endsWith("/UntitledImage.bmp"));
+        EXPECT_EQ(dialog.selectedNameFilter(), "BMP files (*.bmp)");
+        dialog.selectNameFilter("PNG files (*.png)");
+        dialog.selectFile(QString::fromStdString(folder.File("burned.png")));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    ASSERT_EQ(m->PromptSaveWithOverlays(&written, true), 1);
+    EXPECT_EQ(written, folder.File("burned.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("burned.png")));
+
+    // With file information the dialog starts at the picture itself; Cancel writes nothing.
+    ASSERT_EQ(m->LoadImage(folder.File("shot.bmp").c_str(), true), 1);
+    WhenShown([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.selectedFiles().value(0), QString::fromStdString(folder.File("shot.bmp")));
+        dialog.reject();
+    });
+    written = "untouched";
+    EXPECT_EQ(m->PromptSaveWithOverlays(&written, true), 0);
+    EXPECT_EQ(written, "untouched");
+    CImageManager::DeleteInstance(m);
 }
 
 TEST(DataFolderTest, MadeUnderTheUsersDataFolderAndAFileInItsPlaceIsToldOnce)
