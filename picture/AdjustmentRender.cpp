@@ -7,6 +7,7 @@
 #include "picture/AdjustmentRender.h"
 
 #include "picture/Levels.h"
+#include "picture/TableLookup.h"
 #include "platform/imagekit/CxImage.h"
 
 #include <algorithm>
@@ -47,10 +48,10 @@ class SaturationStrip
 public:
     static constexpr int kRows = 8;
 
-    SaturationStrip(int width, int saturation)
+    SaturationStrip(int width, int rows, int saturation)
         : saturation_(saturation)
     {
-        strip_.Create(width, kRows, 24);
+        strip_.Create(width, rows, 24);
     }
     std::uint8_t* Row(int i) { return strip_.GetRow(i); }
     void Apply() { strip_.Saturate(saturation_, 1); }
@@ -119,8 +120,7 @@ void PreRow(
 {
     switch (plan.kind) {
     case Kind::Grey:
-        for (int x = 0; x < width; ++x)
-            out[x] = plan.tone[in[x]];
+        LookUp(in, out, std::size_t(width), plan.tone.data());
         break;
     case Kind::Palette:
         for (int x = 0; x < width; ++x)
@@ -128,12 +128,10 @@ void PreRow(
         break;
     case Kind::Colour:
         if (!strip) {
-            for (int i = 0; i < 3 * width; ++i)
-                out[i] = plan.tone[in[i]];
+            LookUp(in, out, std::size_t(width) * 3, plan.tone.data());
             break;
         }
-        for (int i = 0; i < 3 * width; ++i)
-            strip->Row(0)[i] = plan.tone[in[i]];
+        LookUp(in, strip->Row(0), std::size_t(width) * 3, plan.tone.data());
         strip->Apply();
         std::memcpy(out, strip->Row(0), std::size_t(width) * 3);
         break;
@@ -156,42 +154,21 @@ void RenderRowsDirect(const Plan& plan, const CxImage& src, CxImage& dst, int y0
     }
     const int bytes = plan.kind == Kind::Grey ? width : 3 * width;
     if (plan.saturation == 0 || plan.kind == Kind::Grey) {
-        const auto& table = plan.toneAndLevels;
-        for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* in = src.GetRow(y);
-            std::uint8_t* out = dst.GetRow(y);
-            int i = 0;
-            for (; i + 4 <= bytes; i += 4) {
-                const std::uint8_t a = table[in[i]], b = table[in[i + 1]], c = table[in[i + 2]],
-                                   d = table[in[i + 3]];
-                out[i] = a;
-                out[i + 1] = b;
-                out[i + 2] = c;
-                out[i + 3] = d;
-            }
-            for (; i < bytes; ++i)
-                out[i] = table[in[i]];
-        }
+        for (int y = y0; y < y1; ++y)
+            LookUp(src.GetRow(y), dst.GetRow(y), std::size_t(bytes), plan.toneAndLevels.data());
         return;
     }
-    SaturationStrip strip(width, plan.saturation);
+    SaturationStrip strip(width, SaturationStrip::kRows, plan.saturation);
     for (int y = y0; y < y1; y += SaturationStrip::kRows) {
         const int rows = std::min(SaturationStrip::kRows, y1 - y);
-        for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* in = src.GetRow(y + r);
-            std::uint8_t* s = strip.Row(r);
-            for (int i = 0; i < bytes; ++i)
-                s[i] = plan.tone[in[i]];
-        }
+        for (int r = 0; r < rows; ++r)
+            LookUp(src.GetRow(y + r), strip.Row(r), std::size_t(bytes), plan.tone.data());
         strip.Apply();
         for (int r = 0; r < rows; ++r) {
-            const std::uint8_t* s = strip.Row(r);
-            std::uint8_t* out = dst.GetRow(y + r);
             if (plan.levelsActive)
-                for (int i = 0; i < bytes; ++i)
-                    out[i] = plan.levels[s[i]];
+                LookUp(strip.Row(r), dst.GetRow(y + r), std::size_t(bytes), plan.levels.data());
             else
-                std::memcpy(out, s, std::size_t(bytes));
+                std::memcpy(dst.GetRow(y + r), strip.Row(r), std::size_t(bytes));
         }
     }
 }
@@ -200,16 +177,21 @@ void RenderRowsDirect(const Plan& plan, const CxImage& src, CxImage& dst, int y0
 // weights beyond it are 0). The horizontal blur of each needed row is kept in a ring of
 // 2R + 1 rows together with the row before sharpening.
 template <int C, int R>
-void RenderRowsSharpened(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+[[gnu::always_inline]] inline void RenderRowsSharpened(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
     const int width = src.GetWidth();
     const int height = src.GetHeight();
+    if (width <= 0 || height <= 0)
+        return;
     const int rowLen = width * C;
     const int padded = (width + 2 * R) * C;
     constexpr int kRing = 2 * R + 1;
-    std::vector<std::uint8_t> pre(std::size_t(kRing) * std::size_t(padded));
-    std::vector<std::uint16_t> horizontal(std::size_t(kRing) * std::size_t(rowLen));
-    std::vector<std::uint32_t> vertical(static_cast<std::size_t>(rowLen));
+    const std::size_t rowBytes = std::size_t(unsigned(rowLen));
+    const std::size_t paddedBytes = std::size_t(unsigned(padded));
+    std::vector<std::uint8_t> pre(kRing * paddedBytes);
+    std::vector<std::uint16_t> horizontal(kRing * rowBytes);
+    std::vector<std::uint32_t> vertical(rowBytes);
 
     int w[R + 1];
     for (int i = 0; i <= R; ++i)
@@ -223,7 +205,7 @@ void RenderRowsSharpened(const Plan& plan, const CxImage& src, CxImage& dst, int
     const float s = plan.strength;
     std::optional<SaturationStrip> strip;
     if (plan.kind == Kind::Colour && plan.saturation != 0)
-        strip.emplace(width, plan.saturation);
+        strip.emplace(width, 1, plan.saturation); // one row at a time, as the ring needs them
 
     for (int r = y0 - R; r < y1 + R; ++r) {
         std::uint8_t* p = pre.data() + std::size_t(slot(r)) * std::size_t(padded);
@@ -265,13 +247,13 @@ void RenderRowsSharpened(const Plan& plan, const CxImage& src, CxImage& dst, int
             out[j] = std::uint8_t(std::clamp(sharpened, 0, 255));
         }
         if (plan.levelsActive)
-            for (int j = 0; j < rowLen; ++j)
-                out[j] = plan.levels[out[j]];
+            LookUp(out, out, rowBytes, plan.levels.data());
     }
 }
 
 template <int C>
-void RenderSharpenedFor(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+[[gnu::always_inline]] inline void RenderSharpenedFor(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
     switch (plan.radius) {
     case 0:
@@ -287,6 +269,19 @@ void RenderSharpenedFor(const Plan& plan, const CxImage& src, CxImage& dst, int 
     default:
         return RenderRowsSharpened<C, 5>(plan, src, dst, y0, y1);
     }
+}
+
+// The blur passes are plain loops the compiler vectorises; built once more for wider
+// vector units and picked at load time.
+#if defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+void RenderSharpenedBand(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    if (plan.kind == Kind::Grey)
+        RenderSharpenedFor<1>(plan, src, dst, y0, y1);
+    else
+        RenderSharpenedFor<3>(plan, src, dst, y0, y1);
 }
 
 template <class Band>
@@ -398,10 +393,8 @@ bool RenderAdjustments(
     ForEachBand(source.GetHeight(), threads, [&](int y0, int y1) {
         if (!sharpen)
             RenderRowsDirect(plan, source, target, y0, y1);
-        else if (plan.kind == Kind::Grey)
-            RenderSharpenedFor<1>(plan, source, target, y0, y1);
         else
-            RenderSharpenedFor<3>(plan, source, target, y0, y1);
+            RenderSharpenedBand(plan, source, target, y0, y1);
     });
     return true;
 }

@@ -356,7 +356,9 @@ BOOL CImageManager::PromptSaveWithOverlays(std::string* outPath, BOOL suggestNam
     std::string name = info_.path.empty() ? info_.fileName : info_.path;
     if (suggestName && name.empty()) {
         const std::string filter = GetFileTypeFilter(type);
-        name = "UntitledImage" + (filter.size() >= 5 ? "." + filter.substr(2, 3) : std::string());
+        name = "UntitledImage";
+        if (filter.size() >= 5)
+            name.append(".").append(filter, 2, 3);
     }
     if (!PromptForImageFile(name, nullptr, 0, OFN_PATHMUSTEXIST | OFN_HIDEREADONLY, false, &type))
         return 0;

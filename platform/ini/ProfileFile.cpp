@@ -242,13 +242,16 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
             doc.lines.begin() + std::ptrdiff_t(SectionEnd(doc, header)));
         return Write(file, doc);
     }
-    const std::string entry = std::string(*key) + "=" + std::string(value.value_or(""));
+    std::string entry(*key);
+    entry.append("=").append(value.value_or(std::string_view()));
     if (header == std::string::npos) {
         if (!value)
             return true;
         if (!doc.lines.empty() && !Trim(doc.lines.back()).empty())
             doc.lines.emplace_back();
-        doc.lines.push_back("[" + std::string(section) + "]");
+        std::string header = "[";
+        header.append(section).append("]");
+        doc.lines.push_back(std::move(header));
         doc.lines.push_back(entry);
         doc.endsWithNewline = true;
         return Write(file, doc);
