@@ -285,11 +285,9 @@ void RenderSharpenedBand(const Plan& plan, const CxImage& src, CxImage& dst, int
 }
 
 template <class Band>
-void ForEachBand(int height, int threads, const Band& band)
+void ForEachBand(int height, int threads, int minRows, const Band& band)
 {
-    // Bands below a few dozen rows cost more in thread start-up and kernel overlap than
-    // they save.
-    const int bands = std::clamp(threads, 1, std::max(1, height / 32));
+    const int bands = std::clamp(threads, 1, std::max(1, height / std::max(1, minRows)));
     if (bands == 1) {
         band(0, height);
         return;
@@ -390,7 +388,16 @@ bool RenderAdjustments(
 
     if (!PrepareTarget(source, target, plan.kind == Kind::Grey ? 8 : 24))
         return false;
-    ForEachBand(source.GetHeight(), threads, [&](int y0, int y1) {
+    // A band must carry enough work to repay starting its thread: the table-only render
+    // runs at memory speed, so it splits only over many megabytes; the per-pixel steps
+    // split over a few hundred kilobytes (and never below a few dozen rows, as the
+    // blur reaches five rows beyond its band).
+    const bool tableOnly = !sharpen && (plan.saturation == 0 || plan.kind != Kind::Colour);
+    const std::size_t rowBytes = std::size_t(source.GetWidth()) * (plan.kind == Kind::Grey ? 1 : 3);
+    const std::size_t minBandBytes = tableOnly ? 16u << 20 : 256u << 10;
+    const int minRows
+        = int(std::max<std::size_t>(32, minBandBytes / std::max<std::size_t>(rowBytes, 1)));
+    ForEachBand(source.GetHeight(), threads, minRows, [&](int y0, int y1) {
         if (!sharpen)
             RenderRowsDirect(plan, source, target, y0, y1);
         else

@@ -114,6 +114,9 @@ void BM_FullReRender(benchmark::State& state)
     CImageManager& m = Manager(mp);
     m.SetRenderThreads(ThreadsFor(int(state.range(1))));
     int brightness = 10;
+    // One run first: fresh buffers fault their pages in once, which is not the steady state.
+    SetAllAdjustments(m, 12);
+    m.ApplyPendingAdjustments();
     for (auto _ : state) {
         SetAllAdjustments(m, brightness ^= 1); // a changed request, as a dragged slider gives
         benchmark::DoNotOptimize(m.ApplyPendingAdjustments());
@@ -140,7 +143,7 @@ void BM_OpenCvReference(benchmark::State& state)
     }
     cv::Mat toned, hls, blurred, sharpened, out;
     const double strength = 1.5;
-    for (auto _ : state) {
+    auto run = [&] {
         cv::LUT(src, tone, toned);
         cv::cvtColor(toned, hls, cv::COLOR_BGR2HLS_FULL);
         cv::LUT(hls, saturation, hls);
@@ -148,6 +151,10 @@ void BM_OpenCvReference(benchmark::State& state)
         cv::GaussianBlur(toned, blurred, cv::Size(11, 11), strength);
         cv::addWeighted(toned, 1.0 + strength, blurred, -strength, 0, sharpened);
         cv::LUT(sharpened, levels, out);
+    };
+    run(); // allocates the intermediate pictures once
+    for (auto _ : state) {
+        run();
         benchmark::DoNotOptimize(out.data);
     }
     Report(state, mp);
@@ -159,6 +166,8 @@ void BM_TableReRender(benchmark::State& state)
     CImageManager& m = Manager(mp);
     m.SetRenderThreads(ThreadsFor(int(state.range(1))));
     int brightness = 10;
+    SetTableAdjustments(m, 12);
+    m.ApplyPendingAdjustments();
     for (auto _ : state) {
         SetTableAdjustments(m, brightness ^= 1);
         benchmark::DoNotOptimize(m.ApplyPendingAdjustments());
@@ -173,6 +182,7 @@ void BM_CopyPicture(benchmark::State& state)
     const int mp = int(state.range(0));
     const CxImage& source = Picture(mp);
     CxImage target(source);
+    target.Copy(source);
     for (auto _ : state) {
         target.Copy(source);
         benchmark::DoNotOptimize(target.GetBits());
