@@ -271,17 +271,45 @@ template <int C>
     }
 }
 
-// The blur passes are plain loops the compiler vectorises; built once more for wider
-// vector units and picked at load time.
-#if defined(__x86_64__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
-void RenderSharpenedBand(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+[[gnu::always_inline]] inline void RenderSharpenedBandWith(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
     if (plan.kind == Kind::Grey)
         RenderSharpenedFor<1>(plan, src, dst, y0, y1);
     else
         RenderSharpenedFor<3>(plan, src, dst, y0, y1);
+}
+
+// The blur passes are plain loops the compiler vectorises; they are built once more for
+// wider vector units and picked by what the processor has. (Picked at the call rather
+// than by load-time resolvers, which run before a sanitizer's runtime is ready.)
+#if defined(__x86_64__)
+__attribute__((target("avx512f,avx512bw,avx512vl,avx2,bmi2"))) void RenderSharpenedBandWide(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    RenderSharpenedBandWith(plan, src, dst, y0, y1);
+}
+
+__attribute__((target("avx2,bmi2"))) void RenderSharpenedBandAvx2(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    RenderSharpenedBandWith(plan, src, dst, y0, y1);
+}
+#endif
+
+void RenderSharpenedBand(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+#if defined(__x86_64__)
+    static const int level
+        = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
+        ? 2
+        : (__builtin_cpu_supports("avx2") ? 1 : 0);
+    if (level == 2)
+        return RenderSharpenedBandWide(plan, src, dst, y0, y1);
+    if (level == 1)
+        return RenderSharpenedBandAvx2(plan, src, dst, y0, y1);
+#endif
+    RenderSharpenedBandWith(plan, src, dst, y0, y1);
 }
 
 template <class Band>
