@@ -1,0 +1,437 @@
+// One-pass rendering of the live adjustments. Brightness, contrast and gamma are per-byte
+// tables, so they are composed into one table (taken from the kit's own operations on a
+// ramp, so the numbers are the kit's); saturation is the kit's own too, run on small strips
+// of rows while they are in cache; the unsharp mask needs the rows around each output row,
+// so it runs over bands of rows with a ring of blurred rows; levels are one more table at
+// the end. Bands of rows render on separate threads.
+#include "picture/AdjustmentRender.h"
+
+#include "picture/Levels.h"
+#include "picture/TableLookup.h"
+#include "platform/imagekit/CxImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace picture {
+
+bool AdjustmentSettings::IsNeutral() const
+{
+    return *this == AdjustmentSettings {};
+}
+
+std::array<int, 11> SharpenWeights(float strength)
+{
+    std::array<int, 11> weights {};
+    if (!(strength > 0))
+        return weights;
+    const double n = 1.0 / (2.0 * double(strength) * double(strength));
+    for (int i = -5; i <= 5; ++i)
+        weights[std::size_t(i + 5)]
+            = int(std::trunc(1000.0 * std::sqrt(n / std::numbers::pi) * std::exp(-n * i * i)));
+    return weights;
+}
+
+namespace {
+
+using Bgr = std::array<std::uint8_t, 3>;
+
+// Saturation through the kit's own operation, on a strip of rows a band owns, so the
+// numbers are the kit's to the last rounding.
+class SaturationStrip
+{
+public:
+    static constexpr int kRows = 8;
+
+    SaturationStrip(int width, int rows, int saturation)
+        : saturation_(saturation)
+    {
+        strip_.Create(width, rows, 24);
+    }
+    std::uint8_t* Row(int i) { return strip_.GetRow(i); }
+    void Apply() { strip_.Saturate(saturation_, 1); }
+
+private:
+    CxImage strip_;
+    int saturation_ = 0;
+};
+
+enum class Kind
+{
+    Grey,
+    Palette,
+    Colour
+};
+
+// Everything a band needs, prepared once per render.
+struct Plan
+{
+    Kind kind = Kind::Colour;
+    LevelsTable tone {}; // brightness, contrast and gamma together
+    LevelsTable levels {};
+    LevelsTable toneAndLevels {};
+    bool levelsActive = false;
+    int saturation = 0; // 0: no saturation step
+    std::array<Bgr, 256> palette {}; // palette pictures: entries after tone and saturation
+    std::array<Bgr, 256> paletteAndLevels {};
+    float strength = 0;
+    std::array<int, 11> weights {};
+    int radius = 0;
+};
+
+LevelsTable ToneTable(const AdjustmentSettings& s)
+{
+    CxImage ramp;
+    ramp.Create(256, 1, 24);
+    std::uint8_t* row = ramp.GetRow(0);
+    for (int v = 0; v < 256; ++v)
+        std::fill_n(row + 3 * v, 3, std::uint8_t(v));
+    if (s.brightness != 0)
+        ramp.Light(s.brightness, 0);
+    if (s.contrast != 0)
+        ramp.Light(0, s.contrast);
+    if (s.gamma != 100)
+        ramp.Gamma(float(s.gamma * 0.01));
+    LevelsTable table {};
+    for (int v = 0; v < 256; ++v)
+        table[std::size_t(v)] = row[3 * v];
+    return table;
+}
+
+int Reflect(int i, int n)
+{
+    // The border repeats the edge pixel and mirrors from there; for pictures narrower than
+    // the kernel the mirror folds again, so no index leaves the picture.
+    if (n == 1)
+        return 0;
+    while (i < 0 || i >= n)
+        i = i < 0 ? -i - 1 : 2 * n - 1 - i;
+    return i;
+}
+
+// One row before sharpening and levels: tone table and saturation, palette expanded.
+void PreRow(
+    const Plan& plan, SaturationStrip* strip, const std::uint8_t* in, std::uint8_t* out, int width)
+{
+    switch (plan.kind) {
+    case Kind::Grey:
+        LookUp(in, out, std::size_t(width), plan.tone.data());
+        break;
+    case Kind::Palette:
+        for (int x = 0; x < width; ++x)
+            std::memcpy(out + 3 * x, plan.palette[in[x]].data(), 3);
+        break;
+    case Kind::Colour:
+        if (!strip) {
+            LookUp(in, out, std::size_t(width) * 3, plan.tone.data());
+            break;
+        }
+        LookUp(in, strip->Row(0), std::size_t(width) * 3, plan.tone.data());
+        strip->Apply();
+        std::memcpy(out, strip->Row(0), std::size_t(width) * 3);
+        break;
+    }
+}
+
+// Rows y0..y1 without the unsharp mask: one table, or the saturation between the tone and
+// levels tables, a few rows at a time.
+void RenderRowsDirect(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    const int width = src.GetWidth();
+    if (plan.kind == Kind::Palette) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* in = src.GetRow(y);
+            std::uint8_t* out = dst.GetRow(y);
+            for (int x = 0; x < width; ++x)
+                std::memcpy(out + 3 * x, plan.paletteAndLevels[in[x]].data(), 3);
+        }
+        return;
+    }
+    const int bytes = plan.kind == Kind::Grey ? width : 3 * width;
+    if (plan.saturation == 0 || plan.kind == Kind::Grey) {
+        for (int y = y0; y < y1; ++y)
+            LookUp(src.GetRow(y), dst.GetRow(y), std::size_t(bytes), plan.toneAndLevels.data());
+        return;
+    }
+    SaturationStrip strip(width, SaturationStrip::kRows, plan.saturation);
+    for (int y = y0; y < y1; y += SaturationStrip::kRows) {
+        const int rows = std::min(SaturationStrip::kRows, y1 - y);
+        for (int r = 0; r < rows; ++r)
+            LookUp(src.GetRow(y + r), strip.Row(r), std::size_t(bytes), plan.tone.data());
+        strip.Apply();
+        for (int r = 0; r < rows; ++r) {
+            if (plan.levelsActive)
+                LookUp(strip.Row(r), dst.GetRow(y + r), std::size_t(bytes), plan.levels.data());
+            else
+                std::memcpy(dst.GetRow(y + r), strip.Row(r), std::size_t(bytes));
+        }
+    }
+}
+
+// Rows y0..y1 with the unsharp mask. C channels per pixel, R the kernel's reach (the
+// weights beyond it are 0). The horizontal blur of each needed row is kept in a ring of
+// 2R + 1 rows together with the row before sharpening.
+template <int C, int R>
+[[gnu::always_inline]] inline void RenderRowsSharpened(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    const int width = src.GetWidth();
+    const int height = src.GetHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    const int rowLen = width * C;
+    const int padded = (width + 2 * R) * C;
+    constexpr int kRing = 2 * R + 1;
+    const std::size_t rowBytes = std::size_t(unsigned(rowLen));
+    const std::size_t paddedBytes = std::size_t(unsigned(padded));
+    std::vector<std::uint8_t> pre(kRing * paddedBytes);
+    std::vector<std::uint16_t> horizontal(kRing * rowBytes);
+    std::vector<std::uint32_t> vertical(rowBytes);
+
+    int w[R + 1];
+    for (int i = 0; i <= R; ++i)
+        w[i] = plan.weights[std::size_t(5 + i)];
+    int leftSource[R + 1] = {}, rightSource[R + 1] = {};
+    for (int k = 1; k <= R; ++k) {
+        leftSource[k] = Reflect(-k, width);
+        rightSource[k] = Reflect(width - 1 + k, width);
+    }
+    auto slot = [&](int row) { return (row - (y0 - R)) % kRing; };
+    const float s = plan.strength;
+    std::optional<SaturationStrip> strip;
+    if (plan.kind == Kind::Colour && plan.saturation != 0)
+        strip.emplace(width, 1, plan.saturation); // one row at a time, as the ring needs them
+
+    for (int r = y0 - R; r < y1 + R; ++r) {
+        std::uint8_t* p = pre.data() + std::size_t(slot(r)) * std::size_t(padded);
+        std::uint8_t* centre = p + R * C;
+        PreRow(plan, strip ? &*strip : nullptr, src.GetRow(Reflect(r, height)), centre, width);
+        for (int k = 1; k <= R; ++k) {
+            std::memcpy(centre - k * C, centre + leftSource[k] * C, C);
+            std::memcpy(centre + (width - 1 + k) * C, centre + rightSource[k] * C, C);
+        }
+        std::uint16_t* h = horizontal.data() + std::size_t(slot(r)) * std::size_t(rowLen);
+        for (int j = 0; j < rowLen; ++j) {
+            std::uint32_t sum = std::uint32_t(w[0]) * centre[j];
+            for (int i = 1; i <= R; ++i)
+                sum += std::uint32_t(w[i]) * (std::uint32_t(centre[j - i * C]) + centre[j + i * C]);
+            h[j] = std::uint16_t(sum / 1000u);
+        }
+        const int y = r - R;
+        if (y < y0)
+            continue;
+
+        const std::uint16_t* rows[kRing];
+        for (int i = -R; i <= R; ++i)
+            rows[i + R] = horizontal.data() + std::size_t(slot(y + i)) * std::size_t(rowLen);
+        for (int j = 0; j < rowLen; ++j) {
+            std::uint32_t sum = std::uint32_t(w[0]) * rows[R][j];
+            for (int i = 1; i <= R; ++i)
+                sum += std::uint32_t(w[i]) * (std::uint32_t(rows[R - i][j]) + rows[R + i][j]);
+            vertical[std::size_t(j)] = sum / 1000u;
+        }
+        const std::uint8_t* before
+            = pre.data() + std::size_t(slot(y)) * std::size_t(padded) + R * C;
+        std::uint8_t* out = dst.GetRow(y);
+        for (int j = 0; j < rowLen; ++j) {
+            const int blur = int(std::min<std::uint32_t>(vertical[std::size_t(j)], 255u));
+            const int value = before[j];
+            const int d = value - blur;
+            // trunc(s d + p) in single precision; d = 0 gives p exactly.
+            const int sharpened = int(s * float(d) + float(value));
+            out[j] = std::uint8_t(std::clamp(sharpened, 0, 255));
+        }
+        if (plan.levelsActive)
+            LookUp(out, out, rowBytes, plan.levels.data());
+    }
+}
+
+template <int C>
+[[gnu::always_inline]] inline void RenderSharpenedFor(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    switch (plan.radius) {
+    case 0:
+        return RenderRowsSharpened<C, 0>(plan, src, dst, y0, y1);
+    case 1:
+        return RenderRowsSharpened<C, 1>(plan, src, dst, y0, y1);
+    case 2:
+        return RenderRowsSharpened<C, 2>(plan, src, dst, y0, y1);
+    case 3:
+        return RenderRowsSharpened<C, 3>(plan, src, dst, y0, y1);
+    case 4:
+        return RenderRowsSharpened<C, 4>(plan, src, dst, y0, y1);
+    default:
+        return RenderRowsSharpened<C, 5>(plan, src, dst, y0, y1);
+    }
+}
+
+[[gnu::always_inline]] inline void RenderSharpenedBandWith(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    if (plan.kind == Kind::Grey)
+        RenderSharpenedFor<1>(plan, src, dst, y0, y1);
+    else
+        RenderSharpenedFor<3>(plan, src, dst, y0, y1);
+}
+
+// The blur passes are plain loops the compiler vectorises; they are built once more for
+// wider vector units and picked by what the processor has. (Picked at the call rather
+// than by load-time resolvers, which run before a sanitizer's runtime is ready.)
+#if defined(__x86_64__)
+__attribute__((target("avx512f,avx512bw,avx512vl,avx2,bmi2"))) void RenderSharpenedBandWide(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    RenderSharpenedBandWith(plan, src, dst, y0, y1);
+}
+
+__attribute__((target("avx2,bmi2"))) void RenderSharpenedBandAvx2(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    RenderSharpenedBandWith(plan, src, dst, y0, y1);
+}
+#endif
+
+void RenderSharpenedBand(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+#if defined(__x86_64__)
+    static const int level
+        = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
+        ? 2
+        : (__builtin_cpu_supports("avx2") ? 1 : 0);
+    if (level == 2)
+        return RenderSharpenedBandWide(plan, src, dst, y0, y1);
+    if (level == 1)
+        return RenderSharpenedBandAvx2(plan, src, dst, y0, y1);
+#endif
+    RenderSharpenedBandWith(plan, src, dst, y0, y1);
+}
+
+template <class Band>
+void ForEachBand(int height, int threads, int minRows, const Band& band)
+{
+    const int bands = std::clamp(threads, 1, std::max(1, height / std::max(1, minRows)));
+    if (bands == 1) {
+        band(0, height);
+        return;
+    }
+    auto edge = [&](int b) { return int(std::int64_t(height) * b / bands); };
+    std::vector<std::jthread> workers;
+    workers.reserve(std::size_t(bands - 1));
+    for (int b = 1; b < bands; ++b)
+        workers.emplace_back([&band, y0 = edge(b), y1 = edge(b + 1)] { band(y0, y1); });
+    band(0, edge(1));
+}
+
+// Makes `target` a picture of the source's size at `bpp` bits with the source's planes,
+// reusing its buffer when the size and depth already match.
+bool PrepareTarget(const CxImage& source, CxImage& target, int bpp)
+{
+    const int width = source.GetWidth(), height = source.GetHeight();
+    if (!target.IsValid() || target.GetWidth() != width || target.GetHeight() != height
+        || target.GetBpp() != bpp) {
+        if (!target.Create(width, height, bpp))
+            return false;
+    }
+    target.SetType(source.GetType());
+    target.SetFileBpp(source.GetBpp() == bpp ? source.GetFileBpp() : bpp);
+    if (bpp == 8)
+        target.SetGrayPalette();
+    const std::size_t plane = std::size_t(width) * std::size_t(height);
+    if (const std::uint8_t* alpha = source.AlphaGetPointer()) {
+        if (!target.AlphaIsValid())
+            target.AlphaCreate();
+        std::memcpy(target.AlphaGetPointer(), alpha, plane);
+    } else {
+        target.AlphaDelete();
+    }
+    // Reading only; the kit offers no const access to the selection plane.
+    if (const std::uint8_t* selection = const_cast<CxImage&>(source).SelectionGetPointer()) {
+        if (!target.SelectionGetPointer())
+            target.SelectionCreate();
+        std::memcpy(target.SelectionGetPointer(), selection, plane);
+    } else {
+        target.SelectionDelete();
+    }
+    return true;
+}
+
+} // namespace
+
+bool RenderAdjustments(
+    const CxImage& source, CxImage& target, const AdjustmentSettings& settings, int threads)
+{
+    if (!source.IsValid())
+        return false;
+    if (settings.IsNeutral())
+        return target.Copy(source);
+
+    Plan plan;
+    plan.kind = source.GetBpp() == 24 ? Kind::Colour
+        : source.IsGrayScale()        ? Kind::Grey
+                                      : Kind::Palette;
+    plan.tone = ToneTable(settings);
+    plan.levelsActive = settings.levelsLow != 0 || settings.levelsHigh != 255;
+    plan.levels
+        = MakeLevelsTable(std::uint16_t(settings.levelsLow), std::uint16_t(settings.levelsHigh));
+    for (int v = 0; v < 256; ++v)
+        plan.toneAndLevels[std::size_t(v)] = plan.levels[plan.tone[std::size_t(v)]];
+    // Grey pixels have no saturation to change.
+    plan.saturation = plan.kind == Kind::Grey ? 0 : settings.saturation;
+    if (plan.kind == Kind::Palette) {
+        // The 256 colours through tone and saturation once, as a 256 x 1 picture.
+        const auto palette = source.GetPalette();
+        CxImage colours;
+        colours.Create(256, 1, 24);
+        std::uint8_t* row = colours.GetRow(0);
+        for (std::size_t i = 0; i < 256; ++i) {
+            const CxRgbQuad c = i < palette.size() ? palette[i] : CxRgbQuad {};
+            row[3 * i] = plan.tone[c.blue];
+            row[3 * i + 1] = plan.tone[c.green];
+            row[3 * i + 2] = plan.tone[c.red];
+        }
+        if (plan.saturation != 0)
+            colours.Saturate(plan.saturation, 1);
+        for (std::size_t i = 0; i < 256; ++i) {
+            const Bgr bgr = {row[3 * i], row[3 * i + 1], row[3 * i + 2]};
+            plan.palette[i] = bgr;
+            plan.paletteAndLevels[i]
+                = {plan.levels[bgr[0]], plan.levels[bgr[1]], plan.levels[bgr[2]]};
+        }
+    }
+    plan.strength = float(settings.sharpen) * 0.1f;
+    plan.weights = SharpenWeights(plan.strength);
+    for (int i = 5; i >= 1; --i) {
+        if (plan.weights[std::size_t(5 + i)] != 0) {
+            plan.radius = i;
+            break;
+        }
+    }
+    const bool sharpen = plan.strength > 0;
+
+    if (!PrepareTarget(source, target, plan.kind == Kind::Grey ? 8 : 24))
+        return false;
+    // A band must carry enough work to repay starting its thread: the table-only render
+    // runs at memory speed, so it splits only over many megabytes; the per-pixel steps
+    // split over a few hundred kilobytes (and never below a few dozen rows, as the
+    // blur reaches five rows beyond its band).
+    const bool tableOnly = !sharpen && (plan.saturation == 0 || plan.kind != Kind::Colour);
+    const std::size_t rowBytes = std::size_t(source.GetWidth()) * (plan.kind == Kind::Grey ? 1 : 3);
+    const std::size_t minBandBytes = tableOnly ? 16u << 20 : 256u << 10;
+    const int minRows
+        = int(std::max<std::size_t>(32, minBandBytes / std::max<std::size_t>(rowBytes, 1)));
+    ForEachBand(source.GetHeight(), threads, minRows, [&](int y0, int y1) {
+        if (!sharpen)
+            RenderRowsDirect(plan, source, target, y0, y1);
+        else
+            RenderSharpenedBand(plan, source, target, y0, y1);
+    });
+    return true;
+}
+
+} // namespace picture

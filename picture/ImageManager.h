@@ -1,0 +1,230 @@
+// The picture engine: the display, source and committed pictures under one lock, the
+// live adjustments that re-render the display from the source, histogram and levels,
+// loading and saving by extension, the file information and the picture notes.
+//
+// Threads: the UI thread loads, saves, edits and draws; the view's adjustment worker calls
+// ApplyPendingAdjustments. The requested and applied adjustment values and the saved flag
+// are atomics that need no lock. A re-render reads an immutable snapshot of the source and
+// builds into a spare picture without the lock; the lock is held only to swap the result
+// in, and a result is dropped when the source was replaced meanwhile.
+#pragma once
+
+#include "picture/AdjustmentRender.h"
+#include "picture/ImageInfo.h"
+#include "platform/imagekit/CxImage.h"
+#include "platform/ui/WinTypes.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class QPainter;
+class QRect;
+
+class CImageManager
+{
+public:
+    // ---- instances ----
+    // The program-wide engine of the main picture view, made on first use.
+    static CImageManager* GetInstance();
+    // A private engine (null when memory runs out); DeleteInstance ignores null.
+    static CImageManager* NewInstance();
+    static void DeleteInstance(CImageManager* manager);
+
+    CImageManager();
+    virtual ~CImageManager();
+    CImageManager(const CImageManager&) = delete;
+    CImageManager& operator=(const CImageManager&) = delete;
+
+    // ---- queries ----
+    BOOL HasImage() const { return hasImage_.load(); }
+    // Both outputs stay untouched without a picture.
+    void GetImageSize(int* width, int* height) const;
+    void GetImageInfo(ImageInfo* out) const;
+    // For a non-empty path: path and file name (the part after the last '/').
+    void SetPathName(const std::string& path);
+    void SetFluoSynthesis(BOOL on) { fluoSynthesis_ = on; }
+    BOOL IsFluoSynthesis() const { return fluoSynthesis_; }
+    // Whether the document's open announces an opened picture to the frame.
+    void SetOpenNotify(BOOL on) { openNotify_ = on; }
+    BOOL GetOpenNotify() const { return openNotify_; }
+    float GetZoom() const { return zoom_; }
+
+    // The display picture under the picture lock, for drawing and for the tools that read
+    // or write it; image is null without a picture. Hold it only briefly.
+    struct DisplayAccess
+    {
+        std::unique_lock<std::mutex> lock;
+        CxImage* image = nullptr;
+    };
+    DisplayAccess LockDisplay();
+
+    // ---- loading and saving ----
+    // 1 loaded, 0 failed (the manager then has no picture). With readInfo the file
+    // information is read and the adjustments reset.
+    int LoadImage(const char* path, BOOL readInfo);
+    void ReadImageInfo(const char* path);
+    // Deletes the display and source pictures; the committed picture stays.
+    void ReleaseImages();
+    // The display picture, or `picture`, in the format of the path's extension. Non-zero
+    // when written; only a written file sets the saved flag.
+    int SaveImage(const char* path);
+    int SaveImageAs(CxImage* picture, const char* path);
+    // The display picture with the stamps and measurements burned in. 1 when written.
+    int SaveWithOverlays(const char* path);
+    // A save dialog, then SaveWithOverlays; TRUE with *outPath set when a file was written.
+    BOOL PromptSaveWithOverlays(std::string* outPath, BOOL suggestName);
+    // Apply: the displayed picture becomes source and committed. Default: the committed
+    // picture comes back. Both return to neutral adjustments.
+    void CommitEdit();
+    void RevertEdit();
+
+    // ---- live adjustments (requests need a picture; they clear the saved flag) ----
+    void SetBrightness(int value);
+    void SetGamma(int percent);
+    void SetContrast(int value);
+    void SetSaturation(int value);
+    void SetSharpen(int tenths);
+    BOOL IsBrightnessPending() const;
+    BOOL IsGammaPending() const;
+    BOOL IsContrastPending() const;
+    BOOL IsSaturationPending() const;
+    BOOL IsSharpenPending() const;
+    BOOL IsLevelsPending() const;
+    // Re-renders the display picture from the source with every requested adjustment.
+    // 1 done; 0 without a picture, or when the source was replaced during the render.
+    int ApplyPendingAdjustments();
+    // Sharpens the display picture by the requested strength. TRUE when it was sharpened.
+    BOOL UnsharpMask();
+    // Every requested and applied value back to neutral (not the automatic levels).
+    void ResetAdjustments();
+    BOOL IsSaved() const { return saved_.load(); }
+    void SetSaved() { saved_ = 1; }
+    // Bands rendered at once by ApplyPendingAdjustments (default: one per core).
+    void SetRenderThreads(int threads);
+
+    // Geometry of the display and the source alike (the committed picture stays, so
+    // Default undoes them). Non-zero when done.
+    int Flip();
+    int Mirror();
+    int RotateLeft();
+    int RotateRight();
+
+    // ---- histogram and levels ----
+    // The grey-level histogram and automatic levels of the source picture.
+    void ComputeHistogram();
+    const std::array<int, 256>& GetHistogram() const { return histogram_; }
+    // A packed copy (width x height x 3 bytes, no padding) of the picture, grey levels
+    // repeated three times. 1 when dst was filled.
+    static int GetRgbBuffer(std::uint8_t* dst, const CxImage* picture);
+    // Adds the packed buffer's samples to the histogram (mean of the three channels) and
+    // finds the automatic levels. 0 for a null buffer.
+    int AutoLevelsFromHistogram(const std::uint8_t* rgb, int width, int height);
+    void GetLevels(short* low, short* high) const;
+    void SetLevels(int low, int high);
+    // Immediate preview: display := source through the levels; the pair becomes the
+    // request, so the worker re-renders with every adjustment right after.
+    int ApplyLevels(int low, int high);
+    int ApplyAutoLevels();
+    // Over rows padded to 4 bytes (8-bit or 24-bit); 0 for null data, else 1.
+    static int MakeLevelsLut8(int low, int high, std::uint8_t* data, int width, int height);
+    static int MakeLevelsLut24(int low, int high, std::uint8_t* data, int width, int height);
+    // ranges: low blue, low green, low red, high blue, high green, high red.
+    static int ApplyChannelLevels24(
+        const std::uint16_t* ranges, std::uint8_t* data, int width, int height);
+    static int FindLevelRange8(
+        const std::uint8_t* data, int width, int height, std::uint16_t* low, std::uint16_t* high);
+    static int FindChannelRanges(
+        const std::uint8_t* data, int width, int height, std::uint16_t* ranges);
+    // The levels dialog's histogram (256 lines at most 110 high) and level markers.
+    void DrawHistogram(QPainter* painter, const QRect& area) const;
+    void DrawLevelMarkers(QPainter* painter, const QRect& area) const;
+
+    // ---- deep TIFF ----
+    // 1 when written: 16 bits per sample for pictures from 48-bit files, else 8.
+    int SaveTiffDeep(const std::string& path, const CxImage* picture);
+
+    // ---- notes, data folder and stamps ----
+    void SetNote(const std::string& note);
+    // Writes the note under `name` (the current file name when empty) and the current
+    // picture's creation time. Non-zero when written.
+    int WriteNoteRecord(const std::string& name);
+    void DeleteNoteRecord(const std::string& name);
+    void SetDataFolder(const std::string& folder);
+    void GetDataFolder(std::string& out) const;
+    void SetShowDate(BOOL on) { showDate_ = on; }
+    void SetShowTime(BOOL on) { showTime_ = on; }
+    void SetCaption(const std::string& caption) { caption_ = caption; }
+    void SetStampColor(COLORREF color) { stampColor_ = color; }
+    BOOL GetShowDate() const { return showDate_; }
+    BOOL GetShowTime() const { return showTime_; }
+    const std::string& GetCaption() const { return caption_; }
+    COLORREF GetStampColor() const { return stampColor_; }
+
+private:
+    struct AdjustmentValues
+    {
+        std::atomic<int> brightness {0};
+        std::atomic<int> contrast {0};
+        std::atomic<int> gamma {100};
+        std::atomic<int> saturation {0};
+        std::atomic<int> sharpen {0};
+        std::atomic<int> levelsLow {0};
+        std::atomic<int> levelsHigh {255};
+
+        picture::AdjustmentSettings Load() const;
+        void Store(const picture::AdjustmentSettings& settings);
+    };
+
+    void Request(std::atomic<int>& field, int value);
+    // Saves without touching the lock or the saved flag; the GIF notice is shown by the
+    // callers before they lock.
+    static int SavePicture(
+        CxImage& picture, const std::string& path, ImageFormatId id, CImageManager* deepWriter);
+    static bool NeedsTrueColourGifNotice(ImageFormatId id, const CxImage& picture);
+    static void ShowTrueColourGifNotice();
+    // Replaces the source by `picture` (a new immutable object); caller holds the lock.
+    void PublishSource(std::unique_ptr<CxImage> picture);
+    void SetDisplay(std::unique_ptr<CxImage> picture);
+    template <class Transform>
+    int TransformGeometry(const Transform& transform);
+    // Puts the stamps and measurements into `picture` at its natural size.
+    void BurnOverlays(CxImage& picture);
+    // Ruler settings file of the measurement glue and the program-wide dye table; they
+    // belong to the drawing and measurement code and do nothing until it is present.
+    void ReadRulerAttributes();
+    void WriteRulerAttributes();
+    static void BuildDyeTable();
+
+    ImageInfo info_;
+    mutable std::mutex pictureMutex_;
+    std::unique_ptr<CxImage> display_; // guarded by pictureMutex_
+    std::shared_ptr<const CxImage> source_; // guarded; the object itself never changes
+    CxImage committed_; // guarded
+    std::uint64_t sourceGeneration_ = 0; // guarded; counts source replacements
+    std::atomic<bool> hasImage_ {false};
+
+    std::mutex renderMutex_; // one re-render at a time; guards spare_
+    std::unique_ptr<CxImage> spare_;
+    std::atomic<int> renderThreads_;
+
+    AdjustmentValues requested_;
+    AdjustmentValues applied_;
+    std::atomic<int> saved_ {1};
+
+    std::array<int, 256> histogram_ {};
+    int autoLow_ = 0;
+    int autoHigh_ = 255;
+
+    float zoom_ = 1.0f;
+    BOOL fluoSynthesis_ = 0;
+    BOOL openNotify_ = 1;
+    std::string caption_;
+    COLORREF stampColor_ = 255;
+    BOOL showDate_ = 0;
+    BOOL showTime_ = 0;
+    std::string dataFolder_;
+};

@@ -1,0 +1,139 @@
+// Note files: names, escaping of multi-line notes, and the creation time they key on.
+#include "picture/NoteRecord.h"
+
+#include "platform/ini/ProfileFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace picture {
+namespace {
+
+constexpr std::string_view kFolder = "PicRecord";
+constexpr std::string_view kKey = "Note";
+
+std::filesystem::path NotePath(
+    const std::string& dataFolder, std::string_view fileName, std::time_t created)
+{
+    return std::filesystem::path(dataFolder) / kFolder / NoteFileName(fileName, created);
+}
+
+} // namespace
+
+std::string NoteTimeStamp(std::time_t time)
+{
+    std::tm local {};
+    localtime_r(&time, &local);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
+    return text;
+}
+
+std::string NoteFileName(std::string_view fileName, std::time_t created)
+{
+    return std::string(fileName) + NoteTimeStamp(created) + ".ini";
+}
+
+std::string EscapeNote(std::string_view note)
+{
+    std::string out;
+    out.reserve(note.size() + 2);
+    for (char c : note) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+    // The reader drops surrounding blanks and one pair of quotes; quotes keep both.
+    const bool blankEdge = !out.empty()
+        && (out.front() == ' ' || out.front() == '\t' || out.back() == ' ' || out.back() == '\t');
+    const bool quoted = out.size() >= 2 && (out.front() == '"' || out.front() == '\'')
+        && out.back() == out.front();
+    if (blankEdge || quoted)
+        out = "\"" + out + "\"";
+    return out;
+}
+
+std::string UnescapeNote(std::string_view stored)
+{
+    std::string out;
+    out.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const char c = stored[i];
+        if (c != '\\' || i + 1 == stored.size()) {
+            out += c;
+            continue;
+        }
+        const char next = stored[i + 1];
+        if (next == 'n')
+            out += '\n';
+        else if (next == 'r')
+            out += '\r';
+        else if (next == '\\')
+            out += '\\';
+        else {
+            // Not one of ours (a note written before escaping existed): kept as it is.
+            out += c;
+            continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
+bool FileCreationTime(const std::string& path, std::time_t& created)
+{
+    struct statx info
+    { };
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) == 0) {
+        if (info.stx_mask & STATX_BTIME) {
+            created = std::time_t(info.stx_btime.tv_sec);
+            return true;
+        }
+        if (info.stx_mask & STATX_MTIME) {
+            created = std::time_t(info.stx_mtime.tv_sec);
+            return true;
+        }
+    }
+    struct stat plain
+    { };
+    if (::stat(path.c_str(), &plain) != 0)
+        return false;
+    created = plain.st_mtime;
+    return true;
+}
+
+bool WriteNote(const std::string& dataFolder, std::string_view fileName, std::time_t created,
+    std::string_view note)
+{
+    std::error_code ec;
+    std::filesystem::create_directory(std::filesystem::path(dataFolder) / kFolder, ec);
+    return ini::WritePrivateProfileString(
+        fileName, kKey, EscapeNote(note), NotePath(dataFolder, fileName, created));
+}
+
+std::string ReadNote(const std::string& dataFolder, std::string_view fileName, std::time_t created)
+{
+    return UnescapeNote(
+        ini::GetPrivateProfileString(fileName, kKey, "", NotePath(dataFolder, fileName, created)));
+}
+
+bool DeleteNote(const std::string& dataFolder, std::string_view fileName, std::time_t created)
+{
+    std::error_code ec;
+    return std::filesystem::remove(NotePath(dataFolder, fileName, created), ec);
+}
+
+} // namespace picture

@@ -1,0 +1,166 @@
+// The one-pass render against the plain steps, and the numbers the formulas promise.
+#include "picture/AdjustmentRender.h"
+#include "tests/picture/PictureTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using picture::AdjustmentSettings;
+using picture::RenderAdjustments;
+using namespace picture_test;
+
+int RenderOne(int value, const AdjustmentSettings& settings)
+{
+    const CxImage source = FlatPicture(1, 1, std::uint8_t(value));
+    CxImage out;
+    EXPECT_TRUE(RenderAdjustments(source, out, settings, 1));
+    return out.GetRow(0)[0];
+}
+
+TEST(AdjustmentRenderTest, FollowsTheFormulas)
+{
+    auto with = [](auto change) {
+        AdjustmentSettings s;
+        change(s);
+        return s;
+    };
+    const struct
+    {
+        const char* what;
+        AdjustmentSettings settings;
+        int in, out;
+    } cases[] = {
+        {"contrast -100 flattens to 128", with([](auto& s) { s.contrast = -100; }), 0, 128},
+        {"contrast -100 at 255", with([](auto& s) { s.contrast = -100; }), 255, 128},
+        {"contrast 100 doubles the distance", with([](auto& s) { s.contrast = 100; }), 100, 72},
+        {"brightness adds", with([](auto& s) { s.brightness = 50; }), 200, 250},
+        {"brightness clamps", with([](auto& s) { s.brightness = 50; }), 220, 255},
+        {"gamma 2 maps 64 to 127", with([](auto& s) { s.gamma = 200; }), 64, 127},
+        {"gamma 0 changes nothing", with([](auto& s) { s.gamma = 0; }), 64, 64},
+        {"levels 50..200 at 125", with([](auto& s) { s.levelsLow = 50, s.levelsHigh = 200; }), 125,
+            128},
+        {"sharpen 1.0 on flat 200", with([](auto& s) { s.sharpen = 10; }), 200, 204},
+        {"sharpen 1.0 on flat 100", with([](auto& s) { s.sharpen = 10; }), 100, 102},
+        {"sharpen 1.0 on flat 255", with([](auto& s) { s.sharpen = 10; }), 255, 255},
+        {"brightness then gamma", with([](auto& s) { s.brightness = -64, s.gamma = 200; }), 128,
+            127},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RenderOne(c.in, c.settings), c.out) << c.what;
+}
+
+TEST(AdjustmentRenderTest, SharpenWeightsFollowTheGaussian)
+{
+    EXPECT_EQ(picture::SharpenWeights(1.0f),
+        (std::array<int, 11> {0, 0, 4, 53, 241, 398, 241, 53, 4, 0, 0}));
+    EXPECT_EQ(picture::SharpenWeights(0.5f),
+        (std::array<int, 11> {0, 0, 0, 0, 107, 797, 107, 0, 0, 0, 0}));
+    // Strength 0 would divide by zero; it is no sharpening at all.
+    EXPECT_EQ(picture::SharpenWeights(0.0f), (std::array<int, 11> {}));
+}
+
+TEST(AdjustmentRenderTest, NeutralSharpenAndSaturationLeaveEverySample)
+{
+    const CxImage source = RandomColourPicture(37, 23);
+    for (const auto& settings : {AdjustmentSettings {}, AdjustmentSettings {.sharpen = 0},
+             AdjustmentSettings {.saturation = 0}, AdjustmentSettings {.sharpen = -3}}) {
+        CxImage out;
+        ASSERT_TRUE(RenderAdjustments(source, out, settings, 2));
+        EXPECT_TRUE(SamePixels(out, source));
+    }
+}
+
+// Every path of the one-pass render (single table, per-pixel saturation, sharpened bands of
+// every kernel reach) against the plain steps, over widths that pad their rows, pictures
+// smaller than the kernel, all three kinds of picture and several thread counts.
+TEST(AdjustmentRenderTest, MatchesThePlainStepsOnEveryPath)
+{
+    const AdjustmentSettings settings[] = {
+        {.brightness = 40},
+        {.contrast = -30, .gamma = 150},
+        {.brightness = -20, .contrast = 25, .gamma = 80, .levelsLow = 20, .levelsHigh = 200},
+        {.saturation = 90},
+        {.saturation = -120, .levelsLow = 10, .levelsHigh = 240},
+        {.sharpen = 10},
+        {.sharpen = 1}, // the kernel's centre only
+        {.sharpen = 3},
+        {.sharpen = 5},
+        {.sharpen = 30},
+        {.brightness = 15,
+            .contrast = 10,
+            .gamma = 120,
+            .saturation = 60,
+            .sharpen = 12,
+            .levelsLow = 30,
+            .levelsHigh = 220},
+    };
+    const struct
+    {
+        const char* kind;
+        CxImage picture;
+    } pictures[] = {
+        {"colour 41x37", RandomColourPicture(41, 37)},
+        {"colour 3x2", RandomColourPicture(3, 2)},
+        {"colour 1x7", RandomColourPicture(1, 7)},
+        {"grey 30x70", RandomGreyPicture(30, 70)},
+        {"grey 2x2", RandomGreyPicture(2, 2)},
+        {"palette 19x45", RandomPalettePicture(19, 45)},
+    };
+    for (const auto& p : pictures) {
+        for (const auto& s : settings) {
+            const CxImage expected = ReferenceRender(p.picture, s);
+            for (int threads : {1, 3}) {
+                SCOPED_TRACE(testing::Message()
+                    << p.kind << ", threads " << threads << ", b " << s.brightness << " c "
+                    << s.contrast << " g " << s.gamma << " s " << s.saturation << " sh "
+                    << s.sharpen << " l " << s.levelsLow << ".." << s.levelsHigh);
+                CxImage out;
+                ASSERT_TRUE(RenderAdjustments(p.picture, out, s, threads));
+                EXPECT_TRUE(SamePixels(out, expected));
+            }
+        }
+    }
+}
+
+TEST(AdjustmentRenderTest, GreyStaysGreyAndPaletteBecomesColour)
+{
+    const AdjustmentSettings sharpen {.sharpen = 10};
+    CxImage out;
+    ASSERT_TRUE(RenderAdjustments(RandomGreyPicture(20, 20), out, sharpen, 1));
+    EXPECT_EQ(out.GetBpp(), 8);
+    EXPECT_TRUE(out.IsGrayScale());
+
+    const CxImage palette = RandomPalettePicture(20, 20);
+    ASSERT_TRUE(RenderAdjustments(palette, out, sharpen, 1));
+    EXPECT_EQ(out.GetBpp(), 24);
+    // Neutral settings keep the picture as it is, palette and all.
+    ASSERT_TRUE(RenderAdjustments(palette, out, {}, 1));
+    EXPECT_EQ(out.GetBpp(), 8);
+    EXPECT_FALSE(out.IsGrayScale());
+}
+
+TEST(AdjustmentRenderTest, CarriesThePlanesAndReusesTheTarget)
+{
+    CxImage source = RandomColourPicture(16, 9);
+    source.AlphaCreate();
+    source.AlphaGetPointer()[5] = 17;
+    source.SelectionAddRect({2, 6, 8, 1});
+    CxImage target;
+    ASSERT_TRUE(RenderAdjustments(source, target, {.brightness = 5}, 2));
+    ASSERT_TRUE(target.AlphaIsValid());
+    EXPECT_EQ(target.AlphaGetPointer()[5], 17);
+    EXPECT_TRUE(target.SelectionIsValid());
+    const std::uint8_t* buffer = target.GetBits();
+
+    source.AlphaDelete();
+    source.SelectionDelete();
+    ASSERT_TRUE(RenderAdjustments(source, target, {.brightness = 6}, 2));
+    EXPECT_FALSE(target.AlphaIsValid());
+    EXPECT_FALSE(target.SelectionIsValid());
+    EXPECT_EQ(target.GetBits(), buffer); // same size: no new buffer per render
+}
+
+} // namespace

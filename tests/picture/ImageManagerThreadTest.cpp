@@ -1,0 +1,125 @@
+// The picture lock and the atomic requests under load: panels' setters, a reader of the
+// display picture, geometry on the UI side and the adjustment worker's re-render, all at
+// once. Built into its own program so the thread-sanitizer build can run it alone.
+#include "picture/ImageManager.h"
+#include "tests/picture/PictureTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace {
+
+using namespace picture_test;
+
+TEST(ImageManagerThreadTest, SettersReaderAndReRenderRunTogether)
+{
+    TempFolder folder;
+    const CxImage original = RandomColourPicture(64, 48);
+    ASSERT_TRUE(CxImage(original).Save(folder.File("p.bmp"), ImageFormat::Bmp));
+    CImageManager* m = CImageManager::NewInstance();
+    m->SetRenderThreads(3);
+    ASSERT_EQ(m->LoadImage(folder.File("p.bmp").c_str(), true), 1);
+
+    std::atomic<bool> settersDone {false};
+    std::atomic<bool> stop {false};
+    std::atomic<int> renders {0};
+
+    std::thread setters([&] {
+        std::mt19937 random(7);
+        // Until the worker has re-rendered often enough to overlap (bounded, should it
+        // never get to run).
+        for (int i = 0; i < 3000 || (renders < 50 && i < 2000000); ++i) {
+            switch (random() % 6) {
+            case 0:
+                m->SetBrightness(int(random() % 101) - 50);
+                break;
+            case 1:
+                m->SetContrast(int(random() % 81) - 40);
+                break;
+            case 2:
+                m->SetGamma(50 + int(random() % 100));
+                break;
+            case 3:
+                m->SetSaturation(int(random() % 181) - 90);
+                break;
+            case 4:
+                m->SetSharpen(int(random() % 31));
+                break;
+            default:
+                m->SetLevels(int(random() % 50), 200 + int(random() % 56));
+            }
+        }
+        settersDone = true;
+    });
+    std::thread worker([&] {
+        // The view's worker: the pending tests in their order, then a re-render.
+        while (!stop) {
+            if (m->IsSaturationPending() || m->IsBrightnessPending() || m->IsContrastPending()
+                || m->IsGammaPending() || m->IsLevelsPending() || m->IsSharpenPending()) {
+                if (m->ApplyPendingAdjustments())
+                    ++renders;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    std::thread reader([&] {
+        std::uint64_t checksum = 0;
+        while (!stop) {
+            auto access = m->LockDisplay();
+            ASSERT_NE(access.image, nullptr);
+            const CxImage& p = *access.image;
+            ASSERT_EQ(p.GetWidth() * p.GetHeight(), 64 * 48);
+            for (int y = 0; y < p.GetHeight(); ++y)
+                checksum += p.GetRow(y)[0];
+        }
+        EXPECT_GT(checksum, 0u);
+    });
+
+    // The UI side meanwhile: flips (an even number, so the source ends as it began) and
+    // the levels preview.
+    int flips = 0;
+    for (int i = 0; i < 40 || !settersDone; ++i) {
+        if (i % 10 == 0 && m->Flip())
+            ++flips;
+        else if (i % 10 == 5)
+            m->ApplyLevels(10, 240);
+        int w = 0, h = 0;
+        m->GetImageSize(&w, &h);
+        EXPECT_EQ(w * h, 64 * 48);
+        std::this_thread::yield();
+    }
+    if (flips % 2 != 0)
+        m->Flip();
+    setters.join();
+    stop = true;
+    worker.join();
+    reader.join();
+    EXPECT_GT(renders.load(), 0);
+
+    // Afterwards the display is exactly the source with the last requests.
+    const picture::AdjustmentSettings last {.brightness = 12,
+        .contrast = -8,
+        .gamma = 110,
+        .saturation = 30,
+        .sharpen = 7,
+        .levelsLow = 4,
+        .levelsHigh = 250};
+    m->SetBrightness(last.brightness);
+    m->SetContrast(last.contrast);
+    m->SetGamma(last.gamma);
+    m->SetSaturation(last.saturation);
+    m->SetSharpen(last.sharpen);
+    m->SetLevels(last.levelsLow, last.levelsHigh);
+    ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
+    {
+        auto access = m->LockDisplay();
+        EXPECT_TRUE(SamePixels(*access.image, ReferenceRender(original, last)));
+    }
+    CImageManager::DeleteInstance(m);
+}
+
+} // namespace

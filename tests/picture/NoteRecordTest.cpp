@@ -1,0 +1,149 @@
+// Picture notes: file names, multi-line round trips, keys on name and creation time.
+#include "picture/NoteRecord.h"
+#include "picture/ImageManager.h"
+#include "tests/picture/PictureTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace picture_test;
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+TEST(NoteRecordTest, FileNameIsTheNameAndTheCreationTime)
+{
+    EXPECT_EQ(picture::NoteFileName("cells.tif", LocalTime(2013, 5, 7, 14, 3, 9)),
+        "cells.tif20130507140309.ini");
+    EXPECT_EQ(
+        picture::NoteFileName("a", LocalTime(1999, 12, 31, 23, 59, 58)), "a19991231235958.ini");
+}
+
+TEST(NoteRecordTest, EscapingKeepsEveryNoteWhole)
+{
+    const char* notes[] = {
+        "plain",
+        "first line\nsecond line\r\nthird",
+        "C:\\pics\\a.tif and \\n literally",
+        "  leading and trailing blanks  ",
+        "\"quoted\"",
+        "'single'",
+        "\"",
+        "",
+        "ends with a backslash\\",
+    };
+    TempFolder folder;
+    const std::string data = folder.path().string() + "/";
+    for (const char* note : notes) {
+        EXPECT_EQ(picture::EscapeNote(note).find('\n'), std::string::npos) << note;
+        ASSERT_TRUE(picture::WriteNote(data, "a.tif", 1000, note)) << note;
+        EXPECT_EQ(picture::ReadNote(data, "a.tif", 1000), note);
+    }
+    // A note written by earlier versions, with a lone backslash, reads as it stands.
+    EXPECT_EQ(picture::UnescapeNote("C:\\pics"), "C:\\pics");
+}
+
+class NoteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        data_ = folder_.File("data") + "/";
+        std::filesystem::create_directory(folder_.File("data"));
+        CxImage picture = RandomColourPicture(4, 4);
+        ASSERT_TRUE(picture.Save(folder_.File("cells.tif"), ImageFormat::Tiff));
+        manager_ = CImageManager::NewInstance();
+        manager_->SetDataFolder(data_);
+    }
+    void TearDown() override { CImageManager::DeleteInstance(manager_); }
+
+    std::string NotePath(const std::string& name) const
+    {
+        std::time_t created = 0;
+        EXPECT_TRUE(picture::FileCreationTime(folder_.File("cells.tif"), created));
+        return data_ + "PicRecord/" + picture::NoteFileName(name, created);
+    }
+
+    std::string NoteOnReload()
+    {
+        EXPECT_EQ(manager_->LoadImage(folder_.File("cells.tif").c_str(), true), 1);
+        ImageInfo info;
+        manager_->GetImageInfo(&info);
+        return info.note;
+    }
+
+    TempFolder folder_;
+    std::string data_;
+    CImageManager* manager_ = nullptr;
+};
+
+TEST_F(NoteTest, MultiLineNoteSurvivesARoundTrip)
+{
+    ASSERT_EQ(manager_->LoadImage(folder_.File("cells.tif").c_str(), true), 1);
+    std::string note = "nuclei stained\nexposure 20 ms\n\n  gain x2  ";
+    note += std::string(400, 'x'); // longer than any fixed buffer
+    manager_->SetNote(note);
+    ASSERT_NE(manager_->WriteNoteRecord(""), 0);
+    EXPECT_TRUE(std::filesystem::exists(NotePath("cells.tif")));
+    manager_->SetNote("changed in memory only");
+    EXPECT_EQ(NoteOnReload(), note);
+
+    // The file itself: one section named after the picture, key Note, one line.
+    std::ifstream in(NotePath("cells.tif"));
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
+    EXPECT_EQ(text.rfind("[cells.tif]\nNote=", 0), 0u);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST_F(NoteTest, NamesWritesAndDeletesByNameAndCreationTime)
+{
+    ASSERT_EQ(manager_->LoadImage(folder_.File("cells.tif").c_str(), true), 1);
+    manager_->SetNote("for the new name");
+    // With a name: that name's section in that name's file, with this picture's time.
+    ASSERT_NE(manager_->WriteNoteRecord("we]ird [name].tif"), 0);
+    EXPECT_TRUE(std::filesystem::exists(NotePath("we]ird [name].tif")));
+    EXPECT_FALSE(std::filesystem::exists(NotePath("cells.tif")));
+    std::time_t created = 0;
+    ASSERT_TRUE(picture::FileCreationTime(folder_.File("cells.tif"), created));
+    EXPECT_EQ(picture::ReadNote(data_, "we]ird [name].tif", created), "for the new name");
+    // Another creation time is another file: a copy does not share the note.
+    EXPECT_EQ(picture::ReadNote(data_, "we]ird [name].tif", created + 1), "");
+
+    manager_->DeleteNoteRecord("we]ird [name].tif");
+    EXPECT_FALSE(std::filesystem::exists(NotePath("we]ird [name].tif")));
+    manager_->DeleteNoteRecord("never written"); // no error
+    EXPECT_EQ(NoteOnReload(), "");
+}
+
+TEST_F(NoteTest, WithoutAUsableDataFolderNothingIsWritten)
+{
+    ASSERT_EQ(manager_->LoadImage(folder_.File("cells.tif").c_str(), true), 1);
+    manager_->SetNote("note");
+    // A file where the PicRecord folder should be.
+    std::ofstream(data_ + "PicRecord") << "x";
+    EXPECT_EQ(manager_->WriteNoteRecord(""), 0);
+    manager_->SetDataFolder("");
+    EXPECT_EQ(manager_->WriteNoteRecord(""), 0);
+    std::string folder = "unchanged";
+    manager_->GetDataFolder(folder);
+    EXPECT_EQ(folder, "");
+}
+
+} // namespace
