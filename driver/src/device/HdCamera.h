@@ -2,6 +2,7 @@
 // and the software pipeline that turns raw frames into images.
 #pragma once
 
+#include "capture/CaptureModule.h"
 #include "device/ICameraDevice.h"
 #include "device/ParamRecords.h"
 #include "image/ImageBuffer.h"
@@ -37,7 +38,7 @@ class CHdCamera : public ICameraDevice
 {
 public:
     static constexpr std::uint16_t kVendorId = 0xEB1A;
-    static constexpr std::uint16_t kProductId = 0x2D71;
+    static constexpr std::uint16_t kProductId = kCameraProductId;
     static constexpr std::uint16_t kRelease = 0x0100;
     static constexpr const char* kProductName = "Sorrelwick HD";
     static constexpr int kHeadLength = 512;
