@@ -138,6 +138,7 @@ public:
 
 #include "bridge/BridgeConnection.h"
 #include "device/HdCamera.h"
+#include "imagefile/ImageWriterRegistry.h"
 
 #include "driver/platform/LockClock.h"
 #include "driver/platform/SimulatedDeviceRegistry.h"
@@ -159,6 +160,8 @@ public:
     void SetUp() override
     {
         UsePrivateLockFolder();
+        // The device manager registers the writers before any camera exists.
+        ostrelin::RegisterImageWriters();
         ostrelin::platform::SimulatedDeviceRegistry::System().AddBridgeCamera(kBridgePath,
             "Sorrelwick HD", chip,
             {.hid = true, .extensionUnit = false, .ksRouteA = false, .ksRouteB = false});
@@ -170,6 +173,7 @@ public:
     {
         ostrelin::platform::SimulatedDeviceRegistry::System().RemoveDevice(kBridgePath);
         ostrelin::BridgeConnection::Process().BridgeDisconnect();
+        ostrelin::UnregisterImageWriters();
     }
 
     std::vector<SensorWrite> TakeWrites()
