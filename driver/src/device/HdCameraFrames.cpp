@@ -3,6 +3,7 @@
 #include "device/HdCamera.h"
 
 #include "device/CaptureLink.h"
+#include "device/RowWorkers.h"
 #include "image/ImageGeometry.h"
 #include "image/ImagePixelOperations.h"
 #include "image/ImageStatistics.h"
@@ -53,10 +54,17 @@ int StatisticAt(const HdImageHeader& image, int block, int index)
     return LoadI32(image.statistics + kStatisticsBlockBytes * block + 4 * index);
 }
 
-// Copies the raw rows into the image through the three gamma tables and, in the same
-// pass, turns them upside down and mirrors them as the flip flags ask.
-void CopyGammaFlip(const HdImageHeader& raw, HdImageHeader& image,
-    const std::array<const std::uint8_t*, 3>& gamma, bool identity, int flags)
+// Frames this tall are shared out to the row workers; small ones are not worth a hand-over.
+constexpr int kParallelRows = 64;
+
+using PartCounts = std::array<std::array<std::uint32_t, 256>, 3>;
+
+// Copies raw rows [begin, end) into the image through the three gamma tables, turns
+// them upside down and mirrors them as the flip flags ask, and counts the values it
+// writes, all in one pass.
+void CopyGammaFlipRows(const HdImageHeader& raw, HdImageHeader& image,
+    const std::array<const std::uint8_t*, 3>& gamma, int flags, int begin, int end,
+    PartCounts& counts)
 {
     const int width = raw.width;
     const int height = raw.height;
@@ -66,29 +74,44 @@ void CopyGammaFlip(const HdImageHeader& raw, HdImageHeader& image,
     const std::uint8_t* g0 = gamma[0];
     const std::uint8_t* g1 = gamma[1];
     const std::uint8_t* g2 = gamma[2];
-    for (int row = 0; row < height; ++row) {
+    std::uint32_t* c0 = counts[0].data();
+    std::uint32_t* c1 = counts[1].data();
+    std::uint32_t* c2 = counts[2].data();
+    for (int row = begin; row < end; ++row) {
         const std::uint8_t* from = raw.pixels + stride * static_cast<std::size_t>(row);
         std::uint8_t* to
             = image.pixels + stride * static_cast<std::size_t>(turn ? height - 1 - row : row);
-        if (!mirror) {
-            if (identity) {
-                std::memcpy(to, from, stride);
-                continue;
-            }
-            for (std::size_t i = 0; i < stride; i += 3) {
-                to[i] = g0[from[i]];
-                to[i + 1] = g1[from[i + 1]];
-                to[i + 2] = g2[from[i + 2]];
-            }
-        } else {
-            std::uint8_t* last = to + 3 * static_cast<std::size_t>(width - 1);
-            for (int x = 0; x < width; ++x, from += 3, last -= 3) {
-                last[0] = g0[from[0]];
-                last[1] = g1[from[1]];
-                last[2] = g2[from[2]];
-            }
+        std::ptrdiff_t next = 3;
+        if (mirror) {
+            to += 3 * static_cast<std::size_t>(width - 1);
+            next = -3;
+        }
+        for (int x = 0; x < width; ++x, from += 3, to += next) {
+            const std::uint8_t b = g0[from[0]];
+            const std::uint8_t g = g1[from[1]];
+            const std::uint8_t r = g2[from[2]];
+            to[0] = b;
+            to[1] = g;
+            to[2] = r;
+            ++c0[b];
+            ++c1[g];
+            ++c2[r];
         }
     }
+}
+
+// Runs work(part, begin, end) over the image's rows, shared out when the image is large.
+void ForRows(int rows, const RowWorkers::Work& work)
+{
+    if (rows >= kParallelRows)
+        RowWorkers::Shared().Run(rows, work);
+    else
+        work(0, 0, rows);
+}
+
+int RowParts(int rows)
+{
+    return rows >= kParallelRows ? RowWorkers::Shared().Parts() : 1;
 }
 
 } // namespace
@@ -140,11 +163,16 @@ void CHdCamera::ApplyStretchLuts(HdImageHeader& image)
         const std::uint8_t* t0 = stretch_[0].active.data();
         const std::uint8_t* t1 = stretch_[1].active.data();
         const std::uint8_t* t2 = stretch_[2].active.data();
-        for (std::size_t i = 0; i < pixels; ++i, sample += 3 * step) {
-            sample[0] = t0[sample[0]];
-            sample[step] = t1[sample[step]];
-            sample[2 * step] = t2[sample[2 * step]];
-        }
+        const std::size_t rowPixels = image.width;
+        ForRows(image.height, [&](int, int begin, int end) {
+            std::uint8_t* at = sample + 3 * step * rowPixels * static_cast<std::size_t>(begin);
+            const std::size_t count = rowPixels * static_cast<std::size_t>(end - begin);
+            for (std::size_t i = 0; i < count; ++i, at += 3 * step) {
+                at[0] = t0[at[0]];
+                at[step] = t1[at[step]];
+                at[2 * step] = t2[at[2 * step]];
+            }
+        });
     }
 }
 
@@ -199,11 +227,23 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
 
     const std::array<const std::uint8_t*, 3> tables {
         gamma_[0].active.data(), gamma_[1].active.data(), gamma_[2].active.data()};
-    const bool identity = std::all_of(
-        gamma_.begin(), gamma_.end(), [](const auto& r) { return IsIdentity(r.active); });
     if (!flatFieldOn_ && raw != image) {
-        CopyGammaFlip(*raw, *image, tables, identity, flipFlags_);
+        std::array<PartCounts, 8> counts {};
+        const int parts = std::min<int>(RowParts(height), static_cast<int>(counts.size()));
+        const int flags = flipFlags_;
+        ForRows(height, [&](int part, int begin, int end) {
+            CopyGammaFlipRows(
+                *raw, *image, tables, flags, begin, end, counts[static_cast<std::size_t>(part)]);
+        });
+        ChannelHistograms bins {};
+        for (int part = 0; part < parts; ++part)
+            for (std::size_t k = 0; k < 3; ++k)
+                for (std::size_t v = 0; v < 256; ++v)
+                    bins[k][v] += counts[static_cast<std::size_t>(part)][k][v];
+        StoreColourHistogram(*image, bins);
     } else {
+        const bool identity = std::all_of(
+            gamma_.begin(), gamma_.end(), [](const auto& r) { return IsIdentity(r.active); });
         // The flat field divides by the reference at the same place, so it comes before
         // the flip; the steps then run one after the other in the image.
         const std::size_t bytes = std::size_t {raw->stride} * raw->height;
@@ -220,9 +260,9 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
         if (flatFieldOn_)
             ApplyFlatField(*image);
         FlipImage(*image, flipFlags_);
+        CalcHistogram(*image);
     }
 
-    CalcHistogram(*image);
     lastMinimum_ = StatisticAt(*image, 0, 256);
     lastMaximum_ = StatisticAt(*image, 0, 257);
     StretchLevels(*image);
