@@ -163,7 +163,7 @@ bool SimulatedUsbCamera::PushSample(std::span<const std::uint8_t> bytes)
         // An empty sample still reaches the sink, as a zero-length buffer.
         if (!sink_ || !Plugged())
             return false;
-        buffer_.clear();
+        buffer_.assign(1, kScribble);
         sink_(0.0, buffer_.data(), 0);
         return true;
     }
@@ -248,7 +248,8 @@ bool SimulatedUsbCamera::OffersFormat(const VideoStreamFormat& format) const
 
 void SimulatedUsbCamera::StartStreaming(const VideoStreamFormat& delivered, SampleSink sink)
 {
-    StopStreaming();
+    std::lock_guard threadLock(threadMutex_);
+    StopStreamingLocked();
     {
         std::lock_guard delivery(deliveryMutex_);
         sink_ = std::move(sink);
@@ -259,6 +260,12 @@ void SimulatedUsbCamera::StartStreaming(const VideoStreamFormat& delivered, Samp
 }
 
 void SimulatedUsbCamera::StopStreaming()
+{
+    std::lock_guard threadLock(threadMutex_);
+    StopStreamingLocked();
+}
+
+void SimulatedUsbCamera::StopStreamingLocked()
 {
     if (thread_.joinable()) {
         thread_.request_stop();

@@ -147,6 +147,7 @@ private:
     // Hands `bytes` (or, when empty, the next frame) to the sink; the delivery lock is held.
     bool DeliverLocked(std::span<const std::uint8_t> bytes);
     void StreamingThread(std::stop_token stop);
+    void StopStreamingLocked();
 
     SimulatedCameraOptions options_;
     std::string devicePath_;
@@ -173,6 +174,9 @@ private:
     std::vector<std::uint8_t> buffer_; // the one buffer every sample is handed out of
 
     std::condition_variable_any wake_;
+    // Guards starting and joining the thread: a test may unplug the camera while the
+    // caller's thread stops the graph.
+    std::mutex threadMutex_;
     std::jthread thread_;
 };
 

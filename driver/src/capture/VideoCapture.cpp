@@ -299,6 +299,8 @@ HRESULT VideoCapture::SetCaptureSize(std::int32_t width, std::int32_t height)
         return refused(status);
     config.reset();
 
+    // A resize that failed in rendering left the grabber in the graph, unconnected.
+    graph_->RemoveFilter(*grabber_);
     status = grabber_->SetMediaType(format);
     if (Succeeded(status))
         status = graph_->AddFilter(grabber_, "Grabber");
