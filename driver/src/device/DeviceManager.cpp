@@ -23,7 +23,11 @@ std::unique_ptr<CDeviceManager>& Instance()
     return instance;
 }
 
-// The up to four characters behind the first occurrence of the marker, or nullopt.
+// The name of the device the last removal took away. It outlives the manager, so a
+// host may read it after a shut-down that followed the removal.
+char removalName[1024] = {};
+
+// The value of the up to four characters behind the first marker; false without one.
 bool HexBehind(const std::string& path, const char* marker, int& value)
 {
     const auto at = path.find(marker);
@@ -161,13 +165,13 @@ const char* CDeviceManager::OnDeviceRemoval(const std::string& givenPath)
     if (found == devices_.end())
         return nullptr;
     const std::string& name = found->first;
-    const std::size_t length = std::min(name.size(), sizeof removalName_ - 1);
-    std::memcpy(removalName_, name.data(), length);
-    removalName_[length] = '\0';
+    const std::size_t length = std::min(name.size(), sizeof removalName - 1);
+    std::memcpy(removalName, name.data(), length);
+    removalName[length] = '\0';
     std::unique_ptr<ICameraDevice> device = std::move(found->second);
     devices_.erase(found);
     SaveAndDelete(std::move(device));
-    return removalName_;
+    return removalName;
 }
 
 void CDeviceManager::RemoveAllDevices()

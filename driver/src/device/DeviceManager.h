@@ -71,7 +71,6 @@ private:
     std::string prefix_;
     std::map<std::string, std::unique_ptr<ICameraDevice>> devices_;
     DeviceFactory factory_;
-    char removalName_[1024] = {};
 };
 
 } // namespace ostrelin
