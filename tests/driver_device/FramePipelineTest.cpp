@@ -178,6 +178,48 @@ TEST_F(FramePipeline, GammaAndManualLevelsGoThroughTheirTablesFromTheNextDecode)
     EXPECT_EQ(std::chrono::milliseconds(10), clock.Now());
 }
 
+TEST_F(FramePipeline, LargeFramesSharedOutByRowsMatchThePlainSteps)
+{
+    // Tall enough for the row workers; every pixel and bin checked against plain loops.
+    constexpr int kWidth = 1280, kHeight = 720;
+    HostImage raw(kWidth, kHeight, 3, 8);
+    uint32_t seed = 12345;
+    for (std::size_t i = 0; i < std::size_t {kWidth} * kHeight * 3; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        raw.pixels()[i] = static_cast<uint8_t>(seed >> 24);
+    }
+    const std::vector<uint8_t> source(raw.pixels(), raw.pixels() + kWidth * kHeight * 3);
+    std::array<uint8_t, 256> gamma {};
+    ostrelin::MakeGammaLut(60, gamma);
+    camera.SetGammaEx(60, 2);
+    for (const int flags : {0, 1, 2, 3}) {
+        SCOPED_TRACE(flags);
+        camera.SetFlip(flags);
+        std::memcpy(raw.pixels(), source.data(), source.size());
+        HostImage image = ImageBufferFor(raw);
+        ASSERT_EQ(0, camera.DecodeRaw2Image(raw.header(), image.header()));
+        std::array<std::array<int, 256>, 3> counts {};
+        int mismatches = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const int fromY = flags & 2 ? y : kHeight - 1 - y;
+            for (int x = 0; x < kWidth; ++x) {
+                const int fromX = flags & 1 ? kWidth - 1 - x : x;
+                for (int c = 0; c < 3; ++c) {
+                    int v = source[3 * (std::size_t {kWidth} * fromY + fromX) + c];
+                    if (c == 2)
+                        v = gamma[v];
+                    ++counts[c][v];
+                    mismatches += image.row(y)[3 * x + c] != v;
+                }
+            }
+        }
+        EXPECT_EQ(0, mismatches);
+        for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v)
+                ASSERT_EQ(counts[c][v], image.statistic(c + 1, v)) << c << " " << v;
+    }
+}
+
 TEST_F(FramePipeline, StatisticsFollowThePixels)
 {
     camera.SetFlip(2);

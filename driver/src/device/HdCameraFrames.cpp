@@ -63,7 +63,7 @@ using PartCounts = std::array<std::array<std::uint32_t, 256>, 3>;
 // them upside down and mirrors them as the flip flags ask, and counts the values it
 // writes, all in one pass.
 void CopyGammaFlipRows(const HdImageHeader& raw, HdImageHeader& image,
-    const std::array<const std::uint8_t*, 3>& gamma, int flags, int begin, int end,
+    const std::array<const std::uint8_t*, 3>& gamma, bool identity, int flags, int begin, int end,
     PartCounts& counts)
 {
     const int width = raw.width;
@@ -81,21 +81,35 @@ void CopyGammaFlipRows(const HdImageHeader& raw, HdImageHeader& image,
         const std::uint8_t* from = raw.pixels + stride * static_cast<std::size_t>(row);
         std::uint8_t* to
             = image.pixels + stride * static_cast<std::size_t>(turn ? height - 1 - row : row);
-        std::ptrdiff_t next = 3;
-        if (mirror) {
-            to += 3 * static_cast<std::size_t>(width - 1);
-            next = -3;
+        if (identity && !mirror) {
+            std::memcpy(to, from, stride);
+            for (int x = 0; x < width; ++x, from += 3) {
+                ++c0[from[0]];
+                ++c1[from[1]];
+                ++c2[from[2]];
+            }
+            continue;
         }
-        for (int x = 0; x < width; ++x, from += 3, to += next) {
-            const std::uint8_t b = g0[from[0]];
-            const std::uint8_t g = g1[from[1]];
-            const std::uint8_t r = g2[from[2]];
-            to[0] = b;
-            to[1] = g;
-            to[2] = r;
-            ++c0[b];
-            ++c1[g];
-            ++c2[r];
+        if (!mirror) {
+            for (std::size_t i = 0; i < stride; i += 3) {
+                to[i] = g0[from[i]];
+                to[i + 1] = g1[from[i + 1]];
+                to[i + 2] = g2[from[i + 2]];
+            }
+        } else {
+            std::uint8_t* last = to + 3 * static_cast<std::size_t>(width - 1);
+            for (int x = 0; x < width; ++x, last -= 3) {
+                last[0] = g0[from[3 * x]];
+                last[1] = g1[from[3 * x + 1]];
+                last[2] = g2[from[3 * x + 2]];
+            }
+        }
+        // Counted from the row just written, still in the cache: the histogram holds the
+        // values after the gamma tables.
+        for (std::size_t i = 0; i < stride; i += 3) {
+            ++c0[to[i]];
+            ++c1[to[i + 1]];
+            ++c2[to[i + 2]];
         }
     }
 }
@@ -227,13 +241,15 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
 
     const std::array<const std::uint8_t*, 3> tables {
         gamma_[0].active.data(), gamma_[1].active.data(), gamma_[2].active.data()};
+    const bool identity = std::all_of(
+        gamma_.begin(), gamma_.end(), [](const auto& r) { return IsIdentity(r.active); });
     if (!flatFieldOn_ && raw != image) {
         std::array<PartCounts, 8> counts {};
         const int parts = std::min<int>(RowParts(height), static_cast<int>(counts.size()));
         const int flags = flipFlags_;
         ForRows(height, [&](int part, int begin, int end) {
-            CopyGammaFlipRows(
-                *raw, *image, tables, flags, begin, end, counts[static_cast<std::size_t>(part)]);
+            CopyGammaFlipRows(*raw, *image, tables, identity, flags, begin, end,
+                counts[static_cast<std::size_t>(part)]);
         });
         ChannelHistograms bins {};
         for (int part = 0; part < parts; ++part)
@@ -242,8 +258,6 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
                     bins[k][v] += counts[static_cast<std::size_t>(part)][k][v];
         StoreColourHistogram(*image, bins);
     } else {
-        const bool identity = std::all_of(
-            gamma_.begin(), gamma_.end(), [](const auto& r) { return IsIdentity(r.active); });
         // The flat field divides by the reference at the same place, so it comes before
         // the flip; the steps then run one after the other in the image.
         const std::size_t bytes = std::size_t {raw->stride} * raw->height;
