@@ -60,7 +60,7 @@ void BM_PlainCopy(benchmark::State& state)
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 
 // 0: defaults (identity gamma, rows turned, no levels); 1: gamma on every channel and
-// automatic levels; 2: gamma, mirror and manual levels.
+// automatic levels; 2: gamma, mirror and manual levels; 3: gamma alone.
 void BM_DecodeRaw2Image(benchmark::State& state)
 {
     ostrelin::platform::VirtualLockClock clock;
@@ -71,6 +71,9 @@ void BM_DecodeRaw2Image(benchmark::State& state)
             camera.SetGammaEx(70, channel);
             camera.SetStretchEx(0, 0, true, channel);
         }
+    } else if (state.range(0) == 3) {
+        for (int channel = 0; channel < 3; ++channel)
+            camera.SetGammaEx(70, channel);
     } else if (state.range(0) == 2) {
         camera.SetFlip(1);
         for (int channel = 0; channel < 3; ++channel) {
@@ -86,7 +89,7 @@ void BM_DecodeRaw2Image(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPixelBytes));
 }
-BENCHMARK(BM_DecodeRaw2Image)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeRaw2Image)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
