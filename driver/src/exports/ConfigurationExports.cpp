@@ -1,21 +1,24 @@
-// Configuration-slot exports.
+// Configuration-slot exports; the manager adds its configuration prefix.
 #include "Ostrelin.h"
 
-// No device is registered until the device manager arrives, so every export answers
-// as for a name that no device bears: its unregistered-name result, out-parameters
-// untouched, setters without a result doing nothing.
+#include "exports/ExportCall.h"
 
-int HdGetCurrentConfiguration(const char*)
+using namespace ostrelin;
+
+int HdGetCurrentConfiguration(const char* name)
 {
-    return -1;
+    return WithNamedManager(name,
+        [&](CDeviceManager& m, const std::string& n) { return m.GetCurrentConfiguration(n); });
 }
 
-int HdSaveConfiguration(int, const char*)
+int HdSaveConfiguration(int slot, const char* name)
 {
-    return -1;
+    return WithNamedManager(name,
+        [&](CDeviceManager& m, const std::string& n) { return m.SaveConfiguration(slot, n); });
 }
 
-int HdLoadConfiguration(int, const char*)
+int HdLoadConfiguration(int slot, const char* name)
 {
-    return -1;
+    return WithNamedManager(name,
+        [&](CDeviceManager& m, const std::string& n) { return m.LoadConfiguration(slot, n); });
 }

@@ -1,61 +1,63 @@
 // Device identity, state and capture exports.
 #include "Ostrelin.h"
 
-// No device is registered until the device manager arrives, so every export answers
-// as for a name that no device bears: its unregistered-name result, out-parameters
-// untouched, setters without a result doing nothing.
+#include "exports/ExportCall.h"
 
-int HdRecvMemSize(const char*)
+using namespace ostrelin;
+
+int HdRecvMemSize(const char* name)
 {
-    return 0;
+    return WithDevice(name, 0, [](ICameraDevice& d) { return d.RecvMemSize(); });
 }
 
-int HdDataHeadLen(const char*)
+int HdDataHeadLen(const char* name)
 {
-    return 0;
+    return WithDevice(name, 0, [](ICameraDevice& d) { return d.DataHeadLen(); });
 }
 
-int HdDeviceState(const char*)
+int HdDeviceState(const char* name)
 {
-    return 0;
+    return WithDevice(name, 0, [](ICameraDevice& d) { return d.GetState(); });
 }
 
-int HdDeviceProduct(const char*)
+int HdDeviceProduct(const char* name)
 {
-    return 0;
+    return WithDevice(name, 0, [](ICameraDevice& d) { return d.DeviceProduct(); });
 }
 
-int HdDeviceVendor(const char*)
+int HdDeviceVendor(const char* name)
 {
-    return 0;
+    return WithDevice(name, 0, [](ICameraDevice& d) { return d.DeviceVendor(); });
 }
 
-int HdDeviceBcd(const char*)
+int HdDeviceBcd(const char* name)
 {
-    return 0;
+    return WithDevice(name, 0, [](ICameraDevice& d) { return d.DeviceBcd(); });
 }
 
-int HdGetImageChannles(const char*)
+int HdGetImageChannles(const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetImageChannles(); });
 }
 
-int HdGetRawBayernPattern(const char*)
+int HdGetRawBayernPattern(const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetRawBayernPattern(); });
 }
 
-int HdSetDisplayHWND(HdWindowHandle, const char*)
+int HdSetDisplayHWND(HdWindowHandle owner, const char* name)
 {
-    return 0;
+    return WithDevice(name, 0, [&](ICameraDevice& d) { return d.SetDisplayHWND(owner); });
 }
 
-int HdResumeDevice(const char*)
+int HdResumeDevice(const char* name)
 {
-    return -1;
+    return WithNamedManager(
+        name, [&](CDeviceManager& m, const std::string& n) { return m.ResumeDevice(n); });
 }
 
-int HdSuspendDevice(const char*)
+int HdSuspendDevice(const char* name)
 {
-    return -1;
+    return WithNamedManager(
+        name, [&](CDeviceManager& m, const std::string& n) { return m.SuspendDevice(n); });
 }

@@ -1,55 +1,64 @@
 // Exposure and gain exports.
 #include "Ostrelin.h"
 
-// No device is registered until the device manager arrives, so every export answers
-// as for a name that no device bears: its unregistered-name result, out-parameters
-// untouched, setters without a result doing nothing.
+#include "exports/ExportCall.h"
 
-int HdGetAnaloggainRange(int*, int*, int*, const char*)
+using namespace ostrelin;
+
+int HdGetAnaloggainRange(int* min, int* max, int* step, const char* name)
 {
-    return -1;
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.GetAnaloggainRange(min, max, step); });
 }
 
-int HdGetAnaloggain(const char*)
+int HdGetAnaloggain(const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetAnaloggain(); });
 }
 
-int HdSetAnaloggain(int, const char*)
+int HdSetAnaloggain(int gain, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.SetAnaloggain(gain); });
 }
 
-int HdGetExposureRange(float*, float*, float*, const char*)
+int HdGetExposureRange(float* min, float* max, float* step, const char* name)
 {
-    return -1;
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.GetExposureRange(min, max, step); });
 }
 
-float HdGetExposure(const char*)
+float HdGetExposure(const char* name)
 {
-    return -1.0f;
+    return WithDevice(name, -1.0f, [](ICameraDevice& d) { return d.GetExposure(); });
 }
 
-int HdSetExposure(float, const char*)
+int HdSetExposure(float exposure, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.SetExposure(exposure); });
 }
 
-void HdSetAutoExposure(bool, const char*) { }
-
-int HdGetAutoExposure(char*, const char*)
+void HdSetAutoExposure(bool on, const char* name)
 {
-    return -1;
+    WithDevice(name, [&](ICameraDevice& d) { d.SetAutoExposure(on); });
 }
 
-void HdSetAETarget(int, const char*) { }
-
-int HdGetAETarget(const char*)
+int HdGetAutoExposure(char* on, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetAutoExposure(on); });
 }
 
-int HdGetAETargetRange(int*, int*, int*, const char*)
+void HdSetAETarget(int target, const char* name)
 {
-    return -1;
+    WithDevice(name, [&](ICameraDevice& d) { d.SetAETarget(target); });
+}
+
+int HdGetAETarget(const char* name)
+{
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetAETarget(); });
+}
+
+int HdGetAETargetRange(int* min, int* max, int* step, const char* name)
+{
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.GetAETargetRange(min, max, step); });
 }

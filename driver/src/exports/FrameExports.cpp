@@ -1,33 +1,39 @@
 // Frame, decode and saving exports.
 #include "Ostrelin.h"
 
-// No device is registered until the device manager arrives, so every export answers
-// as for a name that no device bears: its unregistered-name result, out-parameters
-// untouched, setters without a result doing nothing.
+#include "exports/ExportCall.h"
 
-int HdGetRawData(HdImageHeader*, int, const char*)
+using namespace ostrelin;
+
+int HdGetRawData(HdImageHeader* raw, int size, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetRawData(raw, size); });
 }
 
-int HdDecodeRaw2Image(HdImageHeader*, HdImageHeader*, const char*)
+int HdDecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.DecodeRaw2Image(raw, image); });
 }
 
-void HdSetImageFormat(int, const char*) { }
-
-int HdGetImageFormat(int*, const char*)
+void HdSetImageFormat(int mask, const char* name)
 {
-    return -1;
+    WithDevice(name, [&](ICameraDevice& d) { d.SetImageFormat(mask); });
 }
 
-int HdSaveImage(const char*, int, const char*)
+int HdGetImageFormat(int* mask, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetImageFormat(mask); });
 }
 
-int HdSaveFile(HdImageHeader*, const char*, int, const char*)
+int HdSaveImage(const char* path, int reserved, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1,
+        [&](ICameraDevice& d) { return path ? d.SaveImage(path, reserved) : HD_BAD_ARGUMENT; });
+}
+
+int HdSaveFile(HdImageHeader* image, const char* path, int reserved, const char* name)
+{
+    return WithDevice(name, -1, [&](ICameraDevice& d) {
+        return path ? d.SaveFile(image, path, reserved) : HD_BAD_ARGUMENT;
+    });
 }

@@ -1,6 +1,10 @@
 // Exports that act on the library or the device set as a whole.
 #include "Ostrelin.h"
 
+#include "exports/ExportCall.h"
+
+using namespace ostrelin;
+
 namespace {
 
 // The device-interface class of video capture devices; hosts may keep the pointer.
@@ -11,35 +15,40 @@ constexpr HdGuid kVideoInterfaceClass {
 
 const HdGuid* HdDeviceGUID(void)
 {
+    WithManager([](CDeviceManager&) { return 0; });
     return &kVideoInterfaceClass;
 }
 
-// Until the device manager arrives the device set stays empty: nothing is found,
-// nothing arrives or leaves, and there is nothing to save on exit.
-const char* HdDeviceChange(const char*, bool)
+const char* HdDeviceChange(const char* path, bool arrived)
 {
-    return nullptr;
+    return WithManager([&](CDeviceManager& m) -> const char* {
+        return path ? m.DeviceChange(path, arrived) : nullptr;
+    });
 }
 
-int HdInitDevice(const char*)
+int HdInitDevice(const char* prefix)
 {
-    return 0;
+    return WithManager([&](CDeviceManager& m) { return m.InitDevice(prefix ? prefix : ""); });
 }
 
-void HdExitDevice(void) { }
+void HdExitDevice(void)
+{
+    CDeviceManager::ExitDevice();
+}
 
 int HdDeviceCount(void)
 {
-    return 0;
+    return WithManager([](CDeviceManager& m) { return m.DeviceCount(); });
 }
 
-const char* HdDeviceName(int)
+const char* HdDeviceName(int index)
 {
-    return "";
+    return WithManager([&](CDeviceManager& m) { return m.DeviceName(index); });
 }
 
 const char* HdVersionInf(int which)
 {
+    WithManager([](CDeviceManager&) { return 0; });
     switch (which) {
     case 1:
         return "2013/9/25";

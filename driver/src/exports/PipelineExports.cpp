@@ -1,59 +1,75 @@
 // Software image-pipeline setting exports.
 #include "Ostrelin.h"
 
-// No device is registered until the device manager arrives, so every export answers
-// as for a name that no device bears: its unregistered-name result, out-parameters
-// untouched, setters without a result doing nothing.
+#include "exports/ExportCall.h"
 
-void HdSetFlip(int, const char*) { }
+using namespace ostrelin;
 
-int HdGetFlip(const char*)
+void HdSetFlip(int flags, const char* name)
 {
-    return -1;
+    WithDevice(name, [&](ICameraDevice& d) { d.SetFlip(flags); });
 }
 
-void HdSetGammaEx(int, int, const char*) { }
-
-int HdGetGammaEx(int, const char*)
+int HdGetFlip(const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetFlip(); });
 }
 
-int HdGetGammaRangeEx(int*, int*, int*, int, const char*)
+void HdSetGammaEx(int gamma, int channel, const char* name)
 {
-    return -1;
+    WithDevice(name, [&](ICameraDevice& d) { d.SetGammaEx(gamma, channel); });
 }
 
-int HdSetStretchEx(int, int, bool, int, const char*)
+int HdGetGammaEx(int channel, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetGammaEx(channel); });
 }
 
-int HdGetStretchEx(int*, int*, char*, int, const char*)
+int HdGetGammaRangeEx(int* min, int* max, int* step, int channel, const char* name)
 {
-    return -1;
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.GetGammaRangeEx(min, max, step, channel); });
 }
 
-int HdGetStretchRangeEx(int*, int*, int*, int, const char*)
+int HdSetStretchEx(int low, int high, bool automatic, int channel, const char* name)
 {
-    return -1;
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.SetStretchEx(low, high, automatic, channel); });
 }
 
-void HdSetHistogramState(bool, const char*) { }
-
-int HdGetHistogramState(char*, const char*)
+int HdGetStretchEx(int* low, int* high, char* automatic, int channel, const char* name)
 {
-    return -1;
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.GetStretchEx(low, high, automatic, channel); });
 }
 
-void HdSetFlatfieldState(bool, const char*) { }
-
-int HdGetFlatfieldState(char*, const char*)
+int HdGetStretchRangeEx(int* min, int* max, int* step, int channel, const char* name)
 {
-    return -1;
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.GetStretchRangeEx(min, max, step, channel); });
 }
 
-int HdCalcFlatfield(HdImageHeader*, bool, const char*)
+void HdSetHistogramState(bool on, const char* name)
 {
-    return -1;
+    WithDevice(name, [&](ICameraDevice& d) { d.SetHistogramState(on); });
+}
+
+int HdGetHistogramState(char* on, const char* name)
+{
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetHistogramState(on); });
+}
+
+void HdSetFlatfieldState(bool on, const char* name)
+{
+    WithDevice(name, [&](ICameraDevice& d) { d.SetFlatfieldState(on); });
+}
+
+int HdGetFlatfieldState(char* on, const char* name)
+{
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetFlatfieldState(on); });
+}
+
+int HdCalcFlatfield(HdImageHeader* image, bool flag, const char* name)
+{
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.CalcFlatfield(image, flag); });
 }

@@ -1,56 +1,57 @@
 // Resolution and raw-format exports.
 #include "Ostrelin.h"
 
-// No device is registered until the device manager arrives, so every export answers
-// as for a name that no device bears: its unregistered-name result, out-parameters
-// untouched, setters without a result doing nothing.
+#include "exports/ExportCall.h"
 
-int HdSetResolution(int, const char*)
+using namespace ostrelin;
+
+int HdSetResolution(int index, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.SetResolution(index, 0); });
 }
 
-int HdGetResolution(const char*)
+int HdGetResolution(const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetResolution(); });
 }
 
-int HdGetResolutionCount(const char*)
+int HdGetResolutionCount(const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetResolutionCount(); });
 }
 
-const char* HdGetResItemName(int, const char*)
+const char* HdGetResItemName(int index, const char* name)
 {
-    return nullptr;
+    return WithDevice(name, static_cast<const char*>(nullptr),
+        [&](ICameraDevice& d) { return d.GetResItemName(index); });
 }
 
-int HdGetResWidth(int, const char*)
+int HdGetResWidth(int index, const char* name)
 {
-    return -2;
+    return WithDevice(name, -2, [&](ICameraDevice& d) { return d.GetResWidth(index); });
 }
 
-int HdGetResHeight(int, const char*)
+int HdGetResHeight(int index, const char* name)
 {
-    return -2;
+    return WithDevice(name, -2, [&](ICameraDevice& d) { return d.GetResHeight(index); });
 }
 
-int HdGetRawSize(int*, int*, const char*)
+int HdGetRawSize(int* width, int* height, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetRawSize(width, height); });
 }
 
-int HdGetRawDepth(const char*)
+int HdGetRawDepth(const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetRawDepth(); });
 }
 
-int HdGetRawDepthState(char*, const char*)
+int HdGetRawDepthState(char* state, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetRawDepthState(state); });
 }
 
-int HdSetRawDepth(int, const char*)
+int HdSetRawDepth(int depth, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.SetRawDepth(depth); });
 }

@@ -1,26 +1,26 @@
 // Region-of-interest exports.
 #include "Ostrelin.h"
 
-// No device is registered until the device manager arrives, so every export answers
-// as for a name that no device bears: its unregistered-name result, out-parameters
-// untouched, setters without a result doing nothing.
+#include "exports/ExportCall.h"
 
-int HdSetRoi(int, int, int, int, const char*)
+using namespace ostrelin;
+
+int HdSetRoi(int x, int y, int width, int height, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.SetRoi(x, y, width, height); });
 }
 
-int HdGetRoi(int*, int*, int*, int*, const char*)
+int HdGetRoi(int* x, int* y, int* width, int* height, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetRoi(x, y, width, height); });
 }
 
-int HdSetRoiState(bool, const char*)
+int HdSetRoiState(bool on, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.SetRoiState(on); });
 }
 
-int HdGetRoiState(char*, const char*)
+int HdGetRoiState(char* on, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetRoiState(on); });
 }

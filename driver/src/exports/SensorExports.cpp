@@ -1,83 +1,106 @@
 // Sensor picture-setting exports.
 #include "Ostrelin.h"
 
-// No device is registered until the device manager arrives, so every export answers
-// as for a name that no device bears: its unregistered-name result, out-parameters
-// untouched, setters without a result doing nothing.
+#include "exports/ExportCall.h"
 
-int HdSetDefaultConfiguration(const char*)
+using namespace ostrelin;
+
+int HdSetDefaultConfiguration(const char* name)
 {
-    return -1;
+    return WithNamedManager(name,
+        [&](CDeviceManager& m, const std::string& n) { return m.SetDefaultConfiguration(n); });
 }
 
-void HdSetGamma(int, const char*) { }
-
-int HdGetGamma(const char*)
+void HdSetGamma(int mode, const char* name)
 {
-    return -1;
+    WithDevice(name, [&](ICameraDevice& d) { d.SetGamma(mode); });
 }
 
-int HdGetGammaRange(int*, int*, int*, const char*)
+int HdGetGamma(const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetGamma(); });
 }
 
-void HdSetContrast(int, const char*) { }
-
-int HdGetContrast(const char*)
+int HdGetGammaRange(int* min, int* max, int* step, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetGammaRange(min, max, step); });
 }
 
-int HdGetContrastRange(int*, int*, int*, const char*)
+void HdSetContrast(int value, const char* name)
 {
-    return -1;
+    WithDevice(name, [&](ICameraDevice& d) { d.SetContrast(value); });
 }
 
-void HdSetSaturation(int, const char*) { }
-
-int HdGetSaturation(const char*)
+int HdGetContrast(const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetContrast(); });
 }
 
-int HdGetSaturationRange(int*, int*, int*, const char*)
+int HdGetContrastRange(int* min, int* max, int* step, const char* name)
 {
-    return -1;
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.GetContrastRange(min, max, step); });
 }
 
-void HdSetChannelGain(int, int, int, const char*) { }
-
-int HdGetChannelGain(int*, int*, int*, const char*)
+void HdSetSaturation(int value, const char* name)
 {
-    return -1;
+    WithDevice(name, [&](ICameraDevice& d) { d.SetSaturation(value); });
 }
 
-int HdGetChannelGainRange(int*, int*, int*, const char*)
+int HdGetSaturation(const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [](ICameraDevice& d) { return d.GetSaturation(); });
 }
 
-void HdSetMonochrome(bool, const char*) { }
-
-int HdGetMonochrome(char*, const char*)
+int HdGetSaturationRange(int* min, int* max, int* step, const char* name)
 {
-    return -1;
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.GetSaturationRange(min, max, step); });
 }
 
-void HdSetColorEnhancement(int, const char*) { }
-
-int HdGetColorEnhancement(char*, const char*)
+void HdSetChannelGain(int a, int b, int c, const char* name)
 {
-    return -1;
+    WithDevice(name, [&](ICameraDevice& d) { d.SetChannelGain(a, b, c); });
 }
 
-int HdCalcWhiteBalance(int, int, const char*)
+int HdGetChannelGain(int* a, int* b, int* c, const char* name)
 {
-    return -1;
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetChannelGain(a, b, c); });
 }
 
-int HdGetWhiteBalance(char*, const char*)
+int HdGetChannelGainRange(int* min, int* max, int* step, const char* name)
 {
-    return -1;
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.GetChannelGainRange(min, max, step); });
+}
+
+void HdSetMonochrome(bool on, const char* name)
+{
+    WithDevice(name, [&](ICameraDevice& d) { d.SetMonochrome(on); });
+}
+
+int HdGetMonochrome(char* on, const char* name)
+{
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetMonochrome(on); });
+}
+
+void HdSetColorEnhancement(int value, const char* name)
+{
+    WithDevice(name, [&](ICameraDevice& d) { d.SetColorEnhancement(value); });
+}
+
+int HdGetColorEnhancement(char* on, const char* name)
+{
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetColorEnhancement(on); });
+}
+
+int HdCalcWhiteBalance(int reserved1, int reserved2, const char* name)
+{
+    return WithDevice(
+        name, -1, [&](ICameraDevice& d) { return d.CalcWhiteBalance(reserved1, reserved2); });
+}
+
+int HdGetWhiteBalance(char* running, const char* name)
+{
+    return WithDevice(name, -1, [&](ICameraDevice& d) { return d.GetWhiteBalance(running); });
 }

@@ -83,13 +83,18 @@ int CalcHistogram(HdImageHeader& image)
         ++bins[2][sample[2 * step]];
         sample += 3 * step;
     }
+    StoreColourHistogram(image, bins);
+    return HD_OK;
+}
+
+void StoreColourHistogram(HdImageHeader& image, const ChannelHistograms& bins)
+{
     Histogram combined {};
     for (int v = 0; v < 256; ++v)
         combined[v] = (bins[0][v] + 6 * bins[1][v] + 3 * bins[2][v]) / 10;
     StoreBlock(image.statistics, combined);
     for (int k = 0; k < 3; ++k)
         StoreBlock(image.statistics + (k + 1) * kStatisticsBlockBytes, bins[k]);
-    return HD_OK;
 }
 
 void CalcChannelMeans(HdImageHeader& image)

@@ -1,0 +1,405 @@
+// The camera's frame path: raw frames from the capture graph, the software decode
+// (gamma, flat field, flip, histogram, levels), the armed save and the flat-field reference.
+#include "device/HdCamera.h"
+
+#include "device/CaptureLink.h"
+#include "device/RowWorkers.h"
+#include "image/ImageGeometry.h"
+#include "image/ImagePixelOperations.h"
+#include "image/ImageStatistics.h"
+#include "image/LookupTables.h"
+#include "image/Samples.h"
+#include "imagefile/ImageWriterRegistry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace ostrelin {
+
+namespace {
+
+constexpr int kLargestWidth = 1920;
+constexpr int kLargestHeight = 1080;
+
+// The formats of a save in the order they are written.
+constexpr std::pair<int, const char*> kSaveFormats[]
+    = {{0x08, ".jpg"}, {0x10, ".bmp"}, {0x04, ".png"}, {0x02, ".tif"}};
+
+bool IsIdentity(const std::array<std::uint8_t, 256>& table)
+{
+    for (int i = 0; i < 256; ++i) {
+        if (table[static_cast<std::size_t>(i)] != i)
+            return false;
+    }
+    return true;
+}
+
+// The raw buffer a host hands back must be one this device wrote: 8-bit BGR behind a
+// 512-byte head, no larger than the largest frame, so the decode stays inside both
+// of the host's buffers.
+int CheckRawHeader(const HdImageHeader& raw)
+{
+    if (!HasImageMagic(raw))
+        return HD_UNSUPPORTED;
+    if (raw.headLength != CHdCamera::kHeadLength || raw.bitsPerSample != 8
+        || raw.channelCount != CHdCamera::kChannels || raw.width == 0 || raw.height == 0
+        || raw.width > kLargestWidth || raw.height > kLargestHeight)
+        return HD_BAD_ARGUMENT;
+    return HD_OK;
+}
+
+int StatisticAt(const HdImageHeader& image, int block, int index)
+{
+    return LoadI32(image.statistics + kStatisticsBlockBytes * block + 4 * index);
+}
+
+// Frames this tall are shared out to the row workers; small ones are not worth a hand-over.
+constexpr int kParallelRows = 64;
+
+using PartCounts = std::array<std::array<std::uint32_t, 256>, 3>;
+
+// Copies raw rows [begin, end) into the image through the three gamma tables, turns
+// them upside down and mirrors them as the flip flags ask, and counts the values it
+// writes, all in one pass.
+void CopyGammaFlipRows(const HdImageHeader& raw, HdImageHeader& image,
+    const std::array<const std::uint8_t*, 3>& gamma, bool identity, int flags, int begin, int end,
+    PartCounts& counts)
+{
+    const int width = raw.width;
+    const int height = raw.height;
+    const std::size_t stride = raw.stride;
+    const bool turn = (flags & kFlipKeepRows) == 0;
+    const bool mirror = (flags & kFlipMirror) != 0;
+    const std::uint8_t* g0 = gamma[0];
+    const std::uint8_t* g1 = gamma[1];
+    const std::uint8_t* g2 = gamma[2];
+    std::uint32_t* c0 = counts[0].data();
+    std::uint32_t* c1 = counts[1].data();
+    std::uint32_t* c2 = counts[2].data();
+    for (int row = begin; row < end; ++row) {
+        const std::uint8_t* from = raw.pixels + stride * static_cast<std::size_t>(row);
+        std::uint8_t* to
+            = image.pixels + stride * static_cast<std::size_t>(turn ? height - 1 - row : row);
+        if (identity && !mirror) {
+            std::memcpy(to, from, stride);
+            for (int x = 0; x < width; ++x, from += 3) {
+                ++c0[from[0]];
+                ++c1[from[1]];
+                ++c2[from[2]];
+            }
+            continue;
+        }
+        if (!mirror) {
+            for (std::size_t i = 0; i < stride; i += 3) {
+                to[i] = g0[from[i]];
+                to[i + 1] = g1[from[i + 1]];
+                to[i + 2] = g2[from[i + 2]];
+            }
+        } else {
+            std::uint8_t* last = to + 3 * static_cast<std::size_t>(width - 1);
+            for (int x = 0; x < width; ++x, last -= 3) {
+                last[0] = g0[from[3 * x]];
+                last[1] = g1[from[3 * x + 1]];
+                last[2] = g2[from[3 * x + 2]];
+            }
+        }
+        // Counted from the row just written, still in the cache: the histogram holds the
+        // values after the gamma tables.
+        for (std::size_t i = 0; i < stride; i += 3) {
+            ++c0[to[i]];
+            ++c1[to[i + 1]];
+            ++c2[to[i + 2]];
+        }
+    }
+}
+
+// Runs work(part, begin, end) over the image's rows, shared out when the image is large.
+void ForRows(int rows, const RowWorkers::Work& work)
+{
+    if (rows >= kParallelRows)
+        RowWorkers::Shared().Run(rows, work);
+    else
+        work(0, 0, rows);
+}
+
+int RowParts(int rows)
+{
+    return rows >= kParallelRows ? RowWorkers::Shared().Parts() : 1;
+}
+
+} // namespace
+
+// ---- raw frames
+
+int CHdCamera::GetRawData(HdImageHeader* raw, int size)
+{
+    if (!raw || size < kReceiveSize)
+        return HD_BAD_ARGUMENT;
+    Wait(10);
+    auto* buffer = reinterpret_cast<std::uint8_t*>(raw);
+    const std::span<std::uint8_t> pixels(
+        buffer + kHeadLength, static_cast<std::size_t>(size) - kHeadLength);
+    if (!capture_.GrabFrame(pixels))
+        return HD_NO_FRAME;
+    const ResolutionEntry& entry = CurrentEntry();
+    InitImageHeader(*raw, entry.width, entry.height, kChannels, GetRawDepth(), kHeadLength,
+        pixels.data(), resolution_.value, 0);
+    if (regionOn_) {
+        const Region r = CurrentRegion();
+        CropImage(*raw, r.x, r.y, r.width, r.height);
+    }
+    return 0;
+}
+
+// ---- decode
+
+void CHdCamera::CommitLut(ByteParamRecord& record)
+{
+    if (!record.pending)
+        return;
+    record.active = record.staging;
+    record.pending = 0;
+}
+
+void CHdCamera::ApplyStretchLuts(HdImageHeader& image)
+{
+    const std::size_t step = image.bitsPerSample / 8;
+    if (step == 0 || !image.pixels)
+        return;
+    std::uint8_t* sample = image.pixels + image.bitsPerSample / 16;
+    const std::size_t pixels = std::size_t {image.width} * image.height;
+    if (image.channelCount == 1) {
+        const auto& table = stretch_[0].active;
+        for (std::size_t i = 0; i < pixels; ++i, sample += step)
+            *sample = table[*sample];
+    } else if (image.channelCount == 3) {
+        const std::uint8_t* t0 = stretch_[0].active.data();
+        const std::uint8_t* t1 = stretch_[1].active.data();
+        const std::uint8_t* t2 = stretch_[2].active.data();
+        const std::size_t rowPixels = image.width;
+        ForRows(image.height, [&](int, int begin, int end) {
+            std::uint8_t* at = sample + 3 * step * rowPixels * static_cast<std::size_t>(begin);
+            const std::size_t count = rowPixels * static_cast<std::size_t>(end - begin);
+            for (std::size_t i = 0; i < count; ++i, at += 3 * step) {
+                at[0] = t0[at[0]];
+                at[step] = t1[at[step]];
+                at[2 * step] = t2[at[2 * step]];
+            }
+        });
+    }
+}
+
+void CHdCamera::StretchLevels(HdImageHeader& image)
+{
+    const int automatic = static_cast<int>(std::count_if(
+        stretch_.begin(), stretch_.end(), [](const auto& r) { return r.value != 0; }));
+    if (automatic == 3) {
+        for (auto& record : stretch_)
+            MakeLevelsTable(lastMinimum_, lastMaximum_, record.Active());
+        ApplyStretchLuts(image);
+    } else if (automatic > 0) {
+        for (int channel = 0; channel < 3; ++channel) {
+            const int block = image.channelCount == 3 ? channel + 1 : 0;
+            lastMinimum_ = StatisticAt(image, block, 256);
+            lastMaximum_ = StatisticAt(image, block, 257);
+            auto& record = stretch_[static_cast<std::size_t>(channel)];
+            if (record.value != 0)
+                MakeLevelsTable(lastMinimum_, lastMaximum_, record.Active());
+        }
+        ApplyStretchLuts(image);
+    } else if (std::any_of(stretch_.begin(), stretch_.end(),
+                   [](const auto& r) { return r.minimum != 0 || r.maximum != 255; })) {
+        ApplyStretchLuts(image);
+    }
+}
+
+int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
+{
+    if (!raw || !image)
+        return HD_BAD_ARGUMENT;
+    if (const int status = CheckRawHeader(*raw); status != HD_OK)
+        return status;
+    Wait(10);
+    for (auto& record : stretch_)
+        CommitLut(record);
+    for (auto& record : gamma_)
+        CommitLut(record);
+
+    const int width = raw->width;
+    const int height = raw->height;
+    const int head = raw->headLength;
+    const int resolutionIndex = raw->resolutionIndex;
+    const int decoded = raw->decodedFlag;
+    auto* rawBytes = reinterpret_cast<std::uint8_t*>(raw);
+    auto* imageBytes = reinterpret_cast<std::uint8_t*>(image);
+    InitImageHeader(
+        *raw, width, height, kChannels, 8, head, rawBytes + head, resolutionIndex, decoded);
+    InitImageHeader(
+        *image, width, height, kChannels, 8, head, imageBytes + head, resolutionIndex, decoded);
+    image->decodedFlag = 1;
+
+    const std::array<const std::uint8_t*, 3> tables {
+        gamma_[0].active.data(), gamma_[1].active.data(), gamma_[2].active.data()};
+    const bool identity = std::all_of(
+        gamma_.begin(), gamma_.end(), [](const auto& r) { return IsIdentity(r.active); });
+    if (!flatFieldOn_ && raw != image) {
+        std::array<PartCounts, 8> counts {};
+        const int parts = std::min<int>(RowParts(height), static_cast<int>(counts.size()));
+        const int flags = flipFlags_;
+        ForRows(height, [&](int part, int begin, int end) {
+            CopyGammaFlipRows(*raw, *image, tables, identity, flags, begin, end,
+                counts[static_cast<std::size_t>(part)]);
+        });
+        ChannelHistograms bins {};
+        for (int part = 0; part < parts; ++part)
+            for (std::size_t k = 0; k < 3; ++k)
+                for (std::size_t v = 0; v < 256; ++v)
+                    bins[k][v] += counts[static_cast<std::size_t>(part)][k][v];
+        StoreColourHistogram(*image, bins);
+    } else {
+        // The flat field divides by the reference at the same place, so it comes before
+        // the flip; the steps then run one after the other in the image.
+        const std::size_t bytes = std::size_t {raw->stride} * raw->height;
+        if (raw != image)
+            std::memcpy(image->pixels, raw->pixels, bytes);
+        if (!identity) {
+            std::uint8_t* p = image->pixels;
+            for (std::size_t i = 0; i < bytes; i += 3) {
+                p[i] = tables[0][p[i]];
+                p[i + 1] = tables[1][p[i + 1]];
+                p[i + 2] = tables[2][p[i + 2]];
+            }
+        }
+        if (flatFieldOn_)
+            ApplyFlatField(*image);
+        FlipImage(*image, flipFlags_);
+        CalcHistogram(*image);
+    }
+
+    lastMinimum_ = StatisticAt(*image, 0, 256);
+    lastMaximum_ = StatisticAt(*image, 0, 257);
+    StretchLevels(*image);
+
+    if (savePending_ && image->width == expectedSaveWidth_
+        && image->height == expectedSaveHeight_) {
+        WriteSaveFiles(*image, savePath_);
+        savePending_ = 0;
+    }
+    return 0;
+}
+
+// ---- saving
+
+void CHdCamera::WriteSaveFiles(const HdImageHeader& image, const std::string& path)
+{
+    ImageHandle copy
+        = CreateImage(kSaveWidth, kSaveHeight, 8, kChannels, kHeadLength, image.resolutionIndex);
+    if (!copy)
+        return;
+    copy->Header()->decodedFlag = image.decodedFlag;
+    ResizeImage(image, *copy->Header());
+    for (const auto& [bit, extension] : kSaveFormats) {
+        if (formatMask_ & bit)
+            SaveImageByExtension(path + extension, *copy->Header());
+    }
+}
+
+int CHdCamera::SaveImage(const std::string& path, int)
+{
+    savePath_ = path;
+    savePending_ = 1;
+    if (regionOn_) {
+        // The size the crop of the next raw frames will really have.
+        const Region r = CurrentRegion();
+        expectedSaveWidth_ = r.width;
+        expectedSaveHeight_ = r.height;
+    } else {
+        expectedSaveWidth_ = CurrentEntry().width;
+        expectedSaveHeight_ = CurrentEntry().height;
+    }
+    return 0;
+}
+
+int CHdCamera::SaveFile(HdImageHeader* image, const std::string& path, int)
+{
+    if (!image)
+        return HD_BAD_ARGUMENT;
+    // The resize reads width x height BGR pixels behind the head; anything else would
+    // be read past the host's buffer.
+    if (!HasImageMagic(*image))
+        return HD_UNSUPPORTED;
+    if (image->bitsPerSample != 8 || image->channelCount != kChannels || image->width == 0
+        || image->height == 0)
+        return HD_BAD_ARGUMENT;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(image);
+    InitImageHeader(*image, image->width, image->height, image->channelCount, image->bitsPerSample,
+        image->headLength, bytes + image->headLength, image->resolutionIndex, image->decodedFlag);
+    WriteSaveFiles(*image, path);
+    return 0;
+}
+
+// ---- flat field
+
+int CHdCamera::CalcFlatfield(HdImageHeader* image, bool flag)
+{
+    if (flag)
+        return HD_UNSUPPORTED;
+    if (!image)
+        return HD_BAD_ARGUMENT;
+    if (!HasImageMagic(*image))
+        return HD_UNSUPPORTED;
+    const int bits = image->bitsPerSample;
+    if ((bits != 8 && bits != 16) || image->channelCount != kChannels || image->width == 0
+        || image->height == 0)
+        return HD_BAD_ARGUMENT;
+    const int width = image->width;
+    const int height = image->height;
+    ImageHandle temporary = CreateImage(width, height, 8, kChannels, 48, image->resolutionIndex);
+    if (!temporary)
+        return HD_NO_FRAME;
+    const std::uint8_t* from
+        = reinterpret_cast<const std::uint8_t*>(image) + image->headLength + bits / 16;
+    std::uint8_t* to = temporary->Header()->pixels;
+    const std::size_t samples = std::size_t {kChannels} * width * height;
+    const std::size_t step = static_cast<std::size_t>(bits / 8);
+    for (std::size_t i = 0; i < samples; ++i, from += step)
+        to[i] = *from;
+
+    flatReference_.reset();
+    flatReference_ = CreateImage(width, height, 8, kChannels, 48, image->resolutionIndex);
+    if (!flatReference_)
+        return HD_NO_FRAME;
+    CopyImagePixels(flatReference_->Header(), temporary->Header());
+    CalcChannelMeans(*flatReference_->Header());
+    referenceChanged_ = 1;
+    return 0;
+}
+
+void CHdCamera::ApplyFlatField(HdImageHeader& image)
+{
+    if (!flatReference_)
+        return;
+    const HdImageHeader& reference = *flatReference_->Header();
+    if (referenceChanged_ || !sizedReference_) {
+        sizedReference_ = CreateImage(reference.width, reference.height, 8, reference.channelCount,
+            48, reference.resolutionIndex);
+        if (!sizedReference_)
+            return;
+        CopyImagePixels(sizedReference_->Header(), &reference);
+        referenceChanged_ = 0;
+    }
+    if (sizedReference_->Header()->width != image.width
+        || sizedReference_->Header()->height != image.height) {
+        ImageHandle resized = CreateImage(image.width, image.height, 8,
+            sizedReference_->Header()->channelCount, 48, reference.resolutionIndex);
+        if (!resized)
+            return;
+        ResizeImage(*sizedReference_->Header(), *resized->Header());
+        CalcChannelMeans(*resized->Header());
+        sizedReference_ = std::move(resized);
+    }
+    ApplyFlatFieldDivide(image, *sizedReference_->Header());
+}
+
+} // namespace ostrelin
