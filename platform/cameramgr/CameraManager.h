@@ -10,7 +10,7 @@
 #include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/cameramgr/SimulatedCamera.h"
-#include "platform/cameramgr/SpecimenRenderer.h"
+#include "platform/cameramgr/SlideRenderer.h"
 
 #include <QImage>
 
@@ -190,8 +190,8 @@ private:
     // Used only by the thread that steps (frame thread, or the Pump caller); the UI
     // thread's statistics take the renderer lock.
     std::mutex rendererMutex_;
-    SpecimenRenderer previewRenderer_;
-    SpecimenRenderer captureRenderer_;
+    SlideRenderer previewRenderer_;
+    SlideRenderer captureRenderer_;
     std::shared_ptr<CxImage> spare_;
     std::shared_ptr<CxImage> slotOwner_; // the frame in the slot, recycled once replaced
     QImage paintBuffer_; // UI thread only: the scaled region in the painter's format

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/cameramgr/CameraProfile.h"
-#include "platform/cameramgr/SpecimenRenderer.h"
+#include "platform/cameramgr/SlideRenderer.h"
 
 #include <cstdint>
 #include <string>

@@ -28,7 +28,7 @@ void Put32(Bytes& b, std::uint32_t v)
     Put16(b, v >> 16);
 }
 
-struct BmpSpec
+struct BmpLayout
 {
     std::int32_t width = 2;
     std::int32_t height = 2;
@@ -42,7 +42,7 @@ struct BmpSpec
 };
 
 // A BMP file with a 40-byte header around raw pixel bytes.
-Bytes MakeBmp(const BmpSpec& s)
+Bytes MakeBmp(const BmpLayout& s)
 {
     Bytes b = {'B', 'M'};
     const std::uint32_t offset = std::uint32_t(14 + 40 + s.masks.size() * 4 + s.palette.size() * 4);
@@ -127,7 +127,7 @@ TEST(BmpReaderTest, ReadsEveryDepthAndCompression)
     struct Case
     {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         int bpp;
         int fileBpp;
         // Expected BGR of (0,0) top-left and (1,1).
@@ -152,7 +152,7 @@ TEST(BmpReaderTest, ReadsEveryDepthAndCompression)
     };
     for (const auto& c : cases) {
         CxImage image;
-        ASSERT_TRUE(image.Decode(MakeBmp(c.spec), ImageFormat::Bmp))
+        ASSERT_TRUE(image.Decode(MakeBmp(c.layout), ImageFormat::Bmp))
             << c.name << ": " << image.GetLastError();
         EXPECT_EQ(image.GetBpp(), c.bpp) << c.name;
         EXPECT_EQ(image.GetFileBpp(), c.fileBpp) << c.name;
@@ -163,17 +163,17 @@ TEST(BmpReaderTest, ReadsEveryDepthAndCompression)
 
 TEST(BmpReaderTest, ThirtyTwoBitFilesSplitIntoColourAndAlpha)
 {
-    BmpSpec spec {1, 2, 32, 0, {}, {}, 0, {1, 2, 3, 0, 4, 5, 6, 0}};
+    BmpLayout layout {1, 2, 32, 0, {}, {}, 0, {1, 2, 3, 0, 4, 5, 6, 0}};
     CxImage image;
-    ASSERT_TRUE(image.Decode(MakeBmp(spec), ImageFormat::Bmp));
+    ASSERT_TRUE(image.Decode(MakeBmp(layout), ImageFormat::Bmp));
     EXPECT_EQ(image.GetBpp(), 24);
     EXPECT_FALSE(image.AlphaIsValid()); // all-zero fourth bytes are padding
     EXPECT_EQ(image.GetPixelColor(0, 0), (CxRgbQuad {4, 5, 6, 0}));
 
-    spec.compression = 6; // bit fields with alpha
-    spec.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
-    spec.pixels = {1, 2, 3, 128, 4, 5, 6, 255};
-    ASSERT_TRUE(image.Decode(MakeBmp(spec), ImageFormat::Bmp));
+    layout.compression = 6; // bit fields with alpha
+    layout.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    layout.pixels = {1, 2, 3, 128, 4, 5, 6, 255};
+    ASSERT_TRUE(image.Decode(MakeBmp(layout), ImageFormat::Bmp));
     ASSERT_TRUE(image.AlphaIsValid());
     EXPECT_EQ(image.AlphaGetPointer()[0], 255);
     EXPECT_EQ(image.AlphaGetPointer()[1], 128);
@@ -229,15 +229,15 @@ TEST(BmpReaderTest, DamagedPalettesAndRunsStayInsideThePicture)
 {
     // A palette count beyond what the file holds, indices past the palette, RLE runs and
     // deltas past the right and top edges, an absolute run cut off by the end of the file.
-    BmpSpec spec {3, 2, 8, 1, {0x0000FF, 0x00FF00}, {}, 0, {}};
-    spec.colorsUsed = 5000;
-    spec.pixels = {200, 1, 0, 0, 0, 2, 50, 50, 0, 9, 1, 1};
+    BmpLayout layout {3, 2, 8, 1, {0x0000FF, 0x00FF00}, {}, 0, {}};
+    layout.colorsUsed = 5000;
+    layout.pixels = {200, 1, 0, 0, 0, 2, 50, 50, 0, 9, 1, 1};
     CxImage image;
-    ASSERT_TRUE(image.Decode(MakeBmp(spec), ImageFormat::Bmp)) << image.GetLastError();
+    ASSERT_TRUE(image.Decode(MakeBmp(layout), ImageFormat::Bmp)) << image.GetLastError();
     EXPECT_EQ(image.GetPixelColor(0, 1), (CxRgbQuad {0, 255, 0, 0}));
     EXPECT_EQ(image.GetPixelColor(2, 1), (CxRgbQuad {0, 255, 0, 0}));
 
-    BmpSpec indices {2, 1, 8, 0, {0x0000FF}, {}, 0, {0, 255, 0, 0}};
+    BmpLayout indices {2, 1, 8, 0, {0x0000FF}, {}, 0, {0, 255, 0, 0}};
     ASSERT_TRUE(image.Decode(MakeBmp(indices), ImageFormat::Bmp));
     EXPECT_EQ(image.GetPixelColor(1, 0), (CxRgbQuad {0, 0, 0, 0}));
 }

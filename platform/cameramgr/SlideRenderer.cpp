@@ -1,5 +1,5 @@
 // The synthetic specimen and the frame pipeline of the simulated cameras.
-#include "platform/cameramgr/SpecimenRenderer.h"
+#include "platform/cameramgr/SlideRenderer.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <random>
 
-struct SpecimenRenderer::Bases
+struct SlideRenderer::Bases
 {
     cv::Mat flat; // CV_8UC3, evenly lit
     cv::Mat vignetted; // the same under the optics' fall-off towards the corners
@@ -115,7 +115,7 @@ double ChannelStats::SaturatedFraction() const
     return double(worst) / double(pixels);
 }
 
-void SpecimenRenderer::Prepare(int width, int height, bool colourSensor)
+void SlideRenderer::Prepare(int width, int height, bool colourSensor)
 {
     if (bases_ && width == width_ && height == height_ && colourSensor == colour_)
         return;
@@ -147,12 +147,12 @@ void SpecimenRenderer::Prepare(int width, int height, bool colourSensor)
     colour_ = colourSensor;
 }
 
-const cv::Mat& SpecimenRenderer::Base(bool flat) const
+const cv::Mat& SlideRenderer::Base(bool flat) const
 {
     return flat ? bases_->flat : bases_->vignetted;
 }
 
-void SpecimenRenderer::BuildTables(
+void SlideRenderer::BuildTables(
     const RenderSettings& s, PipelineStage stage, std::uint8_t table[3][256])
 {
     const double exposureFactor = s.exposureUs / 20000.0 * s.gain;
@@ -189,7 +189,7 @@ void SpecimenRenderer::BuildTables(
     }
 }
 
-void SpecimenRenderer::Render(const RenderSettings& s, CxImage& out)
+void SlideRenderer::Render(const RenderSettings& s, CxImage& out)
 {
     static_assert(std::endian::native == std::endian::little, "pair tables index low byte first");
     Prepare(s.width, s.height, s.colourSensor);
@@ -220,8 +220,7 @@ void SpecimenRenderer::Render(const RenderSettings& s, CxImage& out)
         cv::flip(dst, dst, s.flipH && s.flipV ? -1 : (s.flipH ? 1 : 0));
 }
 
-void SpecimenRenderer::ApplyTables(
-    const cv::Mat& src, cv::Mat& dst, const std::uint8_t table[3][256])
+void SlideRenderer::ApplyTables(const cv::Mat& src, cv::Mat& dst, const std::uint8_t table[3][256])
 {
     if (pairTables_.empty() || std::memcmp(pairSource_, table, sizeof pairSource_) != 0) {
         pairTables_.resize(3 * 65536);
@@ -261,7 +260,7 @@ void SpecimenRenderer::ApplyTables(
     }
 }
 
-std::array<std::array<std::uint64_t, 256>, 3> SpecimenRenderer::BaseHistogram(
+std::array<std::array<std::uint64_t, 256>, 3> SlideRenderer::BaseHistogram(
     bool flat, const RECT* region)
 {
     if (!region)
@@ -275,8 +274,7 @@ std::array<std::array<std::uint64_t, 256>, 3> SpecimenRenderer::BaseHistogram(
     return Histogram(Base(flat)(cv::Rect(left, top, right - left, bottom - top)));
 }
 
-ChannelStats SpecimenRenderer::Stats(
-    const RenderSettings& s, PipelineStage stage, const RECT* region)
+ChannelStats SlideRenderer::Stats(const RenderSettings& s, PipelineStage stage, const RECT* region)
 {
     Prepare(s.width, s.height, s.colourSensor);
     const auto base = BaseHistogram(s.flatField, region);

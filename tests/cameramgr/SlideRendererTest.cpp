@@ -1,6 +1,6 @@
 // The specimen and its pixel pipeline: determinism, the effect of each setting, and the
 // histogram shortcut checked against the rendered pixels.
-#include "platform/cameramgr/SpecimenRenderer.h"
+#include "platform/cameramgr/SlideRenderer.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -30,9 +30,9 @@ bool SamePixels(CxImage& a, CxImage& b)
 
 } // namespace
 
-TEST(SpecimenRenderer, SameSeedSameSpecimenOtherSeedOther)
+TEST(SlideRenderer, SameSeedSameSpecimenOtherSeedOther)
 {
-    SpecimenRenderer first(7), second(7), other(8);
+    SlideRenderer first(7), second(7), other(8);
     CxImage a, b, c;
     first.Render(Small(), a);
     second.Render(Small(), b);
@@ -41,7 +41,7 @@ TEST(SpecimenRenderer, SameSeedSameSpecimenOtherSeedOther)
     EXPECT_FALSE(SamePixels(a, c));
 }
 
-TEST(SpecimenRenderer, ExposureAndGainScaleTheLinearSignalUntilItClips)
+TEST(SlideRenderer, ExposureAndGainScaleTheLinearSignalUntilItClips)
 {
     RenderSettings base = Small();
     base.illuminant[0] = base.illuminant[1] = base.illuminant[2] = 1.0;
@@ -60,28 +60,28 @@ TEST(SpecimenRenderer, ExposureAndGainScaleTheLinearSignalUntilItClips)
         s.exposureUs = c.exposureUs;
         s.gain = c.gain;
         std::uint8_t table[3][256];
-        SpecimenRenderer::BuildTables(s, PipelineStage::Linear, table);
+        SlideRenderer::BuildTables(s, PipelineStage::Linear, table);
         EXPECT_EQ(table[1][c.input], c.expected) << c.exposureUs << " us x" << c.gain;
     }
 }
 
-TEST(SpecimenRenderer, DarkOffsetBlackBalanceAndBlackLevelShiftTheSignal)
+TEST(SlideRenderer, DarkOffsetBlackBalanceAndBlackLevelShiftTheSignal)
 {
     RenderSettings s = Small();
     s.illuminant[1] = 1.0;
     s.darkOffset[1] = 6;
     std::uint8_t table[3][256];
-    SpecimenRenderer::BuildTables(s, PipelineStage::Linear, table);
+    SlideRenderer::BuildTables(s, PipelineStage::Linear, table);
     EXPECT_EQ(table[1][0], 6);
     s.blackBalance[1] = 6;
-    SpecimenRenderer::BuildTables(s, PipelineStage::Linear, table);
+    SlideRenderer::BuildTables(s, PipelineStage::Linear, table);
     EXPECT_EQ(table[1][0], 0);
     s.blackLevel = 20;
-    SpecimenRenderer::BuildTables(s, PipelineStage::Linear, table);
+    SlideRenderer::BuildTables(s, PipelineStage::Linear, table);
     EXPECT_EQ(table[1][100], 80);
 }
 
-TEST(SpecimenRenderer, CrossedOrClosedLevelsThresholdInsteadOfDividing)
+TEST(SlideRenderer, CrossedOrClosedLevelsThresholdInsteadOfDividing)
 {
     const std::pair<int, int> pairs[] = {{100, 100}, {200, 50}, {0, 0}, {255, 255}};
     for (const auto& [low, high] : pairs) {
@@ -89,34 +89,34 @@ TEST(SpecimenRenderer, CrossedOrClosedLevelsThresholdInsteadOfDividing)
         s.levelsLow[3] = low;
         s.levelsHigh[3] = high;
         std::uint8_t table[3][256];
-        SpecimenRenderer::BuildTables(s, PipelineStage::Full, table);
+        SlideRenderer::BuildTables(s, PipelineStage::Full, table);
         for (int c = 0; c < 3; ++c)
             for (int v = 0; v < 256; ++v)
                 ASSERT_TRUE(table[c][v] == 0 || table[c][v] == 255) << low << ".." << high;
         CxImage frame;
-        SpecimenRenderer renderer;
+        SlideRenderer renderer;
         renderer.Render(s, frame); // must not trap (UBSan) or crash
         EXPECT_TRUE(frame.IsValid());
     }
 }
 
-TEST(SpecimenRenderer, LevelsOfOneChannelLeaveTheOthersAlone)
+TEST(SlideRenderer, LevelsOfOneChannelLeaveTheOthersAlone)
 {
     RenderSettings s = Small();
     s.showChannel = 2; // red
     s.levelsLow[2] = 50;
     s.levelsHigh[2] = 150;
     std::uint8_t withLevels[3][256], tone[3][256];
-    SpecimenRenderer::BuildTables(s, PipelineStage::Full, withLevels);
-    SpecimenRenderer::BuildTables(s, PipelineStage::Tone, tone);
+    SlideRenderer::BuildTables(s, PipelineStage::Full, withLevels);
+    SlideRenderer::BuildTables(s, PipelineStage::Tone, tone);
     EXPECT_EQ(std::memcmp(withLevels[0], tone[0], 256), 0);
     EXPECT_EQ(std::memcmp(withLevels[1], tone[1], 256), 0);
     EXPECT_NE(std::memcmp(withLevels[2], tone[2], 256), 0);
 }
 
-TEST(SpecimenRenderer, FlipsMatchMirroredPictures)
+TEST(SlideRenderer, FlipsMatchMirroredPictures)
 {
-    SpecimenRenderer renderer;
+    SlideRenderer renderer;
     CxImage plain;
     renderer.Render(Small(), plain);
     const struct
@@ -136,9 +136,9 @@ TEST(SpecimenRenderer, FlipsMatchMirroredPictures)
     }
 }
 
-TEST(SpecimenRenderer, MonochromeIsGreyAndDyeTintsIt)
+TEST(SlideRenderer, MonochromeIsGreyAndDyeTintsIt)
 {
-    SpecimenRenderer renderer;
+    SlideRenderer renderer;
     RenderSettings s = Small(false);
     CxImage grey;
     renderer.Render(s, grey);
@@ -159,9 +159,9 @@ TEST(SpecimenRenderer, MonochromeIsGreyAndDyeTintsIt)
     EXPECT_GT(cv::countNonZero(planes[1]), 0);
 }
 
-TEST(SpecimenRenderer, FlatFieldEvensTheCorners)
+TEST(SlideRenderer, FlatFieldEvensTheCorners)
 {
-    SpecimenRenderer renderer;
+    SlideRenderer renderer;
     RenderSettings s = Small();
     auto cornerToCentre = [&](bool flat) {
         s.flatField = flat;
@@ -177,9 +177,9 @@ TEST(SpecimenRenderer, FlatFieldEvensTheCorners)
     EXPECT_NEAR(cornerToCentre(true), 1.0, 0.25);
 }
 
-TEST(SpecimenRenderer, TableStatisticsEqualTheRenderedHistogram)
+TEST(SlideRenderer, TableStatisticsEqualTheRenderedHistogram)
 {
-    SpecimenRenderer renderer;
+    SlideRenderer renderer;
     RenderSettings s = Small();
     s.exposureUs = 27000;
     s.gamma = 1.4;

@@ -66,10 +66,10 @@ struct ChannelStats
     double SaturatedFraction() const;
 };
 
-class SpecimenRenderer
+class SlideRenderer
 {
 public:
-    explicit SpecimenRenderer(std::uint32_t seed = 20261214)
+    explicit SlideRenderer(std::uint32_t seed = 20261214)
         : seed_(seed)
     { }
 
