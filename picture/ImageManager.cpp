@@ -24,6 +24,13 @@ std::string LowerExtension(const char* path)
     return ext;
 }
 
+// The format a save writes, chosen by the file's extension; Unknown writes nothing.
+ImageFormatId SaveFormatOf(const char* path)
+{
+    const std::string ext = LowerExtension(path);
+    return ext.empty() ? ImageFormat::Unknown : GetFormatIdFromExtension(ext);
+}
+
 std::string FileNameOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
@@ -241,6 +248,21 @@ void CImageManager::ShowTrueColourGifNotice()
         MB_ICONINFORMATION);
 }
 
+bool CImageManager::WarnIfDisplayIsTrueColourGif(ImageFormatId id)
+{
+    bool notice = false;
+    {
+        std::lock_guard lock(pictureMutex_);
+        if (!display_)
+            return false;
+        notice = NeedsTrueColourGifNotice(id, *display_);
+    }
+    // No message box while the worker may be waiting for the lock.
+    if (notice)
+        ShowTrueColourGifNotice();
+    return true;
+}
+
 int CImageManager::SavePicture(
     CxImage& picture, const std::string& path, ImageFormatId id, CImageManager* deepWriter)
 {
@@ -251,20 +273,9 @@ int CImageManager::SavePicture(
 
 int CImageManager::SaveImage(const char* path)
 {
-    const std::string ext = LowerExtension(path);
-    const ImageFormatId id = ext.empty() ? ImageFormat::Unknown : GetFormatIdFromExtension(ext);
-    if (id == ImageFormat::Unknown)
+    const ImageFormatId id = SaveFormatOf(path);
+    if (id == ImageFormat::Unknown || !WarnIfDisplayIsTrueColourGif(id))
         return 0;
-    bool notice = false;
-    {
-        std::lock_guard lock(pictureMutex_);
-        if (!display_)
-            return 0;
-        notice = NeedsTrueColourGifNotice(id, *display_);
-    }
-    // No message box while the worker may be waiting for the lock.
-    if (notice)
-        ShowTrueColourGifNotice();
     int written = 0;
     {
         std::lock_guard lock(pictureMutex_);
@@ -281,8 +292,7 @@ int CImageManager::SaveImageAs(CxImage* picture, const char* path)
 {
     if (!picture || !picture->IsValid())
         return 0;
-    const std::string ext = LowerExtension(path);
-    const ImageFormatId id = ext.empty() ? ImageFormat::Unknown : GetFormatIdFromExtension(ext);
+    const ImageFormatId id = SaveFormatOf(path);
     if (id == ImageFormat::Unknown)
         return 0;
     if (NeedsTrueColourGifNotice(id, *picture))
@@ -302,19 +312,9 @@ int CImageManager::SaveWithOverlays(const char* path)
 {
     if (!HasImage())
         return 0;
-    const std::string ext = LowerExtension(path);
-    const ImageFormatId id = ext.empty() ? ImageFormat::Unknown : GetFormatIdFromExtension(ext);
-    if (id == ImageFormat::Unknown)
+    const ImageFormatId id = SaveFormatOf(path);
+    if (id == ImageFormat::Unknown || !WarnIfDisplayIsTrueColourGif(id))
         return 0;
-    bool notice = false;
-    {
-        std::lock_guard lock(pictureMutex_);
-        if (!display_)
-            return 0;
-        notice = NeedsTrueColourGifNotice(id, *display_);
-    }
-    if (notice)
-        ShowTrueColourGifNotice();
     int written = 0;
     std::string error;
     {

@@ -186,6 +186,9 @@ private:
         CxImage& picture, const std::string& path, ImageFormatId id, CImageManager* deepWriter);
     static bool NeedsTrueColourGifNotice(ImageFormatId id, const CxImage& picture);
     static void ShowTrueColourGifNotice();
+    // Shows the GIF notice for the display picture outside the lock; false when there is
+    // no display picture to save.
+    bool WarnIfDisplayIsTrueColourGif(ImageFormatId id);
     // Replaces the source by `picture` (a new immutable object); caller holds the lock.
     void PublishSource(std::unique_ptr<CxImage> picture);
     void SetDisplay(std::unique_ptr<CxImage> picture);
