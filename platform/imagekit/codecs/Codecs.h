@@ -92,4 +92,9 @@ IMAGEKIT_DECLARE_CODEC(Raw)
 // median cut (reduced is then set).
 bool ToIndexed(const CxImage& source, CxImage& indexed, bool& reduced, std::string& error);
 
+// The 8-bit copy a palette-only format writes: refused above 65,535 pixels a side (the
+// formats' 16-bit sizes), with a warning for the caller when colours had to be reduced.
+bool IndexedForSave(const CxImage& source, const char* formatName, CxImage& indexed,
+    std::string& error, std::string& warning);
+
 } // namespace imagekit

@@ -200,16 +200,9 @@ bool DecodeGif(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
 bool EncodeGif(
     const CxImage& image, std::vector<std::uint8_t>& out, std::string& error, std::string& warning)
 {
-    if (image.GetWidth() > 0xFFFF || image.GetHeight() > 0xFFFF) {
-        error = "The picture is too large for a GIF file.";
-        return false;
-    }
     CxImage indexed;
-    bool reduced = false;
-    if (!ToIndexed(image, indexed, reduced, error))
+    if (!IndexedForSave(image, "GIF", indexed, error, warning))
         return false;
-    if (reduced)
-        warning = "The picture was reduced to 256 colours for GIF.";
     const int width = indexed.GetWidth(), height = indexed.GetHeight();
 
     // Transparency needs a palette index no visible pixel uses.

@@ -79,4 +79,19 @@ bool ToIndexed(const CxImage& source, CxImage& indexed, bool& reduced, std::stri
     return true;
 }
 
+bool IndexedForSave(const CxImage& source, const char* formatName, CxImage& indexed,
+    std::string& error, std::string& warning)
+{
+    if (source.GetWidth() > 0xFFFF || source.GetHeight() > 0xFFFF) {
+        error = std::string("The picture is too large for a ") + formatName + " file.";
+        return false;
+    }
+    bool reduced = false;
+    if (!ToIndexed(source, indexed, reduced, error))
+        return false;
+    if (reduced)
+        warning = std::string("The picture was reduced to 256 colours for ") + formatName + ".";
+    return true;
+}
+
 } // namespace imagekit

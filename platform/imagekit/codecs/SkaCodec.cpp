@@ -62,16 +62,9 @@ bool DecodeSka(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
 bool EncodeSka(
     const CxImage& image, std::vector<std::uint8_t>& out, std::string& error, std::string& warning)
 {
-    if (image.GetWidth() > 0xFFFF || image.GetHeight() > 0xFFFF) {
-        error = "The picture is too large for a SKA file.";
-        return false;
-    }
     CxImage indexed;
-    bool reduced = false;
-    if (!ToIndexed(image, indexed, reduced, error))
+    if (!IndexedForSave(image, "SKA", indexed, error, warning))
         return false;
-    if (reduced)
-        warning = "The picture was reduced to 256 colours for SKA.";
     out.clear();
     PutLe16(out, std::uint32_t(indexed.GetWidth()));
     PutLe16(out, std::uint32_t(indexed.GetHeight()));
