@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 namespace imagekit {
@@ -36,6 +37,22 @@ void ErrorCallback(png_structp png, png_const_charp message)
 }
 
 void WarningCallback(png_structp, png_const_charp) { }
+
+// The chunk cap below does not reach every chunk in the libpng we ship with (a tEXt chunk
+// that claims 1.7 GB is allocated whole before its truncation is noticed), so every
+// allocation libpng makes for a read goes through this gate. Nothing legitimate comes
+// close: rows are at most 65535 x 8 bytes and ancillary chunks stay under the cap.
+constexpr png_alloc_size_t kMaxReadAllocation = 64 * 1024 * 1024;
+
+png_voidp CappedMalloc(png_structp, png_alloc_size_t size)
+{
+    return size > kMaxReadAllocation ? nullptr : std::malloc(size);
+}
+
+void PlainFree(png_structp, png_voidp block)
+{
+    std::free(block);
+}
 
 struct WriteState
 {
@@ -76,8 +93,8 @@ struct PngReader
 
 bool ReadHeader(PngReader& r, ReadState& state)
 {
-    r.png = png_create_read_struct(
-        PNG_LIBPNG_VER_STRING, state.message, ErrorCallback, WarningCallback);
+    r.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, state.message, ErrorCallback,
+        WarningCallback, nullptr, CappedMalloc, PlainFree);
     if (!r.png)
         return false;
     r.info = png_create_info_struct(r.png);
@@ -87,7 +104,7 @@ bool ReadHeader(PngReader& r, ReadState& state)
         return false;
     png_set_read_fn(r.png, &state, ReadCallback);
     png_set_user_limits(r.png, CxImage::kMaxDimension, CxImage::kMaxDimension);
-    png_set_chunk_malloc_max(r.png, 64 * 1024 * 1024);
+    png_set_chunk_malloc_max(r.png, kMaxReadAllocation);
     png_read_info(r.png, r.info);
     png_get_IHDR(r.png, r.info, &r.width, &r.height, &r.bitDepth, &r.colorType, &r.interlace,
         nullptr, nullptr);
