@@ -184,7 +184,14 @@ private:
     static void CommitLut(ByteParamRecord& record);
     void ApplyStretchLuts(HdImageHeader& image);
     void ApplyFlatField(HdImageHeader& image);
-    void StretchLevels(HdImageHeader& image);
+    bool AutomaticLevels() const;
+    // Fills the automatic levels tables from the frame's statistics; true when the levels
+    // change any value.
+    bool PrepareLevels(const HdImageHeader& image);
+    void DecodeInOnePass(const HdImageHeader& raw, HdImageHeader& image,
+        const std::array<const std::uint8_t*, 3>& gamma);
+    void DecodeStepByStep(const HdImageHeader& raw, HdImageHeader& image,
+        const std::array<const std::uint8_t*, 3>& gamma);
     void WriteSaveFiles(const HdImageHeader& image, const std::string& path);
 
     CaptureLink& capture_;

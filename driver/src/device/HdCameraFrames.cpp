@@ -58,59 +58,64 @@ int StatisticAt(const HdImageHeader& image, int block, int index)
 constexpr int kParallelRows = 64;
 
 using PartCounts = std::array<std::array<std::uint32_t, 256>, 3>;
+using ChannelTables = std::array<std::array<std::uint8_t, 256>, 3>;
 
-// Copies raw rows [begin, end) into the image through the three gamma tables, turns
-// them upside down and mirrors them as the flip flags ask, and counts the values it
-// writes, all in one pass.
-void CopyGammaFlipRows(const HdImageHeader& raw, HdImageHeader& image,
-    const std::array<const std::uint8_t*, 3>& gamma, bool identity, int flags, int begin, int end,
-    PartCounts& counts)
+// Counts the raw values of rows [begin, end). The histogram of a frame is that of its
+// values after the gamma tables, and a table maps every raw value to one output value,
+// so counting the raw values and moving each bin through the table afterwards gives
+// exactly the same bins without reading the written frame again.
+void CountRawRows(const HdImageHeader& raw, int begin, int end, PartCounts& counts)
+{
+    std::uint32_t* c0 = counts[0].data();
+    std::uint32_t* c1 = counts[1].data();
+    std::uint32_t* c2 = counts[2].data();
+    const std::size_t samples = 3 * static_cast<std::size_t>(raw.width);
+    for (int row = begin; row < end; ++row) {
+        const std::uint8_t* from = raw.pixels + raw.stride * static_cast<std::size_t>(row);
+        for (std::size_t i = 0; i < samples; i += 3) {
+            ++c0[from[i]];
+            ++c1[from[i + 1]];
+            ++c2[from[i + 2]];
+        }
+    }
+}
+
+// Copies raw rows [begin, end) into the image through the three tables (gamma and levels
+// composed), turning them upside down and mirroring them as the flip flags ask; counts
+// the raw values too when given somewhere to count them, while each row is in the cache.
+void CopyRows(const HdImageHeader& raw, HdImageHeader& image, const ChannelTables& tables,
+    bool identity, int flags, int begin, int end, PartCounts* counts)
 {
     const int width = raw.width;
     const int height = raw.height;
     const std::size_t stride = raw.stride;
     const bool turn = (flags & kFlipKeepRows) == 0;
     const bool mirror = (flags & kFlipMirror) != 0;
-    const std::uint8_t* g0 = gamma[0];
-    const std::uint8_t* g1 = gamma[1];
-    const std::uint8_t* g2 = gamma[2];
-    std::uint32_t* c0 = counts[0].data();
-    std::uint32_t* c1 = counts[1].data();
-    std::uint32_t* c2 = counts[2].data();
+    const std::uint8_t* t0 = tables[0].data();
+    const std::uint8_t* t1 = tables[1].data();
+    const std::uint8_t* t2 = tables[2].data();
     for (int row = begin; row < end; ++row) {
         const std::uint8_t* from = raw.pixels + stride * static_cast<std::size_t>(row);
         std::uint8_t* to
             = image.pixels + stride * static_cast<std::size_t>(turn ? height - 1 - row : row);
         if (identity && !mirror) {
             std::memcpy(to, from, stride);
-            for (int x = 0; x < width; ++x, from += 3) {
-                ++c0[from[0]];
-                ++c1[from[1]];
-                ++c2[from[2]];
-            }
-            continue;
-        }
-        if (!mirror) {
+        } else if (!mirror) {
             for (std::size_t i = 0; i < stride; i += 3) {
-                to[i] = g0[from[i]];
-                to[i + 1] = g1[from[i + 1]];
-                to[i + 2] = g2[from[i + 2]];
+                to[i] = t0[from[i]];
+                to[i + 1] = t1[from[i + 1]];
+                to[i + 2] = t2[from[i + 2]];
             }
         } else {
             std::uint8_t* last = to + 3 * static_cast<std::size_t>(width - 1);
             for (int x = 0; x < width; ++x, last -= 3) {
-                last[0] = g0[from[3 * x]];
-                last[1] = g1[from[3 * x + 1]];
-                last[2] = g2[from[3 * x + 2]];
+                last[0] = t0[from[3 * x]];
+                last[1] = t1[from[3 * x + 1]];
+                last[2] = t2[from[3 * x + 2]];
             }
         }
-        // Counted from the row just written, still in the cache: the histogram holds the
-        // values after the gamma tables.
-        for (std::size_t i = 0; i < stride; i += 3) {
-            ++c0[to[i]];
-            ++c1[to[i + 1]];
-            ++c2[to[i + 2]];
-        }
+        if (counts)
+            CountRawRows(raw, row, row + 1, *counts);
     }
 }
 
@@ -126,6 +131,18 @@ void ForRows(int rows, const RowWorkers::Work& work)
 int RowParts(int rows)
 {
     return rows >= kParallelRows ? RowWorkers::Shared().Parts() : 1;
+}
+
+// The bins of the values after the gamma tables, from the parts' counts of raw values.
+ChannelHistograms GammaHistograms(
+    std::span<const PartCounts> parts, const std::array<const std::uint8_t*, 3>& gamma)
+{
+    ChannelHistograms bins {};
+    for (const PartCounts& part : parts)
+        for (std::size_t k = 0; k < 3; ++k)
+            for (std::size_t v = 0; v < 256; ++v)
+                bins[k][gamma[k][v]] += part[k][v];
+    return bins;
 }
 
 } // namespace
@@ -190,15 +207,22 @@ void CHdCamera::ApplyStretchLuts(HdImageHeader& image)
     }
 }
 
-void CHdCamera::StretchLevels(HdImageHeader& image)
+bool CHdCamera::AutomaticLevels() const
+{
+    return std::any_of(
+        stretch_.begin(), stretch_.end(), [](const auto& r) { return r.value != 0; });
+}
+
+bool CHdCamera::PrepareLevels(const HdImageHeader& image)
 {
     const int automatic = static_cast<int>(std::count_if(
         stretch_.begin(), stretch_.end(), [](const auto& r) { return r.value != 0; }));
     if (automatic == 3) {
         for (auto& record : stretch_)
             MakeLevelsTable(lastMinimum_, lastMaximum_, record.Active());
-        ApplyStretchLuts(image);
-    } else if (automatic > 0) {
+        return true;
+    }
+    if (automatic > 0) {
         for (int channel = 0; channel < 3; ++channel) {
             const int block = image.channelCount == 3 ? channel + 1 : 0;
             lastMinimum_ = StatisticAt(image, block, 256);
@@ -207,11 +231,80 @@ void CHdCamera::StretchLevels(HdImageHeader& image)
             if (record.value != 0)
                 MakeLevelsTable(lastMinimum_, lastMaximum_, record.Active());
         }
-        ApplyStretchLuts(image);
-    } else if (std::any_of(stretch_.begin(), stretch_.end(),
-                   [](const auto& r) { return r.minimum != 0 || r.maximum != 255; })) {
-        ApplyStretchLuts(image);
+        return true;
     }
+    return std::any_of(stretch_.begin(), stretch_.end(),
+        [](const auto& r) { return r.minimum != 0 || r.maximum != 255; });
+}
+
+// Gamma and levels compose into one table per channel, so the frame is written once.
+// Manual levels are known before the frame is read and the copy counts as it goes;
+// automatic levels need the frame's statistics first, so a read-only counting pass runs
+// ahead of the copy.
+void CHdCamera::DecodeInOnePass(
+    const HdImageHeader& raw, HdImageHeader& image, const std::array<const std::uint8_t*, 3>& gamma)
+{
+    const int height = raw.height;
+    const int flags = flipFlags_;
+    std::array<PartCounts, 8> counts {};
+    const auto parts = static_cast<std::size_t>(
+        std::min<int>(RowParts(height), static_cast<int>(counts.size())));
+    const auto storeStatistics = [&] {
+        StoreColourHistogram(image, GammaHistograms(std::span(counts).first(parts), gamma));
+        lastMinimum_ = StatisticAt(image, 0, 256);
+        lastMaximum_ = StatisticAt(image, 0, 257);
+    };
+    const bool automatic = AutomaticLevels();
+    if (automatic) {
+        ForRows(height, [&](int part, int begin, int end) {
+            CountRawRows(raw, begin, end, counts[static_cast<std::size_t>(part)]);
+        });
+        storeStatistics();
+    }
+    const bool levels = PrepareLevels(image);
+    ChannelTables tables;
+    bool identity = true;
+    for (std::size_t k = 0; k < 3; ++k) {
+        for (std::size_t v = 0; v < 256; ++v) {
+            const std::uint8_t value = gamma[k][v];
+            tables[k][v] = levels ? stretch_[k].active[value] : value;
+            identity = identity && tables[k][v] == v;
+        }
+    }
+    ForRows(height, [&](int part, int begin, int end) {
+        CopyRows(raw, image, tables, identity, flags, begin, end,
+            automatic ? nullptr : &counts[static_cast<std::size_t>(part)]);
+    });
+    if (!automatic)
+        storeStatistics();
+}
+
+// The flat field divides by the reference at the same place, so it comes before the
+// flip; the steps then run one after the other in the image.
+void CHdCamera::DecodeStepByStep(
+    const HdImageHeader& raw, HdImageHeader& image, const std::array<const std::uint8_t*, 3>& gamma)
+{
+    const std::size_t bytes = std::size_t {raw.stride} * raw.height;
+    if (&raw != &image)
+        std::memcpy(image.pixels, raw.pixels, bytes);
+    const bool identity = std::all_of(
+        gamma_.begin(), gamma_.end(), [](const auto& r) { return IsIdentity(r.active); });
+    if (!identity) {
+        std::uint8_t* p = image.pixels;
+        for (std::size_t i = 0; i < bytes; i += 3) {
+            p[i] = gamma[0][p[i]];
+            p[i + 1] = gamma[1][p[i + 1]];
+            p[i + 2] = gamma[2][p[i + 2]];
+        }
+    }
+    if (flatFieldOn_)
+        ApplyFlatField(image);
+    FlipImage(image, flipFlags_);
+    CalcHistogram(image);
+    lastMinimum_ = StatisticAt(image, 0, 256);
+    lastMaximum_ = StatisticAt(image, 0, 257);
+    if (PrepareLevels(image))
+        ApplyStretchLuts(image);
 }
 
 int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
@@ -239,47 +332,12 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
         *image, width, height, kChannels, 8, head, imageBytes + head, resolutionIndex, decoded);
     image->decodedFlag = 1;
 
-    const std::array<const std::uint8_t*, 3> tables {
+    const std::array<const std::uint8_t*, 3> gamma {
         gamma_[0].active.data(), gamma_[1].active.data(), gamma_[2].active.data()};
-    const bool identity = std::all_of(
-        gamma_.begin(), gamma_.end(), [](const auto& r) { return IsIdentity(r.active); });
-    if (!flatFieldOn_ && raw != image) {
-        std::array<PartCounts, 8> counts {};
-        const int parts = std::min<int>(RowParts(height), static_cast<int>(counts.size()));
-        const int flags = flipFlags_;
-        ForRows(height, [&](int part, int begin, int end) {
-            CopyGammaFlipRows(*raw, *image, tables, identity, flags, begin, end,
-                counts[static_cast<std::size_t>(part)]);
-        });
-        ChannelHistograms bins {};
-        for (int part = 0; part < parts; ++part)
-            for (std::size_t k = 0; k < 3; ++k)
-                for (std::size_t v = 0; v < 256; ++v)
-                    bins[k][v] += counts[static_cast<std::size_t>(part)][k][v];
-        StoreColourHistogram(*image, bins);
-    } else {
-        // The flat field divides by the reference at the same place, so it comes before
-        // the flip; the steps then run one after the other in the image.
-        const std::size_t bytes = std::size_t {raw->stride} * raw->height;
-        if (raw != image)
-            std::memcpy(image->pixels, raw->pixels, bytes);
-        if (!identity) {
-            std::uint8_t* p = image->pixels;
-            for (std::size_t i = 0; i < bytes; i += 3) {
-                p[i] = tables[0][p[i]];
-                p[i + 1] = tables[1][p[i + 1]];
-                p[i + 2] = tables[2][p[i + 2]];
-            }
-        }
-        if (flatFieldOn_)
-            ApplyFlatField(*image);
-        FlipImage(*image, flipFlags_);
-        CalcHistogram(*image);
-    }
-
-    lastMinimum_ = StatisticAt(*image, 0, 256);
-    lastMaximum_ = StatisticAt(*image, 0, 257);
-    StretchLevels(*image);
+    if (!flatFieldOn_ && raw != image)
+        DecodeInOnePass(*raw, *image, gamma);
+    else
+        DecodeStepByStep(*raw, *image, gamma);
 
     if (savePending_ && image->width == expectedSaveWidth_
         && image->height == expectedSaveHeight_) {
