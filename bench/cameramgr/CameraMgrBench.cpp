@@ -34,7 +34,7 @@ public:
 
 void StartFullResolution(bool deterministic, NullSink& sink)
 {
-    VlxSimReset({"colour", false, deterministic});
+    VlxSimReset({"colour", false, deterministic, {}});
     VlxCameraSetAeState(0);
     VlxCameraSetExposureTimeMS(20000, 1);
     VlxCameraInit(0, &sink, 0, 1);
@@ -57,7 +57,7 @@ void BM_Produce(benchmark::State& state)
         VlxSimPumpFrames(1);
     state.counters["core_share_at_30fps"] = benchmark::Counter(double(state.iterations()) / 30.0,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    VlxSimReset({"none", false, true});
+    VlxSimReset({"none", false, true, {}});
 }
 BENCHMARK(BM_Produce)->Unit(benchmark::kMillisecond);
 
@@ -78,7 +78,7 @@ void BM_Paint(benchmark::State& state)
     }
     state.counters["core_share_at_30fps"] = benchmark::Counter(double(state.iterations()) / 30.0,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    VlxSimReset({"none", false, true});
+    VlxSimReset({"none", false, true, {}});
 }
 BENCHMARK(BM_Paint)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
@@ -134,7 +134,7 @@ void BM_LiveFrameThreadAt30fps(benchmark::State& state)
         state.counters["core_share"] = cpu / wall;
         state.counters["fps"] = painted / wall;
         VlxCameraUnInit();
-        VlxSimReset({"none", false, true});
+        VlxSimReset({"none", false, true, {}});
     }
 }
 BENCHMARK(BM_LiveFrameThreadAt30fps)

@@ -168,6 +168,7 @@ CameraManager::CameraManager(Options options)
     : deterministic_(options.deterministic)
     , seed_(options.seed)
     , startMs_(SteadyMs())
+    , groupStore_(options.groupsFile)
     , previewRenderer_(options.seed)
     , captureRenderer_(options.seed)
 {
@@ -702,8 +703,7 @@ bool CameraManager::ChangeCamera(int* index, const std::string& devicePath, bool
         if (device == devices_.end())
             return false;
         if (found < 0) {
-            cameras_.push_back(
-                std::make_unique<SimulatedCamera>(*device->profile, device->path, NowLocked()));
+            cameras_.push_back(MakeCameraLocked(*device->profile, device->path));
             found = int(cameras_.size()) - 1;
             if (current_ < 0)
                 current_ = found;
@@ -732,8 +732,7 @@ int CameraManager::ReflashCamera()
         const bool listed = std::any_of(cameras_.begin(), cameras_.end(),
             [&](const auto& cam) { return SameDevice(cam->DevicePath(), device.path); });
         if (!listed)
-            cameras_.push_back(
-                std::make_unique<SimulatedCamera>(*device.profile, device.path, NowLocked()));
+            cameras_.push_back(MakeCameraLocked(*device.profile, device.path));
     }
     if (current_ < 0 && !cameras_.empty() && !running_)
         current_ = 0;
@@ -1056,6 +1055,33 @@ bool CameraManager::Apply(const std::function<void(SimulatedCamera&)>& change)
         return false;
     change(*cam);
     return true;
+}
+
+bool CameraManager::ChangeGroups(const std::function<bool(SimulatedCamera&)>& change)
+{
+    std::string path;
+    std::vector<ParameterGroup> groups;
+    {
+        std::lock_guard lock(mutex_);
+        SimulatedCamera* cam = Current();
+        if (!cam || !change(*cam))
+            return false;
+        path = cam->DevicePath();
+        groups = cam->Groups();
+    }
+    // Written outside the lock so the frame thread never waits for the disk. A file that
+    // cannot be written costs only the groups' survival past this run.
+    if (!groupStore_.Save(path, groups))
+        qWarning("The parameter groups could not be written to their file.");
+    return true;
+}
+
+std::unique_ptr<SimulatedCamera> CameraManager::MakeCameraLocked(
+    const CameraProfile& profile, const std::string& devicePath)
+{
+    auto camera = std::make_unique<SimulatedCamera>(profile, devicePath, NowLocked());
+    camera->RestoreGroups(groupStore_.Load(devicePath));
+    return camera;
 }
 
 bool CameraManager::Read(const std::function<void(const SimulatedCamera&)>& look)

@@ -9,6 +9,7 @@
 
 #include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraRecords.h"
+#include "platform/cameramgr/ParameterGroupStore.h"
 #include "platform/cameramgr/SimulatedCamera.h"
 #include "platform/cameramgr/SlideRenderer.h"
 
@@ -39,6 +40,8 @@ public:
         // Virtual clock and frames only on Pump; no thread, no sleeping.
         bool deterministic = false;
         std::uint32_t seed = 20261214;
+        // Where parameter groups are kept between runs; empty keeps them for the session.
+        std::filesystem::path groupsFile;
     };
 
     // Renders the measurements into an overlay of the capture size (transparent where
@@ -97,6 +100,10 @@ public:
     // ---- settings (each under the lock, on the current camera; false without one) ----
     bool Apply(const std::function<void(SimulatedCamera&)>& change);
     bool Read(const std::function<void(const SimulatedCamera&)>& look);
+    // A change to the current camera's parameter groups; when `change` reports a change,
+    // the camera's groups are written to the groups file. False without a camera or when
+    // nothing changed.
+    bool ChangeGroups(const std::function<bool(SimulatedCamera&)>& change);
     bool SetResPreview(int index);
     bool SetAwb();
     bool SetAreaAwb(const RECT& drawingRect);
@@ -136,6 +143,9 @@ private:
     };
 
     SimulatedCamera* Current(); // under the lock
+    // A camera for a device that came in, with the groups kept for it.
+    std::unique_ptr<SimulatedCamera> MakeCameraLocked(
+        const CameraProfile& profile, const std::string& devicePath);
     bool PresentLocked(const SimulatedCamera& camera) const;
     std::optional<std::filesystem::path> FinishVideo(CaptureRun& run);
     bool WriteStill(CaptureRun& run, const CxImage& image);
@@ -154,6 +164,7 @@ private:
     const bool deterministic_;
     const std::uint32_t seed_;
     const std::uint64_t startMs_;
+    const ParameterGroupStore groupStore_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -343,6 +343,77 @@ bool SimulatedCamera::ReadGroup(int index)
     return true;
 }
 
+void SimulatedCamera::RestoreGroups(std::vector<ParameterGroup> stored)
+{
+    groups_.clear();
+    for (ParameterGroup& group : stored) {
+        if (int(groups_.size()) >= GroupLimit())
+            break;
+        const bool taken = std::any_of(groups_.begin(), groups_.end(),
+            [&](const auto& g) { return g.name == group.name || g.id == group.id; });
+        if (group.name.empty() || group.id == 0 || taken)
+            continue;
+        group.settings = Sanitized(group.settings);
+        group.settings.cur.groupId = group.id;
+        groups_.push_back(std::move(group));
+    }
+}
+
+CameraSettings SimulatedCamera::Sanitized(const CameraSettings& stored) const
+{
+    // Replayed through the setters of a scratch camera of the same model, which hold the
+    // rules; what has no setter is brought into its range here.
+    SimulatedCamera scratch(*profile_, path_, 0);
+    CameraSettings& s = scratch.settings_;
+    const auto flag = [](auto value) { return value != 0 ? 1 : 0; };
+    const CameraCurParameter& c = stored.cur;
+    const CameraParameterInfo& info = profile_->info;
+
+    if (!scratch.SetCaptureResolution(stored.captureResolution))
+        s.captureResolution = 0;
+    if (!scratch.SetPreviewResolution(stored.previewResolution))
+        s.previewResolution = 0;
+    scratch.SetLongExposure(stored.longExposure != 0);
+    scratch.SetResolutionLock(stored.resolutionLock != 0);
+    scratch.SetLongExposureValue(stored.longExposureValue);
+    s.aeLock = flag(stored.aeLock);
+
+    scratch.SetExposureUs(std::uint32_t(std::max(c.exposureUs, 0)), true);
+    scratch.SetAnalogGain(c.analogGain);
+    scratch.SetGainValue(c.gainValue);
+    scratch.SetChannelGains(c.redGain, c.greenGain, c.blueGain);
+    scratch.SetGamma(c.gamma);
+    scratch.SetContrast(c.contrast);
+    scratch.SetSaturation(c.saturation);
+    scratch.SetBlackLevel(c.blackLevel);
+    s.cur.aeTarget = std::clamp(c.aeTarget, info.aeTargetMin, info.aeTargetMax);
+    s.cur.colorEnhance = flag(c.colorEnhance);
+    s.cur.autoExposure = flag(c.autoExposure);
+    s.cur.wbMode = flag(c.wbMode);
+    s.cur.flipH = flag(c.flipH);
+    s.cur.flipV = flag(c.flipV);
+    s.cur.monochrome = flag(c.monochrome);
+    s.cur.wideData = flag(c.wideData);
+    s.cur.flatField = flag(c.flatField);
+    s.cur.bayerMode = std::uint8_t(flag(c.bayerMode));
+    s.cur.frameSpeed = std::clamp<std::uint8_t>(c.frameSpeed, 1, 2);
+
+    scratch.SetShowChannel(stored.showChannel);
+    for (int i = 0; i < 4; ++i) {
+        s.levelsGamma[i] = std::clamp(stored.levelsGamma[i], 0, 100);
+        s.levelsLow[i] = std::clamp(stored.levelsLow[i], 0, 255);
+        s.levelsHigh[i] = std::clamp(stored.levelsHigh[i], 0, 255);
+        s.levelsAuto[i] = flag(stored.levelsAuto[i]);
+    }
+    const FluoDyeSetting& d = stored.dye;
+    s.dye = {flag(d.apply), std::max(d.dyeIndex, 0), std::max(d.listIndex, 0),
+        std::max(d.excitationNm, 0), std::max(d.emissionNm, 0), std::clamp(d.red, 0, 255),
+        std::clamp(d.green, 0, 255), std::clamp(d.blue, 0, 255)};
+    for (int i = 0; i < 3; ++i)
+        s.blackBalance[i] = std::clamp(stored.blackBalance[i], -255, 255);
+    return s;
+}
+
 double SimulatedCamera::TemperatureAt(std::uint64_t nowMs) const
 {
     const double target = settings_.cur.coolingValue;

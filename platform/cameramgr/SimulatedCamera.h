@@ -104,6 +104,11 @@ public:
     bool RenameGroup(int index, const std::string& name);
     bool SaveGroup(int index);
     bool ReadGroup(int index);
+    // Takes the groups kept from an earlier run. Their settings pass through the camera's
+    // own rules, so a damaged or hand-edited file cannot give values the camera would
+    // refuse; groups beyond the limit, without a name, or repeating a name or an id
+    // (or with id 0, which means "none") are dropped.
+    void RestoreGroups(std::vector<ParameterGroup> stored);
 
     // ---- flat field ----
     bool FlatFieldCalibrated() const { return flatCalibrated_; }
@@ -117,6 +122,8 @@ public:
     RenderSettings Render(SensorSize size) const;
 
 private:
+    CameraSettings Sanitized(const CameraSettings& stored) const;
+
     const CameraProfile* profile_;
     std::string path_;
     CameraSettings settings_;

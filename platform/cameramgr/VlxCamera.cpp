@@ -18,8 +18,8 @@ CameraManager& Mgr()
 {
     auto& manager = Instance();
     if (!manager)
-        manager = std::make_unique<CameraManager>(
-            CameraManager::Options {SelectedCameraProfiles(), false, 20261214});
+        manager = std::make_unique<CameraManager>(CameraManager::Options {
+            SelectedCameraProfiles(), false, 20261214, ParameterGroupStore::DefaultFile()});
     return *manager;
 }
 
@@ -579,25 +579,20 @@ int VlxCameraAddParamterTeam(std::string* name)
 {
     if (!name)
         return 0;
-    bool ok = false;
-    Mgr().Apply([&](SimulatedCamera& cam) { ok = cam.AddGroup(*name); });
-    return Result(ok);
+    return Result(Mgr().ChangeGroups([&](SimulatedCamera& cam) { return cam.AddGroup(*name); }));
 }
 
 int VlxCameraSetParamterTeamName(int index, std::string* name)
 {
     if (!name)
         return 0;
-    bool ok = false;
-    Mgr().Apply([&](SimulatedCamera& cam) { ok = cam.RenameGroup(index, *name); });
-    return Result(ok);
+    return Result(
+        Mgr().ChangeGroups([&](SimulatedCamera& cam) { return cam.RenameGroup(index, *name); }));
 }
 
 int VlxCameraSaveParamterTeam(int index)
 {
-    bool ok = false;
-    Mgr().Apply([&](SimulatedCamera& cam) { ok = cam.SaveGroup(index); });
-    return Result(ok);
+    return Result(Mgr().ChangeGroups([&](SimulatedCamera& cam) { return cam.SaveGroup(index); }));
 }
 
 int VlxCameraParameterApply()
@@ -615,9 +610,7 @@ int VlxCameraReadParamterTeam(int index)
 
 int VlxCameraDelParamterTeam(int index)
 {
-    bool ok = false;
-    Mgr().Apply([&](SimulatedCamera& cam) { ok = cam.DeleteGroup(index); });
-    return Result(ok);
+    return Result(Mgr().ChangeGroups([&](SimulatedCamera& cam) { return cam.DeleteGroup(index); }));
 }
 
 int VlxCameraParameterDefault(int group)
@@ -645,6 +638,7 @@ void VlxSimReset(const VlxSimOptions& options)
         ? SelectedCameraProfiles()
         : ParseCameraSelection(options.cameras);
     o.deterministic = options.deterministic;
+    o.groupsFile = options.groupsFile;
     manager = std::make_unique<CameraManager>(o);
 }
 

@@ -172,6 +172,8 @@ struct VlxSimOptions
     std::string cameras;
     bool useSetting = true;
     bool deterministic = false;
+    // Where parameter groups are kept between managers; empty keeps them for the session.
+    std::string groupsFile;
 };
 // Replaces the manager with a fresh one (the old one is shut down).
 void VlxSimReset(const VlxSimOptions& options);

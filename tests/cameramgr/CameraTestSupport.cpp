@@ -55,6 +55,6 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder)
 
 void StartDeterministic(const std::string& cameras, CameraFrameSink* sink, HWND notify)
 {
-    VlxSimReset({cameras, false, true});
+    VlxSimReset({cameras, false, true, {}});
     VlxCameraInit(0, sink, notify, 1);
 }

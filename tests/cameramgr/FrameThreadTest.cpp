@@ -71,14 +71,14 @@ class FrameThread : public ::testing::Test
 protected:
     void SetUp() override
     {
-        VlxSimReset({"colour", false, false});
+        VlxSimReset({"colour", false, false, {}});
         VlxCameraSetAeState(0);
         VlxCameraSetResLockState(1);
         VlxCameraSetResPreview(2);
         ASSERT_EQ(VlxCameraInit(2, &sink, page.GetSafeHwnd(), 1), 1);
         folder = dir.path().toStdString();
     }
-    void TearDown() override { VlxSimReset({"none", false, true}); }
+    void TearDown() override { VlxSimReset({"none", false, true, {}}); }
 
     WaitingSink sink;
     NoticeWindow page;
@@ -99,7 +99,7 @@ TEST_F(FrameThread, ProducesFramesAndNoticesUntilStopped)
 
     ASSERT_EQ(VlxCameraUnInit(), 1);
     const int atStop = sink.Frames();
-    VlxSimReset({"none", false, true}); // joins the thread
+    VlxSimReset({"none", false, true, {}}); // joins the thread
     EXPECT_EQ(sink.Frames(), atStop); // no frame reaches a sink after the stop
 }
 

@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         CaptureFile::SetSpaceLimitForTest(-1);
-        VlxSimReset({"none", false, true});
+        VlxSimReset({"none", false, true, {}});
     }
 
     void Start(const std::string& cameras)
@@ -106,7 +106,7 @@ protected:
 
 TEST_F(VlxContract, NoCameraAndSeveralCameras)
 {
-    VlxSimReset({"none", false, true});
+    VlxSimReset({"none", false, true, {}});
     int count = -1;
     VlxGetCameraCount(&count);
     EXPECT_EQ(count, 0);
@@ -116,7 +116,7 @@ TEST_F(VlxContract, NoCameraAndSeveralCameras)
     int w = 0, h = 0;
     EXPECT_EQ(VlxCameraGetImageSize(&w, &h), 0);
 
-    VlxSimReset({"colour,mono", false, true});
+    VlxSimReset({"colour,mono", false, true, {}});
     VlxGetCameraCount(&count);
     EXPECT_EQ(count, 2);
     std::vector<std::string> names;
