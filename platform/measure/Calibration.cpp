@@ -3,6 +3,7 @@
 
 #include "platform/measure/TextRecord.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace measure {
@@ -12,6 +13,16 @@ namespace {
 constexpr std::string_view kMagic = "QuillmoorCalibrations";
 constexpr std::int64_t kVersion = 1;
 constexpr std::size_t kMaxTableFile = 256 * 1024;
+
+// At most `bytes` bytes of `text`, never ending inside a UTF-8 sequence.
+std::string Utf8Prefix(const std::string& text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    return text.substr(0, bytes);
+}
 
 } // namespace
 
@@ -48,6 +59,31 @@ bool CalibrationTable::Add(const Calibration& calibration)
     if (entries_.size() >= kMaxCalibrations)
         return false;
     entries_.push_back(calibration);
+    current_ = static_cast<int>(entries_.size()) - 1;
+    return true;
+}
+
+bool CalibrationTable::Adopt(const Calibration& calibration)
+{
+    if (!IsValidCalibration(calibration))
+        return false;
+    const auto named = [&](const std::string& name) {
+        return std::find_if(
+            entries_.begin(), entries_.end(), [&](const Calibration& c) { return c.name == name; });
+    };
+    Calibration adopted = calibration;
+    for (int copy = 2; named(adopted.name) != entries_.end(); ++copy) {
+        const auto same = named(adopted.name);
+        if (same->unitName == calibration.unitName && same->perPixel == calibration.perPixel) {
+            current_ = static_cast<int>(same - entries_.begin());
+            return true;
+        }
+        const std::string suffix = " (" + std::to_string(copy) + ")";
+        adopted.name = Utf8Prefix(calibration.name, kMaxCalibrationName - suffix.size()) + suffix;
+    }
+    if (entries_.size() >= kMaxCalibrations)
+        return false;
+    entries_.push_back(adopted);
     current_ = static_cast<int>(entries_.size()) - 1;
     return true;
 }

@@ -40,6 +40,11 @@ public:
     // Adds the calibration, or replaces the entry of the same name, and makes it
     // current. False (and nothing changed) for an invalid calibration or a full table.
     bool Add(const Calibration& calibration);
+    // Makes a calibration that comes from elsewhere (a measurement file) current without
+    // changing any entry the table holds: an equal entry is selected; otherwise it is
+    // added, under "<name> (2)", "<name> (3)", ... when a different calibration holds its
+    // name already. False (nothing changed) when it is invalid or the table is full.
+    bool Adopt(const Calibration& calibration);
     bool Remove(int index);
     // -1 goes back to pixels.
     bool SetCurrent(int index);

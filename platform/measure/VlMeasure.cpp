@@ -593,11 +593,12 @@ int CVlMeasure::LoadLayersAndMsrs(const char* path)
     if (!file)
         return 0;
     // The file's calibration becomes current, so its units read as they did when
-    // saved; when the table cannot take it the whole load is refused.
+    // saved; it never overwrites the operator's entry of the same name, which may have
+    // been re-measured since. When the table cannot take it the whole load is refused.
     CalibrationTable table = CopyTable();
     if (file->calibration == PixelCalibration()) {
         table.SetCurrent(-1);
-    } else if (!table.Add(file->calibration)) {
+    } else if (!table.Adopt(file->calibration)) {
         return 0;
     }
     if (!(table == CopyTable()))

@@ -203,6 +203,48 @@ TEST(CalibrationTable, KeepsOneCurrentAndRoundTrips)
         << "duplicate names";
 }
 
+TEST(CalibrationTable, AdoptingNeverChangesAStoredEntry)
+{
+    CalibrationTable table;
+    ASSERT_TRUE(table.Add({"20x", "\u00B5m", 0.5}));
+    ASSERT_TRUE(table.Add({"40x", "\u00B5m", 0.25}));
+    const std::string longName(kMaxCalibrationName - 1, 'n');
+    const std::string longUtf8 = std::string(kMaxCalibrationName - 5, 'u') + "\u00B5\u00B5";
+    ASSERT_TRUE(table.Add({longName, "mm", 1.0}));
+    ASSERT_TRUE(table.Add({longUtf8, "mm", 1.0}));
+    const struct
+    {
+        Calibration adopted;
+        std::string currentName;
+    } cases[] = {
+        {{"20x", "\u00B5m", 0.5}, "20x"}, // equal: selected, nothing added
+        {{"20x", "\u00B5m", 0.6}, "20x (2)"}, // differs: a copy beside the original
+        {{"20x", "\u00B5m", 0.6}, "20x (2)"}, // the copy is equal now
+        {{"20x", "nm", 0.5}, "20x (3)"}, // another unit is another calibration
+        {{"new", "mm", 2.0}, "new"},
+        {{longName, "mm", 3.0}, std::string(kMaxCalibrationName - 4, 'n') + " (2)"},
+        {{longUtf8, "mm", 3.0}, std::string(kMaxCalibrationName - 5, 'u') + " (2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.currentName);
+        const std::size_t before = table.Entries().size();
+        ASSERT_TRUE(table.Adopt(c.adopted));
+        EXPECT_EQ(table.Current().name, c.currentName);
+        EXPECT_EQ(table.Current().perPixel, c.adopted.perPixel);
+        EXPECT_TRUE(IsValidCalibration(table.Current()));
+        EXPECT_LE(table.Entries().size(), before + 1);
+        EXPECT_EQ(table.Entries()[0], (Calibration {"20x", "\u00B5m", 0.5}));
+    }
+    EXPECT_FALSE(table.Adopt({"bad", "mm", 0.0}));
+
+    CalibrationTable full;
+    for (std::size_t i = 0; i < kMaxCalibrations; ++i)
+        ASSERT_TRUE(full.Add({"c" + std::to_string(i), "mm", 1.0}));
+    EXPECT_TRUE(full.Adopt({"c0", "mm", 1.0})) << "selecting needs no room";
+    EXPECT_FALSE(full.Adopt({"c0", "mm", 2.0}));
+    EXPECT_EQ(full.CurrentIndex(), 0);
+}
+
 TEST(MeasureFile, CorpusFixturesReadAsTheirNamesSay)
 {
     const std::filesystem::path dir = QM_MEASURE_FIXTURES;

@@ -373,6 +373,25 @@ TEST_F(MeasureFacadeTest, SaveAndLoadRoundTripAndRejectBadFilesWholly)
     ASSERT_EQ(m.SaveLayersAndMsrs(second.toLocal8Bit().constData()), 1);
     EXPECT_EQ(ReadAll(second), ReadAll(first));
 
+    // The operator's entry of the file's calibration name, re-measured since the save, is
+    // left as it is: the file's calibration comes in beside it.
+    prompts.tableEditor = [](measure::CalibrationTable& table) {
+        return table.Add({"20x", "\u00B5m", 0.5}) && table.SetCurrent(-1);
+    };
+    CVlMeasure::MenuItemEvent(1, &m);
+    ASSERT_EQ(m.LoadLayersAndMsrs(first.toLocal8Bit().constData()), 1);
+    EXPECT_FLOAT_EQ(CVlMeasure::GetperPixelLength(), 0.25f);
+    std::vector<measure::Calibration> stored;
+    prompts.tableEditor = [&](measure::CalibrationTable& table) {
+        stored = table.Entries();
+        return false;
+    };
+    CVlMeasure::MenuItemEvent(1, &m);
+    EXPECT_EQ(stored,
+        (std::vector<measure::Calibration> {
+            {"20x", "\u00B5m", 0.5}, {"20x (2)", "\u00B5m", 0.25}}));
+    EXPECT_EQ(ListText(m), listed);
+
     EXPECT_EQ(m.SaveLayersAndMsrs((dataDir.path() + "/none/x.txt").toLocal8Bit().constData()), 0);
     EXPECT_EQ(m.SaveLayersAndMsrs(""), 0);
 }
