@@ -230,7 +230,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     if (!CheckDataFor(width, height, data.size(), 1 << 16, error))
         return false;
     const int w = int(width), h = int(height);
-    const bool hasAlpha = extraCount > 0 && extraTypes
+    const bool alphaTagged = extraCount > 0 && extraTypes
         && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
 
     const bool stripped = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG
@@ -241,13 +241,15 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     const bool paletteLayout = photometric == PHOTOMETRIC_PALETTE && spp == 1
         && (bps == 1 || bps == 2 || bps == 4 || bps == 8);
     const bool rgbLayout = photometric == PHOTOMETRIC_RGB && (bps == 8 || bps == 16)
-        && (spp == 3 || (spp == 4 && hasAlpha));
+        && (spp == 3 || (spp == 4 && alphaTagged));
+    // Alpha comes only from a fourth sample; an alpha tag on three samples names none.
+    const bool rgbAlpha = rgbLayout && spp == 4;
 
     if (!stripped || !(greyLayout || paletteLayout || rgbLayout)) {
         if (!CxImageAccess::CreateUninitialized(image, w, h, 24, error))
             return false;
         image.SetFileBpp(TagBpp(bps, spp));
-        return ReadThroughRgba(tif.get(), stream, image, w, h, hasAlpha || spp == 4, error);
+        return ReadThroughRgba(tif.get(), stream, image, w, h, alphaTagged || spp == 4, error);
     }
 
     if (!CxImageAccess::CreateUninitialized(image, w, h, rgbLayout ? 24 : 8, error))
@@ -284,7 +286,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
         return false;
     }
     std::vector<std::uint8_t> line(std::size_t(lineSize) + 16);
-    if (rgbLayout && hasAlpha)
+    if (rgbAlpha)
         image.AlphaCreate();
     std::uint8_t* alpha = image.AlphaGetPointer();
     const int maxValue = (1 << std::min<int>(bps, 8)) - 1;
