@@ -316,6 +316,102 @@ TEST(FileFormatTest, TiffAlphaComesOnlyFromAFourthSample)
     }
 }
 
+TEST(FileFormatTest, TiffOrientationTagsLoadUpright)
+{
+    // Stored pixel (column c, row r) of a w x h raster and where each tag shows it.
+    struct Place
+    {
+        int x, y;
+    };
+    const struct
+    {
+        std::uint16_t orientation;
+        bool transposed;
+        Place (*place)(int c, int r, int w, int h);
+    } orientations[] = {
+        {ORIENTATION_TOPLEFT, false,
+            [](int c, int r, int, int) {
+                return Place {c, r};
+            }},
+        {ORIENTATION_TOPRIGHT, false,
+            [](int c, int r, int w, int) {
+                return Place {w - 1 - c, r};
+            }},
+        {ORIENTATION_BOTRIGHT, false,
+            [](int c, int r, int w, int h) {
+                return Place {w - 1 - c, h - 1 - r};
+            }},
+        {ORIENTATION_BOTLEFT, false,
+            [](int c, int r, int, int h) {
+                return Place {c, h - 1 - r};
+            }},
+        {ORIENTATION_LEFTTOP, true,
+            [](int c, int r, int, int) {
+                return Place {r, c};
+            }},
+        {ORIENTATION_RIGHTTOP, true,
+            [](int c, int r, int, int h) {
+                return Place {h - 1 - r, c};
+            }},
+        {ORIENTATION_RIGHTBOT, true,
+            [](int c, int r, int w, int h) {
+                return Place {h - 1 - r, w - 1 - c};
+            }},
+        {ORIENTATION_LEFTBOT, true,
+            [](int c, int r, int w, int) {
+                return Place {r, w - 1 - c};
+            }},
+    };
+    // One layout for each way a file is decoded: straight into the rows, through a line
+    // buffer (16-bit, with alpha), through the palette, and through libtiff's RGBA reader.
+    const TiffLayout layouts[] = {
+        {"rgb8", 3, 8, PHOTOMETRIC_RGB, false, false},
+        {"rgba16", 4, 16, PHOTOMETRIC_RGB, true, false},
+        {"grey16", 1, 16, PHOTOMETRIC_MINISBLACK, false, false},
+        {"palette8", 1, 8, PHOTOMETRIC_PALETTE, false, false},
+        {"tiled-rgb8", 3, 8, PHOTOMETRIC_RGB, false, true},
+    };
+    TempFolder folder;
+    constexpr int kWidth = 3, kHeight = 2;
+    // Every sample of every stored pixel differs, so any misplaced pixel shows.
+    const auto sample = [](int c, int r, int s) { return 10 + (r * kWidth + c) * 35 + s * 3; };
+    for (const auto& layout : layouts) {
+        const int shift = layout.bits - 8;
+        for (const auto& o : orientations) {
+            const std::string label
+                = std::string(layout.name) + " #" + std::to_string(o.orientation);
+            const std::string path = folder.File(label + ".tif");
+            WriteTiff(path, layout, kWidth, kHeight, o.orientation,
+                [&](int x, int y, int s) { return std::uint16_t(sample(x, y, s) << shift); });
+            CxImage image;
+            ASSERT_TRUE(image.Load(path, ImageFormat::Tiff)) << label << image.GetLastError();
+            const int width = o.transposed ? kHeight : kWidth;
+            ASSERT_EQ(image.GetWidth(), width) << label;
+            ASSERT_EQ(image.GetHeight(), o.transposed ? kWidth : kHeight) << label;
+            CxImageProbe probe;
+            ASSERT_TRUE(CxImage::Probe(path, probe)) << label;
+            EXPECT_EQ(probe.width, width) << label;
+            EXPECT_EQ(probe.height, image.GetHeight()) << label;
+            for (int r = 0; r < kHeight; ++r)
+                for (int c = 0; c < kWidth; ++c) {
+                    const Place at = o.place(c, r, kWidth, kHeight);
+                    const std::uint8_t first = std::uint8_t(sample(c, r, 0));
+                    const CxRgbQuad expected = layout.photometric == PHOTOMETRIC_PALETTE
+                        ? CxRgbQuad {0, std::uint8_t(255 - first), first, 0}
+                        : layout.samples == 1 ? CxRgbQuad {first, first, first, 0}
+                                              : CxRgbQuad {std::uint8_t(sample(c, r, 2)),
+                                                  std::uint8_t(sample(c, r, 1)), first, 0};
+                    EXPECT_EQ(image.GetPixelColor(at.x, at.y), expected)
+                        << label << " stored " << c << "," << r;
+                    if (layout.alphaTag) {
+                        EXPECT_EQ(image.AlphaGetPointer()[at.y * width + at.x], sample(c, r, 3))
+                            << label << " stored " << c << "," << r;
+                    }
+                }
+        }
+    }
+}
+
 TEST(FileFormatTest, TheContentDecidesWhenTheIdDoesNotFit)
 {
     TempFolder folder;
