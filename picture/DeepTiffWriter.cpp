@@ -9,6 +9,7 @@
 #include <tiffio.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace picture {
@@ -24,9 +26,19 @@ namespace {
 // Fills `scanline` with row `y` (top row first) as samples of the file.
 using RowSource = std::function<void(int y, void* scanline)>;
 
-std::string TemporaryName(const std::string& path)
+// A new file of its own next to `path`, so no other save and nothing already lying there
+// is written through; -1 when the folder takes no files. mkstemp makes it private, and a
+// saved picture gets the permissions of any other new file.
+int CreateTemporary(const std::string& path, std::string& temp)
 {
-    return path + ".part" + std::to_string(::getpid());
+    temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return -1;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    return fd;
 }
 
 int WriteRgbTiff(
@@ -34,10 +46,15 @@ int WriteRgbTiff(
 {
     if (width <= 0 || height <= 0)
         return kTiffWriteFailed;
-    const std::string temp = TemporaryName(path);
-    // "b" asks libtiff for big-endian byte order.
-    TIFF* tif = TIFFOpen(temp.c_str(), "wb");
+    std::string temp;
+    const int fd = CreateTemporary(path, temp);
+    // "b" asks libtiff for big-endian byte order. From here libtiff owns the descriptor.
+    TIFF* tif = fd < 0 ? nullptr : TIFFFdOpen(fd, temp.c_str(), "wb");
     if (!tif) {
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+        }
         std::fputs("Cannot open file for output.\n", stderr);
         return kTiffOpenFailed;
     }

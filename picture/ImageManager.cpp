@@ -403,14 +403,19 @@ int CImageManager::TransformGeometry(const Transform& transform)
     std::lock_guard lock(pictureMutex_);
     if (!display_)
         return 0;
+    // The source turns by itself, so the next re-render applies the adjustments once. It
+    // turns first: a display turned without its source would be turned back by that
+    // re-render, so either both turn or neither.
+    std::unique_ptr<CxImage> turned;
+    if (source_) {
+        turned = std::make_unique<CxImage>(*source_);
+        if (!transform(*turned))
+            return 0;
+    }
     if (!transform(*display_))
         return 0;
-    // The source turns by itself, so the next re-render applies the adjustments once.
-    if (source_) {
-        auto turned = std::make_unique<CxImage>(*source_);
-        transform(*turned);
+    if (turned)
         PublishSource(std::move(turned));
-    }
     return 1;
 }
 

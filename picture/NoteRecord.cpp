@@ -15,10 +15,20 @@ namespace {
 constexpr std::string_view kFolder = "PicRecord";
 constexpr std::string_view kKey = "Note";
 
-std::filesystem::path NotePath(
-    const std::string& dataFolder, std::string_view fileName, std::time_t created)
+// The last part of a picture's name: a name that brings folders along (a path, "..")
+// must not lead its note out of PicRecord. Empty when no usable name is left.
+std::string NoteKey(std::string_view fileName)
 {
-    return std::filesystem::path(dataFolder) / kFolder / NoteFileName(fileName, created);
+    const std::filesystem::path name = std::filesystem::path(fileName).filename();
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    return name.string();
+}
+
+std::filesystem::path NotePath(
+    const std::string& dataFolder, std::string_view key, std::time_t created)
+{
+    return std::filesystem::path(dataFolder) / kFolder / NoteFileName(key, created);
 }
 
 } // namespace
@@ -118,22 +128,31 @@ bool FileCreationTime(const std::string& path, std::time_t& created)
 bool WriteNote(const std::string& dataFolder, std::string_view fileName, std::time_t created,
     std::string_view note)
 {
+    const std::string key = NoteKey(fileName);
+    if (key.empty())
+        return false;
     std::error_code ec;
     std::filesystem::create_directory(std::filesystem::path(dataFolder) / kFolder, ec);
     return ini::WritePrivateProfileString(
-        fileName, kKey, EscapeNote(note), NotePath(dataFolder, fileName, created));
+        key, kKey, EscapeNote(note), NotePath(dataFolder, key, created));
 }
 
 std::string ReadNote(const std::string& dataFolder, std::string_view fileName, std::time_t created)
 {
+    const std::string key = NoteKey(fileName);
+    if (key.empty())
+        return {};
     return UnescapeNote(
-        ini::GetPrivateProfileString(fileName, kKey, "", NotePath(dataFolder, fileName, created)));
+        ini::GetPrivateProfileString(key, kKey, "", NotePath(dataFolder, key, created)));
 }
 
 bool DeleteNote(const std::string& dataFolder, std::string_view fileName, std::time_t created)
 {
+    const std::string key = NoteKey(fileName);
+    if (key.empty())
+        return false;
     std::error_code ec;
-    return std::filesystem::remove(NotePath(dataFolder, fileName, created), ec);
+    return std::filesystem::remove(NotePath(dataFolder, key, created), ec);
 }
 
 } // namespace picture

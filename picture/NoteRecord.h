@@ -22,7 +22,9 @@ std::string UnescapeNote(std::string_view stored);
 bool FileCreationTime(const std::string& path, std::time_t& created);
 
 // `folder` is the data folder ending in '/'. Writing creates "PicRecord" (one level) when
-// missing; reading gives an empty note for a missing file, section or key.
+// missing; reading gives an empty note for a missing file, section or key. Only the last
+// part of `fileName` counts; an empty one, "." or ".." is refused (nothing is written,
+// read or deleted).
 bool WriteNote(const std::string& dataFolder, std::string_view fileName, std::time_t created,
     std::string_view note);
 std::string ReadNote(const std::string& dataFolder, std::string_view fileName, std::time_t created);

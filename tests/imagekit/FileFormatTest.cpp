@@ -207,6 +207,211 @@ TEST(FileFormatTest, SixteenBitTiffsReadAsTheirHighBytesAndRememberTheirDepth)
     EXPECT_EQ(image.GetRow(1)[2], 12);
 }
 
+// The layout of a TIFF written through libtiff for the tests below.
+struct TiffLayout
+{
+    const char* name;
+    int samples;
+    int bits;
+    std::uint16_t photometric;
+    bool alphaTag; // an ExtraSamples entry naming alpha
+    bool tiled; // one 16 x 16 tile instead of strips
+};
+
+// Writes sample value(x, y, c) of every pixel (the low byte only for 8-bit samples); a
+// palette file gets a map whose entry i is red i * 257, green (255 - i) * 257, blue 0.
+void WriteTiff(const std::string& path, const TiffLayout& layout, int width, int height,
+    std::uint16_t orientation, const std::function<std::uint16_t(int x, int y, int c)>& value)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
+    if (layout.alphaTag) {
+        const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    std::vector<std::uint16_t> map(3 * 256);
+    if (layout.photometric == PHOTOMETRIC_PALETTE) {
+        for (int i = 0; i < 256; ++i) {
+            map[std::size_t(i)] = std::uint16_t(i * 257);
+            map[std::size_t(256 + i)] = std::uint16_t((255 - i) * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + 256, map.data() + 512);
+    }
+    const int bytes = layout.bits / 8;
+    const auto put = [&](std::uint8_t* out, int x, int y) {
+        for (int c = 0; c < layout.samples; ++c) {
+            const std::uint16_t v = value(x, y, c);
+            if (bytes == 2)
+                std::memcpy(out + 2 * c, &v, 2);
+            else
+                out[c] = std::uint8_t(v);
+        }
+    };
+    const std::size_t pixelBytes = std::size_t(layout.samples) * bytes;
+    if (layout.tiled) {
+        ASSERT_TRUE(width <= 16 && height <= 16);
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+        std::vector<std::uint8_t> tile(16 * 16 * pixelBytes);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                put(tile.data() + (std::size_t(y) * 16 + x) * pixelBytes, x, y);
+        ASSERT_GE(TIFFWriteTile(tif, tile.data(), 0, 0, 0, 0), 0);
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 2);
+        std::vector<std::uint8_t> row(std::size_t(width) * pixelBytes);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                put(row.data() + std::size_t(x) * pixelBytes, x, y);
+            ASSERT_GE(TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0), 0);
+        }
+    }
+    TIFFClose(tif);
+}
+
+TEST(FileFormatTest, TiffAlphaComesOnlyFromAFourthSample)
+{
+    // Three samples with an alpha tag name no alpha sample: such files load opaque, their
+    // colours intact. Four samples carry alpha in the last one, at either depth.
+    const struct
+    {
+        TiffLayout layout;
+        bool alpha;
+    } cases[] = {
+        {{"rgb8+tag", 3, 8, PHOTOMETRIC_RGB, true, false}, false},
+        {{"rgb16+tag", 3, 16, PHOTOMETRIC_RGB, true, false}, false},
+        {{"rgba8", 4, 8, PHOTOMETRIC_RGB, true, false}, true},
+        {{"rgba16", 4, 16, PHOTOMETRIC_RGB, true, false}, true},
+    };
+    TempFolder folder;
+    constexpr int kWidth = 5, kHeight = 3;
+    for (const auto& c : cases) {
+        const int shift = c.layout.bits - 8;
+        const auto sample = [](int x, int y, int s) { return 20 + x * 20 + y * 9 + s * 40; };
+        const std::string path = folder.File(std::string(c.layout.name) + ".tif");
+        WriteTiff(path, c.layout, kWidth, kHeight, ORIENTATION_TOPLEFT, [&](int x, int y, int s) {
+            return std::uint16_t((sample(x, y, s) << shift) | (shift ? 0x7F : 0));
+        });
+        CxImage image;
+        ASSERT_TRUE(image.Load(path, ImageFormat::Tiff)) << c.layout.name << image.GetLastError();
+        ASSERT_EQ(image.AlphaIsValid(), c.alpha) << c.layout.name;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                EXPECT_EQ(image.GetPixelColor(x, y),
+                    (CxRgbQuad {std::uint8_t(sample(x, y, 2)), std::uint8_t(sample(x, y, 1)),
+                        std::uint8_t(sample(x, y, 0)), 0}))
+                    << c.layout.name << " at " << x << "," << y;
+                if (c.alpha) {
+                    EXPECT_EQ(image.AlphaGetPointer()[y * kWidth + x], sample(x, y, 3))
+                        << c.layout.name << " at " << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST(FileFormatTest, TiffOrientationTagsLoadUpright)
+{
+    // Stored pixel (column c, row r) of a w x h raster and where each tag shows it.
+    struct Place
+    {
+        int x, y;
+    };
+    const struct
+    {
+        std::uint16_t orientation;
+        bool transposed;
+        Place (*place)(int c, int r, int w, int h);
+    } orientations[] = {
+        {ORIENTATION_TOPLEFT, false,
+            [](int c, int r, int, int) {
+                return Place {c, r};
+            }},
+        {ORIENTATION_TOPRIGHT, false,
+            [](int c, int r, int w, int) {
+                return Place {w - 1 - c, r};
+            }},
+        {ORIENTATION_BOTRIGHT, false,
+            [](int c, int r, int w, int h) {
+                return Place {w - 1 - c, h - 1 - r};
+            }},
+        {ORIENTATION_BOTLEFT, false,
+            [](int c, int r, int, int h) {
+                return Place {c, h - 1 - r};
+            }},
+        {ORIENTATION_LEFTTOP, true,
+            [](int c, int r, int, int) {
+                return Place {r, c};
+            }},
+        {ORIENTATION_RIGHTTOP, true,
+            [](int c, int r, int, int h) {
+                return Place {h - 1 - r, c};
+            }},
+        {ORIENTATION_RIGHTBOT, true,
+            [](int c, int r, int w, int h) {
+                return Place {h - 1 - r, w - 1 - c};
+            }},
+        {ORIENTATION_LEFTBOT, true,
+            [](int c, int r, int w, int) {
+                return Place {r, w - 1 - c};
+            }},
+    };
+    // One layout for each way a file is decoded: straight into the rows, through a line
+    // buffer (16-bit, with alpha), through the palette, and through libtiff's RGBA reader.
+    const TiffLayout layouts[] = {
+        {"rgb8", 3, 8, PHOTOMETRIC_RGB, false, false},
+        {"rgba16", 4, 16, PHOTOMETRIC_RGB, true, false},
+        {"grey16", 1, 16, PHOTOMETRIC_MINISBLACK, false, false},
+        {"palette8", 1, 8, PHOTOMETRIC_PALETTE, false, false},
+        {"tiled-rgb8", 3, 8, PHOTOMETRIC_RGB, false, true},
+    };
+    TempFolder folder;
+    constexpr int kWidth = 3, kHeight = 2;
+    // Every sample of every stored pixel differs, so any misplaced pixel shows.
+    const auto sample = [](int c, int r, int s) { return 10 + (r * kWidth + c) * 35 + s * 3; };
+    for (const auto& layout : layouts) {
+        const int shift = layout.bits - 8;
+        for (const auto& o : orientations) {
+            const std::string label
+                = std::string(layout.name) + " #" + std::to_string(o.orientation);
+            const std::string path = folder.File(label + ".tif");
+            WriteTiff(path, layout, kWidth, kHeight, o.orientation,
+                [&](int x, int y, int s) { return std::uint16_t(sample(x, y, s) << shift); });
+            CxImage image;
+            ASSERT_TRUE(image.Load(path, ImageFormat::Tiff)) << label << image.GetLastError();
+            const int width = o.transposed ? kHeight : kWidth;
+            ASSERT_EQ(image.GetWidth(), width) << label;
+            ASSERT_EQ(image.GetHeight(), o.transposed ? kWidth : kHeight) << label;
+            CxImageProbe probe;
+            ASSERT_TRUE(CxImage::Probe(path, probe)) << label;
+            EXPECT_EQ(probe.width, width) << label;
+            EXPECT_EQ(probe.height, image.GetHeight()) << label;
+            for (int r = 0; r < kHeight; ++r)
+                for (int c = 0; c < kWidth; ++c) {
+                    const Place at = o.place(c, r, kWidth, kHeight);
+                    const std::uint8_t first = std::uint8_t(sample(c, r, 0));
+                    const CxRgbQuad expected = layout.photometric == PHOTOMETRIC_PALETTE
+                        ? CxRgbQuad {0, std::uint8_t(255 - first), first, 0}
+                        : layout.samples == 1 ? CxRgbQuad {first, first, first, 0}
+                                              : CxRgbQuad {std::uint8_t(sample(c, r, 2)),
+                                                  std::uint8_t(sample(c, r, 1)), first, 0};
+                    EXPECT_EQ(image.GetPixelColor(at.x, at.y), expected)
+                        << label << " stored " << c << "," << r;
+                    if (layout.alphaTag) {
+                        EXPECT_EQ(image.AlphaGetPointer()[at.y * width + at.x], sample(c, r, 3))
+                            << label << " stored " << c << "," << r;
+                    }
+                }
+        }
+    }
+}
+
 TEST(FileFormatTest, TheContentDecidesWhenTheIdDoesNotFit)
 {
     TempFolder folder;

@@ -11,6 +11,9 @@
 #include <iterator>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace picture_test;
@@ -152,6 +155,39 @@ TEST(DeepTiffWriterTest, KeepsThePictureAndLeavesNoPartialFile)
     EXPECT_EQ(
         picture::WriteTiff16(folder.File("no/x.tif"), 1, 1, std::vector<std::uint16_t>(3).data()),
         picture::kTiffOpenFailed);
+}
+
+TEST(DeepTiffWriterTest, WhatLiesBesideTheTargetIsNeitherFollowedNorOverwritten)
+{
+    // An entry of another program where a save might put its temporary file: a file of its
+    // own, or a link to one. Either stays as it was, and the save still lands.
+    const bool asLink[] = {false, true};
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const bool link : asLink) {
+        SCOPED_TRACE(link ? "link" : "file");
+        TempFolder folder;
+        const std::string path = folder.File("out.tif");
+        const std::string foreign = path + ".part" + std::to_string(::getpid());
+        const std::string victim = folder.File("victim.txt");
+        std::ofstream(link ? victim : foreign) << "keep";
+        if (link)
+            std::filesystem::create_symlink(victim, foreign);
+        CxImage picture = RandomColourPicture(4, 3);
+        picture.SetFileBpp(48);
+        ASSERT_TRUE(picture::SaveTiffDeep(path, picture));
+        ExpectTags(ReadBack(path), 4, 3, 16);
+        EXPECT_EQ(std::filesystem::is_symlink(foreign), link);
+        std::ifstream kept(link ? victim : foreign);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+        // Readable by others as any new file, not private as a temporary one.
+        EXPECT_EQ(
+            std::filesystem::status(path).permissions(), std::filesystem::perms(0666 & ~mask));
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder.path()))
+            ++entries;
+        EXPECT_EQ(entries, link ? 3u : 2u); // no temporary file left behind
+    }
 }
 
 TEST(DeepTiffWriterTest, DibRowsAreWrittenTopFirst)

@@ -242,6 +242,32 @@ TEST_F(ImageManagerTest, GeometryTurnsSourceAndDisplayAlike)
     EXPECT_EQ(empty->RotateLeft(), 0);
 }
 
+TEST_F(ImageManagerTest, AFailedTurnLeavesSourceAndDisplayAsTheyWere)
+{
+    // A tool left a smaller display; a pixel limit between the two sizes lets the display
+    // turn while the source cannot, as when memory for the source's copy runs out.
+    const struct
+    {
+        const char* what;
+        int (CImageManager::*op)();
+    } ops[] = {{"left", &CImageManager::RotateLeft}, {"right", &CImageManager::RotateRight}};
+    const CxImage small = RandomColourPicture(4, 3, 7);
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.what);
+        Manager m = NewManager();
+        ASSERT_EQ(m->LoadImage(folder_.File("colour.bmp").c_str(), true), 1);
+        m->LockDisplay().image->Copy(small);
+        const std::uint64_t limit = CxImage::PixelLimit();
+        CxImage::SetPixelLimit(100);
+        const int turned = (m.get()->*op.op)();
+        CxImage::SetPixelLimit(limit);
+        EXPECT_EQ(turned, 0);
+        EXPECT_TRUE(SamePixels(Display(*m), small));
+        ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
+        EXPECT_TRUE(SamePixels(Display(*m), colour_));
+    }
+}
+
 TEST_F(ImageManagerTest, GreyAndPalettePicturesAreAdjustedAsWhatTheyShow)
 {
     Manager m = NewManager();

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -130,6 +133,56 @@ TEST_F(NoteTest, NamesWritesAndDeletesByNameAndCreationTime)
     EXPECT_FALSE(std::filesystem::exists(NotePath("we]ird [name].tif")));
     manager_->DeleteNoteRecord("never written"); // no error
     EXPECT_EQ(NoteOnReload(), "");
+}
+
+TEST_F(NoteTest, ANameWithFoldersStillKeepsItsNoteInPicRecord)
+{
+    ASSERT_EQ(manager_->LoadImage(folder_.File("cells.tif").c_str(), true), 1);
+    manager_->SetNote("note");
+    std::time_t created = 0;
+    ASSERT_TRUE(picture::FileCreationTime(folder_.File("cells.tif"), created));
+    // Where "../x" would lead a note outside PicRecord: a file that is not a note.
+    const std::string decoy = "data/" + picture::NoteFileName("x", created);
+    std::ofstream(folder_.File(decoy)) << "not a note";
+    const auto filesUnder = [this] {
+        std::vector<std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder_.path()))
+            if (e.is_regular_file() && e.path().filename() != "cells.tif")
+                files.push_back(e.path().lexically_relative(folder_.path()).string());
+        std::ranges::sort(files);
+        return files;
+    };
+    const struct
+    {
+        const char* name;
+        const char* kept; // the name the note is filed under; null when refused
+    } cases[] = {
+        {"normal.jpg", "normal.jpg"},
+        {"a/b", "b"},
+        {"../x", "x"},
+        {"/elsewhere/abs.tif", "abs.tif"},
+        {"..", nullptr},
+        {".", nullptr},
+        {"a/..", nullptr},
+        {"a/", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(manager_->WriteNoteRecord(c.name) != 0, c.kept != nullptr);
+        std::vector<std::string> expected = {decoy};
+        if (c.kept)
+            expected.push_back("data/PicRecord/" + picture::NoteFileName(c.kept, created));
+        std::ranges::sort(expected);
+        EXPECT_EQ(filesUnder(), expected);
+        if (c.kept) {
+            EXPECT_EQ(picture::ReadNote(data_, c.name, created), "note");
+        }
+        manager_->DeleteNoteRecord(c.name);
+        EXPECT_EQ(filesUnder(), std::vector<std::string> {decoy});
+    }
+    std::ifstream in(folder_.File(decoy));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a note");
+    EXPECT_FALSE(picture::WriteNote(data_, "", created, "note"));
 }
 
 TEST_F(NoteTest, WithoutAUsableDataFolderNothingIsWritten)

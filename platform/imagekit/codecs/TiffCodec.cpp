@@ -1,6 +1,7 @@
 // TIFF through libtiff, over memory: grey, palette and RGB strips (8 or 16 bits per
 // sample) are read row by row into the picture; every other layout goes through
-// libtiff's RGBA reader. Written as LZW-compressed grey, palette or RGB(A).
+// libtiff's RGBA reader. Either way the rows come as stored and the orientation tag then
+// turns the picture upright. Written as LZW-compressed grey, palette or RGB(A).
 #include "platform/imagekit/codecs/Codecs.h"
 
 #include <tiffio.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace imagekit {
 namespace {
@@ -135,13 +137,15 @@ std::string Damaged(const Stream& s)
     return "The TIFF data is damaged" + (s.message.empty() ? std::string(".") : ": " + s.message);
 }
 
-// Reads the first directory's layout into image through TIFFReadRGBAImageOriented.
+// Reads the first directory's layout into image through TIFFReadRGBAImageOriented, rows in
+// the order the file stores them: libtiff only flips and never transposes, so the turn to
+// upright is left to TurnUpright for every layout alike.
 bool ReadThroughRgba(TIFF* tif, Stream& stream, CxImage& image, int width, int height,
-    bool keepAlpha, std::string& error)
+    std::uint16_t orientation, bool keepAlpha, std::string& error)
 {
     std::vector<std::uint32_t> rgba(std::size_t(width) * height);
-    if (!TIFFReadRGBAImageOriented(tif, std::uint32_t(width), std::uint32_t(height), rgba.data(),
-            ORIENTATION_TOPLEFT, 0)) {
+    if (!TIFFReadRGBAImageOriented(
+            tif, std::uint32_t(width), std::uint32_t(height), rgba.data(), orientation, 0)) {
         error = Damaged(stream);
         return false;
     }
@@ -160,6 +164,41 @@ bool ReadThroughRgba(TIFF* tif, Stream& stream, CxImage& image, int width, int h
         }
     }
     return true;
+}
+
+// Turns a picture decoded in stored row order upright. The rotations make a fresh picture
+// and may fail for want of memory; flips and mirrors work in place.
+bool TurnUpright(CxImage& image, std::uint16_t orientation, std::string& error)
+{
+    bool done = true;
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+        done = image.Mirror(true, true);
+        break;
+    case ORIENTATION_BOTRIGHT:
+        done = image.Mirror(true, true) && image.Flip(true, true);
+        break;
+    case ORIENTATION_BOTLEFT:
+        done = image.Flip(true, true);
+        break;
+    case ORIENTATION_LEFTTOP: // stored rows are the columns, top to bottom
+        done = image.RotateRight() && image.Mirror(true, true);
+        break;
+    case ORIENTATION_RIGHTTOP:
+        done = image.RotateRight();
+        break;
+    case ORIENTATION_RIGHTBOT:
+        done = image.RotateRight() && image.Flip(true, true);
+        break;
+    case ORIENTATION_LEFTBOT:
+        done = image.RotateLeft();
+        break;
+    default: // top-left, and values no writer defines, stay as stored
+        break;
+    }
+    if (!done)
+        error = image.GetLastError();
+    return done;
 }
 
 } // namespace
@@ -187,11 +226,15 @@ bool ProbeTiff(Bytes data, CxImageProbe& probe, std::string& error)
         return false;
     }
     std::uint32_t width = 0, height = 0;
-    std::uint16_t bps = 1, spp = 1;
+    std::uint16_t bps = 1, spp = 1, orientation = ORIENTATION_TOPLEFT;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    // The size the picture shows at once turned upright.
+    if (orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT)
+        std::swap(width, height);
     probe.width = int(std::min<std::uint32_t>(width, 0x7FFFFFFF));
     probe.height = int(std::min<std::uint32_t>(height, 0x7FFFFFFF));
     probe.bpp = TagBpp(bps, spp);
@@ -230,7 +273,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     if (!CheckDataFor(width, height, data.size(), 1 << 16, error))
         return false;
     const int w = int(width), h = int(height);
-    const bool hasAlpha = extraCount > 0 && extraTypes
+    const bool alphaTagged = extraCount > 0 && extraTypes
         && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
 
     const bool stripped = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG
@@ -241,13 +284,17 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     const bool paletteLayout = photometric == PHOTOMETRIC_PALETTE && spp == 1
         && (bps == 1 || bps == 2 || bps == 4 || bps == 8);
     const bool rgbLayout = photometric == PHOTOMETRIC_RGB && (bps == 8 || bps == 16)
-        && (spp == 3 || (spp == 4 && hasAlpha));
+        && (spp == 3 || (spp == 4 && alphaTagged));
+    // Alpha comes only from a fourth sample; an alpha tag on three samples names none.
+    const bool rgbAlpha = rgbLayout && spp == 4;
 
     if (!stripped || !(greyLayout || paletteLayout || rgbLayout)) {
         if (!CxImageAccess::CreateUninitialized(image, w, h, 24, error))
             return false;
         image.SetFileBpp(TagBpp(bps, spp));
-        return ReadThroughRgba(tif.get(), stream, image, w, h, hasAlpha || spp == 4, error);
+        return ReadThroughRgba(
+                   tif.get(), stream, image, w, h, orientation, alphaTagged || spp == 4, error)
+            && TurnUpright(image, orientation, error);
     }
 
     if (!CxImageAccess::CreateUninitialized(image, w, h, rgbLayout ? 24 : 8, error))
@@ -284,7 +331,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
         return false;
     }
     std::vector<std::uint8_t> line(std::size_t(lineSize) + 16);
-    if (rgbLayout && hasAlpha)
+    if (rgbAlpha)
         image.AlphaCreate();
     std::uint8_t* alpha = image.AlphaGetPointer();
     const int maxValue = (1 << std::min<int>(bps, 8)) - 1;
@@ -362,9 +409,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
             out[x] = std::uint8_t(v);
         }
     }
-    if (orientation == ORIENTATION_BOTLEFT)
-        image.Flip(false, true);
-    return true;
+    return TurnUpright(image, orientation, error);
 }
 
 bool EncodeTiff(
