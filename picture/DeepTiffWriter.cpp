@@ -5,6 +5,7 @@
 
 #include "picture/Levels.h"
 #include "platform/imagekit/CxImage.h"
+#include "platform/imagekit/SiblingFile.h"
 
 #include <tiffio.h>
 
@@ -26,28 +27,13 @@ namespace {
 // Fills `scanline` with row `y` (top row first) as samples of the file.
 using RowSource = std::function<void(int y, void* scanline)>;
 
-// A new file of its own next to `path`, so no other save and nothing already lying there
-// is written through; -1 when the folder takes no files. mkstemp makes it private, and a
-// saved picture gets the permissions of any other new file.
-int CreateTemporary(const std::string& path, std::string& temp)
-{
-    temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return -1;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    return fd;
-}
-
 int WriteRgbTiff(
     const std::string& path, int width, int height, int bitsPerSample, const RowSource& row)
 {
     if (width <= 0 || height <= 0)
         return kTiffWriteFailed;
     std::string temp;
-    const int fd = CreateTemporary(path, temp);
+    const int fd = imagekit::CreateSiblingFile(path, temp);
     // "b" asks libtiff for big-endian byte order. From here libtiff owns the descriptor.
     TIFF* tif = fd < 0 ? nullptr : TIFFFdOpen(fd, temp.c_str(), "wb");
     if (!tif) {

@@ -1,6 +1,7 @@
 // The picture object's file side: loading with format recognition, saving through a
 // temporary file, in-memory encoding and decoding, header probes.
 #include "platform/imagekit/CxImage.h"
+#include "platform/imagekit/SiblingFile.h"
 
 #include "platform/imagekit/codecs/Codecs.h"
 
@@ -108,15 +109,12 @@ std::string FormatName(ImageFormatId id)
 bool WriteFileAtomically(
     const std::string& path, std::span<const std::uint8_t> bytes, std::string& error)
 {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
+    std::string tmp;
+    const int fd = imagekit::CreateSiblingFile(path, tmp);
     if (fd < 0) {
         error = "Cannot create a file next to " + path + ": " + std::strerror(errno);
         return false;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -100,6 +102,12 @@ TEST(FileFormatTest, ColourPicturesRoundTripRightWayUp)
     EXPECT_EQ(warned, (std::vector<std::string> {"gif", "ska"}));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}),
         std::ptrdiff_t(std::size(kWritable))); // no temporary files left behind
+    // Saved files get the permissions of any new file, not a temporary file's private ones.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.status().permissions(), std::filesystem::perms(0666 & ~mask))
+            << entry.path();
 }
 
 TEST(FileFormatTest, PalettePicturesStayIndexedWhereTheFormatAllowsIt)
