@@ -408,6 +408,15 @@ TEST_F(FramePipeline, SaveFileChecksTheImageItIsGiven)
     const BmpProbe bmp = ProbeBmp(path + ".bmp");
     EXPECT_EQ(3264, bmp.width);
     EXPECT_EQ((Pixel {9, 8, 7}), bmp.topLeft);
+
+    // Rows of 21846 colour pixels are longer than a header's stride can say; the header
+    // cannot describe the buffer, so its old pixel pointer must not be followed.
+    const std::string widePath = (folder.path / "wide").string();
+    HostImage wide(21846, 1, 3, 8);
+    std::vector<uint8_t> elsewhere(16);
+    wide.header()->pixels = elsewhere.data();
+    EXPECT_EQ(HD_BAD_ARGUMENT, camera.SaveFile(wide.header(), widePath, 0));
+    EXPECT_FALSE(std::filesystem::exists(widePath + ".bmp"));
 }
 
 TEST_F(FramePipeline, FlatFieldReferenceIsResizedToTheFrame)

@@ -326,10 +326,11 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
     const int decoded = raw->decodedFlag;
     auto* rawBytes = reinterpret_cast<std::uint8_t*>(raw);
     auto* imageBytes = reinterpret_cast<std::uint8_t*>(image);
-    InitImageHeader(
-        *raw, width, height, kChannels, 8, head, rawBytes + head, resolutionIndex, decoded);
-    InitImageHeader(
-        *image, width, height, kChannels, 8, head, imageBytes + head, resolutionIndex, decoded);
+    if (!InitImageHeader(
+            *raw, width, height, kChannels, 8, head, rawBytes + head, resolutionIndex, decoded)
+        || !InitImageHeader(
+            *image, width, height, kChannels, 8, head, imageBytes + head, resolutionIndex, decoded))
+        return HD_BAD_ARGUMENT;
     image->decodedFlag = 1;
 
     const std::array<const std::uint8_t*, 3> gamma {
@@ -391,8 +392,12 @@ int CHdCamera::SaveFile(HdImageHeader* image, const std::string& path, int)
         || image->height == 0)
         return HD_BAD_ARGUMENT;
     auto* bytes = reinterpret_cast<std::uint8_t*>(image);
-    InitImageHeader(*image, image->width, image->height, image->channelCount, image->bitsPerSample,
-        image->headLength, bytes + image->headLength, image->resolutionIndex, image->decodedFlag);
+    // A row too long for the header's stride leaves the header as the host wrote it, and
+    // its pixel pointer is then no promise about the buffer.
+    if (!InitImageHeader(*image, image->width, image->height, image->channelCount,
+            image->bitsPerSample, image->headLength, bytes + image->headLength,
+            image->resolutionIndex, image->decodedFlag))
+        return HD_BAD_ARGUMENT;
     WriteSaveFiles(*image, path);
     return 0;
 }
