@@ -49,6 +49,22 @@ int CheckRawHeader(const HdImageHeader& raw)
     return HD_OK;
 }
 
+// The decode writes a whole image and its statistics behind it while it still reads the
+// raw frame; a raw buffer of the receive size has no room for the statistics of the
+// largest frame, and only the host knows how long its buffers are. So the two buffers, as
+// far apart as the raw header's geometry puts their ends, must not share a byte.
+bool BuffersOverlap(const HdImageHeader& raw, const HdImageHeader& image)
+{
+    const std::size_t pixelBytes
+        = static_cast<std::size_t>(ImageStride(raw.width, CHdCamera::kChannels, 8)) * raw.height;
+    const auto rawBegin = reinterpret_cast<std::uintptr_t>(&raw);
+    const std::uintptr_t rawEnd = rawBegin + raw.headLength + pixelBytes;
+    const auto imageBegin = reinterpret_cast<std::uintptr_t>(&image);
+    const std::uintptr_t imageEnd
+        = imageBegin + raw.headLength + pixelBytes + StatisticsAreaSize(CHdCamera::kChannels);
+    return rawBegin < imageEnd && imageBegin < rawEnd;
+}
+
 int StatisticAt(const HdImageHeader& image, int block, int index)
 {
     return LoadI32(image.statistics + kStatisticsBlockBytes * block + 4 * index);
@@ -285,8 +301,7 @@ void CHdCamera::DecodeStepByStep(
     const HdImageHeader& raw, HdImageHeader& image, const std::array<const std::uint8_t*, 3>& gamma)
 {
     const std::size_t bytes = std::size_t {raw.stride} * raw.height;
-    if (&raw != &image)
-        std::memcpy(image.pixels, raw.pixels, bytes);
+    std::memcpy(image.pixels, raw.pixels, bytes);
     const bool identity = std::all_of(
         gamma_.begin(), gamma_.end(), [](const auto& r) { return IsIdentity(r.active); });
     if (!identity) {
@@ -313,6 +328,8 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
         return HD_BAD_ARGUMENT;
     if (const int status = CheckRawHeader(*raw); status != HD_OK)
         return status;
+    if (BuffersOverlap(*raw, *image))
+        return HD_BAD_ARGUMENT;
     Wait(10);
     for (auto& record : stretch_)
         CommitLut(record);
@@ -335,7 +352,7 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
 
     const std::array<const std::uint8_t*, 3> gamma {
         gamma_[0].active.data(), gamma_[1].active.data(), gamma_[2].active.data()};
-    if (!flatFieldOn_ && raw != image)
+    if (!flatFieldOn_)
         DecodeInOnePass(*raw, *image, gamma);
     else
         DecodeStepByStep(*raw, *image, gamma);
