@@ -1,6 +1,7 @@
 // The debugger output stand-in and its capture for tests.
 #include "driver/platform/DebugOutput.h"
 
+#include <cstdio>
 #include <mutex>
 
 namespace ostrelin::platform {
@@ -15,8 +16,14 @@ std::vector<std::string> captured;
 void OutputDebugLine(std::string_view line)
 {
     std::lock_guard lock(outputMutex);
-    if (capturing)
+    if (capturing) {
         captured.emplace_back(line);
+        return;
+    }
+    // Without a debugger to listen, standard error is where a host's log finds the texts.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 
 DebugOutputCapture::DebugOutputCapture()

@@ -1,4 +1,4 @@
-// Stand-in for the debugger output channel: silent unless a test captures it.
+// Stand-in for the debugger output channel: standard error, unless a test captures it.
 #pragma once
 
 #include <string>

@@ -269,14 +269,15 @@ TEST_F(SubtypeTest, BrokenMjpegFramesNeverOverrunOrStopTheStream)
             MjpegFrameFaults {.corruptOffset = 3, .corruptMask = 0xFF}}) {
         camera->SetMjpegOptions(options, faults);
         ASSERT_TRUE(camera->PushFrame());
-        int result = 1;
-        Grab(8 * 4 * 3, result);
-        EXPECT_EQ(0, result) << "a broken frame still counts as consumed";
+        int result = 0;
+        EXPECT_EQ(Bytes(8 * 4 * 3, 0x5A), Grab(8 * 4 * 3, result));
+        EXPECT_EQ(1, result) << "a frame that does not decode is no frame";
     }
     camera->SetMjpegOptions(options);
     ASSERT_TRUE(camera->PushFrame());
     int result = 1;
     EXPECT_NE(Bytes(8 * 4 * 3, 0x5A), Grab(8 * 4 * 3, result));
+    EXPECT_EQ(0, result);
 }
 
 TEST_F(CaptureTest, FramesThatDoNotFitOrFallShortAreNeverCopied)
@@ -290,13 +291,26 @@ TEST_F(CaptureTest, FramesThatDoNotFitOrFallShortAreNeverCopied)
     EXPECT_EQ(Bytes(16 * 8 * 3 - 1, 0x5A), Grab(16 * 8 * 3 - 1, result));
     EXPECT_EQ(1, result);
 
-    // A sample shorter than its frame is camera data gone wrong: consumed, nothing written.
+    // A sample shorter than its frame is camera data gone wrong: dropped, nothing written,
+    // and no frame reported.
     ASSERT_TRUE(camera->PushSample(Bytes(16 * 8 * 2 - 2, 128)));
     EXPECT_EQ(Bytes(16 * 8 * 3, 0x5A), Grab(16 * 8 * 3, result));
-    EXPECT_EQ(0, result);
+    EXPECT_EQ(1, result);
     ASSERT_TRUE(camera->PushSample({}));
     EXPECT_EQ(Bytes(16 * 8 * 3, 0x5A), Grab(16 * 8 * 3, result));
-    EXPECT_EQ(0, result);
+    EXPECT_EQ(1, result);
+    ASSERT_TRUE(camera->PushFrame());
+    EXPECT_NE(Bytes(16 * 8 * 3, 0x5A), Grab(16 * 8 * 3, result));
+    EXPECT_EQ(0, result) << "the next whole frame comes through";
+}
+
+TEST_F(SubtypeTest, AShortRgbSampleIsNoFrame)
+{
+    const auto camera = StartWithSubtype(kMediaSubtypeRgb24);
+    ASSERT_TRUE(camera->PushSample(Bytes(8 * 4 * 3 - 1, 7)));
+    int result = 0;
+    EXPECT_EQ(Bytes(8 * 4 * 3, 0x5A), Grab(8 * 4 * 3, result));
+    EXPECT_EQ(1, result);
 }
 
 TEST_F(CaptureTest, ResizingRunsTheStreamAtTheNewSize)

@@ -4,7 +4,8 @@
 
 #include "slots/ConfigSlotFile.h"
 
-#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -212,21 +213,40 @@ TEST_F(ConfigSlots, SlotNumbersOutsideTheLettersAreRefused)
     EXPECT_TRUE(std::filesystem::is_empty(folder.path));
 }
 
-TEST_F(ConfigSlots, RelativePrefixesLiveInTheUsersConfigurationFolder)
+// Moves the process into a folder for the length of a test and back again.
+class CurrentFolder
 {
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = previous ? previous : "";
-    ::setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
-    EXPECT_EQ(0, camera.SaveConfiguration(3, "cam"));
-    EXPECT_EQ(0, camera.SaveConfiguration(1, ""));
-    if (previous)
-        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(ReadBytes(folder.path / "ostrelin" / "cam"), (Bytes {3, 0, 0, 0}));
-    EXPECT_EQ(28u, ReadBytes(folder.path / "ostrelin" / "camd.txt").size());
+public:
+    explicit CurrentFolder(const std::filesystem::path& folder)
+        : previous_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(previous_); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+TEST_F(ConfigSlots, RelativePrefixesAreTakenFromTheCurrentFolderAsTheyStand)
+{
+    {
+        const CurrentFolder inside(folder.path);
+        EXPECT_EQ(0, camera.SaveConfiguration(3, "cam"));
+        EXPECT_EQ(0, camera.SaveConfiguration(1, ""));
+        EXPECT_EQ(3, camera.GetCurrentConfiguration("cam"));
+        EXPECT_EQ(0, camera.GetCurrentConfiguration("")) << "no main file can be named";
+    }
+    EXPECT_EQ(ReadBytes(folder.path / "cam"), (Bytes {3, 0, 0, 0}));
+    EXPECT_EQ(28u, ReadBytes(folder.path / "camd.txt").size());
     // Without a prefix there is no main file; the slot files carry only their letter.
-    EXPECT_EQ(28u, ReadBytes(folder.path / "ostrelin" / "b.txt").size());
+    EXPECT_EQ(28u, ReadBytes(folder.path / "b.txt").size());
+    EXPECT_EQ(3u,
+        static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder.path),
+            std::filesystem::directory_iterator())))
+        << "the main file, camd.txt and b.txt, nothing else";
 }
 
 } // namespace

@@ -138,6 +138,51 @@ TEST_F(FramePipeline, DecodeRefusesRawHeadersItDidNotWrite)
     EXPECT_EQ(HD_BAD_ARGUMENT, camera.DecodeRaw2Image(nullptr, raw.header()));
 }
 
+TEST_F(FramePipeline, DecodeRefusesBuffersThatOverlap)
+{
+    // A 4 x 2 raw frame takes 512 + 24 bytes; its image takes 24 more and 4128 of statistics
+    // behind them. Both sit in one host allocation, at offsets kept 8-byte aligned.
+    constexpr std::size_t kRawBytes = 536;
+    constexpr std::size_t kImageBytes = 536 + 4128;
+    struct Case
+    {
+        const char* what;
+        std::size_t raw;
+        std::size_t image;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the same buffer", 0, 0, HD_BAD_ARGUMENT},
+        {"image inside the raw pixels", 0, kRawBytes - 8, HD_BAD_ARGUMENT},
+        {"image right behind the raw frame", 0, kRawBytes, 0},
+        {"raw inside the image's pixels", 512, 0, HD_BAD_ARGUMENT},
+        {"raw inside the image's statistics", kImageBytes - 8, 0, HD_BAD_ARGUMENT},
+        {"raw right behind the statistics", kImageBytes, 0, 0},
+    };
+    for (const bool flatField : {false, true}) {
+        camera.SetFlatfieldState(flatField);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (flatField ? ", flat field" : ""));
+            std::vector<uint8_t> host(2 * kImageBytes, 0);
+            HostImage source = Uniform(4, 2, {1, 2, 3});
+            std::memcpy(host.data() + c.raw, source.buffer.data(), source.buffer.size());
+            const std::vector<uint8_t> before = host;
+            auto* raw = reinterpret_cast<HdImageHeader*>(host.data() + c.raw);
+            auto* image = reinterpret_cast<HdImageHeader*>(host.data() + c.image);
+            EXPECT_EQ(c.expected, camera.DecodeRaw2Image(raw, image));
+            if (c.expected != 0) {
+                EXPECT_EQ(before, host) << "nothing written";
+                continue;
+            }
+            EXPECT_EQ(host.data() + c.image + 512, image->pixels);
+            for (std::size_t i = 0; i < 24; ++i)
+                EXPECT_EQ(i % 3 + 1, image->pixels[i]) << i;
+            EXPECT_EQ(8, ostrelin::LoadI32(image->statistics + 4 * (258 * 2 + 2)))
+                << "all eight pixels counted at 2 in the second channel";
+        }
+    }
+}
+
 TEST_F(FramePipeline, FlipFlagsTurnAndMirrorTheRows)
 {
     const std::vector<std::vector<Pixel>> rows {
@@ -408,6 +453,15 @@ TEST_F(FramePipeline, SaveFileChecksTheImageItIsGiven)
     const BmpProbe bmp = ProbeBmp(path + ".bmp");
     EXPECT_EQ(3264, bmp.width);
     EXPECT_EQ((Pixel {9, 8, 7}), bmp.topLeft);
+
+    // Rows of 21846 colour pixels are longer than a header's stride can say; the header
+    // cannot describe the buffer, so its old pixel pointer must not be followed.
+    const std::string widePath = (folder.path / "wide").string();
+    HostImage wide(21846, 1, 3, 8);
+    std::vector<uint8_t> elsewhere(16);
+    wide.header()->pixels = elsewhere.data();
+    EXPECT_EQ(HD_BAD_ARGUMENT, camera.SaveFile(wide.header(), widePath, 0));
+    EXPECT_FALSE(std::filesystem::exists(widePath + ".bmp"));
 }
 
 TEST_F(FramePipeline, FlatFieldReferenceIsResizedToTheFrame)

@@ -442,4 +442,25 @@ TEST_F(HostLibrary, ExitWithoutManagerWritesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(folder.path));
 }
 
+// A host that exits with the camera still running never calls HdExitDevice: the manager
+// then dies with the process's other statics and stops the capture as it goes, so
+// everything that stop reaches must still be alive. The child runs in a fresh process, so
+// the statics are made in the order the library makes them on its own.
+TEST(HostLibraryExit, ARunningCameraLeftToTheProcessExitStopsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            device_test::UsePrivateLockFolder();
+            auto camera = PlugSimulatedCamera(SimulatedCameraOptions {});
+            LoadedLibrary library;
+            // No prefix: the set-up then leaves no configuration file behind.
+            if (HD_FUNCTION(library, HdInitDevice)("") != 0
+                || HD_FUNCTION(library, HdResumeDevice)(kName) != 0)
+                std::exit(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace

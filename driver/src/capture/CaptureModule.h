@@ -40,7 +40,8 @@ public:
     int StartCapture();
     // Stops and deletes the capture object; 0.
     int StopCapture();
-    // 0 when a frame was consumed, 1 when none (also without a capture object).
+    // 0 when a frame was consumed and written, 1 when none (also without a capture object,
+    // and for a frame that could not be converted).
     int GrabFrame(std::span<std::uint8_t> destination);
     // 0 when the stream runs at the new size or there is no capture object; 1 when the
     // resize failed (shown, and frames stay refused until a resize completes).

@@ -346,18 +346,25 @@ int VideoCapture::GrabFrame(std::span<std::uint8_t> destination)
     if (converted && destination.size() < pictureBytes)
         return 0;
 
+    // The sample is consumed either way; but one that could not be turned into a picture
+    // leaves the destination as it was, and calling that a frame would hand the host its
+    // old contents as a new one.
     if (format.subtype == kMediaSubtypeRgb24) {
-        // Already BGR, bottom row first. A short sample is camera data gone wrong: skipped.
-        if (bytes.size() >= pictureBytes)
-            std::copy_n(bytes.begin(), pictureBytes, destination.begin());
+        // Already BGR, bottom row first. A short sample is camera data gone wrong.
+        if (bytes.size() < pictureBytes)
+            return 0;
+        std::copy_n(bytes.begin(), pictureBytes, destination.begin());
     } else if (format.subtype == kMediaSubtypeYuy2) {
-        ConvertYuvToRgb24(
-            bytes, destination, format.frameWidth, format.frameHeight, YuvLayout::Yuy2);
+        if (!ConvertYuvToRgb24(
+                bytes, destination, format.frameWidth, format.frameHeight, YuvLayout::Yuy2))
+            return 0;
     } else if (format.subtype == kMediaSubtypeUyvy) {
-        ConvertYuvToRgb24(
-            bytes, destination, format.frameWidth, format.frameHeight, YuvLayout::Uyvy);
+        if (!ConvertYuvToRgb24(
+                bytes, destination, format.frameWidth, format.frameHeight, YuvLayout::Uyvy))
+            return 0;
     } else if (format.subtype == kMediaSubtypeMjpg) {
-        DecodeMjpeg(bytes, format, destination);
+        if (DecodeMjpeg(bytes, format, destination) != MjpegDecoder::kOk)
+            return 0;
     }
     return 1;
 }

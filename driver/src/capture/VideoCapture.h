@@ -63,8 +63,8 @@ public:
     // refused until a later resize completes.
     HRESULT SetCaptureSize(std::int32_t width, std::int32_t height);
     // 1 when a frame was consumed (and, for a subtype it converts, written); 0 when none.
-    // A picture larger than `destination` is refused: 0, the destination untouched and the
-    // frame dropped.
+    // A picture larger than `destination`, and a sample that does not convert (short,
+    // or a broken compressed frame), give 0 too: the destination untouched, the frame dropped.
     int GrabFrame(std::span<std::uint8_t> destination);
     // The camera's compressed frame into the destination; MjpegDecoder's kOk or kError.
     int DecodeMjpeg(std::span<const std::uint8_t> sample, const StreamFormat& format,

@@ -2,6 +2,7 @@
 // name, set-up, hot-plug arrival and removal, and shut-down with the settings saved.
 #include "device/DeviceManager.h"
 
+#include "capture/CaptureModule.h"
 #include "device/CaptureLink.h"
 #include "device/HdCamera.h"
 #include "imagefile/ImageWriterRegistry.h"
@@ -16,9 +17,16 @@ namespace {
 
 std::unique_ptr<CDeviceManager>& Instance()
 {
-    // A manager the host never shut down is destroyed at exit and unregisters the image
-    // writers then, so their list must be made first and so outlive it.
-    [[maybe_unused]] static const bool writersFirst = (UnregisterImageWriters(), true);
+    // A manager the host never shut down is destroyed at exit, and statics die in the
+    // reverse order of their making. It unregisters the image writers then, and a camera
+    // still running stops its capture through the process's link and capture module; so
+    // all three are made first, to outlive it.
+    [[maybe_unused]] static const bool othersFirst = [] {
+        UnregisterImageWriters();
+        ProcessCaptureLink();
+        CaptureModule::Process();
+        return true;
+    }();
     static std::unique_ptr<CDeviceManager> instance;
     return instance;
 }

@@ -49,6 +49,22 @@ int CheckRawHeader(const HdImageHeader& raw)
     return HD_OK;
 }
 
+// The decode writes a whole image and its statistics behind it while it still reads the
+// raw frame; a raw buffer of the receive size has no room for the statistics of the
+// largest frame, and only the host knows how long its buffers are. So the two buffers, as
+// far apart as the raw header's geometry puts their ends, must not share a byte.
+bool BuffersOverlap(const HdImageHeader& raw, const HdImageHeader& image)
+{
+    const std::size_t pixelBytes
+        = static_cast<std::size_t>(ImageStride(raw.width, CHdCamera::kChannels, 8)) * raw.height;
+    const auto rawBegin = reinterpret_cast<std::uintptr_t>(&raw);
+    const std::uintptr_t rawEnd = rawBegin + raw.headLength + pixelBytes;
+    const auto imageBegin = reinterpret_cast<std::uintptr_t>(&image);
+    const std::uintptr_t imageEnd
+        = imageBegin + raw.headLength + pixelBytes + StatisticsAreaSize(CHdCamera::kChannels);
+    return rawBegin < imageEnd && imageBegin < rawEnd;
+}
+
 int StatisticAt(const HdImageHeader& image, int block, int index)
 {
     return LoadI32(image.statistics + kStatisticsBlockBytes * block + 4 * index);
@@ -285,8 +301,7 @@ void CHdCamera::DecodeStepByStep(
     const HdImageHeader& raw, HdImageHeader& image, const std::array<const std::uint8_t*, 3>& gamma)
 {
     const std::size_t bytes = std::size_t {raw.stride} * raw.height;
-    if (&raw != &image)
-        std::memcpy(image.pixels, raw.pixels, bytes);
+    std::memcpy(image.pixels, raw.pixels, bytes);
     const bool identity = std::all_of(
         gamma_.begin(), gamma_.end(), [](const auto& r) { return IsIdentity(r.active); });
     if (!identity) {
@@ -313,6 +328,8 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
         return HD_BAD_ARGUMENT;
     if (const int status = CheckRawHeader(*raw); status != HD_OK)
         return status;
+    if (BuffersOverlap(*raw, *image))
+        return HD_BAD_ARGUMENT;
     Wait(10);
     for (auto& record : stretch_)
         CommitLut(record);
@@ -326,15 +343,16 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
     const int decoded = raw->decodedFlag;
     auto* rawBytes = reinterpret_cast<std::uint8_t*>(raw);
     auto* imageBytes = reinterpret_cast<std::uint8_t*>(image);
-    InitImageHeader(
-        *raw, width, height, kChannels, 8, head, rawBytes + head, resolutionIndex, decoded);
-    InitImageHeader(
-        *image, width, height, kChannels, 8, head, imageBytes + head, resolutionIndex, decoded);
+    if (!InitImageHeader(
+            *raw, width, height, kChannels, 8, head, rawBytes + head, resolutionIndex, decoded)
+        || !InitImageHeader(
+            *image, width, height, kChannels, 8, head, imageBytes + head, resolutionIndex, decoded))
+        return HD_BAD_ARGUMENT;
     image->decodedFlag = 1;
 
     const std::array<const std::uint8_t*, 3> gamma {
         gamma_[0].active.data(), gamma_[1].active.data(), gamma_[2].active.data()};
-    if (!flatFieldOn_ && raw != image)
+    if (!flatFieldOn_)
         DecodeInOnePass(*raw, *image, gamma);
     else
         DecodeStepByStep(*raw, *image, gamma);
@@ -391,8 +409,12 @@ int CHdCamera::SaveFile(HdImageHeader* image, const std::string& path, int)
         || image->height == 0)
         return HD_BAD_ARGUMENT;
     auto* bytes = reinterpret_cast<std::uint8_t*>(image);
-    InitImageHeader(*image, image->width, image->height, image->channelCount, image->bitsPerSample,
-        image->headLength, bytes + image->headLength, image->resolutionIndex, image->decodedFlag);
+    // A row too long for the header's stride leaves the header as the host wrote it, and
+    // its pixel pointer is then no promise about the buffer.
+    if (!InitImageHeader(*image, image->width, image->height, image->channelCount,
+            image->bitsPerSample, image->headLength, bytes + image->headLength,
+            image->resolutionIndex, image->decodedFlag))
+        return HD_BAD_ARGUMENT;
     WriteSaveFiles(*image, path);
     return 0;
 }

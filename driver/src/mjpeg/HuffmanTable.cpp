@@ -53,6 +53,13 @@ static_assert(CountSum(kChromaDcCounts) == kChromaDcSymbols.size());
 static_assert(CountSum(kLumaAcCounts) == kLumaAcSymbols.size());
 static_assert(CountSum(kChromaAcCounts) == kChromaAcSymbols.size());
 
+// T.81 EXTEND: an s-bit magnitude whose top bit is 0 stands for a negative value.
+int ExtendValue(std::uint32_t bits, int size)
+{
+    const auto value = static_cast<int>(bits);
+    return value < (1 << (size - 1)) ? value - ((1 << size) - 1) : value;
+}
+
 } // namespace
 
 void HuffmanTable::Build(
@@ -81,12 +88,25 @@ void HuffmanTable::Build(
     }
 
     for (std::int32_t prefix = 0; prefix < (1 << kLookupBits); ++prefix) {
-        lookup[static_cast<std::size_t>(prefix)] = 0;
+        const auto at = static_cast<std::size_t>(prefix);
+        lookup[at] = 0;
+        decoded[at] = 0;
         for (int length = 1; length <= kLookupBits; ++length) {
             std::uint8_t symbol = 0;
             if (Match(length, prefix >> (kLookupBits - length), symbol)) {
-                lookup[static_cast<std::size_t>(prefix)]
-                    = static_cast<std::uint16_t>((length << 8) | symbol);
+                lookup[at] = static_cast<std::uint16_t>((length << 8) | symbol);
+                // Most coefficients are short codes with few extra bits: when those bits are
+                // within the prefix too, the value itself is known from the prefix alone.
+                const int size = symbol & 0x0F;
+                const int taken = length + size;
+                if (taken <= kLookupBits) {
+                    const auto bits = static_cast<std::uint32_t>(
+                        (prefix >> (kLookupBits - taken)) & ((1 << size) - 1));
+                    const int value = size == 0 ? 0 : ExtendValue(bits, size);
+                    decoded[at] = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << 16
+                        | static_cast<std::uint32_t>(symbol >> 4) << 8
+                        | static_cast<std::uint32_t>(taken));
+                }
                 break;
             }
         }

@@ -4,7 +4,6 @@
 #include "imagefile/TemporaryFile.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <span>
 #include <system_error>
@@ -109,33 +108,17 @@ ConfigSlotRecord ConfigSlotRecord::Parse(const Bytes& b)
     return r;
 }
 
-std::filesystem::path ConfigSlotFiles::UserFolder()
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/')
-        return std::filesystem::path(config) / "ostrelin";
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/')
-        return std::filesystem::path(home) / ".config" / "ostrelin";
-    return std::filesystem::temp_directory_path() / "ostrelin";
-}
-
+// The name is the host's, verbatim: a relative one names a file in the process's current
+// folder. An empty one names no main file at all, and the slot files are then "a.txt" and so
+// on in the current folder.
 ConfigSlotFiles::ConfigSlotFiles(const std::string& prefix, const std::string& suffix)
     : name_(prefix + suffix)
-{
-    const std::filesystem::path given(name_);
-    if (name_.empty()) {
-        // No main file can exist; the slot files are "a.txt" and so on in the folder.
-        base_ = UserFolder() / "";
-    } else {
-        main_ = given.is_absolute() ? given : UserFolder() / given;
-        base_ = main_;
-    }
-}
+    , main_(name_)
+{ }
 
 std::filesystem::path ConfigSlotFiles::SlotFile(int slot) const
 {
-    std::string name = base_.string();
+    std::string name = name_;
     name += static_cast<char>('a' + slot);
     name += ".txt";
     return name;

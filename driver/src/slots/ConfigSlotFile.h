@@ -47,8 +47,8 @@ public:
     static constexpr int kFirstSlot = 0;
     static constexpr int kLastSlot = 25;
 
-    // The prefix is the host's, verbatim, followed by the device's suffix. A relative
-    // prefix lives in the user's configuration folder; an absolute one stays where it points.
+    // The prefix is the host's, verbatim, followed by the device's suffix; a relative prefix
+    // is relative to the process's current folder.
     ConfigSlotFiles(const std::string& prefix, const std::string& suffix);
 
     static bool IsValidSlot(int slot) { return slot >= kFirstSlot && slot <= kLastSlot; }
@@ -68,13 +68,9 @@ public:
     // there is no such file.
     std::optional<std::pair<ConfigSlotRecord::Bytes, std::size_t>> ReadSlot(int slot) const;
 
-    // The user's folder for the files: $XDG_CONFIG_HOME/ostrelin, else ~/.config/ostrelin.
-    static std::filesystem::path UserFolder();
-
 private:
     std::string name_; // prefix + suffix, as the host gave it
     std::filesystem::path main_;
-    std::filesystem::path base_; // where the slot names start
 };
 
 } // namespace ostrelin
