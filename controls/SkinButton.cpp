@@ -114,6 +114,8 @@ void CSkinButton::SetBitmaps(UINT normal, UINT pressed, UINT hover, UINT disable
                 setMask(maskRegion_);
             if (settings_.stretchMode == StretchMode::Natural)
                 resize(mask_.size());
+        } else {
+            clearMask(); // a missing mask must not leave the previous skin's shape
         }
     } else {
         maskRegion_ = QRegion();

@@ -208,6 +208,21 @@ TEST_F(SkinButtonTest, CheckedRadioUnchecksTheRestOfItsGroupOnly)
     EXPECT_EQ(otherGroup->GetCheck(), 1);
 }
 
+// A skin whose mask does not load has no shape: the previous skin's must not stay.
+TEST_F(SkinButtonTest, MaskThatDoesNotLoadDropsTheEarlierShape)
+{
+    constexpr UINT kLoadableMask = 320; // any bitmap of the skin serves as a mask
+    constexpr UINT kMissingMask = 9999;
+    auto* button = Make(ButtonBehaviour::PushButton, 1);
+    button->SetBitmaps(194, 196, 195, 197, 0, kLoadableMask);
+    ASSERT_TRUE(button->HasMaskRegion()) << "the skin bitmaps are generated into the build";
+    ASSERT_FALSE(button->mask().isEmpty());
+
+    button->SetBitmaps(194, 196, 195, 197, 0, kMissingMask);
+    EXPECT_FALSE(button->HasMaskRegion());
+    EXPECT_TRUE(button->mask().isEmpty());
+}
+
 TEST_F(SkinButtonTest, SkinWithoutBitmapsStillShowsEveryState)
 {
     auto* button = Make(ButtonBehaviour::PushButton, 1);
