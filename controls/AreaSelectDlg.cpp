@@ -69,6 +69,8 @@ void DrawTracker(QPainter& painter, const CBoundedTracker& tracker)
     painter.restore();
 }
 
+// No cursor resources are shipped with the program; Qt's standard shapes mean the same
+// (a resize arrow per handle, a move cross inside, a crosshair elsewhere).
 Qt::CursorShape CursorForHit(int hit)
 {
     switch (hit) {
