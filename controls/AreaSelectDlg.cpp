@@ -4,6 +4,7 @@
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -68,6 +69,8 @@ void DrawTracker(QPainter& painter, const CBoundedTracker& tracker)
     painter.restore();
 }
 
+// No cursor resources are shipped with the program; Qt's standard shapes mean the same
+// (a resize arrow per handle, a move cross inside, a crosshair elsewhere).
 Qt::CursorShape CursorForHit(int hit)
 {
     switch (hit) {
@@ -89,6 +92,71 @@ Qt::CursorShape CursorForHit(int hit)
         return Qt::CrossCursor; // the dialog's own pointer
     }
 }
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// While the layer runs modally, user input meant for anything outside it is dropped:
+// the rest of the window must not start work that re-enters the caller waiting in
+// DoModal, nor close the window the layer lives in.
+class ModalInputFilter : public QObject
+{
+public:
+    explicit ModalInputFilter(QWidget* layer)
+        : layer_(layer)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ModalInputFilter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ModalInputFilter(const ModalInputFilter&) = delete;
+    ModalInputFilter& operator=(const ModalInputFilter&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A close the user asks for is input; a close by the program's own code is not.
+        const bool userClose = event->type() == QEvent::Close && event->spontaneous();
+        if (!layer_ || !(userClose || IsUserInput(event->type())))
+            return false;
+        // Window-level objects pass: they hand the event on to the widget it is for,
+        // which is checked in turn. Shortcuts go to actions, so they are checked here.
+        if (!watched->isWidgetType())
+            return event->type() == QEvent::Shortcut ? Swallow(event) : false;
+        const auto* widget = static_cast<const QWidget*>(watched);
+        if (widget == layer_ || layer_->isAncestorOf(widget))
+            return false;
+        return Swallow(event);
+    }
+
+private:
+    static bool Swallow(QEvent* event)
+    {
+        event->ignore(); // an ignored close keeps the window open
+        return true;
+    }
+
+    QPointer<QWidget> layer_;
+};
 
 } // namespace
 
@@ -167,10 +235,27 @@ int CAreaSelectDlg::DoModal()
         return Result();
     QEventLoop loop;
     loop_ = &loop;
-    const QPointer<CAreaSelectDlg> alive(this); // the picture area may close under the loop
+    const QPointer<CAreaSelectDlg> alive(this); // the caller may delete the layer under the loop
+    const ModalInputFilter blockOthers(this);
+    // The picture area may close under the loop. Its children would go with it, and a
+    // dialog the caller keeps on the stack must not be deleted by Qt: it leaves the area
+    // first (the area emits destroyed before it deletes its children) and the run ends
+    // as cancelled. The caller then owns the detached layer.
+    QMetaObject::Connection areaGone;
+    if (area_) {
+        areaGone = connect(area_, &QObject::destroyed, this, [this] {
+            hide();
+            setParent(nullptr);
+            state_.CancelButton();
+            if (loop_)
+                loop_->exit(IDCANCEL);
+        });
+    }
     const int result = loop.exec();
-    if (alive)
+    if (alive) {
         loop_ = nullptr;
+        disconnect(areaGone);
+    }
     return result;
 }
 

@@ -32,7 +32,10 @@ public:
     // when the dialog opens.
     void SetSnapshot(const QImage& snapshot);
 
-    // Opens and waits for OK or Cancel; IDOK or IDCANCEL.
+    // Opens and waits for OK or Cancel; IDOK or IDCANCEL. User input to the rest of the
+    // program is dropped meanwhile. When the picture area is destroyed during the wait,
+    // the dialog leaves it (it is not deleted with it; the caller owns it then) and
+    // the run ends with IDCANCEL.
     int DoModal();
     // Opens without waiting; Result() tells the outcome once Finished().
     void Open();

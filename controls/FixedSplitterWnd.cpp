@@ -37,11 +37,8 @@ protected:
         // panes; since this gap grabs nothing, the panes keep their edge pixels.
         setAttribute(Qt::WA_MouseNoMask, false);
     }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(CFixedSplitterWnd::kBorder));
-    }
+    // The gap draws nothing (nor would the style's grip): what lies behind it shows.
+    void paintEvent(QPaintEvent*) override { }
 };
 
 } // namespace

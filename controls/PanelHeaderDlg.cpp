@@ -52,6 +52,8 @@ CPanelHeaderDlg::CPanelHeaderDlg(QWidget* parent)
         if (id == kBarClickTimer) {
             KillTimer(kBarClickTimer);
             Toggle();
+            if (pendingBarClicks_ > 0 && --pendingBarClicks_ > 0)
+                StartBarClick();
         }
         return 0;
     });
@@ -129,12 +131,20 @@ void CPanelHeaderDlg::mousePressEvent(QMouseEvent* event)
     const bool onPanel
         = panel_ != nullptr && panel_->geometry().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton && !toggle_->isHidden() && !onPanel) {
-        expanded_ = !expanded_;
-        toggle_->SetCheck(expanded_ ? 1 : 0);
-        // The pause before the fold runs on a window timer, so the UI never blocks.
-        SetTimer(kBarClickTimer, kBarClickDelayMs);
+        // Every click folds or unfolds once. A click during another's pause waits its
+        // turn: restarting the pause would merge two clicks into one toggle.
+        if (pendingBarClicks_++ == 0)
+            StartBarClick();
     }
     QWidget::mousePressEvent(event);
+}
+
+void CPanelHeaderDlg::StartBarClick()
+{
+    expanded_ = !expanded_;
+    toggle_->SetCheck(expanded_ ? 1 : 0);
+    // The pause before the fold runs on a window timer, so the UI never blocks.
+    SetTimer(kBarClickTimer, kBarClickDelayMs);
 }
 
 void CPanelHeaderDlg::resizeEvent(QResizeEvent* event)

@@ -49,12 +49,14 @@ protected:
 private:
     static constexpr UINT_PTR kBarClickTimer = 1;
     void Toggle();
+    void StartBarClick();
     void PlacePanel();
 
     CSkinButton* toggle_ = nullptr;
     bool expanded_ = false;
     QPointer<QWidget> panel_;
     int panelId_ = 0;
+    int pendingBarClicks_ = 0; // bar clicks not yet toggled, the one in its pause included
     bool sizesTaken_ = false;
     QSize expandedSize_;
     QSize collapsedSize_;

@@ -114,6 +114,8 @@ void CSkinButton::SetBitmaps(UINT normal, UINT pressed, UINT hover, UINT disable
                 setMask(maskRegion_);
             if (settings_.stretchMode == StretchMode::Natural)
                 resize(mask_.size());
+        } else {
+            clearMask(); // a missing mask must not leave the previous skin's shape
         }
     } else {
         maskRegion_ = QRegion();
@@ -176,9 +178,13 @@ void CSkinButton::PostUncheckToGroup()
     std::vector<QWidget*> siblings;
     std::vector<bool> groupStarts;
     std::size_t self = 0;
-    for (QObject* child : parent->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (widget == nullptr || widget->isWindow())
+    // A group runs in the controls' creation order, as a dialog's tab order does. The
+    // children list would not do: raise(), lower() and stackUnder() reorder it. The
+    // focus chain keeps the order in which the widgets joined the window (and any tab
+    // order set since); it is a ring through the whole window, so walk it once round.
+    for (QWidget* widget = parent->nextInFocusChain(); widget != nullptr && widget != parent;
+         widget = widget->nextInFocusChain()) {
+        if (widget->parentWidget() != parent || widget->isWindow())
             continue;
         if (widget == this)
             self = siblings.size();

@@ -38,7 +38,8 @@ public:
     BOOL GetCheck() const { return checked_ ? 1 : 0; }
 
     // Marks the first control of a radio group (every sibling widget may carry the mark;
-    // the first child of a parent starts a group anyway).
+    // the first child made in a parent starts a group anyway). Groups follow the order
+    // in which the controls were made (the tab order), not their stacking.
     void SetGroupStart(bool start);
     static bool IsGroupStart(const QWidget* widget);
 

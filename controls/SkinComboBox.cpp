@@ -5,6 +5,7 @@
 #include "platform/ui/Messages.h"
 
 #include <QAbstractItemView>
+#include <QChildEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -45,14 +46,50 @@ CSkinComboBox::CSkinComboBox(QWidget* parent)
 {
     setMouseTracking(true);
     // A selection by the user, with the mouse or the keys; a selection set by code is
-    // not announced, as the parent made it itself.
+    // not announced, as the parent made it itself. Qt also reports the user picking the
+    // item that is already selected, which changes nothing and is not announced either:
+    // the selection is noted as each input arrives (so whatever code set before counts)
+    // and compared with the one picked.
+    installEventFilter(this);
+    QAbstractItemView* list = view(); // the popup, made now so its input can be watched
+    for (QObject* popupPart : {static_cast<QObject*>(list), static_cast<QObject*>(list->viewport()),
+             static_cast<QObject*>(list->parentWidget())}) {
+        if (popupPart)
+            popupPart->installEventFilter(this);
+    }
     // Typing into an editable combo drops any hover or pressed look.
     connect(this, &QComboBox::editTextChanged, this, [this] { SetLook(kLookNormal); });
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         SetLook(kLookNormal);
+        if (index == indexBeforeInput_)
+            return;
+        indexBeforeInput_ = index;
         PostMessage(
             HandleOf(parentWidget()), WM_COMBO_SELCHANGED, static_cast<WPARAM>(GetDlgCtrlID()), 0);
     });
+}
+
+bool CSkinComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        // An editable combo's line edit picks items with Enter.
+        if (watched == this) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (qobject_cast<QLineEdit*>(child))
+                child->installEventFilter(this);
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        indexBeforeInput_ = currentIndex();
+        break;
+    default:
+        break;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 CSkinComboBox::~CSkinComboBox() = default;

@@ -37,6 +37,7 @@ public:
     Look GetLook() const { return look_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -62,4 +63,5 @@ private:
     bool drawText_ = true;
     bool textCentred_ = false;
     int textLimit_ = kDefaultTextLimit;
+    int indexBeforeInput_ = -1; // the selection when the latest user input arrived
 };

@@ -22,25 +22,26 @@ void TimeSpanFields::SetRange(std::uint32_t minimum, std::uint32_t maximum)
 {
     minimum_ = minimum;
     maximum_ = maximum;
+    // The entry enforces the maximum and a floor of one lowest unit, never the minimum:
+    // a field minimum taken from the range would make the edit put back a number the
+    // fields do not hold (a whole number of seconds would show one unit more). So every
+    // field starts at 0, except the lowest when it is the only field that can be set.
     if (unit_ == Unit::Milliseconds) {
-        limits_[Minutes] = {minimum / kMsPerMinute, maximum / kMsPerMinute};
+        limits_[Minutes] = {0, maximum / kMsPerMinute};
         const std::uint32_t secondsMax = maximum / kMsPerMinute > 0 ? 59 : (maximum / 1000) % 60;
-        limits_[Seconds] = {(minimum / 1000) % 60, secondsMax};
-        limits_[Millis] = secondsMax > 0
-            ? Limits {0, 999}
-            : Limits {std::max(minimum % 1000, 1u), std::max(maximum % 1000, 1u)};
+        limits_[Seconds] = {0, secondsMax};
+        limits_[Millis]
+            = secondsMax > 0 ? Limits {0, 999} : Limits {1, std::max(maximum % 1000, 1u)};
         limits_[Micros] = {0, 0};
         return;
     }
-    limits_[Minutes] = {minimum / kUsPerMinute, maximum / kUsPerMinute};
+    limits_[Minutes] = {0, maximum / kUsPerMinute};
     const std::uint32_t secondsMax = maximum / kUsPerMinute > 0 ? 59 : (maximum / 1'000'000) % 60;
-    limits_[Seconds] = {(minimum / 1'000'000) % 60, secondsMax};
+    limits_[Seconds] = {0, secondsMax};
     const std::uint32_t millisMax = secondsMax > 0 ? 999 : std::max((maximum / 1000) % 1000, 1u);
-    limits_[Millis] = {(minimum / 1000) % 1000, millisMax};
+    limits_[Millis] = {0, millisMax};
     // The milliseconds maximum is at least 1, so the microseconds always span 0..999.
-    limits_[Micros] = millisMax > 0
-        ? Limits {0, 999}
-        : Limits {std::max(minimum % 1000, 1u), std::max(maximum % 1000, 1u)};
+    limits_[Micros] = Limits {0, 999};
 }
 
 std::uint64_t TimeSpanFields::Compose(const std::array<std::uint32_t, 4>& f) const

@@ -33,8 +33,8 @@ public:
     Unit GetUnit() const { return unit_; }
     int FieldCount() const { return unit_ == Unit::Milliseconds ? 3 : 4; }
 
-    // The range in the entry's unit and the per-field limits derived from it. The
-    // minimum is expected below one unit of the seconds (or milliseconds) field.
+    // The range in the entry's unit and the per-field limits derived from it. The limits
+    // come from the maximum alone; the minimum is kept but not enforced.
     void SetRange(std::uint32_t minimum, std::uint32_t maximum);
     std::uint32_t Minimum() const { return minimum_; }
     std::uint32_t Maximum() const { return maximum_; }

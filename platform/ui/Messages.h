@@ -65,6 +65,7 @@ inline constexpr UINT WM_CAPTURE_COUNT = 0x701;
 inline constexpr UINT WM_COUNTERS_CHANGED = 0x801;
 
 // Window timer ids; each is unique only within its window.
+inline constexpr UINT_PTR IDT_THUMB_REFRESH = 1; // the thumbnail list's one-shot 2 ms refresh
 inline constexpr UINT_PTR IDT_SPIN_REPEAT = 10;
 inline constexpr UINT_PTR IDT_EXPOSURE_PROGRESS = 10;
 inline constexpr UINT_PTR IDT_EXPOSURE_REAPPLY = 11;

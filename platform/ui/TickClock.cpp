@@ -44,7 +44,7 @@ ManualClock* ManualClock::Current()
 void ManualClock::Advance(std::uint32_t milliseconds)
 {
     const std::uint64_t target = elapsed_ + milliseconds;
-    const std::uint32_t start = now_ - static_cast<std::uint32_t>(elapsed_);
+    const std::uint32_t start = Now() - static_cast<std::uint32_t>(elapsed_);
     for (;;) {
         // Earliest due first; among equals, the one scheduled first.
         auto next = std::min_element(timers_.begin(), timers_.end(),
@@ -54,7 +54,7 @@ void ManualClock::Advance(std::uint32_t milliseconds)
         const HWND window = next->window;
         const UINT_PTR id = next->id;
         elapsed_ = next->due;
-        now_ = start + static_cast<std::uint32_t>(elapsed_);
+        now_.store(start + static_cast<std::uint32_t>(elapsed_), std::memory_order_relaxed);
         next->due += next->period;
         if (!IsWindow(window)) {
             Cancel(window, id);
@@ -65,7 +65,7 @@ void ManualClock::Advance(std::uint32_t milliseconds)
         SendMessage(window, WM_TIMER, id, 0);
     }
     elapsed_ = target;
-    now_ = start + static_cast<std::uint32_t>(elapsed_);
+    now_.store(start + static_cast<std::uint32_t>(elapsed_), std::memory_order_relaxed);
 }
 
 void ManualClock::Schedule(HWND window, UINT_PTR id, std::uint32_t period)

@@ -7,6 +7,7 @@
 
 #include "platform/ui/WinTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -21,7 +22,8 @@ public:
     ManualClock(const ManualClock&) = delete;
     ManualClock& operator=(const ManualClock&) = delete;
 
-    std::uint32_t Now() const { return now_; }
+    // Any thread may read the tick; only the test's thread advances it.
+    std::uint32_t Now() const { return now_.load(std::memory_order_relaxed); }
 
     // Moves the tick forward, firing every timer that falls due on the way in time
     // order (a timer due several times fires several times).
@@ -44,7 +46,7 @@ private:
     bool IsScheduled(HWND window, UINT_PTR id) const;
     void CancelAll(HWND window);
 
-    std::uint32_t now_;
+    std::atomic<std::uint32_t> now_;
     std::uint64_t elapsed_ = 0;
     std::vector<Timer> timers_;
 };

@@ -98,6 +98,44 @@ TEST_F(PanelHeaderTest, BarClickTogglesAfterAPauseOnlyWhileTheToggleShows)
     EXPECT_EQ(header->IsExpanded(), 1);
 }
 
+// Clicks during another click's pause are not lost: each one toggles in its turn, a
+// pause after the previous toggle.
+TEST_F(PanelHeaderTest, QuickBarClicksToggleOncePerClick)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<UINT> clickGaps; // ms before each further click
+        std::vector<LPARAM> relayouts;
+    };
+    const std::vector<Case> cases = {
+        {"two clicks 50 ms apart", {50}, {1, 0}},
+        {"three clicks in quick succession", {10, 10}, {1, 0, 1}},
+        {"a click right at the end of the pause", {99}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        header->SetExpanded(0);
+        Relayouts();
+        Press(header, {40, 6});
+        UINT elapsed = 0;
+        for (UINT gap : c.clickGaps) {
+            clock.Advance(gap);
+            elapsed += gap;
+            Press(header, {40, 6});
+        }
+        clock.Advance(CPanelHeaderDlg::kBarClickDelayMs - elapsed);
+        for (std::size_t toggle = 0; toggle < c.relayouts.size(); ++toggle) {
+            EXPECT_EQ(Relayouts(), std::vector<LPARAM> {c.relayouts[toggle]}) << toggle;
+            clock.Advance(CPanelHeaderDlg::kBarClickDelayMs);
+        }
+        clock.Advance(1000);
+        EXPECT_TRUE(Relayouts().empty());
+        EXPECT_EQ(header->IsExpanded(), c.relayouts.back());
+        EXPECT_EQ(header->GetToggleButton()->GetCheck(), c.relayouts.back());
+    }
+}
+
 TEST_F(PanelHeaderTest, CarriedPanelSitsUnderTheBarAndKeepsItsSize)
 {
     auto* panel = new QWidget(header);

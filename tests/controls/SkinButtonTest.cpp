@@ -10,6 +10,8 @@
 
 #include <QFocusEvent>
 
+#include <functional>
+
 namespace {
 
 const QString kScreens = QStringLiteral("control_screens");
@@ -206,6 +208,70 @@ TEST_F(SkinButtonTest, CheckedRadioUnchecksTheRestOfItsGroupOnly)
     EXPECT_EQ(SendMessage(second->GetSafeHwnd(), BM_GETCHECK, 0, 0), 0);
     EXPECT_EQ(SendMessage(third->GetSafeHwnd(), BM_GETCHECK, 0, 0), 1);
     EXPECT_EQ(otherGroup->GetCheck(), 1);
+}
+
+// The group follows the order the controls were made in; restacking them (which
+// reorders Qt's list of children) must not move a button into another group.
+TEST(SkinButtonGroup, RestackingDoesNotChangeWhichSiblingsAreUnchecked)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CSkinButton* first, CSkinButton* third, CSkinButton* other)> restack;
+    };
+    const std::vector<Case> cases = {
+        {"the first raised",
+            [](CSkinButton* first, CSkinButton*, CSkinButton*) { first->raise(); }},
+        {"the other group lowered",
+            [](CSkinButton*, CSkinButton*, CSkinButton* other) { other->lower(); }},
+        {"the third under the first",
+            [](CSkinButton* first, CSkinButton* third, CSkinButton*) { third->stackUnder(first); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingParent parent;
+        auto make = [&](int id) {
+            auto* button = new CSkinButton(&parent, ButtonBehaviour::RadioButton);
+            button->SetDlgCtrlID(id);
+            button->setGeometry(0, 20 * id, 69, 19);
+            return button;
+        };
+        CSkinButton* first = make(1);
+        CSkinButton* second = make(2);
+        CSkinButton* third = make(3);
+        CSkinButton* other = make(4);
+        other->SetGroupStart(true);
+        c.restack(first, third, other);
+        first->SetCheck(1);
+        other->SetCheck(1);
+        Pump();
+
+        second->SetCheck(1);
+        Pump();
+        EXPECT_EQ(first->GetCheck(), 0);
+        EXPECT_EQ(third->GetCheck(), 0);
+        EXPECT_EQ(other->GetCheck(), 1);
+
+        third->SetCheck(1);
+        Pump();
+        EXPECT_EQ(second->GetCheck(), 0);
+        EXPECT_EQ(other->GetCheck(), 1);
+    }
+}
+
+// A skin whose mask does not load has no shape: the previous skin's must not stay.
+TEST_F(SkinButtonTest, MaskThatDoesNotLoadDropsTheEarlierShape)
+{
+    constexpr UINT kLoadableMask = 320; // any bitmap of the skin serves as a mask
+    constexpr UINT kMissingMask = 9999;
+    auto* button = Make(ButtonBehaviour::PushButton, 1);
+    button->SetBitmaps(194, 196, 195, 197, 0, kLoadableMask);
+    ASSERT_TRUE(button->HasMaskRegion()) << "the skin bitmaps are generated into the build";
+    ASSERT_FALSE(button->mask().isEmpty());
+
+    button->SetBitmaps(194, 196, 195, 197, 0, kMissingMask);
+    EXPECT_FALSE(button->HasMaskRegion());
+    EXPECT_TRUE(button->mask().isEmpty());
 }
 
 TEST_F(SkinButtonTest, SkinWithoutBitmapsStillShowsEveryState)

@@ -4,9 +4,15 @@
 #include "controls/AreaSelectDlg.h"
 #include "controls/SkinButton.h"
 
+#include <QCloseEvent>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <memory>
 
 namespace {
 
@@ -134,6 +140,66 @@ TEST(AreaSelectDlg, ModalRunReturnsTheChoiceAndGrabsThePictureArea)
     QRect out;
     EXPECT_TRUE(dialog.GetSelection(&out));
     EXPECT_EQ(out, QRect(0, 0, 42, 42));
+}
+
+// While the layer waits modally the rest of the window takes no user input, so a
+// caller waiting in DoModal cannot be re-entered; afterwards it takes input again.
+TEST(AreaSelectDlg, ModalRunIgnoresInputToTheRestOfTheWindow)
+{
+    QWidget window;
+    window.resize(500, 300);
+    QWidget area(&window);
+    area.setGeometry(0, 0, 320, 240);
+    QPushButton sibling(QStringLiteral("Capture"), &window);
+    sibling.setGeometry(400, 10, 80, 24);
+    QLineEdit field(&window);
+    field.setGeometry(400, 50, 80, 24);
+    int clicks = 0;
+    QObject::connect(&sibling, &QPushButton::clicked, [&] { ++clicks; });
+    Activate(&window);
+
+    CAreaSelectDlg dialog(&area);
+    dialog.SetBounds(QRect(0, 0, 320, 240));
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::mouseClick(&sibling, Qt::LeftButton);
+        QTest::keyClicks(&field, "12");
+        // The user closing the window: a spontaneous close that must come back refused.
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QCoreApplication::instance()->notify(&window, &close);
+        EXPECT_FALSE(close.isAccepted());
+        EXPECT_FALSE(dialog.Finished());
+        QTest::keyClick(&dialog, Qt::Key_Return); // the layer itself still listens
+    });
+    EXPECT_EQ(dialog.DoModal(), CAreaSelectDlg::IDOK);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(field.text(), QString());
+
+    QTest::mouseClick(&sibling, Qt::LeftButton);
+    QTest::keyClicks(&field, "12");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(field.text(), QStringLiteral("12"));
+}
+
+// The picture area closing under a dialog kept on the stack: the run ends as cancelled
+// and the dialog stays the caller's (Qt deleting it with the area would free the stack).
+TEST(AreaSelectDlg, DestroyingThePictureAreaEndsTheModalRunAsCancelled)
+{
+    auto area = std::make_unique<QWidget>();
+    area->resize(320, 240);
+    area->show();
+    Pump();
+    CAreaSelectDlg dialog(area.get());
+    dialog.SetBounds(QRect(0, 0, 320, 240));
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(100, 100));
+        area.reset();
+    });
+    EXPECT_EQ(dialog.DoModal(), CAreaSelectDlg::IDCANCEL);
+    EXPECT_EQ(dialog.parentWidget(), nullptr);
+    EXPECT_TRUE(dialog.Finished());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.GetSelection(nullptr));
 }
 
 } // namespace

@@ -79,11 +79,16 @@ TEST_F(FixedSplit, DraggingTheGapChangesNothingAndShowsTheArrow)
     EXPECT_EQ(splitter->sizes(), before);
     EXPECT_EQ(gap->cursor().shape(), Qt::ArrowCursor);
 
+    // The gap paints nothing of its own: the frame's background shows through it.
+    constexpr QRgb kFrameBackground = qRgb(40, 90, 160);
+    QPalette palette = frame.palette();
+    palette.setColor(QPalette::Window, QColor(kFrameBackground));
+    frame.setPalette(palette);
     const QImage shot = Screenshot(&frame, kScreens, "splitter");
     EXPECT_EQ(shot.pixel(0, 150), CFixedSplitterWnd::kBorder);
     EXPECT_EQ(shot.pixel(1, 150), CFixedSplitterWnd::kBorder);
     const int gapRow = gap->y() + gap->contentsRect().y();
-    EXPECT_EQ(shot.pixel(200, gapRow), CFixedSplitterWnd::kBorder);
+    EXPECT_EQ(shot.pixel(200, gapRow), kFrameBackground);
     EXPECT_EQ(shot.pixel(200, gapRow - 1), qRgb(255, 255, 255));
     EXPECT_EQ(shot.pixel(200, gapRow + 1), qRgb(255, 255, 255));
     // The panes' pixels next to the gap still take the mouse.

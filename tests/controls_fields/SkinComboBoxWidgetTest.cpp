@@ -53,6 +53,48 @@ TEST_F(Combo, OneNoticePerSelectionByKeysOrMouseAndNoneForCode)
     EXPECT_EQ(parent.messages, (std::vector<RecordedMessage> {{WM_COMBO_SELCHANGED, kComboId, 0}}));
 }
 
+// Picking the item that is already selected, whether the user or code selected it,
+// changes nothing and is not announced; picking another one is.
+TEST_F(Combo, PickingTheSelectedItemAgainIsNotASelectionChange)
+{
+    struct Case
+    {
+        const char* name;
+        int setByCode;
+        int picked;
+        bool byKeys;
+        bool announced;
+    };
+    const std::vector<Case> cases = {
+        {"the same item by mouse", 1, 1, false, false},
+        {"the same item by keys", 1, 1, true, false},
+        {"another item by mouse", 1, 2, false, true},
+        {"another item by keys", 2, 0, true, true},
+        // Code moved the selection since the user's last pick: the parent knows it.
+        {"what code selected", 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        combo->setCurrentIndex(c.setByCode);
+        Pump();
+        parent.messages.clear();
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        const QModelIndex item = combo->model()->index(c.picked, 0);
+        if (c.byKeys) {
+            list->setCurrentIndex(item);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(
+                list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+        }
+        Pump();
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(combo->currentIndex(), c.picked);
+        EXPECT_EQ(parent.Only(WM_COMBO_SELCHANGED).size(), c.announced ? 1u : 0u);
+    }
+}
+
 TEST_F(Combo, LooksFollowThePointer)
 {
     struct Step

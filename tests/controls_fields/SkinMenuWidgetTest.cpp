@@ -5,6 +5,8 @@
 #include "controls/SkinMenu.h"
 
 #include <QPainter>
+#include <QTest>
+#include <QTimer>
 #include <QWidgetAction>
 
 namespace {
@@ -147,6 +149,50 @@ TEST_F(Menu, ShownMenuHighlightsTheActiveCell)
     QWidget* other = qobject_cast<QWidgetAction*>(menu.ActionOf(201))->defaultWidget();
     EXPECT_EQ(shot.pixel(other->mapTo(&menu, QPoint(95, 2))), SkinBitmap::ToColor(kBack).rgb());
     menu.hide();
+}
+
+// The cells only paint: choosing one, by the mouse or with the keys, is still the menu's
+// choice of its item, and TrackPopupMenu returns the item's command.
+TEST_F(Menu, ChoosingAnOwnerDrawnItemReturnsItsCommand)
+{
+    menu.AppendMenu(MF_OWNERDRAW, 301, "Help Topics");
+    menu.AppendMenu(MF_STRING, 302, "Plain item");
+    menu.AppendMenu(MF_OWNERDRAW, 303, "Check for updates");
+    menu.AppendMenu(MF_OWNERDRAW | MF_GRAYED, 304, "Register");
+    struct Case
+    {
+        const char* name;
+        UINT command;
+        bool byKeys;
+    };
+    const std::vector<Case> cases = {
+        {"first item by mouse", 301, false},
+        {"later item by mouse", 303, false},
+        {"first item by keys", 301, true},
+        {"later item by keys", 303, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAction* target = menu.ActionOf(c.command);
+        QTimer::singleShot(0, &menu, [&] {
+            ASSERT_TRUE(menu.isVisible());
+            if (c.byKeys) {
+                // Down from nothing selected, past the plain item, to the target.
+                for (int step = 0; step < menu.actions().size() && menu.activeAction() != target;
+                     ++step)
+                    QTest::keyClick(&menu, Qt::Key_Down);
+                EXPECT_EQ(menu.activeAction(), target);
+                QTest::keyClick(&menu, Qt::Key_Return);
+            } else {
+                const QPoint centre = menu.actionGeometry(target).center();
+                QTest::mouseMove(&menu, centre);
+                QTest::mouseClick(&menu, Qt::LeftButton, {}, centre);
+            }
+            if (menu.isVisible())
+                menu.hide(); // a failed choice ends the menu instead of hanging the test
+        });
+        EXPECT_EQ(menu.TrackPopupMenu(QPoint(50, 50)), c.command);
+    }
 }
 
 } // namespace

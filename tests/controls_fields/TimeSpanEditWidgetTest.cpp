@@ -196,6 +196,48 @@ TEST_F(CaptureInterval, SetValueAboveTheMaximumShowsTheMaximum)
     EXPECT_EQ(entry->GetValue(), 3'600'000u);
 }
 
+// A minimum of a second or more must not become a field limit: the field's edit would
+// then show a number the fields do not hold, and leaving it would add it to the value.
+TEST(TimeSpanEntryValue, WholeSecondsAndMinutesShowAsSetAndSurviveLeavingEachField)
+{
+    struct Case
+    {
+        bool micro;
+        UINT minimum;
+        UINT maximum;
+        UINT before; // shown first, so that every field's text changes
+        UINT value;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {true, 1'000, 4'200'000'000u, 61'001'001, 2'000'000, "0:2:0:0"},
+        {true, 1'000, 4'200'000'000u, 61'001'001, 180'000'000, "3:0:0:0"},
+        {true, 61'001'001, 4'200'000'000u, 61'001'001, 2'000'000, "0:2:0:0"},
+        {false, 1'000, 3'600'000, 61'001, 120'000, "2:0:0"},
+        {false, 61'001, 3'600'000, 61'001, 5'000, "0:5:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        RecordingParent parent;
+        TimeSpanEntryWidget* entry = c.micro
+            ? static_cast<TimeSpanEntryWidget*>(new CTimeSpanEditUs())
+            : new CTimeSpanEdit();
+        entry->Create(&parent, QRect(0, 0, 200, 27), kEntryId, kEditBitmap, kButtonBitmap);
+        entry->SetRange(c.minimum, c.maximum);
+        entry->SetValue(c.before);
+        entry->SetValue(c.value);
+        Activate(&parent);
+        EXPECT_EQ(Shown(*entry).toStdString(), c.shown);
+        EXPECT_EQ(entry->GetValue(), c.value);
+        for (int field = 0; field < entry->FieldCount(); ++field) {
+            entry->FieldEdit(field)->setFocus();
+            entry->FieldEdit((field + 1) % entry->FieldCount())->setFocus();
+            EXPECT_EQ(Shown(*entry).toStdString(), c.shown) << "after leaving field " << field;
+            EXPECT_EQ(entry->GetValue(), c.value) << "after leaving field " << field;
+        }
+    }
+}
+
 TEST(ExposureEntry, MicrosecondsStepByAHundred)
 {
     RecordingParent parent;

@@ -37,8 +37,13 @@ TEST(TimeSpanFields, FieldLimitsFromTheRange)
         {Unit::Microseconds, 100, 2'000'000, {{{0, 0}, {0, 2}, {0, 999}, {0, 999}}}},
         // A camera limited to half a second: the milliseconds stop at 500.
         {Unit::Microseconds, 50, 500'000, {{{0, 0}, {0, 0}, {0, 500}, {0, 999}}}},
-        // A long-exposure camera: 1 ms to 70 minutes.
-        {Unit::Microseconds, 1000, 4'200'000'000u, {{{0, 70}, {0, 59}, {1, 999}, {0, 999}}}},
+        // A long-exposure camera: 1 ms to 70 minutes. The minimum sets no field limit.
+        {Unit::Microseconds, 1000, 4'200'000'000u, {{{0, 70}, {0, 59}, {0, 999}, {0, 999}}}},
+        // A minimum of whole seconds and minutes holds no field above 0 either.
+        {Unit::Milliseconds, 61'500, 3'600'000, {{{0, 60}, {0, 59}, {0, 999}, {0, 0}}}},
+        {Unit::Microseconds, 61'001'001, 4'200'000'000u, {{{0, 70}, {0, 59}, {0, 999}, {0, 999}}}},
+        // Only the lowest field can be set: it keeps the floor of one unit.
+        {Unit::Milliseconds, 500, 800, {{{0, 0}, {0, 0}, {1, 800}, {0, 0}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maximum);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -102,6 +106,39 @@ TEST(TickClock, TicksWrapAndUnsignedDifferencesStayRight)
     clock.Advance(0x200);
     EXPECT_EQ(GetTickCount(), 0x100u);
     EXPECT_EQ(GetTickCount() - before, 0x200u);
+}
+
+// Workers read the tick (to stamp frames, to time out) while the test advances it; the
+// thread sanitizer build checks that this is not a data race.
+TEST(TickClock, WorkersReadTheManualTickWhileItAdvances)
+{
+    constexpr std::uint32_t kStart = 5000;
+    constexpr std::uint32_t kSteps = 2000;
+    ManualClock clock(kStart);
+    std::atomic<bool> done {false};
+    std::uint32_t lowest = UINT32_MAX;
+    std::uint32_t highest = 0;
+    bool neverBackwards = true;
+    std::thread reader([&] {
+        std::uint32_t previous = 0;
+        for (;;) {
+            const bool last = done.load(); // the read after it sees the final tick
+            const std::uint32_t tick = GetTickCount();
+            neverBackwards = neverBackwards && tick >= previous;
+            previous = tick;
+            lowest = std::min(lowest, tick);
+            highest = std::max(highest, tick);
+            if (last)
+                break;
+        }
+    });
+    for (std::uint32_t step = 0; step < kSteps; ++step)
+        clock.Advance(1);
+    done = true;
+    reader.join();
+    EXPECT_TRUE(neverBackwards);
+    EXPECT_GE(lowest, kStart);
+    EXPECT_EQ(highest, kStart + kSteps);
 }
 
 } // namespace
