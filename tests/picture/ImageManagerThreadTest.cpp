@@ -54,11 +54,14 @@ TEST(ImageManagerThreadTest, SettersReaderAndReRenderRunTogether)
         }
         settersDone = true;
     });
+    const auto pending = [m] {
+        return m->IsSaturationPending() || m->IsBrightnessPending() || m->IsContrastPending()
+            || m->IsGammaPending() || m->IsLevelsPending() || m->IsSharpenPending();
+    };
     std::thread worker([&] {
         // The view's worker: the pending tests in their order, then a re-render.
         while (!stop) {
-            if (m->IsSaturationPending() || m->IsBrightnessPending() || m->IsContrastPending()
-                || m->IsGammaPending() || m->IsLevelsPending() || m->IsSharpenPending()) {
+            if (pending()) {
                 if (m->ApplyPendingAdjustments())
                     ++renders;
             } else {
@@ -95,6 +98,10 @@ TEST(ImageManagerThreadTest, SettersReaderAndReRenderRunTogether)
     if (flips % 2 != 0)
         m->Flip();
     setters.join();
+    // While the flips ran, every render could have gone stale however the threads were
+    // scheduled; now a pending request is bound to be rendered.
+    while (renders == 0 && pending())
+        std::this_thread::yield();
     stop = true;
     worker.join();
     reader.join();
