@@ -489,10 +489,13 @@ void CameraManager::Step()
             run->aviOpen = run->avi.Open(
                 run->folder, image.GetWidth(), image.GetHeight(), fps, run->config.codecFourcc);
         }
-        // A resolution change ends the recording with the frames it has.
+        // A resolution change, like a file grown to the AVI size limit, ends the recording
+        // with the frames it has.
         const bool sizeChanged
             = run->aviOpen && !run->avi.Accepts(image.GetWidth(), image.GetHeight());
-        videoFailed = !sizeChanged && (!run->aviOpen || !run->avi.AddFrame(image));
+        const bool added = !sizeChanged && run->aviOpen && run->avi.AddFrame(image);
+        const bool full = !sizeChanged && run->aviOpen && !added && run->avi.Full();
+        videoFailed = !sizeChanged && !added && !full;
         const int elapsed = int((now - run->startMs) / 1000);
         const bool byFrames = !run->config.manualStop && !run->config.stopInSeconds;
         const bool reached = !run->config.manualStop
@@ -500,7 +503,7 @@ void CameraManager::Step()
                          : elapsed >= run->config.stopValue);
         if (videoFailed) {
             run->avi.Abandon();
-        } else if (reached || stopRecording || sizeChanged) {
+        } else if (reached || stopRecording || sizeChanged || full) {
             video = FinishVideo(*run);
             videoFinished = true;
         }

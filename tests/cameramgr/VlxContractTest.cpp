@@ -1,6 +1,7 @@
 // The Vlx contract as the panels rely on it, driven in deterministic mode: start and
 // stop with busy retries, the shown and destination rectangles, crop mapping, the
 // capture notices of every kind of run, file naming, groups, white balance, hot-plug.
+#include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/CaptureFile.h"
 #include "platform/imagekit/CxImage.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -51,6 +53,7 @@ protected:
     void TearDown() override
     {
         CaptureFile::SetSpaceLimitForTest(-1);
+        AviWriter::SetSizeLimitForTest(0);
         VlxSimReset({"none", false, true, {}});
     }
 
@@ -789,6 +792,35 @@ TEST_F(VlxContract, ResolutionChangeEndsARecordingWithItsFrames)
         VlxCameraGetSaveImageFileName(int(page.Of(WM_CAPTURE_SAVED).back().wParam), &name), 1);
     EXPECT_GT(fs::file_size(name), 5u * 680 * 510 * 3);
     EXPECT_EQ(FilesIn(folder).size(), 1u);
+}
+
+TEST_F(VlxContract, RecordingThatFillsTheFileIsKeptAndReportedSaved)
+{
+    // Room for exactly three uncompressed 680 x 510 frames (rows of 2040 bytes), their
+    // index entries and the index header after the 224 header bytes.
+    const std::uint64_t chunk = 8 + 2040u * 510;
+    AviWriter::SetSizeLimitForTest(224 + 3 * chunk + 3 * 16 + 8);
+    CaptureConfig config = MakeConfig(folder, page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
+    config.manualStop = 1;
+    ASSERT_EQ(VlxCameraCapture(&config), 1);
+    RunToEnd();
+    EXPECT_EQ(SavedStates(), (std::vector<LPARAM> {1}));
+    EXPECT_EQ(Record().recording, 0);
+    std::string name;
+    ASSERT_EQ(
+        VlxCameraGetSaveImageFileName(int(page.Of(WM_CAPTURE_SAVED).back().wParam), &name), 1);
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string> {fs::path(name).filename().string()}));
+    std::ifstream in(name, std::ios::binary);
+    std::vector<char> header(224);
+    ASSERT_TRUE(in.read(header.data(), std::streamsize(header.size())));
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, header.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(u32(4), fs::file_size(name) - 8); // RIFF size
+    EXPECT_EQ(u32(48), 3u); // total frames
+    EXPECT_EQ(u32(140), 3u); // stream length
 }
 
 TEST_F(VlxContract, RowTimeTurnsTheRowMaximumIntoMilliseconds)
