@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -669,6 +670,7 @@ TEST_F(VlxContract, CoolingNoticesAboutOnceASecondAndDrawsItsHistory)
     VlxCameraUnInit(); // the sensor keeps cooling, and reporting, while stopped
     VlxCameraSetHWndReceive(page.GetSafeHwnd());
     ASSERT_EQ(VlxCameraSetTemperature(-10.0f), 1);
+    EXPECT_EQ(VlxCameraSetTemperature(std::nanf("")), 0);
     page.Clear();
     Pump(30000);
     const auto notices = page.Of(WM_TEMPERATURE_CHANGED);
