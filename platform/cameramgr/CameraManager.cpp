@@ -749,6 +749,7 @@ void CameraManager::Shutdown()
         if (run_)
             run_->abort = true;
         running_ = false;
+        EndGuideLocked();
     }
     wake_.notify_all();
     if (deterministic_) {
@@ -804,7 +805,7 @@ bool CameraManager::UnInit()
             return false;
         }
         running_ = false;
-        guideFramesLeft_ = 0;
+        EndGuideLocked();
     }
     std::lock_guard sinkLock(sinkMutex_);
     sink_ = nullptr;
@@ -1268,6 +1269,17 @@ void CameraManager::RunGuideLocked()
         const double gainDb = 20.0 * std::log10(std::max(1.0, 220.0 / top));
         cam->SetAnalogGain(s.cur.analogGain + int(gainDb / 0.0351));
     }
+    PostMessage(guideWindow_, WM_FLUOGUIDE_DONE, WPARAM(guideStep_), 0);
+}
+
+void CameraManager::EndGuideLocked()
+{
+    if (guideFramesLeft_ == 0)
+        return;
+    guideFramesLeft_ = 0;
+    // Without frames the guide cannot finish, and the wizard waits for this notice before it
+    // lets the operator go on; the notice has no way to say "not done", and the settings are
+    // simply left as they were.
     PostMessage(guideWindow_, WM_FLUOGUIDE_DONE, WPARAM(guideStep_), 0);
 }
 

@@ -160,6 +160,8 @@ private:
     void UpdateAutomaticsLocked(const ChannelStats& stats);
     bool WhiteBalance(const RECT* drawingRect);
     void RunGuideLocked();
+    // A guide still waiting for frames when the camera stops ends with its notice.
+    void EndGuideLocked();
 
     const bool deterministic_;
     const std::uint32_t seed_;

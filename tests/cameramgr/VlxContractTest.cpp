@@ -662,6 +662,22 @@ TEST_F(VlxContract, FluorescenceGuideRunsAsynchronouslyAndReports)
     VlxCameraFluoSpeedupRes(1);
     VlxCameraGetImageSize(&w, &h);
     EXPECT_EQ(w, 1392);
+
+    // Stopping the camera mid-step still ends the step, once, so the wizard never waits
+    // for ever; the exposure stays as it was.
+    wizard.Clear();
+    ASSERT_EQ(VlxCameraFluorescenceGuide(wizard.GetSafeHwnd(), 1), 1);
+    VlxSimPumpFrames(1);
+    const int exposure = Current().exposureUs;
+    ASSERT_EQ(VlxCameraUnInit(), 1);
+    DeliverPosted();
+    EXPECT_EQ(wizard.notices, (std::vector<Notice> {{WM_FLUOGUIDE_DONE, 1, 0}}));
+    ASSERT_EQ(VlxCameraInit(0, &sink, page.GetSafeHwnd(), 1), 1);
+    VlxSimPumpFrames(5);
+    VlxCameraUnInit();
+    DeliverPosted();
+    EXPECT_EQ(wizard.notices.size(), 1u);
+    EXPECT_EQ(Current().exposureUs, exposure);
 }
 
 TEST_F(VlxContract, CoolingNoticesAboutOnceASecondAndDrawsItsHistory)
