@@ -596,6 +596,47 @@ TEST_F(VlxContract, WhiteBalanceSucceedsOnAGreyFieldAndFailsWhenClipped)
     EXPECT_NE(VlxCameraSetAWBState(1), 1);
 }
 
+TEST_F(VlxContract, AreaBalanceAndLevelsMeasureWhatTheMirroredPictureShows)
+{
+    VlxCameraSetExposureTimeMS(15000, 1);
+    RECT dest {0, 0, 680, 510};
+    VlxCameraSetShowRect(&dest);
+    const CameraCurParameter start = Current();
+    struct Result
+    {
+        int low = 0, high = 0, red = 0, blue = 0;
+        bool operator==(const Result&) const = default;
+    };
+    const auto measure = [&](RECT area) {
+        VlxCameraLevelsDefault();
+        VlxCameraSetGain(start.redGain, start.greenGain, start.blueGain);
+        Result r;
+        EXPECT_EQ(VlxCameraCalcAreaLevels(&area), 1);
+        VlxCameraGetLevelsValues(&r.low, &r.high);
+        EXPECT_EQ(VlxCameraSetAreaWBState(&area), 1);
+        r.red = Current().redGain;
+        r.blue = Current().blueGain;
+        return r;
+    };
+    const RECT area {20, 30, 200, 150};
+    const struct
+    {
+        int axis;
+        RECT mirrored; // the same pixels of the specimen, with the mirror off
+    } cases[] = {
+        {0, {480, 30, 660, 150}},
+        {1, {20, 360, 200, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axis);
+        const Result there = measure(c.mirrored);
+        ASSERT_FALSE(measure(area) == there); // the two places differ
+        ASSERT_EQ(VlxCameraSetMirror(c.axis, 1), 1);
+        EXPECT_TRUE(measure(area) == there);
+        VlxCameraSetMirror(c.axis, 0);
+    }
+}
+
 TEST_F(VlxContract, FlatFieldNeedsAReferenceAndLevelsStaySane)
 {
     EXPECT_EQ(VlxCameraSetFlatFieldingState(1), 0);
