@@ -687,7 +687,14 @@ bool CameraManager::RemoveCurrentCamera()
     std::lock_guard lock(mutex_);
     if (running_ || !Current())
         return false;
+    const std::string path = Current()->DevicePath();
     cameras_.erase(cameras_.begin() + current_);
+    // The device may be back under the same path before the program got round to removing
+    // the camera it was told had left; it stays listed, as a camera that just arrived.
+    const auto device = std::find_if(devices_.begin(), devices_.end(),
+        [&](const Device& d) { return SameDevice(d.path, path); });
+    if (device != devices_.end())
+        cameras_.push_back(MakeCameraLocked(*device->profile, device->path));
     current_ = cameras_.empty() ? -1 : 0;
     crop_ = {};
     return true;
@@ -1448,7 +1455,16 @@ std::string CameraManager::PlugCamera(const CameraProfile& profile)
         std::string key = profile.key;
         std::transform(key.begin(), key.end(), key.begin(),
             [](unsigned char c) { return char(std::toupper(c)); });
-        path = "SIM#" + key + "#" + std::to_string(++pluggedSerial_);
+        // A device keeps its path across unplugging, as a real one in the same port does,
+        // so its parameter groups (kept by path) come back with it: the smallest serial
+        // that no present device of the model holds.
+        const std::string prefix = "SIM#" + key + "#";
+        for (int serial = 1;; ++serial) {
+            path = prefix + std::to_string(serial);
+            if (std::none_of(devices_.begin(), devices_.end(),
+                    [&](const Device& d) { return SameDevice(d.path, path); }))
+                break;
+        }
         devices_.push_back({&profile, path});
         handler = plugHandler_;
     }

@@ -173,7 +173,6 @@ private:
     std::vector<Device> devices_; // simulated devices present in the system
     std::vector<std::unique_ptr<SimulatedCamera>> cameras_;
     int current_ = -1;
-    int pluggedSerial_ = 0;
     bool running_ = false;
     HWND notify_ = 0;
     HWND temperatureReceiver_ = 0;
