@@ -4,6 +4,8 @@
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/imagekit/CxImage.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -17,6 +19,14 @@ constexpr std::uint64_t kStrhSuggestedBuffer = 144;
 constexpr std::uint64_t kMoviSize = 216; // size word of the 'movi' LIST
 constexpr std::uint64_t kHeaderSize = 224; // through the 'movi' fourcc
 constexpr std::uint32_t kMaxFileSize = 0xFFFF0000u; // AVI 1.0 keeps sizes in 32 bits
+
+std::atomic<std::uint64_t> g_sizeLimitForTest {0};
+
+std::uint64_t MaxFileSize()
+{
+    const std::uint64_t limit = g_sizeLimitForTest.load();
+    return limit ? std::min<std::uint64_t>(limit, kMaxFileSize) : kMaxFileSize;
+}
 
 class Bytes
 {
@@ -47,6 +57,11 @@ bool AviWriter::IsSupportedCodec(std::int32_t fourcc)
     return fourcc == FOURCC_DIB || fourcc == FOURCC_MJPG;
 }
 
+void AviWriter::SetSizeLimitForTest(std::uint64_t bytes)
+{
+    g_sizeLimitForTest.store(bytes);
+}
+
 bool AviWriter::Open(
     const std::filesystem::path& folder, int width, int height, double fps, std::int32_t fourcc)
 {
@@ -57,6 +72,7 @@ bool AviWriter::Open(
     height_ = height;
     index_.clear();
     maxChunk_ = 0;
+    full_ = false;
     const std::uint32_t usPerFrame = fps > 0.0 ? std::uint32_t(1e6 / fps) : 33333u;
     const std::uint32_t rowBytes = (std::uint32_t(width) * 3 + 3) & ~3u;
     const std::uint32_t imageBytes = rowBytes * std::uint32_t(height);
@@ -132,6 +148,7 @@ bool AviWriter::Open(
 
 bool AviWriter::AddFrame(const CxImage& frame)
 {
+    full_ = false;
     if (frame.GetWidth() != width_ || frame.GetHeight() != height_ || frame.GetBpp() != 24)
         return false;
     scratch_.assign(8, 0);
@@ -156,8 +173,10 @@ bool AviWriter::AddFrame(const CxImage& frame)
     std::memcpy(scratch_.data() + 4, size.data(), 4);
     if (payload & 1)
         scratch_.push_back(0);
-    if (file_.Size() + scratch_.size() + 16 * (index_.size() + 1) + 8 > kMaxFileSize)
+    if (file_.Size() + scratch_.size() + 16 * (index_.size() + 1) + 8 > MaxFileSize()) {
+        full_ = true;
         return false;
+    }
     const std::uint32_t offset = std::uint32_t(file_.Size() - moviStart_);
     if (!file_.Write(scratch_))
         return false;

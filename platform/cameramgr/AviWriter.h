@@ -17,8 +17,12 @@ public:
     // neither 'DIB ' nor 'MJPG'.
     bool Open(const std::filesystem::path& folder, int width, int height, double fps,
         std::int32_t fourcc);
-    // Appends one frame of the size given to Open (24-bit).
+    // Appends one frame of the size given to Open (24-bit). False when the frame was not
+    // written; Full() then tells a file at its size limit from a failure.
     bool AddFrame(const CxImage& frame);
+    // The last AddFrame was refused because the file would outgrow what AVI 1.0 can
+    // address; the frames written so far still make a complete file with Finish.
+    bool Full() const { return full_; }
     int FrameCount() const { return int(index_.size()); }
     // Whether AddFrame takes a frame of this size.
     bool Accepts(int width, int height) const { return width == width_ && height == height_; }
@@ -28,6 +32,9 @@ public:
     void Abandon() { file_.Abandon(); }
 
     static bool IsSupportedCodec(std::int32_t fourcc);
+
+    // Test hook: files count as full at `bytes` instead of near 4 GB (0: the real limit).
+    static void SetSizeLimitForTest(std::uint64_t bytes);
 
 private:
     struct IndexEntry
@@ -41,6 +48,7 @@ private:
     int height_ = 0;
     std::uint64_t moviStart_ = 0; // file offset of the 'movi' fourcc
     std::uint32_t maxChunk_ = 0;
+    bool full_ = false;
     std::vector<IndexEntry> index_;
     std::vector<std::uint8_t> scratch_;
 };

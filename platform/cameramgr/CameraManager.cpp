@@ -489,10 +489,13 @@ void CameraManager::Step()
             run->aviOpen = run->avi.Open(
                 run->folder, image.GetWidth(), image.GetHeight(), fps, run->config.codecFourcc);
         }
-        // A resolution change ends the recording with the frames it has.
+        // A resolution change, like a file grown to the AVI size limit, ends the recording
+        // with the frames it has.
         const bool sizeChanged
             = run->aviOpen && !run->avi.Accepts(image.GetWidth(), image.GetHeight());
-        videoFailed = !sizeChanged && (!run->aviOpen || !run->avi.AddFrame(image));
+        const bool added = !sizeChanged && run->aviOpen && run->avi.AddFrame(image);
+        const bool full = !sizeChanged && run->aviOpen && !added && run->avi.Full();
+        videoFailed = !sizeChanged && !added && !full;
         const int elapsed = int((now - run->startMs) / 1000);
         const bool byFrames = !run->config.manualStop && !run->config.stopInSeconds;
         const bool reached = !run->config.manualStop
@@ -500,7 +503,7 @@ void CameraManager::Step()
                          : elapsed >= run->config.stopValue);
         if (videoFailed) {
             run->avi.Abandon();
-        } else if (reached || stopRecording || sizeChanged) {
+        } else if (reached || stopRecording || sizeChanged || full) {
             video = FinishVideo(*run);
             videoFinished = true;
         }
@@ -684,7 +687,14 @@ bool CameraManager::RemoveCurrentCamera()
     std::lock_guard lock(mutex_);
     if (running_ || !Current())
         return false;
+    const std::string path = Current()->DevicePath();
     cameras_.erase(cameras_.begin() + current_);
+    // The device may be back under the same path before the program got round to removing
+    // the camera it was told had left; it stays listed, as a camera that just arrived.
+    const auto device = std::find_if(devices_.begin(), devices_.end(),
+        [&](const Device& d) { return SameDevice(d.path, path); });
+    if (device != devices_.end())
+        cameras_.push_back(MakeCameraLocked(*device->profile, device->path));
     current_ = cameras_.empty() ? -1 : 0;
     crop_ = {};
     return true;
@@ -746,6 +756,7 @@ void CameraManager::Shutdown()
         if (run_)
             run_->abort = true;
         running_ = false;
+        EndGuideLocked();
     }
     wake_.notify_all();
     if (deterministic_) {
@@ -801,7 +812,7 @@ bool CameraManager::UnInit()
             return false;
         }
         running_ = false;
-        guideFramesLeft_ = 0;
+        EndGuideLocked();
     }
     std::lock_guard sinkLock(sinkMutex_);
     sink_ = nullptr;
@@ -1268,6 +1279,17 @@ void CameraManager::RunGuideLocked()
     PostMessage(guideWindow_, WM_FLUOGUIDE_DONE, WPARAM(guideStep_), 0);
 }
 
+void CameraManager::EndGuideLocked()
+{
+    if (guideFramesLeft_ == 0)
+        return;
+    guideFramesLeft_ = 0;
+    // Without frames the guide cannot finish, and the wizard waits for this notice before it
+    // lets the operator go on; the notice has no way to say "not done", and the settings are
+    // simply left as they were.
+    PostMessage(guideWindow_, WM_FLUOGUIDE_DONE, WPARAM(guideStep_), 0);
+}
+
 void CameraManager::RestartLongExposure()
 {
     std::lock_guard lock(mutex_);
@@ -1433,7 +1455,16 @@ std::string CameraManager::PlugCamera(const CameraProfile& profile)
         std::string key = profile.key;
         std::transform(key.begin(), key.end(), key.begin(),
             [](unsigned char c) { return char(std::toupper(c)); });
-        path = "SIM#" + key + "#" + std::to_string(++pluggedSerial_);
+        // A device keeps its path across unplugging, as a real one in the same port does,
+        // so its parameter groups (kept by path) come back with it: the smallest serial
+        // that no present device of the model holds.
+        const std::string prefix = "SIM#" + key + "#";
+        for (int serial = 1;; ++serial) {
+            path = prefix + std::to_string(serial);
+            if (std::none_of(devices_.begin(), devices_.end(),
+                    [&](const Device& d) { return SameDevice(d.path, path); }))
+                break;
+        }
         devices_.push_back({&profile, path});
         handler = plugHandler_;
     }

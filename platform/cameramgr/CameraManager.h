@@ -160,6 +160,8 @@ private:
     void UpdateAutomaticsLocked(const ChannelStats& stats);
     bool WhiteBalance(const RECT* drawingRect);
     void RunGuideLocked();
+    // A guide still waiting for frames when the camera stops ends with its notice.
+    void EndGuideLocked();
 
     const bool deterministic_;
     const std::uint32_t seed_;
@@ -171,7 +173,6 @@ private:
     std::vector<Device> devices_; // simulated devices present in the system
     std::vector<std::unique_ptr<SimulatedCamera>> cameras_;
     int current_ = -1;
-    int pluggedSerial_ = 0;
     bool running_ = false;
     HWND notify_ = 0;
     HWND temperatureReceiver_ = 0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -86,7 +87,9 @@ std::optional<std::filesystem::path> CaptureFile::Commit(
 {
     if (fd_ < 0)
         return std::nullopt;
-    const bool flushed = ::fsync(fd_) == 0;
+    // mkstemp makes the file readable by its owner only; a capture is an ordinary document
+    // that others on the machine may open, as any file the program saves.
+    const bool flushed = ::fchmod(fd_, 0644) == 0 && ::fsync(fd_) == 0;
     ::close(fd_);
     fd_ = -1;
     if (!flushed) {

@@ -421,12 +421,16 @@ double SimulatedCamera::TemperatureAt(std::uint64_t nowMs) const
     return target + (coolingStart_ - target) * std::exp(-elapsed / kCoolingTimeConstantMs);
 }
 
-void SimulatedCamera::SetCoolingTarget(double celsius, std::uint64_t nowMs)
+bool SimulatedCamera::SetCoolingTarget(double celsius, std::uint64_t nowMs)
 {
+    // NaN passes any clamp, and converting it to int is undefined.
+    if (!std::isfinite(celsius))
+        return false;
     coolingStart_ = TemperatureAt(nowMs);
     coolingStartMs_ = nowMs;
     settings_.cur.coolingValue = int(std::clamp(
         std::trunc(celsius), double(profile_->info.coolingMin), double(profile_->info.coolingMax)));
+    return true;
 }
 
 RenderSettings SimulatedCamera::Render(SensorSize size) const

@@ -116,7 +116,8 @@ public:
 
     // ---- cooling ----
     double TemperatureAt(std::uint64_t nowMs) const;
-    void SetCoolingTarget(double celsius, std::uint64_t nowMs);
+    // False (nothing changed) for a target that is not a number or infinite.
+    bool SetCoolingTarget(double celsius, std::uint64_t nowMs);
 
     // The pixel pipeline's settings for frames of the given size.
     RenderSettings Render(SensorSize size) const;

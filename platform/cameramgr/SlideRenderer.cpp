@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
+#include <utility>
 
 struct SlideRenderer::Bases
 {
@@ -261,23 +263,30 @@ void SlideRenderer::ApplyTables(const cv::Mat& src, cv::Mat& dst, const std::uin
 }
 
 std::array<std::array<std::uint64_t, 256>, 3> SlideRenderer::BaseHistogram(
-    bool flat, const RECT* region)
+    const RenderSettings& s, const RECT* region)
 {
     if (!region)
-        return flat ? bases_->flatHistogram : bases_->vignettedHistogram;
-    const int left = std::clamp(region->left, 0, width_);
-    const int right = std::clamp(region->right, 0, width_);
-    const int top = std::clamp(region->top, 0, height_);
-    const int bottom = std::clamp(region->bottom, 0, height_);
+        return s.flatField ? bases_->flatHistogram : bases_->vignettedHistogram;
+    int left = std::clamp(region->left, 0, width_);
+    int right = std::clamp(region->right, 0, width_);
+    int top = std::clamp(region->top, 0, height_);
+    int bottom = std::clamp(region->bottom, 0, height_);
     if (right <= left || bottom <= top)
         return {};
-    return Histogram(Base(flat)(cv::Rect(left, top, right - left, bottom - top)));
+    // The region is an area of the frame as shown, which Render flips last; the specimen
+    // is unflipped. Column x of a mirrored frame is column width - 1 - x of the specimen,
+    // so the half-open span [left, right) comes from [width - right, width - left).
+    if (s.flipH)
+        std::tie(left, right) = std::pair(width_ - right, width_ - left);
+    if (s.flipV)
+        std::tie(top, bottom) = std::pair(height_ - bottom, height_ - top);
+    return Histogram(Base(s.flatField)(cv::Rect(left, top, right - left, bottom - top)));
 }
 
 ChannelStats SlideRenderer::Stats(const RenderSettings& s, PipelineStage stage, const RECT* region)
 {
     Prepare(s.width, s.height, s.colourSensor);
-    const auto base = BaseHistogram(s.flatField, region);
+    const auto base = BaseHistogram(s, region);
     std::uint8_t tables[3][256];
     BuildTables(s, stage, tables);
     ChannelStats stats;

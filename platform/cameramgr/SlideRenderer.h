@@ -79,8 +79,8 @@ public:
     // One frame into `out` (made 24-bit BGR of the settings' size when it is not).
     void Render(const RenderSettings& settings, CxImage& out);
 
-    // Histograms of the specimen under the settings, up to the stage; `region` (sensor
-    // pixels, clipped) limits them to an area.
+    // Histograms of the specimen under the settings, up to the stage; `region` (pixels of
+    // the frame as rendered, flips included; clipped) limits them to an area.
     ChannelStats Stats(
         const RenderSettings& settings, PipelineStage stage, const RECT* region = nullptr);
 
@@ -93,7 +93,8 @@ public:
 
 private:
     const cv::Mat& Base(bool flat) const;
-    std::array<std::array<std::uint64_t, 256>, 3> BaseHistogram(bool flat, const RECT* region);
+    std::array<std::array<std::uint64_t, 256>, 3> BaseHistogram(
+        const RenderSettings& settings, const RECT* region);
 
     // Applies the three channel tables to the interleaved picture two bytes at a time:
     // three tables of 65536 byte pairs, one per phase of the B,G,R,B,G,R cycle, rebuilt

@@ -549,9 +549,7 @@ int VlxCameraSetTemperature(float celsius)
     const std::uint64_t now = Mgr().NowMs();
     bool ok = false;
     Mgr().Apply([&](SimulatedCamera& cam) {
-        ok = cam.Profile().info.hasCooling != 0;
-        if (ok)
-            cam.SetCoolingTarget(celsius, now);
+        ok = cam.Profile().info.hasCooling != 0 && cam.SetCoolingTarget(celsius, now);
     });
     return Result(ok);
 }

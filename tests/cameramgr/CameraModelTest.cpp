@@ -277,6 +277,14 @@ TEST(CameraModels, CoolingApproachesTheTargetFirstOrder)
     // A new target starts from where the sensor is, not from the ambient.
     cam.SetCoolingTarget(0.0f, std::uint64_t(tau));
     EXPECT_NEAR(cam.TemperatureAt(std::uint64_t(tau)), -10.0 + 35.0 / std::exp(1.0), 1e-9);
-    cam.SetCoolingTarget(-99.0f, 0);
+    EXPECT_TRUE(cam.SetCoolingTarget(-99.0f, 0));
     EXPECT_EQ(cam.Settings().cur.coolingValue, cam.Profile().info.coolingMin);
+
+    // A target that is no number is refused and leaves the cooling as it was.
+    const double before = cam.TemperatureAt(std::uint64_t(2 * tau));
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_FALSE(cam.SetCoolingTarget(bad, std::uint64_t(tau))) << bad;
+        EXPECT_EQ(cam.Settings().cur.coolingValue, cam.Profile().info.coolingMin) << bad;
+        EXPECT_DOUBLE_EQ(cam.TemperatureAt(std::uint64_t(2 * tau)), before) << bad;
+    }
 }

@@ -78,6 +78,10 @@ TEST(CaptureFile, CommitSkipsExistingNamesAndKeepsTheirContent)
     EXPECT_EQ(name->filename(), "a_1.bin");
     EXPECT_EQ(ReadAll(folder / "a_0.bin"), (std::vector<std::uint8_t> {'o', 'l', 'd'}));
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string> {"a_0.bin", "a_1.bin"}));
+    // Readable by everyone, like any document the program saves.
+    EXPECT_EQ(fs::status(*name).permissions() & fs::perms::all,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+            | fs::perms::others_read);
 }
 
 TEST(CaptureFile, FullDiskAndUnusableFolderLeaveNothing)

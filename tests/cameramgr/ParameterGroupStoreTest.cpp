@@ -199,4 +199,86 @@ TEST_F(ParameterGroupFile, GroupsOutliveTheManagerThroughTheFacade)
     VlxSimReset({"none", false, true, {}});
 }
 
+TEST(SimulatedDevices, SerialsAreTheSmallestFreeOnePerModel)
+{
+    VlxSimReset({"none", false, true, {}});
+    const struct
+    {
+        bool plug;
+        const char* what; // a model key to plug, or a path to unplug
+        const char* path; // the path the plugged device gets
+    } steps[] = {
+        {true, "colour", "SIM#COLOUR#1"},
+        {true, "colour", "SIM#COLOUR#2"},
+        {true, "mono", "SIM#MONO#1"},
+        {false, "SIM#COLOUR#1", ""},
+        {true, "colour", "SIM#COLOUR#1"},
+        {true, "colour", "SIM#COLOUR#3"},
+        {false, "SIM#MONO#1", ""},
+        {true, "mono", "SIM#MONO#1"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.plug)
+            EXPECT_EQ(VlxSimPlugCamera(step.what), step.path);
+        else
+            EXPECT_EQ(VlxSimUnplugCamera(step.what), 1);
+    }
+    VlxSimReset({"none", false, true, {}});
+}
+
+TEST_F(ParameterGroupFile, GroupsComeBackWithARepluggedCamera)
+{
+    const auto groupNames = [] {
+        CameraMgrParameter record;
+        VlxCameraGetMgrParameter(&record);
+        return record.groupNames;
+    };
+    const auto cameraCount = [] {
+        int count = 0;
+        VlxGetCameraCount(&count);
+        return count;
+    };
+    const std::vector<std::string> kept {"Day light"};
+    NoticeWindow page;
+    // The current camera leaves and comes back either after the program removed it or
+    // before (then the entry still listed for it is the one the program removes).
+    for (const bool backBeforeRemoval : {false, true}) {
+        SCOPED_TRACE(backBeforeRemoval);
+        VlxSimReset({"colour", false, true, File().string()});
+        // The listener's part: every device change goes to the manager at once.
+        VlxSimSetPlugHandler([](const std::string& path, bool arrived) {
+            int index = -1;
+            VlxChangeCamera(&index, path.c_str(), arrived ? 1 : 0);
+        });
+        ASSERT_EQ(VlxSimPlugCamera("colour"), "SIM#COLOUR#2");
+        ASSERT_EQ(VlxCameraInit(0, nullptr, page.GetSafeHwnd(), 1), 1);
+        std::string name = kept[0];
+        if (groupNames().empty()) { // the second round finds the first round's group
+            ASSERT_EQ(VlxCameraAddParamterTeam(&name), 1);
+        }
+        ASSERT_EQ(groupNames(), kept);
+
+        ASSERT_EQ(VlxSimUnplugCamera("SIM#COLOUR#1"), 1);
+        ASSERT_EQ(cameraCount(), 2); // still listed until the program removes it
+        if (backBeforeRemoval) {
+            ASSERT_EQ(VlxSimPlugCamera("colour"), "SIM#COLOUR#1");
+        }
+        ASSERT_EQ(VlxCameraUnInit(), 1);
+        ASSERT_EQ(VlxRemoveCurrentCamera(), 1);
+        if (!backBeforeRemoval) {
+            ASSERT_EQ(VlxSimPlugCamera("colour"), "SIM#COLOUR#1");
+        }
+
+        // Both cameras are listed once, and the one that came back has its groups.
+        ASSERT_EQ(cameraCount(), 2);
+        EXPECT_TRUE(groupNames().empty()); // the other camera is current now
+        ASSERT_EQ(VlxChoiceCamera(1), 1);
+        EXPECT_EQ(groupNames(), kept);
+        EXPECT_EQ(VlxCameraInit(0, nullptr, page.GetSafeHwnd(), 1), 1);
+        VlxCameraUnInit();
+    }
+    VlxSimReset({"none", false, true, {}});
+}
+
 } // namespace

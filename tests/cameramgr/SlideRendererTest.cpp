@@ -198,3 +198,36 @@ TEST(SlideRenderer, TableStatisticsEqualTheRenderedHistogram)
     EXPECT_EQ(stats.histogram, direct);
     EXPECT_EQ(stats.pixels, std::uint64_t(320 * 240));
 }
+
+TEST(SlideRenderer, AreaStatisticsFollowTheFlippedFrame)
+{
+    // An area of the frame as shown, off-centre so that a mirror moves it onto other
+    // specimen; its statistics must be those of the pixels the frame shows there.
+    SlideRenderer renderer;
+    const RECT area {10, 20, 130, 90};
+    const struct
+    {
+        bool h, v;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    std::vector<std::array<std::array<std::uint64_t, 256>, 3>> seen;
+    for (const auto& c : cases) {
+        RenderSettings s = Small();
+        s.flipH = c.h;
+        s.flipV = c.v;
+        CxImage frame;
+        renderer.Render(s, frame);
+        const ChannelStats stats = renderer.Stats(s, PipelineStage::Full, &area);
+        std::array<std::array<std::uint64_t, 256>, 3> direct {};
+        const cv::Mat m = View(frame);
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    ++direct[ch][m.at<cv::Vec3b>(y, x)[ch]];
+        EXPECT_EQ(stats.histogram, direct) << c.h << c.v;
+        EXPECT_EQ(stats.pixels, std::uint64_t(120 * 70));
+        seen.push_back(direct);
+    }
+    // The specimen differs under the mirrored areas, or the check above proves nothing.
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        EXPECT_NE(seen[i], seen[0]) << i;
+}

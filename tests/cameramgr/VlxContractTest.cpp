@@ -1,6 +1,7 @@
 // The Vlx contract as the panels rely on it, driven in deterministic mode: start and
 // stop with busy retries, the shown and destination rectangles, crop mapping, the
 // capture notices of every kind of run, file naming, groups, white balance, hot-plug.
+#include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/CaptureFile.h"
 #include "platform/imagekit/CxImage.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -51,6 +54,7 @@ protected:
     void TearDown() override
     {
         CaptureFile::SetSpaceLimitForTest(-1);
+        AviWriter::SetSizeLimitForTest(0);
         VlxSimReset({"none", false, true, {}});
     }
 
@@ -592,6 +596,47 @@ TEST_F(VlxContract, WhiteBalanceSucceedsOnAGreyFieldAndFailsWhenClipped)
     EXPECT_NE(VlxCameraSetAWBState(1), 1);
 }
 
+TEST_F(VlxContract, AreaBalanceAndLevelsMeasureWhatTheMirroredPictureShows)
+{
+    VlxCameraSetExposureTimeMS(15000, 1);
+    RECT dest {0, 0, 680, 510};
+    VlxCameraSetShowRect(&dest);
+    const CameraCurParameter start = Current();
+    struct Result
+    {
+        int low = 0, high = 0, red = 0, blue = 0;
+        bool operator==(const Result&) const = default;
+    };
+    const auto measure = [&](RECT area) {
+        VlxCameraLevelsDefault();
+        VlxCameraSetGain(start.redGain, start.greenGain, start.blueGain);
+        Result r;
+        EXPECT_EQ(VlxCameraCalcAreaLevels(&area), 1);
+        VlxCameraGetLevelsValues(&r.low, &r.high);
+        EXPECT_EQ(VlxCameraSetAreaWBState(&area), 1);
+        r.red = Current().redGain;
+        r.blue = Current().blueGain;
+        return r;
+    };
+    const RECT area {20, 30, 200, 150};
+    const struct
+    {
+        int axis;
+        RECT mirrored; // the same pixels of the specimen, with the mirror off
+    } cases[] = {
+        {0, {480, 30, 660, 150}},
+        {1, {20, 360, 200, 480}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axis);
+        const Result there = measure(c.mirrored);
+        ASSERT_FALSE(measure(area) == there); // the two places differ
+        ASSERT_EQ(VlxCameraSetMirror(c.axis, 1), 1);
+        EXPECT_TRUE(measure(area) == there);
+        VlxCameraSetMirror(c.axis, 0);
+    }
+}
+
 TEST_F(VlxContract, FlatFieldNeedsAReferenceAndLevelsStaySane)
 {
     EXPECT_EQ(VlxCameraSetFlatFieldingState(1), 0);
@@ -658,6 +703,22 @@ TEST_F(VlxContract, FluorescenceGuideRunsAsynchronouslyAndReports)
     VlxCameraFluoSpeedupRes(1);
     VlxCameraGetImageSize(&w, &h);
     EXPECT_EQ(w, 1392);
+
+    // Stopping the camera mid-step still ends the step, once, so the wizard never waits
+    // for ever; the exposure stays as it was.
+    wizard.Clear();
+    ASSERT_EQ(VlxCameraFluorescenceGuide(wizard.GetSafeHwnd(), 1), 1);
+    VlxSimPumpFrames(1);
+    const int exposure = Current().exposureUs;
+    ASSERT_EQ(VlxCameraUnInit(), 1);
+    DeliverPosted();
+    EXPECT_EQ(wizard.notices, (std::vector<Notice> {{WM_FLUOGUIDE_DONE, 1, 0}}));
+    ASSERT_EQ(VlxCameraInit(0, &sink, page.GetSafeHwnd(), 1), 1);
+    VlxSimPumpFrames(5);
+    VlxCameraUnInit();
+    DeliverPosted();
+    EXPECT_EQ(wizard.notices.size(), 1u);
+    EXPECT_EQ(Current().exposureUs, exposure);
 }
 
 TEST_F(VlxContract, CoolingNoticesAboutOnceASecondAndDrawsItsHistory)
@@ -666,6 +727,7 @@ TEST_F(VlxContract, CoolingNoticesAboutOnceASecondAndDrawsItsHistory)
     VlxCameraUnInit(); // the sensor keeps cooling, and reporting, while stopped
     VlxCameraSetHWndReceive(page.GetSafeHwnd());
     ASSERT_EQ(VlxCameraSetTemperature(-10.0f), 1);
+    EXPECT_EQ(VlxCameraSetTemperature(std::nanf("")), 0);
     page.Clear();
     Pump(30000);
     const auto notices = page.Of(WM_TEMPERATURE_CHANGED);
@@ -789,6 +851,35 @@ TEST_F(VlxContract, ResolutionChangeEndsARecordingWithItsFrames)
         VlxCameraGetSaveImageFileName(int(page.Of(WM_CAPTURE_SAVED).back().wParam), &name), 1);
     EXPECT_GT(fs::file_size(name), 5u * 680 * 510 * 3);
     EXPECT_EQ(FilesIn(folder).size(), 1u);
+}
+
+TEST_F(VlxContract, RecordingThatFillsTheFileIsKeptAndReportedSaved)
+{
+    // Room for exactly three uncompressed 680 x 510 frames (rows of 2040 bytes), their
+    // index entries and the index header after the 224 header bytes.
+    const std::uint64_t chunk = 8 + 2040u * 510;
+    AviWriter::SetSizeLimitForTest(224 + 3 * chunk + 3 * 16 + 8);
+    CaptureConfig config = MakeConfig(folder, page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
+    config.manualStop = 1;
+    ASSERT_EQ(VlxCameraCapture(&config), 1);
+    RunToEnd();
+    EXPECT_EQ(SavedStates(), (std::vector<LPARAM> {1}));
+    EXPECT_EQ(Record().recording, 0);
+    std::string name;
+    ASSERT_EQ(
+        VlxCameraGetSaveImageFileName(int(page.Of(WM_CAPTURE_SAVED).back().wParam), &name), 1);
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string> {fs::path(name).filename().string()}));
+    std::ifstream in(name, std::ios::binary);
+    std::vector<char> header(224);
+    ASSERT_TRUE(in.read(header.data(), std::streamsize(header.size())));
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, header.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(u32(4), fs::file_size(name) - 8); // RIFF size
+    EXPECT_EQ(u32(48), 3u); // total frames
+    EXPECT_EQ(u32(140), 3u); // stream length
 }
 
 TEST_F(VlxContract, RowTimeTurnsTheRowMaximumIntoMilliseconds)
