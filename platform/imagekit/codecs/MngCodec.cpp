@@ -29,6 +29,9 @@ bool ValidateChunks(Bytes data, int& width, int& height, std::string& error)
     ByteReader r(data);
     r.skip(8);
     width = height = 0;
+    // An MNG stream goes on after the IEND of each embedded picture, and the library reads
+    // every chunk up to MEND; only a single PNG or JNG ends at its IEND.
+    const bool mng = HasSignature(data, kMngSignature);
     for (int count = 0; count < 100000; ++count) {
         const std::uint32_t length = r.be32();
         const auto typeAndData = r.bytes(std::size_t(length) + 4);
@@ -56,7 +59,7 @@ bool ValidateChunks(Bytes data, int& width, int& height, std::string& error)
                 height = int(hh);
             }
         }
-        if (type == "MEND" || type == "IEND")
+        if (type == "MEND" || (!mng && type == "IEND"))
             return width > 0;
     }
     error = "The MNG file has no end.";
@@ -78,9 +81,12 @@ MngState& State(mng_handle h)
     return *static_cast<MngState*>(mng_get_userdata(h));
 }
 
+// A second line of defence behind the header checks: nothing the library allocates for
+// an allowed picture comes near eight bytes a pixel (16-bit RGBA) plus some slack.
 mng_ptr MNG_DECL Alloc(mng_size_t size)
 {
-    return std::calloc(1, size);
+    const std::uint64_t limit = CxImage::PixelLimit() * 8 + 16 * 1024 * 1024;
+    return size > limit ? nullptr : std::calloc(1, size);
 }
 void MNG_DECL Free(mng_ptr p, mng_size_t)
 {
