@@ -517,6 +517,16 @@ TEST_F(FramePipeline, FlatFieldZeroReferenceSampleActsAsOne)
     // Channel 0: mean 56 / 8 = 7; 7 x 10 / 1 at the zero, 7 x 10 / 8 elsewhere.
     EXPECT_EQ((Pixel {70, 10, 10}), Pixels(image)[0][0]);
     EXPECT_EQ((Pixel {8, 10, 10}), Pixels(image)[0][1]);
+
+    // Gamma comes before the division and the turn of the rows after it: the zero
+    // reference sample still meets the top-left raw pixel, now in the bottom row.
+    camera.SetFlip(0);
+    camera.SetGammaEx(60, 1);
+    std::array<uint8_t, 256> gamma {};
+    ostrelin::MakeGammaLut(60, gamma);
+    ASSERT_EQ(0, camera.DecodeRaw2Image(raw.header(), image.header()));
+    EXPECT_EQ((Pixel {70, gamma[10], 10}), Pixels(image)[1][0]);
+    EXPECT_EQ((Pixel {8, gamma[10], 10}), Pixels(image)[0][0]);
 }
 
 } // namespace

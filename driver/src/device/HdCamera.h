@@ -190,7 +190,7 @@ private:
     bool PrepareLevels(const HdImageHeader& image);
     void DecodeInOnePass(const HdImageHeader& raw, HdImageHeader& image,
         const std::array<const std::uint8_t*, 3>& gamma);
-    void DecodeStepByStep(const HdImageHeader& raw, HdImageHeader& image,
+    void DecodeWithFlatField(const HdImageHeader& raw, HdImageHeader& image,
         const std::array<const std::uint8_t*, 3>& gamma);
     void WriteSaveFiles(const HdImageHeader& image, const std::string& path);
 

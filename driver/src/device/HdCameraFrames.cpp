@@ -26,15 +26,6 @@ constexpr int kLargestHeight = 1080;
 constexpr std::pair<int, const char*> kSaveFormats[]
     = {{0x08, ".jpg"}, {0x10, ".bmp"}, {0x04, ".png"}, {0x02, ".tif"}};
 
-bool IsIdentity(const std::array<std::uint8_t, 256>& table)
-{
-    for (int i = 0; i < 256; ++i) {
-        if (table[static_cast<std::size_t>(i)] != i)
-            return false;
-    }
-    return true;
-}
-
 // The raw buffer a host hands back must be one this device wrote: 8-bit BGR behind a
 // 512-byte head, no larger than the largest frame, so the decode stays inside both
 // of the host's buffers.
@@ -147,6 +138,23 @@ void ForRows(int rows, const RowWorkers::Work& work)
 int RowParts(int rows)
 {
     return rows >= kParallelRows ? RowWorkers::Shared().Parts() : 1;
+}
+
+// Per channel, the gamma table followed by the levels table when one is given. `identity`
+// says whether the three leave every value as it is (the copy is then a plain one).
+ChannelTables ComposeTables(const std::array<const std::uint8_t*, 3>& gamma,
+    const std::array<ByteParamRecord, 3>* levels, bool& identity)
+{
+    ChannelTables tables;
+    identity = true;
+    for (std::size_t k = 0; k < 3; ++k) {
+        for (std::size_t v = 0; v < 256; ++v) {
+            const std::uint8_t value = gamma[k][v];
+            tables[k][v] = levels ? (*levels)[k].active[value] : value;
+            identity = identity && tables[k][v] == v;
+        }
+    }
+    return tables;
 }
 
 // The bins of the values after the gamma tables, from the parts' counts of raw values.
@@ -277,16 +285,9 @@ void CHdCamera::DecodeInOnePass(
         });
         storeStatistics();
     }
-    const bool levels = PrepareLevels(image);
-    ChannelTables tables;
     bool identity = true;
-    for (std::size_t k = 0; k < 3; ++k) {
-        for (std::size_t v = 0; v < 256; ++v) {
-            const std::uint8_t value = gamma[k][v];
-            tables[k][v] = levels ? stretch_[k].active[value] : value;
-            identity = identity && tables[k][v] == v;
-        }
-    }
+    const ChannelTables tables
+        = ComposeTables(gamma, PrepareLevels(image) ? &stretch_ : nullptr, identity);
     ForRows(height, [&](int part, int begin, int end) {
         CopyRows(raw, image, tables, identity, flags, begin, end,
             automatic ? nullptr : &counts[static_cast<std::size_t>(part)]);
@@ -295,25 +296,17 @@ void CHdCamera::DecodeInOnePass(
         storeStatistics();
 }
 
-// The flat field divides by the reference at the same place, so it comes before the
-// flip; the steps then run one after the other in the image.
-void CHdCamera::DecodeStepByStep(
+// The flat field divides by the reference at the same place, so it comes between the
+// gamma copy and the flip; the later steps then run one after the other in the image.
+void CHdCamera::DecodeWithFlatField(
     const HdImageHeader& raw, HdImageHeader& image, const std::array<const std::uint8_t*, 3>& gamma)
 {
-    const std::size_t bytes = std::size_t {raw.stride} * raw.height;
-    std::memcpy(image.pixels, raw.pixels, bytes);
-    const bool identity = std::all_of(
-        gamma_.begin(), gamma_.end(), [](const auto& r) { return IsIdentity(r.active); });
-    if (!identity) {
-        std::uint8_t* p = image.pixels;
-        for (std::size_t i = 0; i < bytes; i += 3) {
-            p[i] = gamma[0][p[i]];
-            p[i + 1] = gamma[1][p[i + 1]];
-            p[i + 2] = gamma[2][p[i + 2]];
-        }
-    }
-    if (flatFieldOn_)
-        ApplyFlatField(image);
+    bool identity = true;
+    const ChannelTables tables = ComposeTables(gamma, nullptr, identity);
+    ForRows(raw.height, [&](int, int begin, int end) {
+        CopyRows(raw, image, tables, identity, kFlipKeepRows, begin, end, nullptr);
+    });
+    ApplyFlatField(image);
     FlipImage(image, flipFlags_);
     CalcHistogram(image);
     lastMinimum_ = StatisticAt(image, 0, 256);
@@ -352,10 +345,10 @@ int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
 
     const std::array<const std::uint8_t*, 3> gamma {
         gamma_[0].active.data(), gamma_[1].active.data(), gamma_[2].active.data()};
-    if (!flatFieldOn_)
-        DecodeInOnePass(*raw, *image, gamma);
+    if (flatFieldOn_)
+        DecodeWithFlatField(*raw, *image, gamma);
     else
-        DecodeStepByStep(*raw, *image, gamma);
+        DecodeInOnePass(*raw, *image, gamma);
 
     if (savePending_ && image->width == expectedSaveWidth_
         && image->height == expectedSaveHeight_) {
