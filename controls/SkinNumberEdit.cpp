@@ -3,6 +3,7 @@
 
 #include "controls/SkinBitmap.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
