@@ -12,6 +12,49 @@ function(qm_add_subfolders)
   endforeach()
 endfunction()
 
+# qm_publish_headers(<target> [BASE <folder>])
+# Publishes exactly the headers among <target>'s sources, under their paths from the source
+# root (or from BASE): each gets a link in an include root of the target's own in the build
+# tree, and only that root goes on the include path of whoever links <target>. So
+# "platform/imagekit/CxImage.h" compiles where qm_imagekit is linked and nowhere else, and
+# no target sees the whole source root.
+function(qm_publish_headers target)
+  cmake_parse_arguments(P "" "BASE" "" ${ARGN})
+  if(NOT P_BASE)
+    set(P_BASE ${CMAKE_SOURCE_DIR})
+  endif()
+  cmake_path(ABSOLUTE_PATH P_BASE BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+  get_target_property(sources ${target} SOURCES)
+  if(NOT sources)
+    set(sources "")
+  endif()
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(type ${target} TYPE)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  # Rebuilt at every configure, so a header removed from the target disappears with it.
+  file(REMOVE_RECURSE ${root})
+  foreach(source ${sources})
+    if(NOT source MATCHES "\\.(h|hpp)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE header)
+    cmake_path(IS_PREFIX P_BASE ${header} NORMALIZE inside)
+    if(NOT inside)
+      message(FATAL_ERROR "${target}: ${header} lies outside ${P_BASE}")
+    endif()
+    cmake_path(RELATIVE_PATH header BASE_DIRECTORY ${P_BASE} OUTPUT_VARIABLE relative)
+    cmake_path(GET relative PARENT_PATH folder)
+    file(MAKE_DIRECTORY ${root}/${folder})
+    file(CREATE_LINK ${header} ${root}/${relative} SYMBOLIC)
+  endforeach()
+  file(MAKE_DIRECTORY ${root})
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
 # Precompiles the Qt headers most program units include; the program's build time is
 # dominated by them.
 function(qm_use_qt_pch target)

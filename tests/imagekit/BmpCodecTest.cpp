@@ -1,5 +1,5 @@
 // The BMP reader and writer, which is also the pixel tools' in-memory exchange format.
-#include "tests/imagekit/TestPictures.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Brightness/contrast, gamma, saturation, grey conversion and the channel split.
-#include "tests/imagekit/TestPictures.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Storage, copies, planes, selection and geometry of the picture object.
-#include "tests/imagekit/TestPictures.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Zero-copy OpenCV and Qt views, conversions from and to QImage, drawing into a QPainter.
-#include "tests/imagekit/TestPictures.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>

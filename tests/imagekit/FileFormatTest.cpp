@@ -1,6 +1,6 @@
 // Loading and saving through every file format: round trips, orientation, palettes,
 // alpha, deep TIFF, content recognition, probes and error texts.
-#include "tests/imagekit/TestPictures.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>

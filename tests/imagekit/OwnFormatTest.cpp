@@ -1,6 +1,6 @@
 // Formats with special rules (grey-only and black-and-white writers, read-only PSD and raw,
 // metafiles) and the robustness of every reader against cut and damaged files.
-#include "tests/imagekit/TestPictures.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 

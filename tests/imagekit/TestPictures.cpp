@@ -1,5 +1,5 @@
 // Small pictures and helpers shared by the imaging kit's tests.
-#include "tests/imagekit/TestPictures.h"
+#include "TestPictures.h"
 
 #include <algorithm>
 #include <cstdlib>

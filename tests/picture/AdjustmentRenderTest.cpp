@@ -1,6 +1,6 @@
 // The one-pass render against the plain steps, and the numbers the formulas promise.
 #include "picture/AdjustmentRender.h"
-#include "tests/picture/PictureTestSupport.h"
+#include "PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The deep TIFF writer, read back through libtiff: byte order, tags, samples, row order.
 #include "picture/DeepTiffWriter.h"
+#include "PictureTestSupport.h"
 #include "picture/ImageManager.h"
-#include "tests/picture/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

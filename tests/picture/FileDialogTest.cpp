@@ -1,9 +1,9 @@
 // The open and save dialogs: their filters, the preselected row and the chosen type.
+#include "PictureTestSupport.h"
 #include "picture/DataFolder.h"
 #include "picture/ImageFileDialog.h"
 #include "picture/ImageManager.h"
 #include "platform/ui/MessageBox.h"
-#include "tests/picture/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

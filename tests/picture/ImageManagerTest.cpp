@@ -1,8 +1,8 @@
 // The image manager: loading, the live re-render, commits and reverts, geometry, saving by
 // extension, the file information, histogram and levels.
 #include "picture/ImageManager.h"
+#include "PictureTestSupport.h"
 #include "platform/ui/MessageBox.h"
-#include "tests/picture/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

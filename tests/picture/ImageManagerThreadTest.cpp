@@ -1,8 +1,8 @@
 // The picture lock and the atomic requests under load: panels' setters, a reader of the
 // display picture, geometry on the UI side and the adjustment worker's re-render, all at
 // once. Built into its own program so the thread-sanitizer build can run it alone.
+#include "PictureTestSupport.h"
 #include "picture/ImageManager.h"
-#include "tests/picture/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Picture notes: file names, multi-line round trips, keys on name and creation time.
 #include "picture/NoteRecord.h"
+#include "PictureTestSupport.h"
 #include "picture/ImageManager.h"
-#include "tests/picture/PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 

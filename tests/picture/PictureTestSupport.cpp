@@ -1,5 +1,5 @@
 // Test pictures and the plain reference of the adjustment steps.
-#include "tests/picture/PictureTestSupport.h"
+#include "PictureTestSupport.h"
 
 #include "picture/Levels.h"
 
