@@ -62,11 +62,14 @@ function(qm_use_qt_pch target)
     <QtCore/QObject> <QtCore/QString> <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>)
 endfunction()
 
-# qm_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [NO_QT_MAIN])
+# qm_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [NO_QT_MAIN] [PIXEL_KERNELS])
 # One GoogleTest executable, discovered by CTest at test time, run on the offscreen
 # platform. Without NO_QT_MAIN it links the shared main that creates the QApplication.
+# PIXEL_KERNELS marks a suite of pixel arithmetic: its tests carry the label
+# "pixel_kernels" and the target qm_pixel_kernel_tests builds it, so scripts/test can run
+# these suites against optimised code as well.
 function(qm_add_test)
-  cmake_parse_arguments(T "NO_QT_MAIN" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "NO_QT_MAIN;PIXEL_KERNELS" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_NO_QT_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
@@ -75,6 +78,10 @@ function(qm_add_test)
   endif()
   # Fixtures are found through the source folder compiled in, so a suite also runs by hand.
   target_compile_definitions(${T_NAME} PRIVATE QM_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(T_PIXEL_KERNELS)
+    list(APPEND T_PROPERTIES LABELS pixel_kernels)
+    add_dependencies(qm_pixel_kernel_tests ${T_NAME})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -82,6 +82,7 @@ struct Plan
     float strength = 0;
     std::array<int, 11> weights {};
     int radius = 0;
+    VectorPath path = VectorPath::Plain;
 };
 
 LevelsTable ToneTable(const AdjustmentSettings& s)
@@ -300,13 +301,9 @@ __attribute__((target("avx2,bmi2"))) void RenderSharpenedBandAvx2(
 void RenderSharpenedBand(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
 #if defined(__x86_64__)
-    static const int level
-        = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
-        ? 2
-        : (__builtin_cpu_supports("avx2") ? 1 : 0);
-    if (level == 2)
+    if (plan.path == VectorPath::Widest)
         return RenderSharpenedBandWide(plan, src, dst, y0, y1);
-    if (level == 1)
+    if (plan.path == VectorPath::Wide)
         return RenderSharpenedBandAvx2(plan, src, dst, y0, y1);
 #endif
     RenderSharpenedBandWith(plan, src, dst, y0, y1);
@@ -363,8 +360,21 @@ bool PrepareTarget(const CxImage& source, CxImage& target, int bpp)
 
 } // namespace
 
-bool RenderAdjustments(
-    const CxImage& source, CxImage& target, const AdjustmentSettings& settings, int threads)
+VectorPath BestVectorPath()
+{
+#if defined(__x86_64__)
+    static const VectorPath best
+        = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
+        ? VectorPath::Widest
+        : (__builtin_cpu_supports("avx2") ? VectorPath::Wide : VectorPath::Plain);
+    return best;
+#else
+    return VectorPath::Plain;
+#endif
+}
+
+bool RenderAdjustments(const CxImage& source, CxImage& target, const AdjustmentSettings& settings,
+    int threads, VectorPath path)
 {
     if (!source.IsValid())
         return false;
@@ -372,6 +382,7 @@ bool RenderAdjustments(
         return target.Copy(source);
 
     Plan plan;
+    plan.path = std::min(path, BestVectorPath());
     plan.kind = source.GetBpp() == 24 ? Kind::Colour
         : source.IsGrayScale()        ? Kind::Grey
                                       : Kind::Palette;

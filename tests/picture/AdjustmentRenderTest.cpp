@@ -125,6 +125,41 @@ TEST(AdjustmentRenderTest, MatchesThePlainStepsOnEveryPath)
     }
 }
 
+// The sharpening loops are built once per vector unit, and an optimiser may fuse the
+// multiply and add of the last step in one build only; every build must give the
+// single-precision result of the plain steps. The flat cases sit where fusing rounds the
+// other way (25) or where exact arithmetic would (145).
+TEST(AdjustmentRenderTest, EveryVectorPathSharpensAlike)
+{
+    using picture::VectorPath;
+    const VectorPath paths[] = {VectorPath::Plain, VectorPath::Wide, VectorPath::Widest};
+    const struct
+    {
+        int value, sharpen, expected;
+    } flat[] = {{25, 1, 2}, {145, 1, 134}, {200, 10, 204}};
+    for (const VectorPath path : paths) {
+        SCOPED_TRACE(testing::Message() << "path " << int(path));
+        for (const auto& c : flat) {
+            const CxImage source = FlatPicture(40, 3, std::uint8_t(c.value));
+            CxImage out;
+            ASSERT_TRUE(RenderAdjustments(source, out, {.sharpen = c.sharpen}, 1, path));
+            for (int x = 0; x < 3 * 40; ++x)
+                ASSERT_EQ(out.GetRow(1)[x], c.expected) << c.value << " at " << x;
+        }
+        const CxImage colour = RandomColourPicture(67, 29);
+        const CxImage grey = RandomGreyPicture(70, 9);
+        for (int sharpen : {1, 4, 10, 25}) {
+            const AdjustmentSettings settings {.sharpen = sharpen};
+            for (const CxImage* picture : {&colour, &grey}) {
+                CxImage out;
+                ASSERT_TRUE(RenderAdjustments(*picture, out, settings, 2, path));
+                EXPECT_TRUE(SamePixels(out, ReferenceRender(*picture, settings)))
+                    << "sharpen " << sharpen << ", " << picture->GetBpp() << " bits";
+            }
+        }
+    }
+}
+
 TEST(AdjustmentRenderTest, GreyStaysGreyAndPaletteBecomesColour)
 {
     const AdjustmentSettings sharpen {.sharpen = 10};
