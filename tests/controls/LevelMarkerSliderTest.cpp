@@ -5,6 +5,8 @@
 #include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"
 
+#include <vector>
+
 namespace {
 
 const QString kScreens = QStringLiteral("control_screens");
@@ -103,13 +105,30 @@ TEST_F(LevelsSliderTest, MidRoundsAndMayLeaveTheInterval)
 TEST_F(LevelsSliderTest, ScreenshotShowsTrackAndMarkers)
 {
     parent.show();
+    const LevelMarker markers[] = {LevelMarker::Low, LevelMarker::Mid, LevelMarker::High};
+    auto centres = [&] {
+        std::vector<QPoint> at;
+        for (LevelMarker marker : markers)
+            at.push_back(levels.GetMarkerRect(marker).center());
+        return at;
+    };
+    const std::vector<QPoint> wideAt = centres();
     const QImage wide = Screenshot(&levels, kScreens, QStringLiteral("levels_wide"));
     levels.SetLowHigh(60, 190);
     levels.SetMid(120);
+    const std::vector<QPoint> narrowAt = centres();
     const QImage narrow = Screenshot(&levels, kScreens, QStringLiteral("levels_narrow"));
     EXPECT_EQ(wide.size(), QSize(265, 21));
     EXPECT_TRUE(HasContent(wide));
     EXPECT_NE(wide, narrow);
+    // Each marker's centre pixel moves with its value, and only the track shows where it was.
+    for (std::size_t i = 0; i < std::size(markers); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(wideAt[i], narrowAt[i]);
+        const QRgb marker = wide.pixel(wideAt[i]);
+        EXPECT_EQ(narrow.pixel(narrowAt[i]), marker);
+        EXPECT_NE(narrow.pixel(wideAt[i]), marker);
+    }
 }
 
 TEST(RangeSliderWnd, CreatesOnlyWithAParentAndSomeBitmapAndPostsItsOwnMessage)

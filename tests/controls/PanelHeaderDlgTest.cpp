@@ -1,6 +1,7 @@
 // The collapsible panel header: the two sizes, the page notice, clicks on the toggle and
 // on the bar, and the carried panel.
 #include "controls/PanelHeaderDlg.h"
+#include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 #include "platform/ui/TickClock.h"
 #include "resources/MessageIds.h"
@@ -169,6 +170,18 @@ TEST_F(PanelHeaderTest, ScreenshotsOfBothStates)
     // The toggle shows its checked look only while expanded.
     const QRect toggle = header->GetToggleButton()->geometry();
     EXPECT_NE(expanded.copy(toggle), collapsed.copy(toggle));
+    // Probed where the two toggle bitmaps differ (the minus and the plus sign); without
+    // the skin the flat face is the darker pressed one while checked.
+    const QImage minus = SkinBitmap::Load(224).convertToFormat(QImage::Format_RGB32);
+    const QImage plus = SkinBitmap::Load(225).convertToFormat(QImage::Format_RGB32);
+    if (!minus.isNull() && !plus.isNull()) {
+        const std::optional<QPoint> at = FirstDifference(minus, plus);
+        ASSERT_TRUE(at);
+        EXPECT_EQ(expanded.pixel(toggle.topLeft() + *at), minus.pixel(*at));
+        EXPECT_EQ(collapsed.pixel(toggle.topLeft() + *at), plus.pixel(*at));
+    } else {
+        EXPECT_LT(qGray(expanded.pixel(toggle.center())), qGray(collapsed.pixel(toggle.center())));
+    }
 }
 
 } // namespace

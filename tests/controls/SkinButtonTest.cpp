@@ -8,6 +8,7 @@
 
 #include <QFocusEvent>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -226,6 +227,18 @@ TEST_F(SkinButtonTest, SkinWithoutBitmapsStillShowsEveryState)
     EXPECT_NE(normal, hover);
     EXPECT_NE(normal, disabled);
     EXPECT_NE(unchecked, checked);
+    // A pixel of the face, clear of the caption and the edges, takes the state's colour,
+    // skinned or flat: pressed and checked darker, hover bluer, disabled greyer.
+    const QPoint face {3, 9};
+    const QPoint boxFace {5, 5};
+    auto blueness = [](QRgb c) { return qBlue(c) - qRed(c); };
+    auto greyness = [](QRgb c) {
+        return std::max({qRed(c), qGreen(c), qBlue(c)}) - std::min({qRed(c), qGreen(c), qBlue(c)});
+    };
+    EXPECT_LT(qGray(pressed.pixel(face)), qGray(normal.pixel(face)));
+    EXPECT_GT(blueness(hover.pixel(face)), blueness(normal.pixel(face)));
+    EXPECT_LT(greyness(disabled.pixel(face)), greyness(normal.pixel(face)));
+    EXPECT_LT(qGray(checked.pixel(boxFace)), qGray(unchecked.pixel(boxFace)));
 }
 
 class SpinRepeatButtonTest : public SkinButtonTest
@@ -291,6 +304,8 @@ TEST_F(SpinRepeatButtonTest, ScreenshotShowsTheHeldLook)
     EXPECT_EQ(normal.size(), QSize(13, 10));
     EXPECT_TRUE(HasContent(normal));
     EXPECT_NE(normal, held);
+    // The face under the cursor is the darker pressed face while held.
+    EXPECT_LT(qGray(held.pixel(4, 4)), qGray(normal.pixel(4, 4)));
 }
 
 TEST_F(SpinRepeatButtonTest, HeldPressEndsWhenFocusGoesOrTheButtonHides)

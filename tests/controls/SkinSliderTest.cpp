@@ -102,6 +102,21 @@ TEST_F(SkinSliderTest, ScreenshotsShowThumbPositionDragAndDisabledLook)
     EXPECT_NE(middle, dragging);
     EXPECT_NE(middle, end);
     EXPECT_NE(middle, disabled);
+    // The thumb's centre pixel at 50 of 0..100 is x 80; at 100 it is x 158. Left of the
+    // thumb the channel shows its active part while enabled.
+    const int row = 7;
+    const QRgb thumb = middle.pixel(80, row);
+    const QRgb active = middle.pixel(40, row);
+    const QRgb inactive = middle.pixel(120, row);
+    EXPECT_NE(active, inactive);
+    EXPECT_EQ(end.pixel(158, row), thumb);
+    EXPECT_NE(end.pixel(80, row), thumb);
+    EXPECT_EQ(dragging.pixel(100, row), active); // the thumb followed the press to x 120
+    EXPECT_NE(dragging.pixel(80, row), thumb);
+    // Disabled (still at 100): no thumb and no active part, one channel colour throughout.
+    EXPECT_NE(disabled.pixel(158, row), thumb);
+    EXPECT_NE(disabled.pixel(40, row), active);
+    EXPECT_EQ(disabled.pixel(40, row), disabled.pixel(120, row));
 }
 
 } // namespace

@@ -36,7 +36,16 @@ TEST(SkinTabCtrl, PaintsTheStripAndBoldCaptionsOverItsBackground)
     EXPECT_EQ(CSkinTabCtrl::CaptionRect(QRect(69, 2, 69, 21), false), QRect(69, 2, 69, 21));
 
     tabs->setCurrentIndex(0);
-    EXPECT_NE(tabs->grab().toImage().convertToFormat(QImage::Format_RGB32), shot);
+    const QImage first = Screenshot(tabs, kScreens, "tabs_first");
+    EXPECT_NE(first, shot);
+    // Only the raised tab reaches the top rows: there the selection decides the colour.
+    auto top = [&](const QImage& image, int tab) {
+        return image.pixel(tabs->tabRect(tab).center().x(), 1);
+    };
+    EXPECT_EQ(top(shot, 0), CSkinTabCtrl::kBackground);
+    EXPECT_NE(top(shot, 1), CSkinTabCtrl::kBackground);
+    EXPECT_NE(top(first, 0), CSkinTabCtrl::kBackground);
+    EXPECT_EQ(top(first, 1), CSkinTabCtrl::kBackground);
 }
 
 class FixedSplit : public ::testing::Test

@@ -10,11 +10,13 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -123,6 +125,18 @@ inline bool HasContent(const QImage& image)
             if (image.pixel(x, y) != first)
                 return true;
     return false;
+}
+
+// The first pixel, row by row, at which two pictures of one size differ.
+inline std::optional<QPoint> FirstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return std::nullopt;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QPoint(x, y);
+    return std::nullopt;
 }
 
 // Makes the widget's window the active one, so focus can move inside it.
