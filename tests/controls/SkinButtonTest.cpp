@@ -304,8 +304,10 @@ TEST_F(SpinRepeatButtonTest, ScreenshotShowsTheHeldLook)
     EXPECT_EQ(normal.size(), QSize(13, 10));
     EXPECT_TRUE(HasContent(normal));
     EXPECT_NE(normal, held);
-    // The face under the cursor is the darker pressed face while held.
-    EXPECT_LT(qGray(held.pixel(4, 4)), qGray(normal.pixel(4, 4)));
+    // Held, the flat face is sunken: its left edge darker than the face, not lighter.
+    const QPoint edge {1, 4}, face {4, 4};
+    EXPECT_GT(qGray(normal.pixel(edge)), qGray(normal.pixel(face)));
+    EXPECT_LT(qGray(held.pixel(edge)), qGray(held.pixel(face)));
 }
 
 TEST_F(SpinRepeatButtonTest, HeldPressEndsWhenFocusGoesOrTheButtonHides)
