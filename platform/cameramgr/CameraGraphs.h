@@ -3,7 +3,7 @@
 // caller's painter inside the given rectangle.
 #pragma once
 
-#include "platform/cameramgr/CameraRecords.h"
+#include "platform/ui/WinTypes.h"
 
 #include <array>
 #include <cstdint>

@@ -2,10 +2,10 @@
 #include "platform/cameramgr/CameraManager.h"
 
 #include "platform/cameramgr/CameraFrameSink.h"
+#include "platform/cameramgr/CameraMessages.h"
 #include "platform/cameramgr/CaptureRun.h"
 #include "platform/cameramgr/CaptureWriter.h"
 #include "platform/ui/MessageWindow.h"
-#include "platform/ui/Messages.h"
 
 #include <QPainter>
 #include <QRect>
