@@ -11,8 +11,8 @@
 
 namespace {
 
-// A table far longer than a row, so that rows drawn at random offsets rarely overlap much,
-// yet small enough to stay in the second-level cache.
+// Several rows' worth, so that rows taken at random offsets seldom line up, and small
+// enough to stay in the second-level cache beside the pipeline's own tables.
 constexpr std::size_t kMinimumDeviates = std::size_t(1) << 16;
 
 std::uint64_t SplitMix(std::uint64_t& state)
