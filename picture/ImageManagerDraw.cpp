@@ -281,7 +281,6 @@ void CImageManager::DrawRulerCross(QPainter* painter, const CxRect* imageRect)
     painter->setRenderHint(QPainter::Antialiasing, false);
     QPen pen(
         ToQColor(ruler_.pen.color), std::max(1, ruler_.pen.width), PenStyleOf(ruler_.pen.style));
-    pen.setCapStyle(Qt::FlatCap);
     painter->setPen(pen);
     const QColor background = ToQColor(ruler_.brush.color);
     if (ruler_.TransparentBK) {
