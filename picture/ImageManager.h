@@ -344,6 +344,7 @@ private:
     void DrawCropTracker(QPainter& painter, QPoint offset) const;
     void DrawStampsAt(QPainter& painter, const CxRect& rect, int width, int height);
     bool PictureRectIn(int clientWidth, int clientHeight, CxRect& rect) const;
+    bool PictureHasAlpha() const;
     template <class Event>
     void ForwardMeasureMouse(QAbstractScrollArea* view, QPoint point, const Event& event);
     void FinishCropTrack(QAbstractScrollArea* view, bool accepted);

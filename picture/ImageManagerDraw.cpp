@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -130,6 +131,12 @@ bool CImageManager::PictureRectIn(int clientWidth, int clientHeight, CxRect& rec
     return true;
 }
 
+bool CImageManager::PictureHasAlpha() const
+{
+    std::lock_guard lock(pictureMutex_);
+    return display_ && display_->AlphaIsValid();
+}
+
 void CImageManager::DrawPicture(QPainter& painter, const CxRect& rect)
 {
     const CxRect visible = PaintableArea(painter);
@@ -175,9 +182,15 @@ void CImageManager::DrawView(QAbstractScrollArea* view, QPainter* painter)
     const QSize client = view->viewport()->size();
     painter->save();
     painter->translate(-scroll);
-    painter->fillRect(QRect(scroll, client), background_);
     CxRect rect;
-    if (PictureRectIn(client.width(), client.height(), rect)) {
+    const bool hasPicture = PictureRectIn(client.width(), client.height(), rect);
+    // An opaque picture covers its rectangle: the background goes only around it.
+    QRegion background(QRect(scroll, client));
+    if (hasPicture && !PictureHasAlpha())
+        background -= QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    for (const QRect& part : background)
+        painter->fillRect(part, background_);
+    if (hasPicture) {
         DrawPicture(*painter, rect);
         DrawStamps(painter, &rect);
         imageRect_ = rect;

@@ -13,7 +13,6 @@
 #include <QAbstractScrollArea>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -117,17 +116,23 @@ int CountPixels(const QImage& image, const QRect& area, const std::function<bool
     return count;
 }
 
+// An engine showing `picture`, loaded from a file in `folder`, at zoom 1.
+Manager NewManagerWith(const TempFolder& folder, CxImage picture, const char* name = "picture.bmp")
+{
+    EXPECT_TRUE(picture.Save(folder.File(name), ImageFormat::Bmp));
+    Manager m(CImageManager::NewInstance());
+    m->SetRenderThreads(2);
+    EXPECT_EQ(m->LoadImage(folder.File(name).c_str(), true), 1);
+    m->ZoomActual();
+    return m;
+}
+
 class ImageManagerDrawTest : public ::testing::Test
 {
 protected:
     Manager NewManagerWith(CxImage picture, const char* name = "picture.bmp")
     {
-        EXPECT_TRUE(picture.Save(folder_.File(name), ImageFormat::Bmp));
-        Manager m(CImageManager::NewInstance());
-        m->SetRenderThreads(2);
-        EXPECT_EQ(m->LoadImage(folder_.File(name).c_str(), true), 1);
-        m->ZoomActual();
-        return m;
+        return ::NewManagerWith(folder_, std::move(picture), name);
     }
 
     TempFolder folder_;
@@ -477,24 +482,15 @@ TEST(CropTrackState, HandlesResizeAndBoundsHold)
 
 // ---------------------------------------------------------------- measurements
 
-class ImageManagerMeasureDrawTest : public ImageManagerDrawTest
+class ImageManagerMeasureDrawTest : public MeasureFacadeTest
 {
 protected:
-    void SetUp() override
+    Manager NewManagerWith(CxImage picture, const char* name = "picture.bmp")
     {
-        ASSERT_TRUE(dataDir_.isValid());
-        CVlMeasure::SetDataFolder(dataDir_.path());
-        CVlMeasure::SetPrompts(&prompts_);
-        CVlMeasure::SetKeepItem(1);
-    }
-    void TearDown() override
-    {
-        CVlMeasure::SetDataFolder(QString());
-        CVlMeasure::SetKeepItem(0);
+        return ::NewManagerWith(folder_, std::move(picture), name);
     }
 
-    QTemporaryDir dataDir_;
-    ScriptedPrompts prompts_;
+    TempFolder folder_;
 };
 
 TEST_F(ImageManagerMeasureDrawTest, MouseReachesTheLibraryInPicturePixels)
