@@ -6,6 +6,7 @@
 #include "picture/CropTracker.h"
 #include "picture/MeasureHolder.h"
 #include "picture/ViewGeometry.h"
+#include "platform/ui/SystemFonts.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 
@@ -255,7 +256,7 @@ void CImageManager::DrawStampsAt(QPainter& painter, const CxRect& rect, int widt
         rect, width, height, zoom_, int(date.size()), int(time.size()), int(caption.size()));
 
     painter.save();
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(SystemFonts::ResolveFace(QStringLiteral("Arial")));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(layout.fontHeight);
     font.setWeight(QFont::Normal);
@@ -323,7 +324,7 @@ void CImageManager::DrawRulerCross(QPainter* painter, const CxRect* imageRect)
     const QString label = QString::asprintf("%s%.2f %s", std::string(unitLabel).c_str(),
         double(CVlMeasure::GetperPixelLength()) * 10.0,
         CVlMeasure::GetFathomType().toUtf8().constData());
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(SystemFonts::ResolveFace(QStringLiteral("Arial")));
     font.setPixelSize(13);
     painter->setFont(font);
     painter->setPen(ToQColor(ruler_.pen.color));

@@ -469,6 +469,7 @@ TEST(CropTrackState, HandlesResizeAndBoundsHold)
 
     // Dragged across the opposite corner: the rectangle is normalised at the end.
     state.Begin({73, 63}, bounds);
+    state.Move({40, 40});
     ASSERT_TRUE(state.End({3, 3}));
     EXPECT_EQ(state.Rect(), (TrackerRect {0, 0, 10, 10}));
 
