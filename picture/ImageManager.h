@@ -385,7 +385,6 @@ private:
     // The crop selection in picture pixels (top-down, right and bottom exclusive).
     std::optional<CxRect> cropSelection_;
     QColor background_ {0xBD, 0xBD, 0xBD};
-    QPointer<QWidget> lastDrawnView_;
     std::unique_ptr<CVlMeasureHolder> measure_;
     QPointer<QWidget> overlayWindow_;
     QPointer<QWidget> pictureView_;

@@ -175,7 +175,6 @@ void CImageManager::DrawView(QAbstractScrollArea* view, QPainter* painter)
 {
     if (!view || !painter)
         return;
-    lastDrawnView_ = view;
     // The printed page is laid out by the print list, not here.
     if (IsPrinting(*painter))
         return;
