@@ -152,8 +152,12 @@ void CImageManager::DrawPicture(QPainter& painter, const CxRect& rect)
         return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(
-        QRectF(part.x, part.y, part.width, part.height), SourceImage(*display_, part.source));
+    QImage source = SourceImage(*display_, part.source);
+    // Enlarged, the few visible pixels are worth turning into the painter's own format
+    // first: its scaling then takes the fast path.
+    if (part.width >= source.width() && source.format() != QImage::Format_ARGB32)
+        source = source.convertToFormat(QImage::Format_RGB32);
+    painter.drawImage(QRectF(part.x, part.y, part.width, part.height), source);
     painter.restore();
 }
 

@@ -148,13 +148,3 @@ BENCHMARK(BM_WholePictureZoom16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawViewFitted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
