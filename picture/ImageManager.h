@@ -1,12 +1,14 @@
 // The picture engine: the display, source and committed pictures under one lock, the
 // live adjustments that re-render the display from the source, histogram and levels,
-// loading and saving by extension, the file information and the picture notes.
+// loading and saving by extension, the file information and the picture notes; drawing
+// with zoom, crop, ruler and stamps, and the glue to the measurement library.
 //
 // Threads: the UI thread loads, saves, edits and draws; the view's adjustment worker calls
 // ApplyPendingAdjustments. The requested and applied adjustment values and the saved flag
 // are atomics that need no lock. A re-render reads an immutable snapshot of the source and
 // builds into a spare picture without the lock; the lock is held only to swap the result
-// in, and a result is dropped when the source was replaced meanwhile.
+// in, and a result is dropped when the source was replaced meanwhile. Drawing, zoom, crop
+// and the measurement glue belong to the UI thread.
 #pragma once
 
 #include "picture/AdjustmentRender.h"
@@ -205,7 +207,6 @@ public:
     void UpdateRulerTicks();
 
     void SetRulerVisible(BOOL on) { rulerShown_ = on; }
-    BOOL IsRulerVisible() const { return rulerShown_; }
     void SetRulerAttribute(const RulerAttribute* attribute);
     void GetRulerAttribute(RulerAttribute* out) const;
     BOOL HitTestRuler(QAbstractScrollArea* view, int x, int y) const;
