@@ -1,6 +1,8 @@
 // The image manager's print list: adding and clearing pictures, the preview and the page.
 #include "picture/ImageManager.h"
 
+#include "platform/ui/SystemFonts.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -34,8 +36,7 @@ std::string TodayText()
 // scaled by fx and fy, so the centring of a caption can count 7 units per character.
 QFont CaptionFont(QPainter& painter, double fx, double fy)
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
+    QFont font(SystemFonts::ResolveFace(QStringLiteral("Arial")));
     font.setWeight(QFont::Normal);
     // Sizes are measured once at a large size, where rounding does not matter.
     constexpr int kProbe = 100;
