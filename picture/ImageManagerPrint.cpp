@@ -89,8 +89,9 @@ void DrawPrintList(QPainter& painter, const PrintSettings& settings, const Print
     painter.setBrush(Qt::NoBrush);
     const double charWidth = 7 * fx;
     for (const PrintImageRecord& record : settings.images) {
+        // The outline runs on the rectangle's last row and column, not one beyond.
         if (settings.showBorder)
-            painter.drawRect(ToQRect(record.*rects.border));
+            painter.drawRect(ToQRect(record.*rects.border).adjusted(0, 0, -1, -1));
         if (record.picture) {
             const QRect clip = ToQRect(record.*rects.clip);
             record.picture->Draw(&painter, ToQRect(record.*rects.image), &clip, true);

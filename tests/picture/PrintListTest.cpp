@@ -341,7 +341,10 @@ TEST_F(PrintListTest, PreviewPaintsPicturesBordersCaptionsAndDate)
         const QRect image = ToQRect(r.previewImage);
         EXPECT_EQ(preview.pixel(image.center()), colours[k]) << k;
         const CxRect& border = r.previewBorder;
-        EXPECT_EQ(qGray(preview.pixel(border.left, (border.top + border.bottom) / 2)), 0) << k;
+        const int middle = (border.top + border.bottom) / 2;
+        EXPECT_EQ(qGray(preview.pixel(border.left, middle)), 0) << k;
+        EXPECT_EQ(qGray(preview.pixel(border.right - 1, middle)), 0) << k;
+        EXPECT_EQ(qGray(preview.pixel(border.right, middle)), 255) << k;
         EXPECT_GT(DarkPixels(preview, ToQRect(r.previewCaption)), 20) << k;
     }
     // The date stands above the area's right end.
@@ -418,7 +421,8 @@ TEST_F(PrintListTest, PagesOfOneToFourPicturesPrintToPdf)
         SCOPED_TRACE(n);
         manager_->ClearPrintList();
         AddPictures(n);
-        // Printed without the preview ever being painted.
+        // Printed without the preview ever being painted, and with no picture open in the
+        // manager.
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageSize(QPageSize(QPageSize::A4));
         const QImage raster = PrintToPdfAndRasterise(
