@@ -179,9 +179,11 @@ void CImageManager::DrawView(QAbstractScrollArea* view, QPainter* painter)
 {
     if (!view || !painter)
         return;
-    // The printed page is laid out by the print list, not here.
-    if (IsPrinting(*painter))
+    // Printing the view prints the page of the print list, picture or not.
+    if (IsPrinting(*painter)) {
+        PrintPage(painter);
         return;
+    }
     const QPoint scroll = ScrollOf(*view);
     const QSize client = view->viewport()->size();
     painter->save();
