@@ -204,6 +204,14 @@ void CImageManager::DrawView(QAbstractScrollArea* view, QPainter* painter)
             DrawRulerCross(painter, &rect);
         if (measure_)
             DrawMeasurements(*painter, QPoint(rect.left, rect.top));
+        // The tracker frames the selected pixels wherever zoom and window put them now.
+        if (cropSelection_ && cropTracker_) {
+            const CxRect& s = *cropSelection_;
+            auto at
+                = [this](int origin, int pixels) { return origin + int(float(pixels) * zoom_); };
+            cropTracker_->State().Place({at(rect.left, s.left), at(rect.top, s.top),
+                at(rect.left, s.right), at(rect.top, s.bottom)});
+        }
         DrawCropTracker(*painter, QPoint());
     }
     painter->restore();

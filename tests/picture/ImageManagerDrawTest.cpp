@@ -377,6 +377,13 @@ TEST_F(ImageManagerDrawTest, CropRubberBandSelectsAndCropCutsToAMultipleOfFour)
     band({60, 60}, {161, 90});
     SaveShot(view.Render(), "crop-tracker");
     EXPECT_EQ(view.Render().pixel(59, 59), kBlack); // dotted frame's corner
+    // Zoomed, the frame stays on the same picture pixels: (20, 20) from (0, 0).
+    m->SetZoom(2.0f);
+    view.UpdateScrollSizes();
+    EXPECT_EQ(view.Render().pixel(19, 19), kBlack);
+    EXPECT_NE(view.Render().pixel(59, 59), kBlack);
+    m->ZoomActual();
+    view.UpdateScrollSizes();
     ASSERT_EQ(m->CropToSelection(), 1);
     m->GetImageSize(&w, &h);
     EXPECT_EQ(QSize(w, h), QSize(100, 30));
