@@ -224,6 +224,16 @@ TEST_F(ImageManagerDrawTest, RulerCrossTicksAndLabel)
 {
     Manager m = NewManagerWith(FlatPicture(200, 100, 128));
     TestView view(*m, 300, 200);
+    // The settings file may hold anything another run left: the test starts from, and
+    // leaves, the defaults.
+    const RulerAttribute defaults;
+    m->SetRulerAttribute(&defaults);
+    struct Restore
+    {
+        CImageManager& m;
+        const RulerAttribute& defaults;
+        ~Restore() { m.SetRulerAttribute(&defaults); }
+    } restore {*m, defaults};
     m->SetRulerVisible(true);
     const QRgb grey = qRgb(128, 128, 128);
 
