@@ -13,11 +13,11 @@ function(qm_add_subfolders)
 endfunction()
 
 # qm_publish_headers(<target> [BASE <folder>])
-# Publishes exactly the headers among <target>'s sources, under their paths from the source
-# root (or from BASE): each gets a link in an include root of the target's own in the build
-# tree, and only that root goes on the include path of whoever links <target>. So
-# "platform/imagekit/CxImage.h" compiles where qm_imagekit is linked and nowhere else, and
-# no target sees the whole source root.
+# Publishes exactly the headers (and the .inc tables they pull in) among <target>'s sources,
+# under their paths from the source root (or from BASE): each gets a link in an include root
+# of the target's own in the build tree, and only that root goes on the include path of
+# whoever links <target>. So "platform/imagekit/CxImage.h" compiles where qm_imagekit is
+# linked and nowhere else, and no target sees the whole source root.
 function(qm_publish_headers target)
   cmake_parse_arguments(P "" "BASE" "" ${ARGN})
   if(NOT P_BASE)
@@ -34,7 +34,7 @@ function(qm_publish_headers target)
   # Rebuilt at every configure, so a header removed from the target disappears with it.
   file(REMOVE_RECURSE ${root})
   foreach(source ${sources})
-    if(NOT source MATCHES "\\.(h|hpp)$")
+    if(NOT source MATCHES "\\.(h|hpp|inc)$")
       continue()
     endif()
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE header)
@@ -73,6 +73,8 @@ function(qm_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_NO_QT_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
+    # The shared helpers ("support/...") that need no Qt.
+    target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   else()
     target_link_libraries(${T_NAME} PRIVATE qm_test_main ${T_LIBS})
   endif()

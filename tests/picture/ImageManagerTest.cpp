@@ -1,6 +1,7 @@
 // The image manager: loading, the live re-render, commits and reverts, geometry, saving by
 // extension, the file information, histogram and levels.
 #include "picture/ImageManager.h"
+#include "MessageLog.h"
 #include "PictureTestSupport.h"
 #include "platform/ui/MessageBox.h"
 
@@ -38,16 +39,6 @@ CxImage Display(CImageManager& m)
     auto access = m.LockDisplay();
     return access.image ? CxImage(*access.image) : CxImage();
 }
-
-// Records every message box instead of showing it.
-struct MessageLog
-{
-    std::vector<std::pair<QString, UINT>> shown;
-    ScopedMessageBoxSink sink {[this](const QString& text, UINT type) {
-        shown.emplace_back(text, type);
-        return IDOK;
-    }};
-};
 
 class ImageManagerTest : public ::testing::Test
 {
