@@ -117,9 +117,16 @@ bool Write(const std::filesystem::path& file, const Document& doc)
 {
     std::string content;
     for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-        content += doc.lines[i];
+        const std::string& line = doc.lines[i];
+        content += line;
+        // Reading takes one carriage return off the end of every line, the last one's
+        // too; a line that still ends in one gets one written after it, or it would lose a
+        // character at every save of a file with plain line breaks.
+        const bool endsInReturn = !line.empty() && line.back() == '\r';
         if (i + 1 < doc.lines.size() || doc.endsWithNewline)
-            content += doc.newline;
+            content += endsInReturn ? "\r\n" : doc.newline;
+        else if (endsInReturn)
+            content += '\r';
     }
     return files::WriteFileAtomically(file, content);
 }

@@ -121,6 +121,22 @@ TEST_F(ProfileFileTest, CreatesTheFileAndKeepsWindowsLineEnds)
     EXPECT_EQ(ini::GetPrivateProfileString("A", "y", "", file_), "2");
 }
 
+// The last line of a file without a final line break, ending in carriage returns: a write
+// elsewhere leaves its value as it read before.
+TEST_F(ProfileFileTest, ALastLineEndingInCarriageReturnsKeepsItsValue)
+{
+    for (const char* content : {"[A]\r\nj=2\r\r", "[A]\nj=2\r", "[A]\nj=2\r\r\r"}) {
+        SCOPED_TRACE(testing::PrintToString(content));
+        Put(content);
+        const std::string before = ini::GetPrivateProfileString("A", "j", "", file_);
+        for (int write = 0; write < 2; ++write) {
+            ASSERT_TRUE(ini::WritePrivateProfileString("A", "k", "1", file_));
+            ASSERT_TRUE(ini::WritePrivateProfileString("A", "k", std::nullopt, file_));
+            EXPECT_EQ(ini::GetPrivateProfileString("A", "j", "", file_), before);
+        }
+    }
+}
+
 TEST_F(ProfileFileTest, RefusesWhatWouldBreakTheFile)
 {
     EXPECT_FALSE(ini::WritePrivateProfileString("A", "k", "two\nlines", file_));
