@@ -4,6 +4,7 @@
 #include "picture/ImageManager.h"
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <chrono>
 

@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
 
 #include <QSocketNotifier>

@@ -5,6 +5,7 @@
 #include "controls/SkinMenu.h"
 #include "picture/ImageManager.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "services/Services.h"

@@ -18,6 +18,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TickClock.h"
+#include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "services/Services.h"

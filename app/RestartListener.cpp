@@ -3,6 +3,7 @@
 
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

@@ -13,6 +13,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/ui/ShellOpen.h"
+#include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "services/Services.h"
