@@ -19,7 +19,11 @@
 #include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"
 
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <memory>
 
@@ -84,6 +88,12 @@ protected:
 
     static QRect Rect(const shell::LayoutRect& r) { return QRect(r.x, r.y, r.width, r.height); }
 
+    PrivateHome home_;
+    // Whatever a test does not expect to be asked is answered, never left on screen.
+    ScopedMessageBoxSink unexpected_ {[](const QString& text, UINT) {
+        ADD_FAILURE() << "unexpected message: " << text.toStdString();
+        return IDOK;
+    }};
     CallLog log_;
     FakeBrowsePanels browse_ {log_};
     FakeCameraPanel cameraPanel_ {log_};
@@ -363,6 +373,29 @@ TEST_F(MainFrameTest, PrintLayoutClosedDeletesItOnceAndNothingWithoutOne)
     Pump();
     EXPECT_TRUE(deleted);
     EXPECT_EQ(frame_->GetPrintLayout(), nullptr);
+}
+
+TEST_F(MainFrameTest, AFileWhereTheDataFolderBelongsIsReportedOnceAndLeftAlone)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Quillmoor");
+    ASSERT_TRUE(folder.startsWith(home_.Path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    std::ofstream(folder.toStdString()) << "in the way";
+    std::vector<QString> shown;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        shown.push_back(text);
+        return IDOK;
+    });
+    Start("none");
+    frame_.reset();
+    Start("none");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Quillmoor")));
+    EXPECT_TRUE(QFileInfo(folder).isFile()) << "nothing was written in its place";
+    std::string data;
+    engine_.GetDataFolder(data);
+    EXPECT_EQ(data, folder.toStdString() + "/");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "services/Services.h"
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,6 +15,24 @@
 #include <vector>
 
 using CallLog = std::vector<std::string>;
+
+// While alive, the user's folders lie in a home of the test's own, so the data folder a
+// frame makes (and whatever is found in its place) belongs to that test alone.
+class PrivateHome
+{
+public:
+    PrivateHome()
+        : saved_(qgetenv("HOME"))
+    {
+        qputenv("HOME", home_.path().toLocal8Bit());
+    }
+    ~PrivateHome() { qputenv("HOME", saved_); }
+    QString Path() const { return home_.path(); }
+
+private:
+    QTemporaryDir home_;
+    QByteArray saved_;
+};
 
 inline long CountOf(const CallLog& log, const std::string& call)
 {

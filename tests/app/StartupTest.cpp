@@ -45,6 +45,7 @@ protected:
         return options;
     }
 
+    PrivateHome home_;
     QTemporaryDir runtime_;
     QString organisation_;
     CImageManager engine_;
