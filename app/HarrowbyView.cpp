@@ -5,25 +5,15 @@
 #include "controls/SkinMenu.h"
 #include "picture/ImageManager.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ResourceFiles.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
-#include "resources/StringTable.h"
 #include "services/Services.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
-
-namespace {
-
-QString Text(std::uint32_t id)
-{
-    const std::string_view text = LoadResString(id);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-} // namespace
 
 CHarrowbyView::CHarrowbyView(CImageManager& engine, Services& services, QWidget* parent)
     : CHarrowbyView(engine, services, Options {}, parent)
@@ -49,7 +39,7 @@ CHarrowbyView::CHarrowbyView(
     menu_->SetBackColor(SkinBitmap::Rgb(216, 220, 227));
     menu_->SetHighlightColor(SkinBitmap::Rgb(178, 183, 190));
     menu_->SetHighlightTextColor(SkinBitmap::Rgb(255, 255, 255));
-    menu_->AppendMenu(MF_STRING, ID_CROP, Text(IDS_MENU_CROP));
+    menu_->AppendMenu(MF_STRING, ID_CROP, LoadString(IDS_MENU_CROP));
 
     worker_ = std::make_unique<AdjustWorker>(engine_, GetSafeHwnd(), options.render);
     if (options.startWorker)

@@ -124,6 +124,11 @@ TEST_F(MainFrameTest, FloatingWindowsFollowTheLayoutOfEachMode)
     EXPECT_LE(std::abs(view.left() - live_->x()), 4);
     EXPECT_LE(std::abs(view.top() - live_->y()), 4);
     EXPECT_EQ(frame_->ImageToolView().width(), shell::kToolColumnWidth);
+    // Every page sits 24 pixels below the top of the tab view and is 2 pixels narrower.
+    CManageView& tabs = frame_->ManageView();
+    EXPECT_EQ(tabs.width(), shell::kLeftPaneWidth);
+    for (QWidget* page : {tabs.GetCapturePage(), tabs.GetBrowsePage(), tabs.GetImagePage()})
+        EXPECT_EQ(page->geometry(), QRect(0, 24, tabs.width() - 2, tabs.height() - 24));
 
     frame_->SetComparisonMode(1);
     const int half = frame_->CurrentLayout().liveVideo.width;
