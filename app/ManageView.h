@@ -25,7 +25,7 @@ public:
 
     int GetCurrentTab() const override;
     // Selects a tab as the user would, with the switch.
-    void SelectTab(int tab);
+    void SelectTab(int tab) override;
     // The switch for the tab now selected.
     void OnSelChange();
 
