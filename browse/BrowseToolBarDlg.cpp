@@ -62,7 +62,6 @@ CBrowseToolBarDlg::CBrowseToolBarDlg(CImageManager& engine, Services& services, 
     zoomText_ = new QLabel(this);
     zoomText_->setObjectName(QString::number(IDC_ZOOM_TEXT));
     zoomText_->setAlignment(Qt::AlignCenter);
-    zoomText_->setAttribute(Qt::WA_TranslucentBackground);
     QPalette palette = zoomText_->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     zoomText_->setPalette(palette);

@@ -22,9 +22,9 @@
 namespace {
 
 constexpr int kLabelLeft = 4;
-constexpr int kLabelWidth = 64;
-constexpr int kFieldLeft = 68;
-constexpr int kFieldWidth = 124;
+constexpr int kLabelWidth = 70;
+constexpr int kFieldLeft = 74;
+constexpr int kFieldWidth = 118;
 constexpr int kRowHeight = 19;
 constexpr int kRowPitch = 23;
 

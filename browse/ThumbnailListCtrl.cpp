@@ -28,14 +28,15 @@ const QColor kHighlight(0, 120, 215);
 const QColor kHotText(0, 32, 160);
 const QColor kFrame(213, 213, 213);
 
-// Inside each 140-pixel slot: the icon part (the frame's place), the picture within it,
-// and the name below.
+// Inside each 140-pixel slot: the icon part, whose frame marks the current picture, the
+// cell two pixels into it (its picture starts three lower, where the frame's top runs),
+// and the name below. The strip's list is about 113 pixels high.
 constexpr int kIconLeft = 14;
 constexpr int kIconWidth = 112;
-constexpr int kIconHeight = 94;
+constexpr int kIconHeight = 86;
 constexpr int kImageLeft = 20;
-constexpr int kImageTop = 9;
-constexpr int kTextTop = 96;
+constexpr int kImageTop = 2;
+constexpr int kTextTop = 87;
 constexpr int kTextHeight = 16;
 
 } // namespace
@@ -159,7 +160,9 @@ QString CThumbnailListCtrl::GetFolder() const
 
 void CThumbnailListCtrl::LoadFolder(const QString& folder, BOOL force)
 {
-    const std::string wanted = browse::FolderWithSeparator(ToPath(folder));
+    // No folder named is the working folder, as a search without a folder would be.
+    const std::string wanted
+        = browse::FolderWithSeparator(ToPath(folder.isEmpty() ? QDir::currentPath() : folder));
     if (wanted == folder_ && !force)
         return;
     DrainPendingAdds();

@@ -28,7 +28,7 @@
 namespace {
 
 const QColor kBackground(149, 149, 149);
-const QColor kCaptionBand(189, 189, 189);
+const QColor kCaptionBandColour(189, 189, 189);
 // The page buttons' bitmaps are 21 x 25.
 constexpr int kButtonWidth = 21;
 constexpr int kButtonHeight = 25;
@@ -80,7 +80,6 @@ CThumbnailStripDlg::CThumbnailStripDlg(
 
     caption_ = new QLabel(this);
     caption_->setObjectName(QString::number(IDC_CAPTION));
-    caption_->setAttribute(Qt::WA_TranslucentBackground);
     caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
     caption_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -145,7 +144,7 @@ void CThumbnailStripDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kBackground);
-    painter.fillRect(QRect(0, height() - kCaptionBand, width(), kCaptionBand), kCaptionBand);
+    painter.fillRect(QRect(0, height() - kCaptionBand, width(), kCaptionBand), kCaptionBandColour);
 }
 
 void CThumbnailStripDlg::leaveEvent(QEvent* event)
