@@ -66,6 +66,7 @@ public:
     void OnMouseMove(Qt::MouseButtons, QPoint) override { }
     void OnLButtonDblClk(Qt::MouseButtons, QPoint) override { }
     void OnLButtonUp(Qt::MouseButtons, QPoint) override { }
+    void OnFilePrint() override { }
 };
 
 // ---- camera ----
