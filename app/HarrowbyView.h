@@ -45,7 +45,7 @@ public:
     void OnLButtonUp(Qt::MouseButtons buttons, QPoint point) override;
 
     // Printing: with the print dialog, straight to the printer, or into the preview.
-    void OnFilePrint() override;
+    void OnFilePrint();
     void OnFilePrintDirect();
     void OnFilePrintPreview();
     // Draws on the printer's pages, as the view draws on the screen.

@@ -66,7 +66,6 @@ public:
     void OnMouseMove(Qt::MouseButtons, QPoint) override { }
     void OnLButtonDblClk(Qt::MouseButtons, QPoint) override { }
     void OnLButtonUp(Qt::MouseButtons, QPoint) override { }
-    void OnFilePrint() override { }
 };
 
 // ---- camera ----

@@ -115,7 +115,4 @@ public:
     virtual void OnMouseMove(Qt::MouseButtons buttons, QPoint point) = 0;
     virtual void OnLButtonDblClk(Qt::MouseButtons buttons, QPoint point) = 0;
     virtual void OnLButtonUp(Qt::MouseButtons buttons, QPoint point) = 0;
-
-    // The print command: the print dialog, then the print list's page on the printer.
-    virtual void OnFilePrint() = 0;
 };

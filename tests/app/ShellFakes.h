@@ -293,7 +293,6 @@ public:
     void OnMouseMove(Qt::MouseButtons, QPoint) override { }
     void OnLButtonDblClk(Qt::MouseButtons, QPoint) override { }
     void OnLButtonUp(Qt::MouseButtons, QPoint) override { }
-    void OnFilePrint() override { Record("OnFilePrint"); }
 };
 
 class FakePrintLayout final : public FakeBase, public IPrintLayoutDlg
