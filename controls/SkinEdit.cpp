@@ -2,7 +2,7 @@
 #include "controls/SkinEdit.h"
 
 #include "controls/SkinBitmap.h"
-#include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

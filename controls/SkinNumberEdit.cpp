@@ -2,6 +2,7 @@
 #include "controls/SkinNumberEdit.h"
 
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 #include "support/WidgetTestSupport.h"
 
 #include "controls/SkinComboBox.h"
-#include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QAbstractItemView>
 #include <QTest>

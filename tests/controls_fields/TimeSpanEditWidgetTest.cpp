@@ -7,6 +7,7 @@
 #include "controls/TimeSpanEdit.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TickClock.h"
+#include "resources/MessageIds.h"
 
 #include <QFocusEvent>
 #include <QTest>
