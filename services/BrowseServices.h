@@ -137,13 +137,25 @@ public:
     virtual void RefreshLayerList() = 0;
 };
 
-// The fluorescence colour combining panel of the Image page.
+// The fluorescence colour combining panel of the Image page. The document calls it once
+// its open has returned (never from inside the open), with the path of the picture.
 class IFluoCombineDlg
 {
 public:
     virtual ~IFluoCombineDlg() = default;
-    // Receives WM_IMAGE_OPENED and WM_IMAGE_OPENED_ACTIVE.
-    virtual HWND GetHandle() const = 0;
+    // A picture was opened, or asked for during channel picking: select it in the picker.
+    virtual void OnImageOpened(const QString& path) = 0;
+    // During channel picking: load the selected picture into the current channel.
+    virtual void OnImageOpenedActive() = 0;
+};
+
+// The ruler properties dialog, run modally over the main window on a double click on the
+// ruler.
+class IRulerPropDlg
+{
+public:
+    virtual ~IRulerPropDlg() = default;
+    virtual void DoModal() = 0;
 };
 
 // The modeless print layout; the frame owns it while it is open and deletes it through
@@ -152,6 +164,7 @@ class IPrintLayoutDlg
 {
 public:
     virtual ~IPrintLayoutDlg() = default;
-    // Receives WM_PRINT_ADD_IMAGE.
-    virtual HWND GetHandle() const = 0;
+    // A picture asked to be opened while the layout is open goes onto the page instead;
+    // called once the open has returned.
+    virtual void AddImage(const QString& path) = 0;
 };

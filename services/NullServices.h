@@ -345,5 +345,12 @@ public:
 class NullFluoCombineDlg final : public IFluoCombineDlg
 {
 public:
-    HWND GetHandle() const override { return 0; }
+    void OnImageOpened(const QString&) override { }
+    void OnImageOpenedActive() override { }
+};
+
+class NullRulerPropDlg final : public IRulerPropDlg
+{
+public:
+    void DoModal() override { }
 };

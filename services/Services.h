@@ -55,6 +55,7 @@ public:
     IImageLabelDlg& ImageLabelPanel() { return slots_.imageLabelPanel.Get(); }
     ILayerDlg& LayerPanel() { return slots_.layerPanel.Get(); }
     IFluoCombineDlg& FluoCombinePanel() { return slots_.fluoCombinePanel.Get(); }
+    IRulerPropDlg& RulerProperties() { return slots_.rulerProperties.Get(); }
 
     // ---- binding (the application only); null unbinds one role ----
     void BindMainFrame(IMainFrame* window) { slots_.mainFrame.Bind(window); }
@@ -90,6 +91,7 @@ public:
     void BindImageLabelPanel(IImageLabelDlg* window) { slots_.imageLabelPanel.Bind(window); }
     void BindLayerPanel(ILayerDlg* window) { slots_.layerPanel.Bind(window); }
     void BindFluoCombinePanel(IFluoCombineDlg* window) { slots_.fluoCombinePanel.Bind(window); }
+    void BindRulerProperties(IRulerPropDlg* dialog) { slots_.rulerProperties.Bind(dialog); }
 
     // Every role back to its stand-in.
     void UnbindAll() { slots_ = Slots {}; }
@@ -142,6 +144,7 @@ private:
         Slot<IImageLabelDlg, NullImageLabelDlg> imageLabelPanel;
         Slot<ILayerDlg, NullLayerDlg> layerPanel;
         Slot<IFluoCombineDlg, NullFluoCombineDlg> fluoCombinePanel;
+        Slot<IRulerPropDlg, NullRulerPropDlg> rulerProperties;
     };
     Slots slots_;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,8 @@ protected:
                 "layers", &Services::LayerPanel, &Services::BindLayerPanel, layers_),
             MakeRole<NullFluoCombineDlg>("fluorescence combining", &Services::FluoCombinePanel,
                 &Services::BindFluoCombinePanel, combines_),
+            MakeRole<NullRulerPropDlg>("ruler properties", &Services::RulerProperties,
+                &Services::BindRulerProperties, rulers_),
         };
     }
 
@@ -141,6 +144,7 @@ protected:
     std::vector<std::unique_ptr<IImageLabelDlg>> labels_;
     std::vector<std::unique_ptr<ILayerDlg>> layers_;
     std::vector<std::unique_ptr<IFluoCombineDlg>> combines_;
+    std::vector<std::unique_ptr<IRulerPropDlg>> rulers_;
 };
 
 TEST_F(ServicesTest, EachRoleReachesItsOwnBoundWindowAndFallsBackWhenUnbound)
