@@ -404,6 +404,30 @@ private:
     CallLog& log_;
 };
 
+// Reloads the main camera panel as the page does (the other panels are not there).
+class FakeCapturePage final : public ICapturePageDlg
+{
+public:
+    FakeCapturePage(CallLog& log, Services& services)
+        : log_(log)
+        , services_(services)
+    { }
+    HWND GetHandle() const override { return 0; }
+    void ReloadCameraPanels() override
+    {
+        log_.push_back("page.ReloadCameraPanels");
+        services_.CameraPanel().UpdateControlRanges();
+        services_.CameraPanel().RefreshValues();
+        services_.CameraPanel().RefreshResolutions();
+    }
+    void LayoutPanels() override { }
+    void DeleteSectionHeaders() override { }
+
+private:
+    CallLog& log_;
+    Services& services_;
+};
+
 // Every stand-in, bound into `services` for the life of this object.
 struct PanelFakes
 {
@@ -424,6 +448,7 @@ struct PanelFakes
         , document(log, engine)
         , strip(log)
         , simple(log)
+        , page(log, services)
     {
         services.BindLiveOverlay(&overlay);
         services.BindLiveToolBar(&toolBar);
@@ -443,6 +468,9 @@ struct PanelFakes
         services.BindImagePage(&simple);
         services.BindComparisonPane(&simple);
     }
+
+    // The Capture page stand-in, for tests without the real page.
+    void BindPage() { services_.BindCapturePage(&page); }
     ~PanelFakes()
     {
         services_.BindLiveOverlay(nullptr);
@@ -462,6 +490,8 @@ struct PanelFakes
         services_.BindLayerPanel(nullptr);
         services_.BindImagePage(nullptr);
         services_.BindComparisonPane(nullptr);
+        if (&services_.CapturePage() == &page)
+            services_.BindCapturePage(nullptr);
     }
 
     // The entries that begin with `prefix`, in order.
@@ -507,4 +537,5 @@ struct PanelFakes
     FakeDocument document;
     FakeThumbnailStrip strip;
     FakeSimple simple;
+    FakeCapturePage page;
 };
