@@ -9,6 +9,7 @@
 #include "app/HostViews.h"
 #include "app/ManageView.h"
 #include "app/TitleBarDlg.h"
+#include "camera/LiveVideoDlg.h"
 #include "controls/FixedSplitterWnd.h"
 #include "controls/SkinComboBox.h"
 #include "controls/SkinEdit.h"
@@ -179,6 +180,9 @@ void CMainFrame::OnCreate()
 
 void CMainFrame::CreateFloatingWindows()
 {
+    // Each binds itself to its role.
+    new CLiveVideoDlg(engine_, services_, this);
+
     // The live picture, its overlay and tool bar, the comparison pane and the multi-picture
     // container float over the picture area, above the splitters.
     for (QWidget* window : {services_.LiveVideo().GetWidget(), services_.LiveOverlay().GetWidget(),

@@ -3,6 +3,8 @@
 
 #include "app/HarrowbyDoc.h"
 #include "app/SkinnedPage.h"
+#include "camera/CameraPanelDlg.h" // the page header hands out its panel
+#include "camera/CapturePageDlg.h"
 #include "controls/SkinTabCtrl.h"
 #include "picture/ImageManager.h"
 #include "platform/ui/ResourceFiles.h"
@@ -36,7 +38,7 @@ CManageView::CManageView(
     tabs_->addTab(LoadString(IDS_TAB_BROWSE));
     tabs_->addTab(LoadString(IDS_TAB_IMAGE));
 
-    pages_[kCaptureTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
+    pages_[kCaptureTab] = new CCapturePageDlg(engine_, services_, this);
     pages_[kBrowseTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
     pages_[kImageTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
     pages_[kCaptureTab]->setObjectName(QStringLiteral("131"));
