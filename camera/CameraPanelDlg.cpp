@@ -19,9 +19,7 @@
 #include "resources/ResourceIds.h"
 #include "services/Services.h"
 
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QStyle>
 
 #include <opencv2/core.hpp>
@@ -92,18 +90,16 @@ void Repaint(QWidget* widget)
 } // namespace
 
 CCameraPanelDlg::CCameraPanelDlg(CImageManager& engine, Services& services, QWidget* parent)
-    : QWidget(parent)
+    : CSkinnedPanel(QStringLiteral("panel_small_bg.bmp"), parent)
     , engine_(engine)
     , services_(services)
 {
     setObjectName(QString::number(IDD));
-    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kPanelSize);
     // The panel's template is set in Arial 8.
     QFont face = SystemFonts::MenuFont(QStringLiteral("Arial"));
     face.setPointSize(8);
     setFont(face);
-    background_ = SkinBitmap::LoadFile(QStringLiteral("panel_small_bg.bmp"));
     BuildControls();
 
     OnMessage(WM_COMMAND, [this](WPARAM wParam, LPARAM) -> LRESULT {
@@ -857,26 +853,4 @@ void CCameraPanelDlg::Restore()
     Button(IDC_CROP).setEnabled(true);
     Button(IDC_RESTORE).setEnabled(false);
     services_.MeasureToolBar().UpdateToolStates();
-}
-
-// ---------------------------------------------------------------- painting and keys
-
-void CCameraPanelDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (background_.isNull())
-        painter.fillRect(rect(), SkinBitmap::ToColor(SkinBitmap::kPanelBar));
-    else
-        painter.drawImage(rect(), background_);
-}
-
-void CCameraPanelDlg::keyPressEvent(QKeyEvent* event)
-{
-    // A docked panel never closes: Enter and Esc do nothing here.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

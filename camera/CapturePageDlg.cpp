@@ -5,6 +5,7 @@
 #include "camera/CameraText.h"
 #include "camera/CaptureNotices.h"
 #include "camera/CapturePageLayout.h"
+#include "camera/SliderScrollAction.h"
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
@@ -14,10 +15,8 @@
 #include "resources/ResourceIds.h"
 #include "services/Services.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <array>
@@ -46,44 +45,20 @@ void SetShown(QWidget* widget, bool shown)
         widget->setVisible(shown);
 }
 
-camera::ScrollAction ToScrollAction(int sliderAction)
-{
-    switch (sliderAction) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return camera::ScrollAction::LineBack;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return camera::ScrollAction::LineForward;
-    case QAbstractSlider::SliderPageStepSub:
-        return camera::ScrollAction::PageBack;
-    case QAbstractSlider::SliderPageStepAdd:
-        return camera::ScrollAction::PageForward;
-    case QAbstractSlider::SliderToMinimum:
-        return camera::ScrollAction::ToStart;
-    case QAbstractSlider::SliderToMaximum:
-        return camera::ScrollAction::ToEnd;
-    case QAbstractSlider::SliderMove:
-        return camera::ScrollAction::Track;
-    default:
-        return camera::ScrollAction::EndScroll;
-    }
-}
-
 } // namespace
 
 CCapturePageDlg::CCapturePageDlg(CImageManager& engine, Services& services, QWidget* parent)
-    : QWidget(parent)
+    : CSkinnedPanel(QStringLiteral("panel_bg.bmp"), parent)
     , engine_(engine)
     , services_(services)
 {
     setObjectName(QString::number(IDD));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    background_ = SkinBitmap::LoadFile(QStringLiteral("panel_bg.bmp"));
 
     scrollBar_ = new QScrollBar(Qt::Vertical, this);
     scrollBar_->setRange(0, 0);
     scrollBar_->setEnabled(false);
     connect(scrollBar_, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        OnScroll(ToScrollAction(action), scrollBar_->sliderPosition());
+        OnScroll(camera::ScrollActionOfSlider(action), scrollBar_->sliderPosition());
         scrollBar_->setSliderPosition(vertical_.Position());
     });
 
@@ -313,7 +288,7 @@ void CCapturePageDlg::ScrollContent(int pixels)
 
 void CCapturePageDlg::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    CSkinnedPanel::resizeEvent(event);
     const QRect client = ClientRect();
     scrollBar_->setGeometry(client.width(), 0, scrollBar_->sizeHint().width(), client.height());
     // The layout places everything as if unscrolled.
@@ -403,16 +378,7 @@ LRESULT CCapturePageDlg::OnCaptureCount(WPARAM wParam, LPARAM)
     return 0;
 }
 
-// ---------------------------------------------------------------- painting and input
-
-void CCapturePageDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (background_.isNull())
-        painter.fillRect(rect(), SkinBitmap::ToColor(SkinBitmap::kPanelBar));
-    else
-        painter.drawImage(rect(), background_);
-}
+// ---------------------------------------------------------------- the logo
 
 void CCapturePageDlg::mousePressEvent(QMouseEvent* event)
 {
@@ -420,16 +386,5 @@ void CCapturePageDlg::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && logo_->isVisible()
         && logo_->geometry().contains(event->position().toPoint()))
         ShellOpenWebPage(CameraText(IDS_WEB_SITE));
-    QWidget::mousePressEvent(event);
-}
-
-void CCapturePageDlg::keyPressEvent(QKeyEvent* event)
-{
-    // The page never closes: Enter and Esc do nothing here.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    CSkinnedPanel::mousePressEvent(event);
 }

@@ -15,10 +15,10 @@
 #pragma once
 
 #include "camera/ScrollAxis.h"
+#include "camera/SkinnedPanel.h"
 #include "platform/ui/MessageWindow.h"
 #include "services/CameraServices.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,7 +32,7 @@ class QLabel;
 class QScrollBar;
 class Services;
 
-class CCapturePageDlg : public QWidget, public MessageWindow, public ICapturePageDlg
+class CCapturePageDlg : public CSkinnedPanel, public MessageWindow, public ICapturePageDlg
 {
 public:
     static constexpr int IDD = 131;
@@ -71,10 +71,8 @@ public:
     QRect ClientRect() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateSections();
@@ -93,6 +91,5 @@ private:
     CSkinButton* checkUpdate_ = nullptr;
     QScrollBar* scrollBar_ = nullptr;
     camera::ScrollAxis vertical_;
-    QImage background_;
     bool relayingOut_ = false;
 };

@@ -355,9 +355,7 @@ TEST_F(CapturePageTest, DeletedSectionsTakeTheirPanelsAndLeaveStandIns)
     services.CameraPanel().TogglePlay(); // a stand-in now: nothing happens
     page->ReloadCameraPanels();
     page->LayoutPanels();
-    CameraMgrParameter record;
-    VlxCameraGetMgrParameter(&record);
-    EXPECT_EQ(record.stopped, 1);
+    EXPECT_EQ(ManagerRecord().stopped, 1);
 }
 
 TEST_F(CapturePageTest, Screenshots)

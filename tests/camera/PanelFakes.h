@@ -6,6 +6,7 @@
 #pragma once
 
 #include "picture/ImageManager.h"
+#include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageWindow.h"
 #include "services/Services.h"
 
@@ -19,6 +20,20 @@
 #include <vector>
 
 using CallLog = std::vector<std::string>;
+
+inline CameraMgrParameter ManagerRecord()
+{
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    return record;
+}
+
+inline CameraCurParameter CurrentValues()
+{
+    CameraCurParameter current;
+    VlxCameraGetCurParameter(&current);
+    return current;
+}
 
 inline std::string PostEntry(const char* who, UINT message, WPARAM w, LPARAM l)
 {
