@@ -59,12 +59,7 @@ protected:
     // A capture sequence the manager is still writing: it refuses to stop until pumped.
     void StartBusyRun()
     {
-        CaptureConfig config;
-        config.folder = captureFolder.path().toStdString();
-        config.fileName = "Run";
-        config.continuous = 1;
-        config.frameCount = 5;
-        config.intervalMs = 60000;
+        CaptureConfig config = SlowSequence(captureFolder.path(), 0);
         ASSERT_EQ(VlxCameraCapture(&config), 1);
     }
     // Lets the manager end the run it was asked to abort.

@@ -250,13 +250,7 @@ TEST_F(CapturePageTest, AnAbortedSequenceEndsTheRunItsWorkerWasListing)
 {
     Make();
     page->CameraPanel()->TogglePlay();
-    CaptureConfig config;
-    config.folder = captureFolder.path().toStdString();
-    config.fileName = "Seq";
-    config.continuous = 1;
-    config.frameCount = 5;
-    config.intervalMs = 60000;
-    config.notifyWnd = page->GetHandle();
+    CaptureConfig config = SlowSequence(captureFolder.path(), page->GetHandle());
     ASSERT_EQ(VlxCameraCapture(&config), 1);
     VlxSimPump(100); // the first frame is saved and queued for the worker
     fakes.save.workerRunning = 1;

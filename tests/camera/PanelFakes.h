@@ -28,6 +28,20 @@ inline CameraMgrParameter ManagerRecord()
     return record;
 }
 
+// A sequence of five stills a minute apart: a run the manager is still writing for as
+// long as a test needs it.
+inline CaptureConfig SlowSequence(const QString& folder, HWND notify)
+{
+    CaptureConfig config;
+    config.folder = folder.toStdString();
+    config.fileName = "Seq";
+    config.continuous = 1;
+    config.frameCount = 5;
+    config.intervalMs = 60000;
+    config.notifyWnd = notify;
+    return config;
+}
+
 inline CameraCurParameter CurrentValues()
 {
     CameraCurParameter current;
