@@ -131,6 +131,11 @@ void CCapturePageDlg::CreateSections()
     sections_[0]->SetExpanded(1);
 }
 
+CCameraPanelDlg* CCapturePageDlg::CameraPanel() const
+{
+    return cameraPanel_;
+}
+
 CPanelHeaderDlg* CCapturePageDlg::Section(int index) const
 {
     if (index < 0 || index >= int(sections_.size()))

@@ -64,7 +64,7 @@ public:
     CPanelHeaderDlg* Section(int index) const;
     int SectionCount() const { return int(sections_.size()); }
     // The main camera panel; null once the sections were deleted.
-    CCameraPanelDlg* CameraPanel() const { return cameraPanel_; }
+    CCameraPanelDlg* CameraPanel() const;
     const camera::ScrollAxis& VerticalAxis() const { return vertical_; }
     QScrollBar* ScrollBar() const { return scrollBar_; }
     QLabel* Logo() const { return logo_; }
