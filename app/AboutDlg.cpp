@@ -2,21 +2,15 @@
 #include "app/AboutDlg.h"
 
 #include "controls/SkinBitmap.h"
+#include "platform/ui/ResourceFiles.h"
 #include "platform/ui/ShellOpen.h"
 #include "resources/ResourceIds.h"
-#include "resources/StringTable.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
-
-QString Text(std::uint32_t id)
-{
-    const std::string_view text = LoadResString(id);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry)
 {
@@ -32,7 +26,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry)
 CAboutDlg::CAboutDlg(QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(Text(IDS_ABOUT));
+    setWindowTitle(LoadString(IDS_ABOUT));
     setFixedSize(330, 170);
 
     auto* emblem = MakeLabel(this, {}, QRect(12, 12, 24, 24));
@@ -42,10 +36,10 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     logo_->setPixmap(QPixmap::fromImage(SkinBitmap::Load(610)));
     logo_->setCursor(Qt::PointingHandCursor);
 
-    MakeLabel(this, Text(AFX_IDS_APP_TITLE), QRect(48, 12, 140, 18));
-    MakeLabel(this, Text(IDS_ABOUT_VERSION), QRect(48, 32, 140, 18));
-    MakeLabel(this, Text(IDS_REGISTRY_KEY), QRect(12, 70, 300, 18));
-    site_ = MakeLabel(this, Text(IDS_WEB_SITE), QRect(12, 92, 300, 18));
+    MakeLabel(this, LoadString(AFX_IDS_APP_TITLE), QRect(48, 12, 140, 18));
+    MakeLabel(this, LoadString(IDS_ABOUT_VERSION), QRect(48, 32, 140, 18));
+    MakeLabel(this, LoadString(IDS_REGISTRY_KEY), QRect(12, 70, 300, 18));
+    site_ = MakeLabel(this, LoadString(IDS_WEB_SITE), QRect(12, 92, 300, 18));
     site_->setObjectName(QString::number(IDC_WEB_SITE));
     site_->setCursor(Qt::PointingHandCursor);
 
@@ -68,7 +62,7 @@ bool CAboutDlg::OnLButtonDown(QPoint point)
     if (!logo_->geometry().contains(point) && !site_->geometry().contains(point))
         return false;
     // What the desktop makes of it is its own business; nothing is shown either way.
-    ShellOpenWebPage(Text(IDS_WEB_SITE));
+    ShellOpenWebPage(LoadString(IDS_WEB_SITE));
     return true;
 }
 

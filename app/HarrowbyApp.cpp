@@ -7,9 +7,9 @@
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceFiles.h"
 #include "platform/ui/SystemFonts.h"
 #include "resources/ResourceIds.h"
-#include "resources/StringTable.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -19,12 +19,6 @@
 #include <QShortcut>
 
 namespace {
-
-QString Text(std::uint32_t id)
-{
-    const std::string_view text = LoadResString(id);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 const QString kRecentGroup = QStringLiteral("Recent File List");
 
@@ -61,8 +55,8 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
     }
 
     // Settings land under the maker's key and the program's name.
-    QCoreApplication::setOrganizationName(Text(IDS_REGISTRY_KEY));
-    QCoreApplication::setApplicationName(Text(AFX_IDS_APP_TITLE));
+    QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
+    QCoreApplication::setApplicationName(LoadString(AFX_IDS_APP_TITLE));
     QSettings settings;
     settings.beginGroup(kRecentGroup);
     for (int i = 0; i < kRecentFileCount; ++i) {
@@ -110,7 +104,7 @@ void CHarrowbyApp::StartTail()
     CameraMgrParameter record;
     VlxCameraGetMgrParameter(&record);
     services_.ThumbnailStrip().LoadFolder(QString::fromStdString(record.captureConfig.folder));
-    frame_->setWindowTitle(Text(AFX_IDS_APP_TITLE));
+    frame_->setWindowTitle(LoadString(AFX_IDS_APP_TITLE));
     if (record.modelCode == -1)
         AfxMessageBox(IDS_NO_CAMERA, MB_OK);
     else
@@ -124,6 +118,9 @@ void CHarrowbyApp::InstallCommands()
     QObject::connect(open, &QShortcut::activated, frame_.get(), [this] { OnFileOpen(); });
     auto* fresh = new QShortcut(QKeySequence::New, frame_.get());
     QObject::connect(fresh, &QShortcut::activated, frame_.get(), [this] { OnFileNew(); });
+    auto* print = new QShortcut(QKeySequence::Print, frame_.get());
+    QObject::connect(print, &QShortcut::activated, frame_.get(),
+        [this] { frame_->PictureView().OnFilePrint(); });
 }
 
 void CHarrowbyApp::OnFileOpen()

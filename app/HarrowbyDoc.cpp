@@ -5,7 +5,6 @@
 #include "picture/ImageManager.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/ResourceIds.h"
-#include "resources/StringTable.h"
 #include "services/Services.h"
 
 #include <QMetaObject>
@@ -76,10 +75,7 @@ BOOL CHarrowbyDoc::Open(const char* path, bool fromTabSwitch)
     case shell::OpenRoute::KeepShown:
         return 1;
     case shell::OpenRoute::AskThenLoad: {
-        const std::string_view question = LoadResString(IDS_ASK_SAVE_EDITED);
-        if (AfxMessageBox(QString::fromUtf8(question.data(), qsizetype(question.size())),
-                MB_OKCANCEL | MB_ICONQUESTION)
-            != IDOK)
+        if (AfxMessageBox(IDS_ASK_SAVE_EDITED, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return 0;
         services_.BrowseToolBar().SaveImageAs();
         engine_.SetSaved();

@@ -5,25 +5,18 @@
 #include "controls/SkinMenu.h"
 #include "picture/ImageManager.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ResourceFiles.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
-#include "resources/StringTable.h"
 #include "services/Services.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QWheelEvent>
-
-namespace {
-
-QString Text(std::uint32_t id)
-{
-    const std::string_view text = LoadResString(id);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-} // namespace
 
 CHarrowbyView::CHarrowbyView(CImageManager& engine, Services& services, QWidget* parent)
     : CHarrowbyView(engine, services, Options {}, parent)
@@ -49,7 +42,7 @@ CHarrowbyView::CHarrowbyView(
     menu_->SetBackColor(SkinBitmap::Rgb(216, 220, 227));
     menu_->SetHighlightColor(SkinBitmap::Rgb(178, 183, 190));
     menu_->SetHighlightTextColor(SkinBitmap::Rgb(255, 255, 255));
-    menu_->AppendMenu(MF_STRING, ID_CROP, Text(IDS_MENU_CROP));
+    menu_->AppendMenu(MF_STRING, ID_CROP, LoadString(IDS_MENU_CROP));
 
     worker_ = std::make_unique<AdjustWorker>(engine_, GetSafeHwnd(), options.render);
     if (options.startWorker)
@@ -209,6 +202,35 @@ void CHarrowbyView::OnLButtonUp(Qt::MouseButtons, QPoint point)
         return;
     engine_.MeasureLButtonUp(this, point);
     services_.MeasureToolBar().SyncToolChecks();
+}
+
+void CHarrowbyView::PrintTo(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    if (painter.isActive())
+        engine_.DrawView(this, &painter);
+}
+
+void CHarrowbyView::OnFilePrint()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer);
+}
+
+void CHarrowbyView::OnFilePrintDirect()
+{
+    QPrinter printer;
+    PrintTo(printer);
+}
+
+void CHarrowbyView::OnFilePrintPreview()
+{
+    QPrintPreviewDialog preview(this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+        [this](QPrinter* printer) { PrintTo(*printer); });
+    preview.exec();
 }
 
 void CHarrowbyView::OnCropCommand()

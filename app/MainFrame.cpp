@@ -17,10 +17,10 @@
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ResourceFiles.h"
 #include "platform/ui/TickClock.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
-#include "resources/StringTable.h"
 #include "services/Services.h"
 
 #include <QCloseEvent>
@@ -31,12 +31,6 @@
 #include <algorithm>
 
 namespace {
-
-QString Text(std::uint32_t id)
-{
-    const std::string_view text = LoadResString(id);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 int SignedParam(WPARAM value)
 {
@@ -82,7 +76,7 @@ CMainFrame::CMainFrame(
         options_.managerUninitialize = [] { VlxCameraMgrUninitialize(); };
 
     setMouseTracking(true);
-    setWindowTitle(Text(AFX_IDS_APP_TITLE));
+    setWindowTitle(LoadString(AFX_IDS_APP_TITLE));
     services_.BindMainFrame(this);
 
     OnMessage(WM_CAMERA_ARRIVED, [this](WPARAM w, LPARAM l) { return OnCameraArrived(w, l); });
@@ -436,7 +430,7 @@ void CMainFrame::RefreshCameraList()
     } else {
         const QString text = info.sensorCode != -1 && record.modelCode != -1
             ? cameraName
-            : Text(IDS_UNKNOWN_DEVICE);
+            : LoadString(IDS_UNKNOWN_DEVICE);
         name.setText(text);
         combo.addItem(text);
         combo.setCurrentIndex(0);
@@ -480,7 +474,7 @@ LRESULT CMainFrame::OnCameraRestart(WPARAM, LPARAM)
     CameraMgrParameter record;
     VlxCameraGetMgrParameter(&record);
     services_.ThumbnailStrip().LoadFolder(QString::fromStdString(record.captureConfig.folder));
-    setWindowTitle(Text(AFX_IDS_APP_TITLE));
+    setWindowTitle(LoadString(AFX_IDS_APP_TITLE));
     if (record.modelCode == -1)
         AfxMessageBox(IDS_NO_CAMERA, MB_OK);
     else if (record.stopped != 0)

@@ -5,17 +5,11 @@
 #include "app/SkinnedPage.h"
 #include "controls/SkinTabCtrl.h"
 #include "picture/ImageManager.h"
+#include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
-#include "resources/StringTable.h"
 #include "services/Services.h"
 
 namespace {
-
-QString Text(std::uint32_t id)
-{
-    const std::string_view text = LoadResString(id);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 void SetShown(QWidget* widget, bool shown)
 {
@@ -38,9 +32,9 @@ CManageView::CManageView(
     tabs_->SetBitmaps(360, 361, 362);
     // Every tab at least 72 pixels wide, the strip picture's cell.
     tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 60px; height: 23px; }"));
-    tabs_->addTab(Text(IDS_TAB_CAPTURE));
-    tabs_->addTab(Text(IDS_TAB_BROWSE));
-    tabs_->addTab(Text(IDS_TAB_IMAGE));
+    tabs_->addTab(LoadString(IDS_TAB_CAPTURE));
+    tabs_->addTab(LoadString(IDS_TAB_BROWSE));
+    tabs_->addTab(LoadString(IDS_TAB_IMAGE));
 
     pages_[kCaptureTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
     pages_[kBrowseTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);

@@ -15,7 +15,6 @@
 #include "platform/ui/ShellOpen.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
-#include "resources/StringTable.h"
 #include "services/Services.h"
 
 #include <QEvent>
@@ -26,12 +25,6 @@
 #include <QWindow>
 
 namespace {
-
-QString Text(std::uint32_t id)
-{
-    const std::string_view text = LoadResString(id);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 CSkinButton* MakeButton(QWidget* parent, int id, const QString& caption, QRect geometry)
 {
@@ -65,7 +58,7 @@ CTitleBarDlg::CTitleBarDlg(Services& services, QWidget* frame)
     emblem_->setGeometry(4, 1, 24, 24);
     emblem_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    help_ = MakeButton(this, IDC_HELP, Text(IDS_HELP), QRect(36, 3, 48, 20));
+    help_ = MakeButton(this, IDC_HELP, LoadString(IDS_HELP), QRect(36, 3, 48, 20));
     Skin(*help_, 292, 290, 291, 292);
     measure_ = MakeButton(this, IDC_MEASURE, QStringLiteral("Measure"), QRect(90, 3, 64, 20));
     Skin(*measure_, 660, 661, 662, 660);
@@ -98,8 +91,8 @@ CTitleBarDlg::CTitleBarDlg(Services& services, QWidget* frame)
     helpMenu_->SetBackColor(SkinBitmap::Rgb(216, 220, 227));
     helpMenu_->SetHighlightColor(SkinBitmap::Rgb(178, 183, 190));
     helpMenu_->SetHighlightTextColor(SkinBitmap::Rgb(255, 255, 255));
-    helpMenu_->AppendMenu(MF_OWNERDRAW, ID_HELP_CONTENTS, Text(IDS_HELP));
-    helpMenu_->AppendMenu(MF_OWNERDRAW, ID_APP_ABOUT, Text(IDS_ABOUT));
+    helpMenu_->AppendMenu(MF_OWNERDRAW, ID_HELP_CONTENTS, LoadString(IDS_HELP));
+    helpMenu_->AppendMenu(MF_OWNERDRAW, ID_APP_ABOUT, LoadString(IDS_ABOUT));
 
     OnMessage(WM_COMMAND, [this](WPARAM w, LPARAM l) { return OnCommand(w, l); });
     OnMessage(WM_COMBO_SELCHANGED, [this](WPARAM w, LPARAM l) { return OnComboSelChanged(w, l); });
@@ -226,7 +219,7 @@ void CTitleBarDlg::OnHelpButton()
 
 void CTitleBarDlg::OnHelpContents()
 {
-    if (!ShellOpenFile(GetAppDirectory() + Text(IDS_HELP_FILE)))
+    if (!ShellOpenFile(GetAppDirectory() + LoadString(IDS_HELP_FILE)))
         AfxMessageBox(IDS_HELP_OPEN_FAILED, MB_OK);
 }
 

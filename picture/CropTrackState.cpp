@@ -75,3 +75,9 @@ void CropTrackState::Clear()
     rubberBand_ = false;
     tracker_.m_rect = {};
 }
+
+void CropTrackState::Place(const TrackerRect& rect)
+{
+    if (!IsTracking())
+        tracker_.m_rect = rect.Normalized();
+}

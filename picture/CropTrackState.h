@@ -24,6 +24,8 @@ public:
     // Escape or the right button: the rectangle is emptied.
     void Cancel();
     void Clear();
+    // Places the tracker between tracks (the picture moved or was zoomed under it).
+    void Place(const TrackerRect& rect);
 
     bool IsTracking() const { return rubberBand_ || tracker_.IsTracking(); }
     bool HasRect() const { return !tracker_.m_rect.Normalized().IsEmpty(); }

@@ -108,10 +108,6 @@ CImageManager::~CImageManager()
     WriteRulerAttributes();
 }
 
-// The dye table is the fluorescence code's; the call stands where the engine's life makes
-// it, and does nothing until that code exists.
-void CImageManager::BuildDyeTable() { }
-
 // ---------------------------------------------------------------- queries
 
 void CImageManager::GetImageSize(int* width, int* height) const

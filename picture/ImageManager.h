@@ -1,16 +1,21 @@
 // The picture engine: the display, source and committed pictures under one lock, the
 // live adjustments that re-render the display from the source, histogram and levels,
-// loading and saving by extension, the file information and the picture notes.
+// loading and saving by extension, the file information and the picture notes; drawing
+// with zoom, crop, ruler and stamps, and the glue to the measurement library.
 //
 // Threads: the UI thread loads, saves, edits and draws; the view's adjustment worker calls
 // ApplyPendingAdjustments. The requested and applied adjustment values and the saved flag
 // are atomics that need no lock. A re-render reads an immutable snapshot of the source and
 // builds into a spare picture without the lock; the lock is held only to swap the result
-// in, and a result is dropped when the source was replaced meanwhile.
+// in, and a result is dropped when the source was replaced meanwhile. Drawing, zoom, crop
+// and the measurement glue belong to the UI thread.
 #pragma once
 
 #include "picture/AdjustmentRender.h"
+#include "picture/CombineParams.h"
+#include "picture/DyeTable.h"
 #include "picture/ImageInfo.h"
+#include "picture/PrintList.h"
 #include "picture/RulerAttribute.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/WinTypes.h"
@@ -205,7 +210,6 @@ public:
     void UpdateRulerTicks();
 
     void SetRulerVisible(BOOL on) { rulerShown_ = on; }
-    BOOL IsRulerVisible() const { return rulerShown_; }
     void SetRulerAttribute(const RulerAttribute* attribute);
     void GetRulerAttribute(RulerAttribute* out) const;
     BOOL HitTestRuler(QAbstractScrollArea* view, int x, int y) const;
@@ -299,6 +303,49 @@ public:
     int SaveLayersAndMsrs(const char* path);
     int LoadLayersAndMsrs(const char* path);
 
+    // ---- multi-picture work (ImageManagerMulti.cpp); each holds the lock of a manager
+    // only while it reads or writes that manager's display picture ----
+    // The display pictures of the listed managers (null ones and those without a picture
+    // skipped) added byte by byte, 255 where a sum exceeds it, saved to path in the format
+    // of its extension; a single picture is saved as it is. 1 saved; 0 with no picture or
+    // on failure; -1 when a picture's size differs from the first's (nothing is written).
+    int SumImages(const std::vector<CImageManager*>& managers, const std::string& path);
+    // Replaces the target's display picture by its version in the colour of params' first
+    // colour (see picture::ColourisePicture); source and committed pictures stay. TRUE done.
+    BOOL ColorizeWithDye(
+        const FluoCombineParams* params, CImageManager* target, BOOL strongestChannel);
+    // The first three files of the set averaged (picture::AverageExposures) and written to
+    // its output path in that path's format. 1 when every file loaded, the sizes matched
+    // and the result was written.
+    int AverageExposuresHdr(const ImageFileSet* set);
+    // The display picture := the source's display picture, or one of its colour planes as
+    // an 8-bit grey picture (channel 0 red, 1 green, 2 blue); zoom 1, stamps off. Source
+    // and committed pictures stay. 0 without a source picture or on failure (the display
+    // picture is then gone).
+    int CopyChannelFrom(CImageManager* source, std::uint8_t channel);
+    // destination := the display picture with its selection and alpha (emptied without a
+    // picture). FALSE only for a null destination.
+    BOOL CopyDisplayTo(CxImage* destination);
+
+    // ---- dye table (copies; passing the table or list itself changes nothing) ----
+    static void GetDyeTable(DyeTableMap& out);
+    static void GetDyeNameList(std::vector<std::string>& out);
+
+    // ---- print list and page (ImageManagerPrint.cpp; UI thread, no lock) ----
+    // Loads the file into a new record; FALSE without an extension or when it cannot be
+    // loaded. Sets no limit: the dialog stops at four.
+    BOOL AddToPrintList(const char* path);
+    // Empties the list and resets the options.
+    void ClearPrintList();
+    void SetPrintArea(const CxRect* area);
+    const PrintSettings& GetPrintSettings() const { return printSettings_; }
+    void SetPrintSettings(const PrintSettings& settings) { printSettings_ = settings; }
+    // Refits and lays out as pending, then paints the preview.
+    void DrawPrintPreview(QPainter* painter);
+    // Lays out and paints the page on the painter's device (a printer, a PDF, an image),
+    // whether or not a picture is open; a preview never painted is laid out first.
+    void PrintPage(QPainter* painter);
+
 private:
     struct AdjustmentValues
     {
@@ -335,7 +382,7 @@ private:
     // The ruler settings file, read by every engine when made and written when destroyed.
     void ReadRulerAttributes();
     void WriteRulerAttributes();
-    // The program-wide dye table; it belongs to the fluorescence code.
+    // The program-wide dye table, filled on the first construction.
     static void BuildDyeTable();
 
     // Drawing helpers (ImageManagerDraw.cpp).
@@ -344,6 +391,7 @@ private:
     void DrawCropTracker(QPainter& painter, QPoint offset) const;
     void DrawStampsAt(QPainter& painter, const CxRect& rect, int width, int height);
     bool PictureRectIn(int clientWidth, int clientHeight, CxRect& rect) const;
+    bool PictureHasAlpha() const;
     template <class Event>
     void ForwardMeasureMouse(QAbstractScrollArea* view, QPoint point, const Event& event);
     void FinishCropTrack(QAbstractScrollArea* view, bool accepted);
@@ -384,7 +432,6 @@ private:
     // The crop selection in picture pixels (top-down, right and bottom exclusive).
     std::optional<CxRect> cropSelection_;
     QColor background_ {0xBD, 0xBD, 0xBD};
-    QPointer<QWidget> lastDrawnView_;
     std::unique_ptr<CVlMeasureHolder> measure_;
     QPointer<QWidget> overlayWindow_;
     QPointer<QWidget> pictureView_;
@@ -399,4 +446,5 @@ private:
     BOOL showDate_ = 0;
     BOOL showTime_ = 0;
     std::string dataFolder_;
+    PrintSettings printSettings_;
 };

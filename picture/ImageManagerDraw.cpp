@@ -6,6 +6,7 @@
 #include "picture/CropTracker.h"
 #include "picture/MeasureHolder.h"
 #include "picture/ViewGeometry.h"
+#include "platform/ui/SystemFonts.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -130,6 +132,12 @@ bool CImageManager::PictureRectIn(int clientWidth, int clientHeight, CxRect& rec
     return true;
 }
 
+bool CImageManager::PictureHasAlpha() const
+{
+    std::lock_guard lock(pictureMutex_);
+    return display_ && display_->AlphaIsValid();
+}
+
 void CImageManager::DrawPicture(QPainter& painter, const CxRect& rect)
 {
     const CxRect visible = PaintableArea(painter);
@@ -144,8 +152,12 @@ void CImageManager::DrawPicture(QPainter& painter, const CxRect& rect)
         return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(
-        QRectF(part.x, part.y, part.width, part.height), SourceImage(*display_, part.source));
+    QImage source = SourceImage(*display_, part.source);
+    // Enlarged, the few visible pixels are worth turning into the painter's own format
+    // first: its scaling then takes the fast path.
+    if (part.width >= source.width() && source.format() != QImage::Format_ARGB32)
+        source = source.convertToFormat(QImage::Format_RGB32);
+    painter.drawImage(QRectF(part.x, part.y, part.width, part.height), source);
     painter.restore();
 }
 
@@ -167,17 +179,24 @@ void CImageManager::DrawView(QAbstractScrollArea* view, QPainter* painter)
 {
     if (!view || !painter)
         return;
-    lastDrawnView_ = view;
-    // The printed page is laid out by the print list, not here.
-    if (IsPrinting(*painter))
+    // Printing the view prints the page of the print list, picture or not.
+    if (IsPrinting(*painter)) {
+        PrintPage(painter);
         return;
+    }
     const QPoint scroll = ScrollOf(*view);
     const QSize client = view->viewport()->size();
     painter->save();
     painter->translate(-scroll);
-    painter->fillRect(QRect(scroll, client), background_);
     CxRect rect;
-    if (PictureRectIn(client.width(), client.height(), rect)) {
+    const bool hasPicture = PictureRectIn(client.width(), client.height(), rect);
+    // An opaque picture covers its rectangle: the background goes only around it.
+    QRegion background(QRect(scroll, client));
+    if (hasPicture && !PictureHasAlpha())
+        background -= QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    for (const QRect& part : background)
+        painter->fillRect(part, background_);
+    if (hasPicture) {
         DrawPicture(*painter, rect);
         DrawStamps(painter, &rect);
         imageRect_ = rect;
@@ -185,6 +204,14 @@ void CImageManager::DrawView(QAbstractScrollArea* view, QPainter* painter)
             DrawRulerCross(painter, &rect);
         if (measure_)
             DrawMeasurements(*painter, QPoint(rect.left, rect.top));
+        // The tracker frames the selected pixels wherever zoom and window put them now.
+        if (cropSelection_ && cropTracker_) {
+            const CxRect& s = *cropSelection_;
+            auto at
+                = [this](int origin, int pixels) { return origin + int(float(pixels) * zoom_); };
+            cropTracker_->State().Place({at(rect.left, s.left), at(rect.top, s.top),
+                at(rect.left, s.right), at(rect.top, s.bottom)});
+        }
         DrawCropTracker(*painter, QPoint());
     }
     painter->restore();
@@ -242,7 +269,7 @@ void CImageManager::DrawStampsAt(QPainter& painter, const CxRect& rect, int widt
         rect, width, height, zoom_, int(date.size()), int(time.size()), int(caption.size()));
 
     painter.save();
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(SystemFonts::ResolveFace(QStringLiteral("Arial")));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(layout.fontHeight);
     font.setWeight(QFont::Normal);
@@ -310,7 +337,7 @@ void CImageManager::DrawRulerCross(QPainter* painter, const CxRect* imageRect)
     const QString label = QString::asprintf("%s%.2f %s", std::string(unitLabel).c_str(),
         double(CVlMeasure::GetperPixelLength()) * 10.0,
         CVlMeasure::GetFathomType().toUtf8().constData());
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font(SystemFonts::ResolveFace(QStringLiteral("Arial")));
     font.setPixelSize(13);
     painter->setFont(font);
     painter->setPen(ToQColor(ruler_.pen.color));

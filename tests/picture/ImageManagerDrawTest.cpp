@@ -13,7 +13,6 @@
 #include <QAbstractScrollArea>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -117,17 +116,23 @@ int CountPixels(const QImage& image, const QRect& area, const std::function<bool
     return count;
 }
 
+// An engine showing `picture`, loaded from a file in `folder`, at zoom 1.
+Manager NewManagerWith(const TempFolder& folder, CxImage picture, const char* name = "picture.bmp")
+{
+    EXPECT_TRUE(picture.Save(folder.File(name), ImageFormat::Bmp));
+    Manager m(CImageManager::NewInstance());
+    m->SetRenderThreads(2);
+    EXPECT_EQ(m->LoadImage(folder.File(name).c_str(), true), 1);
+    m->ZoomActual();
+    return m;
+}
+
 class ImageManagerDrawTest : public ::testing::Test
 {
 protected:
     Manager NewManagerWith(CxImage picture, const char* name = "picture.bmp")
     {
-        EXPECT_TRUE(picture.Save(folder_.File(name), ImageFormat::Bmp));
-        Manager m(CImageManager::NewInstance());
-        m->SetRenderThreads(2);
-        EXPECT_EQ(m->LoadImage(folder_.File(name).c_str(), true), 1);
-        m->ZoomActual();
-        return m;
+        return ::NewManagerWith(folder_, std::move(picture), name);
     }
 
     TempFolder folder_;
@@ -219,6 +224,16 @@ TEST_F(ImageManagerDrawTest, RulerCrossTicksAndLabel)
 {
     Manager m = NewManagerWith(FlatPicture(200, 100, 128));
     TestView view(*m, 300, 200);
+    // The settings file may hold anything another run left: the test starts from, and
+    // leaves, the defaults.
+    const RulerAttribute defaults;
+    m->SetRulerAttribute(&defaults);
+    struct Restore
+    {
+        CImageManager& m;
+        const RulerAttribute& defaults;
+        ~Restore() { m.SetRulerAttribute(&defaults); }
+    } restore {*m, defaults};
     m->SetRulerVisible(true);
     const QRgb grey = qRgb(128, 128, 128);
 
@@ -372,6 +387,13 @@ TEST_F(ImageManagerDrawTest, CropRubberBandSelectsAndCropCutsToAMultipleOfFour)
     band({60, 60}, {161, 90});
     SaveShot(view.Render(), "crop-tracker");
     EXPECT_EQ(view.Render().pixel(59, 59), kBlack); // dotted frame's corner
+    // Zoomed, the frame stays on the same picture pixels: (20, 20) from (0, 0).
+    m->SetZoom(2.0f);
+    view.UpdateScrollSizes();
+    EXPECT_EQ(view.Render().pixel(19, 19), kBlack);
+    EXPECT_NE(view.Render().pixel(59, 59), kBlack);
+    m->ZoomActual();
+    view.UpdateScrollSizes();
     ASSERT_EQ(m->CropToSelection(), 1);
     m->GetImageSize(&w, &h);
     EXPECT_EQ(QSize(w, h), QSize(100, 30));
@@ -464,6 +486,7 @@ TEST(CropTrackState, HandlesResizeAndBoundsHold)
 
     // Dragged across the opposite corner: the rectangle is normalised at the end.
     state.Begin({73, 63}, bounds);
+    state.Move({40, 40});
     ASSERT_TRUE(state.End({3, 3}));
     EXPECT_EQ(state.Rect(), (TrackerRect {0, 0, 10, 10}));
 
@@ -477,24 +500,15 @@ TEST(CropTrackState, HandlesResizeAndBoundsHold)
 
 // ---------------------------------------------------------------- measurements
 
-class ImageManagerMeasureDrawTest : public ImageManagerDrawTest
+class ImageManagerMeasureDrawTest : public MeasureFacadeTest
 {
 protected:
-    void SetUp() override
+    Manager NewManagerWith(CxImage picture, const char* name = "picture.bmp")
     {
-        ASSERT_TRUE(dataDir_.isValid());
-        CVlMeasure::SetDataFolder(dataDir_.path());
-        CVlMeasure::SetPrompts(&prompts_);
-        CVlMeasure::SetKeepItem(1);
-    }
-    void TearDown() override
-    {
-        CVlMeasure::SetDataFolder(QString());
-        CVlMeasure::SetKeepItem(0);
+        return ::NewManagerWith(folder_, std::move(picture), name);
     }
 
-    QTemporaryDir dataDir_;
-    ScriptedPrompts prompts_;
+    TempFolder folder_;
 };
 
 TEST_F(ImageManagerMeasureDrawTest, MouseReachesTheLibraryInPicturePixels)
