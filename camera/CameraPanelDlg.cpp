@@ -1,7 +1,6 @@
 // The main camera control panel.
 #include "camera/CameraPanelDlg.h"
 
-#include "camera/CameraText.h"
 #include "camera/ExposureScale.h"
 #include "controls/AreaSelectDlg.h"
 #include "controls/SkinBitmap.h"
@@ -14,6 +13,7 @@
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ResourceFiles.h"
 #include "platform/ui/SystemFonts.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
@@ -220,7 +220,7 @@ void CCameraPanelDlg::BuildControls()
         ButtonBehaviour::PushButton, kWideButtonSkin);
 
     // Never shown: their state and actions serve the other windows.
-    button(IDC_PLAY, CameraText(IDS_PLAY), {8, 192, 69, 19}, ButtonBehaviour::PushButton,
+    button(IDC_PLAY, LoadString(IDS_PLAY), {8, 192, 69, 19}, ButtonBehaviour::PushButton,
         kPlayStoppedSkin)
         ->hide();
     button(IDC_FLIP_H, QString(), {8, 192, 14, 14}, ButtonBehaviour::CheckBox, kCheckSkin)->hide();
@@ -318,7 +318,7 @@ bool CCameraPanelDlg::StartCamera()
         return false;
     }
     VlxCameraParameterInit();
-    SetPlayCaption(CameraText(IDS_STOP));
+    SetPlayCaption(LoadString(IDS_STOP));
     SetPlayLook(true);
 
     ILiveOverlayDlg& overlay = services_.LiveOverlay();
@@ -332,9 +332,9 @@ bool CCameraPanelDlg::StartCamera()
     services_.CapturePage().ReloadCameraPanels();
     Repaint(PageWidget());
     services_.CaptureSave().UpdateCameraState();
-    services_.CaptureSave().SetPlayCaption(CameraText(IDS_STOP));
+    services_.CaptureSave().SetPlayCaption(LoadString(IDS_STOP));
     services_.FrameRateBar().UpdateCameraState();
-    services_.FrameRateBar().SetPlayCaption(CameraText(IDS_STOP));
+    services_.FrameRateBar().SetPlayCaption(LoadString(IDS_STOP));
     services_.LiveToolBar().UpdateFlipChecks();
 
     OpenMeasurementCanvas();
@@ -386,15 +386,15 @@ bool CCameraPanelDlg::TryStop()
 
 void CCameraPanelDlg::FinishStop()
 {
-    SetPlayCaption(CameraText(IDS_PLAY));
+    SetPlayCaption(LoadString(IDS_PLAY));
     if (cropped_)
         Restore();
     UpdateControlRanges();
     services_.CapturePage().ReloadCameraPanels();
     services_.CaptureSave().UpdateCameraState();
-    services_.CaptureSave().SetPlayCaption(CameraText(IDS_PLAY));
+    services_.CaptureSave().SetPlayCaption(LoadString(IDS_PLAY));
     services_.FrameRateBar().UpdateCameraState();
-    services_.FrameRateBar().SetPlayCaption(CameraText(IDS_PLAY));
+    services_.FrameRateBar().SetPlayCaption(LoadString(IDS_PLAY));
     services_.LiveToolBar().UpdateFlipChecks();
     SetShown(services_.FrameRateBar().GetWidget(), true);
     SetShown(services_.CaptureProgress().GetWidget(), false);
@@ -479,7 +479,7 @@ void CCameraPanelDlg::EndCaptureRun()
 
 void CCameraPanelDlg::FinishRelease(bool unplugged)
 {
-    SetPlayCaption(CameraText(IDS_PLAY));
+    SetPlayCaption(LoadString(IDS_PLAY));
     PostMessage(services_.FrameRateBar().GetHandle(), WM_CAMERA_STOPPED, 0, 0);
     EndCaptureRun();
     // The camera is stopped now; a Play retry left from an earlier busy stop must not
@@ -550,7 +550,7 @@ void CCameraPanelDlg::RefreshValues()
     Button(IDC_FLIP_V).SetCheck(current.flipV != 0);
     if (record.gainFamily == 3)
         Button(IDC_WHITE_BALANCE)
-            .setText(CameraText(current.wbMode != 0 ? IDS_MANUAL_WB : IDS_AUTO_WB));
+            .setText(LoadString(current.wbMode != 0 ? IDS_MANUAL_WB : IDS_AUTO_WB));
 }
 
 void CCameraPanelDlg::SelectIndex(CSkinComboBox& list, int index)

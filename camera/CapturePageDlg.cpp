@@ -2,7 +2,6 @@
 #include "camera/CapturePageDlg.h"
 
 #include "camera/CameraPanelDlg.h"
-#include "camera/CameraText.h"
 #include "camera/CaptureNotices.h"
 #include "camera/CapturePageLayout.h"
 #include "camera/SliderScrollAction.h"
@@ -10,6 +9,7 @@
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/ui/ResourceFiles.h"
 #include "platform/ui/ShellOpen.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
@@ -102,7 +102,7 @@ void CCapturePageDlg::CreateSections()
     for (int i = 0; i < kSectionCount; ++i) {
         auto* header = new CPanelHeaderDlg(this);
         header->SetPanelId(i);
-        header->SetTitle(CameraText(kSectionTitles[std::size_t(i)]));
+        header->SetTitle(LoadString(kSectionTitles[std::size_t(i)]));
         header->show();
         sections_.push_back(header);
     }
@@ -390,6 +390,6 @@ void CCapturePageDlg::mousePressEvent(QMouseEvent* event)
     // The logo links to the maker's site; only a web address is ever opened.
     if (event->button() == Qt::LeftButton && logo_->isVisible()
         && logo_->geometry().contains(event->position().toPoint()))
-        ShellOpenWebPage(CameraText(IDS_WEB_SITE));
+        ShellOpenWebPage(LoadString(IDS_WEB_SITE));
     CSkinnedPanel::mousePressEvent(event);
 }
