@@ -118,6 +118,9 @@ void CHarrowbyApp::InstallCommands()
     QObject::connect(open, &QShortcut::activated, frame_.get(), [this] { OnFileOpen(); });
     auto* fresh = new QShortcut(QKeySequence::New, frame_.get());
     QObject::connect(fresh, &QShortcut::activated, frame_.get(), [this] { OnFileNew(); });
+    auto* print = new QShortcut(QKeySequence::Print, frame_.get());
+    QObject::connect(print, &QShortcut::activated, frame_.get(),
+        [this] { frame_->PictureView().OnFilePrint(); });
 }
 
 void CHarrowbyApp::OnFileOpen()

@@ -12,6 +12,9 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -199,6 +202,35 @@ void CHarrowbyView::OnLButtonUp(Qt::MouseButtons, QPoint point)
         return;
     engine_.MeasureLButtonUp(this, point);
     services_.MeasureToolBar().SyncToolChecks();
+}
+
+void CHarrowbyView::PrintTo(QPrinter& printer)
+{
+    QPainter painter(&printer);
+    if (painter.isActive())
+        engine_.DrawView(this, &painter);
+}
+
+void CHarrowbyView::OnFilePrint()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer);
+}
+
+void CHarrowbyView::OnFilePrintDirect()
+{
+    QPrinter printer;
+    PrintTo(printer);
+}
+
+void CHarrowbyView::OnFilePrintPreview()
+{
+    QPrintPreviewDialog preview(this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+        [this](QPrinter* printer) { PrintTo(*printer); });
+    preview.exec();
 }
 
 void CHarrowbyView::OnCropCommand()

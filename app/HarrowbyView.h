@@ -12,6 +12,7 @@
 
 class CImageManager;
 class CSkinMenu;
+class QPrinter;
 class Services;
 
 class CHarrowbyView : public QAbstractScrollArea, public MessageWindow, public IHarrowbyView
@@ -43,6 +44,13 @@ public:
     void OnMouseMove(Qt::MouseButtons buttons, QPoint point) override;
     void OnLButtonDblClk(Qt::MouseButtons buttons, QPoint point) override;
     void OnLButtonUp(Qt::MouseButtons buttons, QPoint point) override;
+
+    // Printing: with the print dialog, straight to the printer, or into the preview.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    // Draws on the printer's pages, as the view draws on the screen.
+    void PrintTo(QPrinter& printer);
 
     // The menu's "Crop": crops to the selection and ends crop mode.
     void OnCropCommand();

@@ -11,6 +11,7 @@
 #include "app/TitleBarDlg.h"
 #include "browse/BrowseToolBarDlg.h"
 #include "browse/ThumbnailStripDlg.h"
+#include "camera/LiveVideoDlg.h"
 #include "controls/FixedSplitterWnd.h"
 #include "controls/SkinComboBox.h"
 #include "controls/SkinEdit.h"
@@ -101,6 +102,10 @@ CMainFrame::CMainFrame(
 
 CMainFrame::~CMainFrame()
 {
+    // A frame that goes without its close (the program told to quit) still stops the
+    // manager before the live window it draws into is gone.
+    if (!closeComplete_)
+        options_.managerUninitialize();
     printLayout_.reset();
     if (listener_) {
         listener_->UnregisterCameraListen();
@@ -197,6 +202,9 @@ void CMainFrame::OnCreate()
 
 void CMainFrame::CreateFloatingWindows()
 {
+    // Each binds itself to its role.
+    new CLiveVideoDlg(engine_, services_, this);
+
     // The live picture, its overlay and tool bar, the comparison pane and the multi-picture
     // container float over the picture area, above the splitters.
     for (QWidget* window : {services_.LiveVideo().GetWidget(), services_.LiveOverlay().GetWidget(),

@@ -4,6 +4,8 @@
 #include "app/HarrowbyDoc.h"
 #include "app/SkinnedPage.h"
 #include "browse/BrowsePageDlg.h"
+#include "camera/CameraPanelDlg.h" // the page header hands out its panel
+#include "camera/CapturePageDlg.h"
 #include "controls/SkinTabCtrl.h"
 #include "picture/ImageManager.h"
 #include "platform/ui/ResourceFiles.h"
@@ -37,7 +39,7 @@ CManageView::CManageView(CImageManager& engine, Services& services, CHarrowbyDoc
     tabs_->addTab(LoadString(IDS_TAB_BROWSE));
     tabs_->addTab(LoadString(IDS_TAB_IMAGE));
 
-    pages_[kCaptureTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
+    pages_[kCaptureTab] = new CCapturePageDlg(engine_, services_, this);
     if (browsePage) {
         auto* page = new CBrowsePageDlg(engine_, services_, this);
         services_.BindBrowsePage(page);

@@ -77,6 +77,7 @@ CTitleBarDlg::CTitleBarDlg(Services& services, QWidget* frame)
     name_->SetBitmaps(368, 367);
     name_->SetClickFocus(1, nullptr);
     name_->setReadOnly(true);
+    name_->setAlignment(Qt::AlignCenter);
     name_->hide();
 
     minimise_ = MakeButton(this, IDC_MINIMISE, {}, QRect(0, 0, 14, 14));

@@ -91,6 +91,12 @@ inline constexpr std::uint32_t IDS_CLOSE_STILL_BUSY = 50003;
 // Browsing.
 inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
 
+// Section titles of the Capture page that had no id of their own.
+inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
+inline constexpr std::uint32_t IDS_SECTION_EXPOSURE_CONTROL = 50101;
+inline constexpr std::uint32_t IDS_SECTION_TEMPERATURE = 50102;
+inline constexpr std::uint32_t IDS_SECTION_PARAMETER = 50103;
+
 // Every string id above, so a test can prove each one has its text.
 inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDR_MAINFRAME,
@@ -168,6 +174,10 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_LISTEN_UNREGISTER_FAILED,
     IDS_ABOUT_VERSION,
     IDS_CLOSE_STILL_BUSY,
+    IDS_SECTION_MAIN_CONTROL,
+    IDS_SECTION_EXPOSURE_CONTROL,
+    IDS_SECTION_TEMPERATURE,
+    IDS_SECTION_PARAMETER,
     IDS_TRASH_FAILED,
 });
 

@@ -14,6 +14,7 @@
 #include "controls/SkinEdit.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TickClock.h"
 #include "resources/MessageIds.h"
@@ -48,7 +49,6 @@ protected:
     {
         VlxSimReset({cameras, false, true, {}});
         browse_.BindTo(services_);
-        services_.BindCameraPanel(&cameraPanel_);
         services_.BindCaptureSave(&panels_);
         services_.BindFrameRateBar(&panels_);
         services_.BindImagePage(&panels_);
@@ -71,7 +71,8 @@ protected:
             VlxCameraMgrUninitialize();
         };
         frame_ = std::make_unique<CMainFrame>(engine_, services_, *document_, options);
-        // The live windows of the camera side, as children of the frame.
+        // In place of the camera panel and the live windows of the camera side.
+        services_.BindCameraPanel(&cameraPanel_);
         live_ = new FakeLiveVideo(log_, frame_.get());
         overlay_ = new FakeLiveOverlay(log_, frame_.get());
         toolBar_ = new FakeLiveToolBar(log_, frame_.get());

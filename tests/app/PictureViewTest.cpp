@@ -6,7 +6,9 @@
 #include "picture/ImageManager.h"
 #include "support/WidgetTestSupport.h"
 
+#include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -121,6 +123,25 @@ TEST_F(PictureViewTest, DestroyingTheViewDuringARenderWaitsForItWithoutDeadlock)
     // The notice the render posted to the dead view is dropped.
     Pump();
     EXPECT_EQ(Updates(), 0);
+}
+
+TEST_F(PictureViewTest, PrintingPutsThePrintListsPageOnThePrinter)
+{
+    CHarrowbyView::Options options;
+    options.startWorker = false;
+    CHarrowbyView view(engine_, services_, options, nullptr);
+    ASSERT_EQ(engine_.AddToPrintList(path_.c_str()), 1);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = folder_.filePath(QStringLiteral("page.pdf"));
+    printer.setOutputFileName(pdf);
+    view.PrintTo(printer);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(content.startsWith("%PDF"));
+    // The page carries the picture: an image object, not just an empty page.
+    EXPECT_TRUE(content.contains("/Image")) << content.size();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/RestartListener.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"
@@ -52,7 +53,6 @@ protected:
     CImageManager engine_;
     CallLog log_;
     FakeBrowsePanels browse_ {log_};
-    FakeCameraPanel cameraPanel_ {log_};
 };
 
 TEST_F(StartupTest, WithoutACameraTheTitleComesFirstThenNoCameraAndNoPlay)
@@ -60,7 +60,6 @@ TEST_F(StartupTest, WithoutACameraTheTitleComesFirstThenNoCameraAndNoPlay)
     VlxSimReset({"none", false, true, {}});
     CHarrowbyApp app(Options());
     browse_.BindTo(app.GetServices());
-    app.GetServices().BindCameraPanel(&cameraPanel_);
     std::vector<QString> messages;
     QString titleWhenTold;
     bool shownWhenTold = false;
@@ -74,9 +73,9 @@ TEST_F(StartupTest, WithoutACameraTheTitleComesFirstThenNoCameraAndNoPlay)
     EXPECT_EQ(messages, std::vector<QString> {QStringLiteral("No Camera!")});
     EXPECT_EQ(titleWhenTold, QStringLiteral("Quillmoor"));
     EXPECT_TRUE(shownWhenTold);
-    EXPECT_EQ(CountOf(log_, "CameraPanel.TogglePlay"), 0);
     CameraMgrParameter record;
     VlxCameraGetMgrParameter(&record);
+    EXPECT_NE(record.stopped, 0);
     EXPECT_EQ(CountOf(log_, "Browse.LoadFolder(" + record.captureConfig.folder + ")"), 1);
     EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Varrek"));
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Quillmoor"));
@@ -87,7 +86,6 @@ TEST_F(StartupTest, WithACameraPlayIsPressedExactlyOnce)
     VlxSimReset({"colour", false, true, {}});
     CHarrowbyApp app(Options());
     browse_.BindTo(app.GetServices());
-    app.GetServices().BindCameraPanel(&cameraPanel_);
     int messages = 0;
     ScopedMessageBoxSink sink([&](const QString&, UINT) {
         ++messages;
@@ -95,12 +93,17 @@ TEST_F(StartupTest, WithACameraPlayIsPressedExactlyOnce)
     });
     ASSERT_EQ(app.InitInstance({QStringLiteral("quillmoor")}), 1);
     EXPECT_EQ(messages, 0);
-    EXPECT_EQ(CountOf(log_, "CameraPanel.TogglePlay"), 1);
+    // One press starts the camera; a second would have stopped it again.
     CameraMgrParameter record;
     VlxCameraGetMgrParameter(&record);
-    const long listed = PositionOf(log_, "Browse.LoadFolder(" + record.captureConfig.folder + ")");
-    EXPECT_GE(listed, 0);
-    EXPECT_LT(listed, PositionOf(log_, "CameraPanel.TogglePlay"));
+    EXPECT_EQ(record.stopped, 0);
+    EXPECT_EQ(CountOf(log_, "Browse.LoadFolder(" + record.captureConfig.folder + ")"), 1);
+    // The live picture goes to the live-video window the frame made.
+    CameraFrameSink* target = nullptr;
+    VlxCameraGetDrawHDC(&target);
+    EXPECT_NE(target, nullptr);
+    EXPECT_EQ(target, app.GetServices().LiveVideo().GetDrawTarget());
+    app.ExitInstance();
 }
 
 TEST_F(StartupTest, AFileOnTheCommandLineThatCannotBeOpenedEndsTheStart)
