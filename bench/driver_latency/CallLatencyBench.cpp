@@ -1,0 +1,165 @@
+// The worst wait of a host's thread in HdDeviceCount, and in a call on the busy camera, while
+// other threads grab and decode frames or switch automatic exposure, as a host does. The
+// simulated camera streams 1920 x 1080 frames from its own thread and every wait the library
+// makes is real.
+#include "Ostrelin.h"
+
+#include "driver/platform/NamedMutex.h"
+#include "driver/platform/SimulatedUsbCamera.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using ostrelin::platform::PlugSimulatedCamera;
+using ostrelin::platform::SimulatedCameraOptions;
+using ostrelin::platform::StreamingMode;
+
+constexpr const char* kName = "Sorrelwick HD";
+
+// A folder for the configuration and lock files of one run, removed again.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        std::string pattern
+            = (std::filesystem::temp_directory_path() / "ostrelin-latency-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        path_ = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The camera plugged in, set up and running for one benchmark run.
+class RunningCamera
+{
+public:
+    RunningCamera()
+    {
+        ostrelin::platform::SetNamedMutexFolder(folder_.Path());
+        SimulatedCameraOptions options;
+        options.streaming = StreamingMode::Thread;
+        camera_ = PlugSimulatedCamera(options);
+        HdInitDevice((folder_.Path() / "cam").c_str());
+        HdResumeDevice(kName);
+    }
+    ~RunningCamera()
+    {
+        HdSuspendDevice(kName);
+        HdExitDevice();
+        ostrelin::platform::UnplugSimulatedCamera(camera_->DevicePath());
+        ostrelin::platform::SetNamedMutexFolder({});
+    }
+    RunningCamera(const RunningCamera&) = delete;
+    RunningCamera& operator=(const RunningCamera&) = delete;
+
+private:
+    ScratchFolder folder_;
+    std::shared_ptr<ostrelin::platform::SimulatedUsbCamera> camera_;
+};
+
+// Takes frames and decodes them as fast as they come.
+void GrabAndDecode(std::stop_token stop)
+{
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(HdRecvMemSize(kName)));
+    std::vector<std::uint8_t> image(512 + 1920 * 1080 * 3 + 4128);
+    auto* rawHeader = reinterpret_cast<HdImageHeader*>(raw.data());
+    auto* imageHeader = reinterpret_cast<HdImageHeader*>(image.data());
+    while (!stop.stop_requested()) {
+        if (HdGetRawData(rawHeader, static_cast<int>(raw.size()), kName) == 0)
+            HdDecodeRaw2Image(rawHeader, imageHeader, kName);
+    }
+}
+
+// Switches automatic exposure on and off without pause.
+void ToggleAutoExposure(std::stop_token stop)
+{
+    bool on = true;
+    while (!stop.stop_requested()) {
+        HdSetAutoExposure(on, kName);
+        on = !on;
+    }
+}
+
+enum Load
+{
+    kIdle = 0,
+    kGrabbing = 1,
+    kAutoExposure = 2,
+    kBoth = 3,
+};
+
+// Every call timed on its own; the worst and how many waited longer than 1 and 5 ms.
+void Measure(benchmark::State& state, const std::function<void()>& call)
+{
+    const auto load = static_cast<Load>(state.range(0));
+    RunningCamera camera;
+    std::vector<std::jthread> loads;
+    if (load & kGrabbing)
+        loads.emplace_back(GrabAndDecode);
+    if (load & kAutoExposure)
+        loads.emplace_back(ToggleAutoExposure);
+
+    Clock::duration worst {};
+    std::int64_t over1 = 0;
+    std::int64_t over5 = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        call();
+        const auto waited = Clock::now() - start;
+        worst = std::max(worst, waited);
+        over1 += waited > std::chrono::milliseconds(1);
+        over5 += waited > std::chrono::milliseconds(5);
+    }
+    loads.clear();
+    state.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
+    state.counters["over_1ms"] = static_cast<double>(over1);
+    state.counters["over_5ms"] = static_cast<double>(over5);
+}
+
+void BM_DeviceCount(benchmark::State& state)
+{
+    Measure(state, [] { benchmark::DoNotOptimize(HdDeviceCount()); });
+}
+
+// A getter on the camera the other threads keep busy.
+void BM_GetExposureOfTheBusyCamera(benchmark::State& state)
+{
+    Measure(state, [] { benchmark::DoNotOptimize(HdGetExposure(kName)); });
+}
+
+void Loads(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("load")->Arg(kIdle)->Arg(kGrabbing)->Arg(kAutoExposure)->Arg(kBoth);
+    benchmark->MinTime(5.0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_DeviceCount)->Apply(Loads);
+BENCHMARK(BM_GetExposureOfTheBusyCamera)->Apply(Loads);
+
+} // namespace
+
+BENCHMARK_MAIN();
