@@ -37,7 +37,7 @@ struct SensorAccessFailure
 class BridgeConnection
 {
 public:
-    static constexpr const char* kMutexName = "Empia VideoClass HidClass Library";
+    static constexpr const char* kMutexName = "Bridge VideoClass HidClass Library";
     static constexpr std::chrono::milliseconds kLockTimeout {1000};
     static constexpr std::uint8_t kSensorAddress = 0xBA;
     static constexpr std::uint8_t kEepromAddress = 0xA0;
