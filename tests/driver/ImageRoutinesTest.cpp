@@ -1,13 +1,18 @@
 // Flip, crop, resize, shift, histogram, channel means, flat field and cell intensity.
+#include "image/ImageBuffer.h"
 #include "image/ImageGeometry.h"
 #include "image/ImagePixelOperations.h"
 #include "image/ImageStatistics.h"
+#include "image/LookupTables.h"
 
 #include "HostImage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <functional>
 #include <numeric>
 
 namespace ostrelin {
@@ -351,6 +356,96 @@ TEST(MeasureCellIntensity, RefusesDecodedImagesAndOtherDepths)
     HostImage narrow(1, 4, 1, 8); // no whole cell: means stay 0 rather than 0 / 0
     EXPECT_EQ(0, MeasureCellIntensity(*narrow.header(), result));
     EXPECT_EQ(0, result.average);
+}
+
+// Every routine that takes a position or a size meets values near INT_MAX and INT_MIN:
+// each refuses them or clamps them, and none computes a sum that overflows.
+TEST(ImageRoutines, SizesNearIntMaxAreRefusedOrClamped)
+{
+    constexpr int kMax = INT_MAX;
+    constexpr int kMin = INT_MIN;
+    HostImage image(16, 12, 3, 8);
+    std::iota(image.pixels(), image.pixels() + 16 * 12 * 3, 0);
+    const std::vector<uint8_t> before = image.buffer;
+    std::array<uint8_t, 256> table {};
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> holds;
+    };
+    const Case cases[] = {
+        {"crop to the edge from x 4",
+            [&] {
+                CropImage(*image.header(), 4, 0, 0x7FFFFFFC, 4);
+                return image.buffer == before;
+            }},
+        {"crop from INT_MAX",
+            [&] {
+                CropImage(*image.header(), kMax, kMax, 4, 4);
+                return image.buffer == before;
+            }},
+        {"crop of INT_MIN size",
+            [&] {
+                CropImage(*image.header(), 0, 0, kMin, kMin);
+                return image.buffer == before;
+            }},
+        {"stride of INT_MAX pixels", [] { return ImageStride(kMax, 3, 16) == -1; }},
+        {"stride of INT_MAX channels", [] { return ImageStride(1, kMax, 16) == -1; }},
+        {"stride of INT_MAX bits", [] { return ImageStride(1, 1, kMax) == -1; }},
+        {"buffer of INT_MAX rows", [] { return DecodedImageBufferSize(4, kMax, 3, 8, 512) == 0; }},
+        {"buffer of INT_MAX head",
+            [] {
+                return DecodedImageBufferSize(4, 4, 3, 8, kMax) == std::size_t {kMax} + 48 + 4128;
+            }},
+        {"image of INT_MAX x INT_MAX",
+            [] { return CreateImage(kMax, kMax, 8, 3, 48, 0) == nullptr; }},
+        {"image of INT_MIN rows", [] { return CreateImage(4, kMin, 8, 3, 48, 0) == nullptr; }},
+        {"header of INT_MAX rows",
+            [] {
+                HdImageHeader header {};
+                return !InitImageHeader(header, 4, kMax, 3, 8, 48, nullptr, 0, 0);
+            }},
+        {"header of INT_MAX head",
+            [] {
+                HdImageHeader header {};
+                return !InitImageHeader(header, 4, 4, 3, 8, kMax, nullptr, 0, 0);
+            }},
+        {"levels from INT_MIN to INT_MAX",
+            [&] {
+                MakeStretchLut(kMin, kMax, table);
+                return table[0] == 0 && table[128] == 127 && table[255] == 254;
+            }},
+        {"levels from INT_MAX",
+            [&] {
+                MakeStretchLut(kMax, kMax, table);
+                return std::all_of(table.begin(), table.end(), [](uint8_t v) { return v == 0; });
+            }},
+        {"gamma INT_MAX",
+            [&] {
+                MakeGammaLut(kMax, table);
+                return table[255] >= 254 && table[1] >= 254;
+            }},
+        {"gamma INT_MIN",
+            [&] {
+                MakeGammaLut(kMin, table);
+                return table[0] == 0 && table[128] == 0 && table[255] >= 254;
+            }},
+        {"shift by INT_MAX", [&] { return ShiftImageBits(*image.header(), kMax) == -2; }},
+        {"shift by INT_MIN", [&] { return ShiftImageBits(*image.header(), kMin) == -2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.holds());
+    }
+    EXPECT_EQ(before, image.buffer);
+
+    // The edge-clamped crop of the cell measurement works on the same rectangle as the
+    // exact one: crop never refuses a rectangle that ends at the image's edge.
+    CropImage(*image.header(), 4, 0, 12, 4);
+    EXPECT_EQ(12, image.header()->width);
+    EXPECT_EQ(4, image.header()->height);
+    EXPECT_EQ(12, image.pixels()[0]);
 }
 
 } // namespace
