@@ -128,9 +128,13 @@ int CHdCamera::IsDevicePath(const std::string& path) const
     return !key.empty() && key == DeviceInstanceKey(devicePath_) ? 0 : HD_UNSUPPORTED;
 }
 
+// The waits let the sensor and the capture settle; the host's other calls on this camera
+// need not wait with them.
 int CHdCamera::Wait(int milliseconds)
 {
-    platform::LockClock::Current().SleepFor(std::chrono::milliseconds(milliseconds));
+    CallLock().ReleasedDuring([milliseconds] {
+        platform::LockClock::Current().SleepFor(std::chrono::milliseconds(milliseconds));
+    });
     return 0;
 }
 

@@ -21,14 +21,16 @@ const HdGuid* HdDeviceGUID(void)
 
 const char* HdDeviceChange(const char* path, bool arrived)
 {
-    return WithManager([&](CDeviceManager& m) -> const char* {
-        return path ? m.DeviceChange(path, arrived) : nullptr;
-    });
+    if (!path) {
+        WithManager([](CDeviceManager&) { return 0; });
+        return nullptr;
+    }
+    return CDeviceManager::DeviceChange(path, arrived);
 }
 
 int HdInitDevice(const char* prefix)
 {
-    return WithManager([&](CDeviceManager& m) { return m.InitDevice(prefix ? prefix : ""); });
+    return CDeviceManager::InitDevice(prefix ? prefix : "");
 }
 
 void HdExitDevice(void)
