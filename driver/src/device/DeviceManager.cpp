@@ -8,6 +8,7 @@
 #include "imagefile/ImageWriterRegistry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -31,6 +32,10 @@ std::unique_ptr<CDeviceManager>& Instance()
     static std::unique_ptr<CDeviceManager> instance;
     return instance;
 }
+
+// The number of registered devices, -1 while no manager exists: written with the manager's
+// lock held, read without it, so counting never waits even for a look-up.
+std::atomic<int> publishedCount {-1};
 
 // The name of the device the last removal took away (written under the change lock). It
 // outlives the manager, so a host may read it after a shut-down that followed the removal.
@@ -96,9 +101,28 @@ std::mutex& CDeviceManager::ChangeLock()
 CDeviceManager& CDeviceManager::GetInstance()
 {
     auto& instance = Instance();
-    if (!instance)
+    if (!instance) {
         instance = std::make_unique<CDeviceManager>(&CDeviceManager::CreateCamera);
+        publishedCount = 0;
+    }
     return *instance;
+}
+
+void CDeviceManager::EnsureInstance()
+{
+    if (publishedCount >= 0)
+        return;
+    std::lock_guard lock(Lock());
+    GetInstance();
+}
+
+int CDeviceManager::PublishedDeviceCount()
+{
+    const int count = publishedCount;
+    if (count >= 0)
+        return count;
+    std::lock_guard lock(Lock());
+    return GetInstance().DeviceCount();
 }
 
 CDeviceManager::DevicePointer CDeviceManager::FindDevice(const char* name, std::string* prefix)
@@ -146,6 +170,7 @@ void CDeviceManager::ExitDevice()
         std::lock_guard lock(Lock());
         manager = &GetInstance();
         devices.swap(manager->devices_);
+        publishedCount = 0;
     }
     for (auto& [name, device] : devices)
         manager->LetGo(*device);
@@ -153,6 +178,7 @@ void CDeviceManager::ExitDevice()
     devices.clear();
     std::lock_guard lock(Lock());
     Instance().reset();
+    publishedCount = -1;
 }
 
 std::unique_ptr<ICameraDevice> CDeviceManager::CreateCamera(int productId, int vendorId)
@@ -205,6 +231,7 @@ const char* CDeviceManager::OnDeviceArrival(const std::string& givenPath)
         if (auto old = devices_.find(name); old != devices_.end()) {
             replaced = std::move(old->second);
             devices_.erase(old);
+            publishedCount = DeviceCount();
         }
     }
     if (replaced)
@@ -212,6 +239,7 @@ const char* CDeviceManager::OnDeviceArrival(const std::string& givenPath)
     device->LoadConfiguration(device->GetCurrentConfiguration(prefix_), prefix_);
     std::lock_guard lock(Lock());
     devices_.insert_or_assign(name, std::move(device));
+    publishedCount = DeviceCount();
     return KeptName(name);
 }
 
@@ -241,6 +269,7 @@ const char* CDeviceManager::OnDeviceRemoval(const std::string& givenPath)
         removalName[length] = '\0';
         removed = std::move(found->second);
         devices_.erase(found);
+        publishedCount = DeviceCount();
     }
     LetGo(*removed);
     return removalName;

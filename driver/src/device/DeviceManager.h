@@ -4,7 +4,8 @@
 // Threads: the host may call any export from any thread. Lock() guards the singleton, its
 // device map and its prefix, and is held only to look a device up or to change the map,
 // never while a device works or waits; so the exports that touch no device (count, names,
-// version, interface class) never wait for a device's work. Each device has a lock of its
+// version, interface class) never wait for a device's work, and once the manager exists the
+// count, the version and the interface class take no lock at all. Each device has a lock of its
 // own (ICameraDevice::CallLock) that every call on it holds. Set-up, hot-plug and shut-down
 // work on devices between their changes of the map and are serialised by ChangeLock().
 // The map holds devices by shared pointer, so a call that found a device finishes on it
@@ -39,6 +40,9 @@ public:
     static std::mutex& ChangeLock();
     // The singleton, created on first use. Call with Lock() held.
     static CDeviceManager& GetInstance();
+    // Create the singleton when there is none; once it exists, neither takes a lock.
+    static void EnsureInstance();
+    static int PublishedDeviceCount();
 
     // The device registered under the name, or null (a null name included); the manager
     // exists afterwards either way. `prefix`, when given, receives the configuration prefix.

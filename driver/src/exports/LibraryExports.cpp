@@ -15,14 +15,14 @@ constexpr HdGuid kVideoInterfaceClass {
 
 const HdGuid* HdDeviceGUID(void)
 {
-    WithManager([](CDeviceManager&) { return 0; });
+    CDeviceManager::EnsureInstance();
     return &kVideoInterfaceClass;
 }
 
 const char* HdDeviceChange(const char* path, bool arrived)
 {
     if (!path) {
-        WithManager([](CDeviceManager&) { return 0; });
+        CDeviceManager::EnsureInstance();
         return nullptr;
     }
     return CDeviceManager::DeviceChange(path, arrived);
@@ -40,7 +40,7 @@ void HdExitDevice(void)
 
 int HdDeviceCount(void)
 {
-    return WithManager([](CDeviceManager& m) { return m.DeviceCount(); });
+    return CDeviceManager::PublishedDeviceCount();
 }
 
 const char* HdDeviceName(int index)
@@ -50,7 +50,7 @@ const char* HdDeviceName(int index)
 
 const char* HdVersionInf(int which)
 {
-    WithManager([](CDeviceManager&) { return 0; });
+    CDeviceManager::EnsureInstance();
     switch (which) {
     case 1:
         return "2013/9/25";
