@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -112,7 +113,25 @@ enum Load
     kBoth = 3,
 };
 
-// Every call timed on its own; the worst and how many waited longer than 1 and 5 ms.
+// The calling thread's context switches so far: voluntary ones (it blocked, on a lock or a
+// sleep) and involuntary ones (the scheduler gave its core to another thread).
+struct Switches
+{
+    long blocked = 0;
+    long preempted = 0;
+};
+
+Switches ThreadSwitches()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
+// Every call timed on its own: the worst, how many waited longer than 1 and 5 ms, how many
+// blocked, and the worst of the calls the scheduler did not interrupt. On a machine whose
+// cores are all busy a preempted call can wait tens of milliseconds whatever the library
+// does; a call that blocked waited for the library.
 void Measure(benchmark::State& state, const std::function<void()>& call)
 {
     const auto load = static_cast<Load>(state.range(0));
@@ -124,20 +143,31 @@ void Measure(benchmark::State& state, const std::function<void()>& call)
         loads.emplace_back(ToggleAutoExposure);
 
     Clock::duration worst {};
+    Clock::duration worstUninterrupted {};
     std::int64_t over1 = 0;
     std::int64_t over5 = 0;
+    std::int64_t blocked = 0;
     for (auto _ : state) {
+        const Switches before = ThreadSwitches();
         const auto start = Clock::now();
         call();
         const auto waited = Clock::now() - start;
+        const Switches after = ThreadSwitches();
         worst = std::max(worst, waited);
         over1 += waited > std::chrono::milliseconds(1);
         over5 += waited > std::chrono::milliseconds(5);
+        blocked += after.blocked != before.blocked;
+        if (after.preempted == before.preempted)
+            worstUninterrupted = std::max(worstUninterrupted, waited);
     }
     loads.clear();
-    state.counters["worst_ms"] = std::chrono::duration<double, std::milli>(worst).count();
+    const auto ms
+        = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    state.counters["worst_ms"] = ms(worst);
     state.counters["over_1ms"] = static_cast<double>(over1);
     state.counters["over_5ms"] = static_cast<double>(over5);
+    state.counters["blocked"] = static_cast<double>(blocked);
+    state.counters["worst_unpreempted_ms"] = ms(worstUninterrupted);
 }
 
 void BM_DeviceCount(benchmark::State& state)
