@@ -6,6 +6,7 @@
 #include "image/LookupTables.h"
 
 #include "HostImage.h"
+#include "ResizeReference.h"
 
 #include <gtest/gtest.h>
 
@@ -82,37 +83,6 @@ TEST(CropImage, PacksTheRectangleAndDescribesIt)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), image.pixels()));
 }
 
-// The resize formula written out plainly, one destination sample at a time: the
-// oracle for the precomputed columns of the library's version.
-int ReferenceSample(HostImage& source, int dw, int dh, int j, int k, int c)
-{
-    const HdImageHeader* s = source.header();
-    const int n = s->channelCount;
-    const float rx = static_cast<float>(s->width) / static_cast<float>(dw);
-    const float ry = static_cast<float>(s->height) / static_cast<float>(dh);
-    const float sx = static_cast<float>(k) * rx;
-    const float sy = static_cast<float>(j) * ry;
-    const int ix = static_cast<int>(sx);
-    const int iy = static_cast<int>(sy);
-    const double fx = sx - static_cast<float>(ix);
-    const double fy = sy - static_cast<float>(iy);
-    const int64_t last = int64_t {s->width} * s->height - 1;
-    const auto at = [&](int64_t pixel) -> double {
-        const int64_t index = std::clamp<int64_t>(pixel, 0, last) * n + c;
-        return s->bitsPerSample == 16 ? source.get16(index) : source.pixels()[index];
-    };
-    const int64_t p = int64_t {iy} * s->width + ix;
-    const int64_t w = s->width;
-    double value;
-    if (j < dh - 3)
-        value = fx * (fy * at(p + w + 1) + (1 - fy) * at(p + 1))
-            + (1 - fx) * ((1 - fy) * at(p) + fy * at(p + w));
-    else
-        value = fx * (fy * at(p - w - 1) + (1 - fy) * at(p - 1))
-            + (1 - fx) * ((1 - fy) * at(p) + fy * at(p - w));
-    return static_cast<int>(value);
-}
-
 TEST(ResizeImage, MatchesTheFormulaAtEverySample)
 {
     struct Case
@@ -137,6 +107,8 @@ TEST(ResizeImage, MatchesTheFormulaAtEverySample)
         }
         HostImage destination(c.dw, c.dh, c.channels, c.bits);
         ResizeImage(*source.header(), *destination.header());
+        HostImage reference(c.dw, c.dh, c.channels, c.bits);
+        test::ReferenceResize(*source.header(), *reference.header());
 
         int mismatches = 0;
         for (int j = 0; j < c.dh && mismatches < 5; ++j)
@@ -145,7 +117,8 @@ TEST(ResizeImage, MatchesTheFormulaAtEverySample)
                     const std::size_t index = (std::size_t(j) * c.dw + k) * c.channels + ch;
                     const int actual
                         = c.bits == 16 ? destination.get16(index) : destination.pixels()[index];
-                    const int expected = ReferenceSample(source, c.dw, c.dh, j, k, ch);
+                    const int expected
+                        = c.bits == 16 ? reference.get16(index) : reference.pixels()[index];
                     if (actual != expected && ++mismatches <= 5)
                         ADD_FAILURE()
                             << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " at row "
