@@ -7,17 +7,15 @@
 #include "driver/platform/NamedMutex.h"
 #include "driver/platform/SimulatedUsbCamera.h"
 
+#include "SensorLog.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <string>
 #include <sys/resource.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,42 +27,17 @@ using ostrelin::platform::StreamingMode;
 
 constexpr const char* kName = "Sorrelwick HD";
 
-// A folder for the configuration and lock files of one run, removed again.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern
-            = (std::filesystem::temp_directory_path() / "ostrelin-latency-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // The camera plugged in, set up and running for one benchmark run.
 class RunningCamera
 {
 public:
     RunningCamera()
     {
-        ostrelin::platform::SetNamedMutexFolder(folder_.Path());
+        ostrelin::platform::SetNamedMutexFolder(folder_.path);
         SimulatedCameraOptions options;
         options.streaming = StreamingMode::Thread;
         camera_ = PlugSimulatedCamera(options);
-        HdInitDevice((folder_.Path() / "cam").c_str());
+        HdInitDevice((folder_.path / "cam").c_str());
         HdResumeDevice(kName);
     }
     ~RunningCamera()
@@ -78,7 +51,7 @@ public:
     RunningCamera& operator=(const RunningCamera&) = delete;
 
 private:
-    ScratchFolder folder_;
+    device_test::TemporaryFolder folder_;
     std::shared_ptr<ostrelin::platform::SimulatedUsbCamera> camera_;
 };
 

@@ -6,11 +6,12 @@
 // Input: byte 0 picks the main file's length (0 to 4 bytes, or no file at all), the bytes
 // after it fill the main file, and the rest (up to 64 bytes) is the slot file, left out when
 // bit 7 of byte 0 is set.
-#include "device/CaptureLink.h"
 #include "device/HdCamera.h"
 #include "slots/ConfigSlotFile.h"
 
 #include "driver/platform/LockClock.h"
+
+#include "NoCaptureLink.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,25 +25,18 @@
 
 namespace {
 
-// No capture: only the settings matter here.
-class NoCapture final : public ostrelin::CaptureLink
-{
-public:
-    int StartCapture() override { return 1; }
-    void StopCapture() override { }
-    void SetCaptureSize(int, int) override { }
-    void SetCaptureOwnerWindow(HdWindowHandle) override { }
-    bool GrabFrame(std::span<std::uint8_t>) override { return false; }
-};
-
+// A folder in memory where there is one: every input writes and renames several files, and a
+// busy disk would make that most of the run.
 const std::string& Prefix()
 {
     static const std::string prefix = [] {
-        std::string pattern
-            = (std::filesystem::temp_directory_path() / "ostrelin-slots-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return pattern + "/cam";
+        for (const std::filesystem::path folder :
+            {std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path()}) {
+            std::string pattern = (folder / "ostrelin-slots-fuzz-XXXXXX").string();
+            if (::mkdtemp(pattern.data()))
+                return pattern + "/cam";
+        }
+        std::abort();
     }();
     return prefix;
 }
@@ -81,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // The load's mandated waits take no time; no bridge is plugged, so no transfer is made.
     static ostrelin::platform::VirtualLockClock clock;
-    static NoCapture link;
+    // No capture: only the settings matter here.
+    static device_test::NoCaptureLink link;
     if (size == 0)
         return 0;
     const std::string& prefix = Prefix();
