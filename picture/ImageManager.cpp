@@ -99,11 +99,10 @@ CImageManager::~CImageManager()
     WriteRulerAttributes();
 }
 
-// Ruler settings and the dye table are the measurement and fluorescence code's; the
-// calls stand where the engine's life makes them, and do nothing until that code exists.
+// Ruler settings are the measurement code's; the calls stand where the engine's life
+// makes them, and do nothing until that code exists.
 void CImageManager::ReadRulerAttributes() { }
 void CImageManager::WriteRulerAttributes() { }
-void CImageManager::BuildDyeTable() { }
 
 void CImageManager::BurnOverlays(CxImage&)
 {

@@ -10,7 +10,10 @@
 #pragma once
 
 #include "picture/AdjustmentRender.h"
+#include "picture/CombineParams.h"
+#include "picture/DyeTable.h"
 #include "picture/ImageInfo.h"
+#include "picture/PrintList.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/WinTypes.h"
 
@@ -20,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class QPainter;
 class QRect;
@@ -164,6 +168,49 @@ public:
     const std::string& GetCaption() const { return caption_; }
     COLORREF GetStampColor() const { return stampColor_; }
 
+    // ---- multi-picture work (ImageManagerMulti.cpp); each holds the lock of a manager
+    // only while it reads or writes that manager's display picture ----
+    // The display pictures of the listed managers (null ones and those without a picture
+    // skipped) added byte by byte, 255 where a sum exceeds it, saved to path in the format
+    // of its extension; a single picture is saved as it is. 1 saved; 0 with no picture or
+    // on failure; -1 when a picture's size differs from the first's (nothing is written).
+    int SumImages(const std::vector<CImageManager*>& managers, const std::string& path);
+    // Replaces the target's display picture by its version in the colour of params' first
+    // colour (see picture::ColourisePicture); source and committed pictures stay. TRUE done.
+    BOOL ColorizeWithDye(
+        const FluoCombineParams* params, CImageManager* target, BOOL strongestChannel);
+    // The first three files of the set averaged (picture::AverageExposures) and written to
+    // its output path in that path's format. 1 when every file loaded, the sizes matched
+    // and the result was written.
+    int AverageExposuresHdr(const ImageFileSet* set);
+    // The display picture := the source's display picture, or one of its colour planes as
+    // an 8-bit grey picture (channel 0 red, 1 green, 2 blue); zoom 1, stamps off. Source
+    // and committed pictures stay. 0 without a source picture or on failure (the display
+    // picture is then gone).
+    int CopyChannelFrom(CImageManager* source, std::uint8_t channel);
+    // destination := the display picture with its selection and alpha (emptied without a
+    // picture). FALSE only for a null destination.
+    BOOL CopyDisplayTo(CxImage* destination);
+
+    // ---- dye table (copies; passing the table or list itself changes nothing) ----
+    static void GetDyeTable(DyeTableMap& out);
+    static void GetDyeNameList(std::vector<std::string>& out);
+
+    // ---- print list and page (ImageManagerPrint.cpp; UI thread, no lock) ----
+    // Loads the file into a new record; FALSE without an extension or when it cannot be
+    // loaded. Sets no limit: the dialog stops at four.
+    BOOL AddToPrintList(const char* path);
+    // Empties the list and resets the options.
+    void ClearPrintList();
+    void SetPrintArea(const CxRect* area);
+    const PrintSettings& GetPrintSettings() const { return printSettings_; }
+    void SetPrintSettings(const PrintSettings& settings) { printSettings_ = settings; }
+    // Refits and lays out as pending, then paints the preview.
+    void DrawPrintPreview(QPainter* painter);
+    // Lays out and paints the page on the painter's device (a printer, a PDF, an image),
+    // whether or not a picture is open; a preview never painted is laid out first.
+    void PrintPage(QPainter* painter);
+
 private:
     struct AdjustmentValues
     {
@@ -196,10 +243,11 @@ private:
     int TransformGeometry(const Transform& transform);
     // Puts the stamps and measurements into `picture` at its natural size.
     void BurnOverlays(CxImage& picture);
-    // Ruler settings file of the measurement glue and the program-wide dye table; they
-    // belong to the drawing and measurement code and do nothing until it is present.
+    // Ruler settings file of the measurement glue; it belongs to the drawing and
+    // measurement code and does nothing until that is present.
     void ReadRulerAttributes();
     void WriteRulerAttributes();
+    // The program-wide dye table, filled on the first construction.
     static void BuildDyeTable();
 
     ImageInfo info_;
@@ -230,4 +278,5 @@ private:
     BOOL showDate_ = 0;
     BOOL showTime_ = 0;
     std::string dataFolder_;
+    PrintSettings printSettings_;
 };
