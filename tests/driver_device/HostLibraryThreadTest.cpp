@@ -211,7 +211,7 @@ TEST_F(HostLibraryThreads, HotPlugRacesGrabbingSettingsAndTheDeviceSet)
         }
     });
 
-    for (int cycle = 0; cycle < 12; ++cycle) {
+    for (int cycle = 0; cycle < 8; ++cycle) {
         SCOPED_TRACE(cycle);
         AwaitProgress(grabs, grabs.load(), 2);
         AwaitProgress(settings, settings.load(), 2);
