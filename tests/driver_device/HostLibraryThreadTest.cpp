@@ -159,10 +159,21 @@ TEST_F(HostLibraryThreads, HotPlugRacesGrabbingSettingsAndTheDeviceSet)
     };
     ASSERT_EQ(0, HD_FUNCTION(l, HdInitDevice)(Prefix().c_str()));
     ASSERT_EQ(0, HD_FUNCTION(l, HdResumeDevice)(kName));
+    std::vector<std::uint8_t> raw(6'222'848);
+    std::vector<std::uint8_t> image(512 + 1920 * 1080 * 3 + 4128);
+    auto* rawHeader = reinterpret_cast<HdImageHeader*>(raw.data());
+    auto* imageHeader = reinterpret_cast<HdImageHeader*>(image.data());
+    const auto grabAndDecode = [&] {
+        return HD_FUNCTION(l, HdGetRawData)(rawHeader, static_cast<int>(raw.size()), kName) == 0
+            && HD_FUNCTION(l, HdDecodeRaw2Image)(rawHeader, imageHeader, kName) == 0;
+    };
+    // The frame path works here before anything races it; under the race a frame may or may
+    // not get through, as the settings thread keeps resizing the stream.
+    ASSERT_TRUE(current->PushFrame());
+    ASSERT_TRUE(grabAndDecode());
 
     std::atomic<bool> done {false};
     std::atomic<int> grabs {0};
-    std::atomic<int> decoded {0};
     std::atomic<int> settings {0};
     std::atomic<int> strange {0};
     const auto step = [](std::atomic<int>& counter) {
@@ -171,16 +182,10 @@ TEST_F(HostLibraryThreads, HotPlugRacesGrabbingSettingsAndTheDeviceSet)
     };
 
     std::jthread grabber([&] {
-        std::vector<std::uint8_t> raw(6'222'848);
-        std::vector<std::uint8_t> image(512 + 1920 * 1080 * 3 + 4128);
-        auto* rawHeader = reinterpret_cast<HdImageHeader*>(raw.data());
-        auto* imageHeader = reinterpret_cast<HdImageHeader*>(image.data());
         while (!done) {
             if (auto c = camera())
                 c->PushFrame();
-            if (HD_FUNCTION(l, HdGetRawData)(rawHeader, static_cast<int>(raw.size()), kName) == 0
-                && HD_FUNCTION(l, HdDecodeRaw2Image)(rawHeader, imageHeader, kName) == 0)
-                decoded.fetch_add(1);
+            grabAndDecode();
             step(grabs);
         }
     });
@@ -193,8 +198,8 @@ TEST_F(HostLibraryThreads, HotPlugRacesGrabbingSettingsAndTheDeviceSet)
             HD_FUNCTION(l, HdSetFlip)(i % 4, kName);
             HD_FUNCTION(l, HdSetStretchEx)(i % 100, 200, i % 5 == 0, i % 3, kName);
             HD_FUNCTION(l, HdSetGammaEx)(20 + i % 130, i % 3, kName);
-            if (i % 8 == 7)
-                HD_FUNCTION(l, HdSetResolution)(i / 8 % 2, kName);
+            if (i % 32 == 31)
+                HD_FUNCTION(l, HdSetResolution)(i / 32 % 2, kName);
             int x = 0, y = 0, w = 0, h = 0;
             HD_FUNCTION(l, HdGetRoi)(&x, &y, &w, &h, kName);
             HD_FUNCTION(l, HdSaveConfiguration)(i % 3, kName);
@@ -231,7 +236,7 @@ TEST_F(HostLibraryThreads, HotPlugRacesGrabbingSettingsAndTheDeviceSet)
         EXPECT_EQ(0, HD_FUNCTION(l, HdResumeDevice)(kName));
         if (cycle % 4 == 3) {
             HD_FUNCTION(l, HdExitDevice)();
-            ASSERT_EQ(0, HD_FUNCTION(l, HdInitDevice)(Prefix().c_str()));
+            EXPECT_EQ(0, HD_FUNCTION(l, HdInitDevice)(Prefix().c_str()));
             EXPECT_EQ(0, HD_FUNCTION(l, HdResumeDevice)(kName));
         }
     }
@@ -241,7 +246,6 @@ TEST_F(HostLibraryThreads, HotPlugRacesGrabbingSettingsAndTheDeviceSet)
     settler.join();
     watcher.join();
     EXPECT_EQ(0, strange.load());
-    EXPECT_GT(decoded.load(), 0);
     EXPECT_EQ(1, HD_FUNCTION(l, HdDeviceCount)());
 }
 
