@@ -26,20 +26,34 @@
 namespace {
 
 // A folder in memory where there is one: every input writes and renames several files, and a
-// busy disk would make that most of the run.
-const std::string& Prefix()
+// busy disk would make that most of the run. Removed when the fuzzer exits.
+class ScratchFolder
 {
-    static const std::string prefix = [] {
-        for (const std::filesystem::path folder :
+public:
+    ScratchFolder()
+    {
+        for (const std::filesystem::path base :
             {std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path()}) {
-            std::string pattern = (folder / "ostrelin-slots-fuzz-XXXXXX").string();
-            if (::mkdtemp(pattern.data()))
-                return pattern + "/cam";
+            std::string pattern = (base / "ostrelin-slots-fuzz-XXXXXX").string();
+            if (::mkdtemp(pattern.data())) {
+                folder_ = pattern;
+                return;
+            }
         }
         std::abort();
-    }();
-    return prefix;
-}
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string Prefix() const { return (folder_ / "cam").string(); }
+
+private:
+    std::filesystem::path folder_;
+};
 
 void Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool present)
 {
@@ -79,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static device_test::NoCaptureLink link;
     if (size == 0)
         return 0;
-    const std::string& prefix = Prefix();
+    static const ScratchFolder folder;
+    static const std::string prefix = folder.Prefix();
     const ostrelin::ConfigSlotFiles files(prefix, "");
 
     const int choice = data[0] & 0x7F;
