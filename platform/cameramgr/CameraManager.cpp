@@ -2,8 +2,8 @@
 #include "platform/cameramgr/CameraManager.h"
 
 #include "platform/cameramgr/CameraFrameSink.h"
+#include "platform/cameramgr/CameraMessages.h"
 #include "platform/ui/MessageWindow.h"
-#include "platform/ui/Messages.h"
 
 #include <QDateTime>
 #include <QPainter>

@@ -23,6 +23,7 @@
 //   screen), because the manager does not know where the child lies on the screen.
 #pragma once
 
+#include "platform/cameramgr/CameraMessages.h"
 #include "platform/cameramgr/CameraRecords.h"
 
 #include <QImage>

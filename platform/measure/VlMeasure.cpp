@@ -5,11 +5,11 @@
 #include "platform/measure/CountsExport.h"
 #include "platform/measure/MeasureDialogs.h"
 #include "platform/measure/MeasureFile.h"
+#include "platform/measure/MeasureMessages.h"
 #include "platform/measure/MeasureRenderer.h"
 #include "platform/measure/MeasurementsListWindow.h"
 #include "platform/measure/ToolMachine.h"
 #include "platform/ui/MessageWindow.h"
-#include "platform/ui/Messages.h"
 
 #include <QCursor>
 #include <QDir>
