@@ -2,20 +2,15 @@
 // stitching tests and benchmarks.
 #pragma once
 
+#include "support/SyntheticScenes.h"
+
 #include <opencv2/core.hpp>
 
 #include <vector>
 
 namespace stitch_test {
 
-enum class Scene
-{
-    // Soft round cells on a faintly shaded background, as a brightfield slide with few
-    // cells looks: smooth everywhere, so corner detectors find next to nothing.
-    Cells,
-    // Dense sharp shapes of many colours: corners everywhere.
-    Shapes,
-};
+using synthetic::Scene;
 
 struct TileGrid
 {
@@ -29,8 +24,6 @@ struct TileGrid
 // its row or column, and each gets its own sensor noise of standard deviation `noise`.
 TileGrid MakeGrid(Scene scene, int rows, int cols, cv::Size tile, double minOverlap,
     double maxOverlap, double noise, unsigned seed);
-
-cv::Mat MakeScene(Scene scene, cv::Size size, unsigned seed);
 
 // Whether OpenCV's scan stitcher alone joins the tiles (it also fails by throwing).
 bool OpenCvStitcherSucceeds(const std::vector<cv::Mat>& tiles, cv::Mat* panorama = nullptr);

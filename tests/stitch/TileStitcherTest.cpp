@@ -89,7 +89,7 @@ TEST(TileStitcher, JoinsTexturedGridsThroughTheFeatureLayout)
 TEST(TileStitcher, RefusesWhatItCannotJoin)
 {
     const TileGrid grid = MakeGrid(Scene::Cells, 1, 2, {320, 240}, 0.2, 0.2, 0.0, 2);
-    const cv::Mat other = stitch_test::MakeScene(Scene::Cells, {320, 240}, 99);
+    const cv::Mat other = synthetic::MakeScene(Scene::Cells, {320, 240}, 99);
     const cv::Mat deep(240, 320, CV_16UC3, cv::Scalar::all(0));
 
     EXPECT_EQ(StitchTiles(std::vector<cv::Mat> {grid.tiles[0]}).status, StitchStatus::TooFewTiles);

@@ -105,8 +105,7 @@ TEST_F(ZqStitchFiles, AFailedRunLeavesTheOutputsOldContent)
     const std::string output = (folder_ / "StitchImage.png").string();
     std::ofstream(output) << "reserved";
     const std::string other = (folder_ / "other.png").string();
-    ASSERT_TRUE(
-        cv::imwrite(other, stitch_test::MakeScene(stitch_test::Scene::Cells, {320, 240}, 77)));
+    ASSERT_TRUE(cv::imwrite(other, synthetic::MakeScene(synthetic::Scene::Cells, {320, 240}, 77)));
     const std::vector<const char*> unrelated {paths_[0].c_str(), other.c_str()};
     EXPECT_EQ(zqStitch(0, 2, unrelated.data(), output.c_str()), ZQ_STITCH_NOT_REGISTERED);
     std::ifstream in(output);
