@@ -47,7 +47,7 @@ cv::Mat Smoothed(const cv::Mat& image)
     return grey;
 }
 
-// Part `area` of a tile as float grey levels with the pixel noise smoothed, or (with
+// Region `area` of a tile as float grey levels with the pixel noise smoothed, or (with
 // `gradients`) as their x and y derivatives in two channels. The filters see a margin of
 // the tile around the part, so the part's own edges get no border effects.
 cv::Mat Patch(const cv::Mat& tile, cv::Rect area, bool gradients)
@@ -261,17 +261,17 @@ ShiftSearch::ShiftSearch(cv::Size frame, cv::Size2d scale)
     }
 }
 
-const ShiftSearch::Frame& ShiftSearch::FrameOf(Part part) const
+const ShiftSearch::Frame& ShiftSearch::FrameOf(Region region) const
 {
-    return frames_[part == Whole ? 0 : part == Left || part == Right ? 1 : 2];
+    return frames_[region == Whole ? 0 : region == Left || region == Right ? 1 : 2];
 }
 
-cv::Rect ShiftSearch::PartOf(Part part, cv::Size tile) const
+cv::Rect ShiftSearch::RegionOf(Region region, cv::Size tile) const
 {
-    const cv::Size frame = FrameOf(part).size;
+    const cv::Size frame = FrameOf(region).size;
     const int width = std::min(frame.width, tile.width);
     const int height = std::min(frame.height, tile.height);
-    switch (part) {
+    switch (region) {
     case Left:
     case Top:
         return cv::Rect(0, 0, width, height);
@@ -300,12 +300,12 @@ CorrelationTile ShiftSearch::Prepare(const cv::Mat& image) const
     tile.grey = Smoothed(scaled);
     tile.grey -= cv::mean(tile.grey)[0];
 
-    for (const Part part : {Whole, Left, Right, Top, Bottom}) {
-        const cv::Rect area = PartOf(part, size);
-        cv::Mat framed = cv::Mat::zeros(FrameOf(part).size, CV_32F);
+    for (const Region region : {Whole, Left, Right, Top, Bottom}) {
+        const cv::Rect area = RegionOf(region, size);
+        cv::Mat framed = cv::Mat::zeros(FrameOf(region).size, CV_32F);
         PeriodicComponent(tile.grey(area).clone())
             .copyTo(framed(cv::Rect(cv::Point(0, 0), area.size())));
-        cv::dft(framed, tile.spectra[std::size_t(part)], cv::DFT_COMPLEX_OUTPUT);
+        cv::dft(framed, tile.spectra[std::size_t(region)], cv::DFT_COMPLEX_OUTPUT);
     }
     return tile;
 }
@@ -314,7 +314,7 @@ std::optional<PairMatch> ShiftSearch::Search(
     const CorrelationTile& a, const CorrelationTile& b, const MatchLimits& limits) const
 {
     // Parts of a and b that face each other when b lies that way from a.
-    constexpr std::array<std::pair<Part, Part>, 5> kFacing {{
+    constexpr std::array<std::pair<Region, Region>, 5> kFacing {{
         {Whole, Whole},
         {Right, Left},
         {Left, Right},
@@ -326,10 +326,10 @@ std::optional<PairMatch> ShiftSearch::Search(
     thread_local cv::Mat cross;
     thread_local cv::Mat response;
     std::vector<cv::Point> candidates;
-    for (const auto& [partA, partB] : kFacing) {
-        const Frame& frame = FrameOf(partA);
+    for (const auto& [regionA, regionB] : kFacing) {
+        const Frame& frame = FrameOf(regionA);
         cv::mulSpectrums(
-            a.spectra[std::size_t(partA)], b.spectra[std::size_t(partB)], cross, 0, true);
+            a.spectra[std::size_t(regionA)], b.spectra[std::size_t(regionB)], cross, 0, true);
         // Whitening keeps only the phase, so the peak stays sharp on smooth pictures.
         for (int q = 0; q < cross.rows; ++q) {
             cv::Vec2f* row = cross.ptr<cv::Vec2f>(q);
@@ -340,10 +340,10 @@ std::optional<PairMatch> ShiftSearch::Search(
             }
         }
         cv::idft(cross, response, cv::DFT_REAL_OUTPUT);
-        // With a's spectrum times b's conjugate, a peak at p means b's part begins at p in
-        // a's part, or at p less a whole frame.
+        // With a's spectrum times b's conjugate, a peak at p means b's region begins at p
+        // in a's region, or at p less a whole frame.
         const cv::Point offset
-            = PartOf(partA, a.grey.size()).tl() - PartOf(partB, b.grey.size()).tl();
+            = RegionOf(regionA, a.grey.size()).tl() - RegionOf(regionB, b.grey.size()).tl();
         for (const cv::Point& peak : StrongestPeaks(response, kPeaks))
             for (const int x : {peak.x, peak.x - response.cols})
                 for (const int y : {peak.y, peak.y - response.rows})

@@ -66,7 +66,7 @@ public:
     cv::Size2d Scale() const { return scale_; }
 
 private:
-    enum Part
+    enum Region
     {
         Whole,
         Left,
@@ -79,8 +79,8 @@ private:
         cv::Size size;
         cv::Mat lowPass; // CV_32F weights of the whitened cross spectrum
     };
-    const Frame& FrameOf(Part part) const;
-    cv::Rect PartOf(Part part, cv::Size tile) const;
+    const Frame& FrameOf(Region region) const;
+    cv::Rect RegionOf(Region region, cv::Size tile) const;
 
     cv::Size2d scale_;
     std::array<Frame, 3> frames_; // whole, side strips, top and bottom strips

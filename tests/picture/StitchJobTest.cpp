@@ -238,7 +238,12 @@ TEST_F(StitchJobTest, QuittingCancelsTheJobWhichPostsNothing)
     EXPECT_FALSE(fs::exists(folder.File("StitchImage.png")));
 }
 
-TEST_F(StitchJobTest, TheDialogOffersSeveralPicturesOfTheStartFolder)
+// Apart from the worker's tests: the dialog and the library run threads of uninstrumented
+// libraries, which the thread-sanitizer build cannot judge.
+using StitchJobDialog = StitchJobTest;
+using StitchJobLibrary = StitchJobTest;
+
+TEST_F(StitchJobDialog, OffersSeveralPicturesOfTheStartFolder)
 {
     const std::vector<std::string> files = Files(2);
     QTimer::singleShot(0, [&] {
@@ -259,7 +264,7 @@ TEST_F(StitchJobTest, TheDialogOffersSeveralPicturesOfTheStartFolder)
     EXPECT_TRUE(ChooseStitchFiles(folder.path().string()).empty());
 }
 
-TEST_F(StitchJobTest, TheProgramsStitcherWritesTheResult)
+TEST_F(StitchJobLibrary, TheProgramsStitcherWritesTheResult)
 {
     const stitch_test::TileGrid grid
         = stitch_test::MakeGrid(stitch_test::Scene::Cells, 1, 2, {320, 240}, 0.25, 0.25, 1.0, 8);
