@@ -2,10 +2,12 @@
 // and two down, all while a band's rows are in cache.
 #include "platform/fusion/FocusMeasure.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -105,6 +107,31 @@ void SumChannels(const std::int32_t* in, int width, int channels, std::int32_t* 
         out[x] = in[3 * x] + in[3 * x + 1] + in[3 * x + 2];
 }
 
+// Writes a row of block values to the map's two rows of the block, each value twice.
+// The map is far larger than the caches and is not read again until the next picture's
+// choice, so where the rows are aligned it bypasses the caches: it is written without
+// first being read in, which is a good part of the measure's memory traffic.
+void WriteBlockRow(const std::int32_t* sum, int width, float* upper, float* lower)
+{
+    int x = 0;
+    constexpr std::uintptr_t kAlign = 16;
+    if (reinterpret_cast<std::uintptr_t>(upper) % kAlign == 0
+        && reinterpret_cast<std::uintptr_t>(lower) % kAlign == 0) {
+        for (; x + 4 <= width; x += 4) {
+            const cv::v_float32x4 pair = cv::v_cvt_f32(
+                cv::v_int32x4(sum[x >> 1], sum[x >> 1], sum[(x >> 1) + 1], sum[(x >> 1) + 1]));
+            cv::v_store_aligned_nocache(upper + x, pair);
+            cv::v_store_aligned_nocache(lower + x, pair);
+        }
+    }
+    for (; x + 1 < width; x += 2) {
+        const float value = float(sum[x >> 1]);
+        upper[x] = upper[x + 1] = lower[x] = lower[x + 1] = value;
+    }
+    if (x < width)
+        upper[x] = lower[x] = float(sum[x >> 1]);
+}
+
 // Buffers a worker thread keeps from band to band and picture to picture: fresh ones
 // cost a page fault per page, which is most of the time on some systems.
 struct Scratch
@@ -172,13 +199,11 @@ void MeasureBand(const cv::Mat& image, cv::Mat& focus, int first, int last)
         [&](int b, const std::int32_t* sum) {
             float* upper = focus.ptr<float>(2 * b);
             float* lower = focus.ptr<float>(std::min(2 * b + 1, height - 1));
-            for (int x = 0; x + 1 < width; x += 2) {
-                const float value = float(sum[x >> 1]);
-                upper[x] = upper[x + 1] = lower[x] = lower[x + 1] = value;
-            }
-            if ((width & 1) != 0)
-                upper[width - 1] = lower[width - 1] = float(sum[blockCols - 1]);
+            WriteBlockRow(sum, width, upper, lower);
         });
+    // The stores that bypassed the caches are ordered before the band is reported done
+    // (a full fence orders them too).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 } // namespace
