@@ -1,5 +1,5 @@
-// The focus measure in row bands: grey levels, squared Laplacian, two box passes across
-// and two down, all while a band's rows are in cache.
+// The focus measure in row bands: the picture at half size, the squared Laplacian of each
+// channel, two box passes across and two down, all while a band's rows are in cache.
 #include "platform/fusion/FocusMeasure.h"
 
 #include <opencv2/core/hal/intrin.hpp>
@@ -14,17 +14,18 @@
 namespace fusion {
 namespace {
 
-// The sums run over 2 x 2 blocks: the window is several blocks wide anyway, and a
-// quarter of the positions makes the measure cheaper than reading the picture twice.
+// The measure works on 2 x 2 blocks (the picture at half size, each block its pixels'
+// mean): the window is several blocks wide anyway, a quarter of the positions make it
+// cheaper than the picture's own reading, and the finest detail, a pixel wide, is
+// mostly the sensor's noise.
 constexpr int kBox = kFocusWindowRadius / 4; // radius of each box pass, in blocks
 constexpr int kBoxWidth = 2 * kBox + 1;
 // The energies are summed in 32-bit integers, exactly: a squared Laplacian is at most
-// 1020^2 per channel, a block holds four pixels of three channels, the two passes
-// across multiply by kBoxWidth^2, and after dropping the low bits the two passes down
-// stay below 2^31 as well.
+// 1020^2 per channel, a block has three channels, the two passes across multiply by
+// kBoxWidth^2, and after dropping the low bits the two passes down stay below 2^31 too.
 constexpr int kDropBits = 4;
 static_assert(
-    4LL * 3 * 1020 * 1020 * kBoxWidth * kBoxWidth / (1 << kDropBits) * kBoxWidth * kBoxWidth
+    3LL * 1020 * 1020 * kBoxWidth * kBoxWidth / (1 << kDropBits) * kBoxWidth * kBoxWidth
     < (1LL << 31));
 
 // Fewest block rows per band: the margin each band computes again (4 box radii) stays a

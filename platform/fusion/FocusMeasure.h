@@ -8,7 +8,7 @@
 namespace fusion {
 
 // Half-width, in pixels, of the window the energy is summed over: a triangle, made of
-// two box passes over the energy of 2 x 2 pixel blocks. A defocused copy of an edge
+// two box passes over the picture's 2 x 2 blocks. A defocused copy of an edge
 // spreads its detail over a few pixels beside the edge; summed over a wider window, the
 // sharp copy's concentrated detail still outweighs it there, so the choice between the
 // two never takes the blurred copy's ramp beside a sharp edge (the halo a per-pixel
