@@ -1,17 +1,12 @@
 // File side of the stitching call: reading the tiles, writing the result in place.
 #include "platform/stitch/ZqStitch.h"
 
+#include "platform/files/AtomicFile.h"
 #include "platform/stitch/TileStitcher.h"
 
 #include <opencv2/imgcodecs.hpp>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -28,47 +23,6 @@ std::string Extension(const std::string& path)
 {
     const std::filesystem::path name = std::filesystem::path(path).filename();
     return name.has_extension() ? name.extension().string() : std::string();
-}
-
-bool WriteAll(int fd, const std::vector<unsigned char>& bytes)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += std::size_t(n);
-    }
-    return true;
-}
-
-// Writes through a fresh file beside `path` (O_EXCL, so no file or link of someone else
-// is ever opened; mode 0666 so the umask decides as for any new file) and a rename.
-bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    static const unsigned long long seed = std::random_device {}();
-    static std::atomic<unsigned long long> counter {0};
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%08llx",
-            (seed ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull)) & 0xFFFFFFFFull);
-        const std::string temp = path + suffix;
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-        if (!ok)
-            ::unlink(temp.c_str());
-        return ok;
-    }
-    return false;
 }
 
 } // namespace
@@ -115,7 +69,7 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
             return ZQ_STITCH_WRITE_FAILED;
         if (cancel && cancel->load())
             return ZQ_STITCH_CANCELLED;
-        return ReplaceFile(target, encoded) ? ZQ_STITCH_OK : ZQ_STITCH_WRITE_FAILED;
+        return files::WriteFileAtomically(target, encoded) ? ZQ_STITCH_OK : ZQ_STITCH_WRITE_FAILED;
     } catch (const cv::Exception&) {
         // No encoder for the extension, or a decoder's complaint about a broken file.
         return ZQ_STITCH_WRITE_FAILED;
