@@ -87,6 +87,7 @@ inline constexpr std::uint32_t IDS_MANUAL_WB = 61619;
 inline constexpr std::uint32_t IDS_LISTEN_REGISTER_FAILED = 50000;
 inline constexpr std::uint32_t IDS_LISTEN_UNREGISTER_FAILED = 50001;
 inline constexpr std::uint32_t IDS_ABOUT_VERSION = 50002;
+inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
 
 // Every string id above, so a test can prove each one has its text.
 inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
@@ -164,6 +165,7 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_LISTEN_REGISTER_FAILED,
     IDS_LISTEN_UNREGISTER_FAILED,
     IDS_ABOUT_VERSION,
+    IDS_STITCH_IMAGE,
 });
 
 // Bitmap resources of the shell and the skinned controls ("skin/res/<id>.bmp"). Sets are

@@ -28,6 +28,7 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_LISTEN_REGISTER_FAILED, "Register Camera Listen make a error, Register Fail!"},
     {IDS_LISTEN_UNREGISTER_FAILED, "UnRegister Camera Listen make a error, Unregister Fail!"},
     {IDS_ABOUT_VERSION, "Version 3.7"},
+    {IDS_STITCH_IMAGE, "StitchImage"},
     {AFX_IDS_APP_TITLE, "Quillmoor"},
     {IDS_TAB_CAPTURE, "Capture"},
     {IDS_TAB_BROWSE, "Browse"},
