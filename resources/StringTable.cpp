@@ -28,10 +28,10 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_LISTEN_REGISTER_FAILED, "Register Camera Listen make a error, Register Fail!"},
     {IDS_LISTEN_UNREGISTER_FAILED, "UnRegister Camera Listen make a error, Unregister Fail!"},
     {IDS_ABOUT_VERSION, "Version 3.7"},
-    {IDS_STITCH_IMAGE, "StitchImage"},
     {IDS_CLOSE_STILL_BUSY,
         "The camera is still busy saving a capture. Stop the capture and close Quillmoor now?\n"
         "Choose No to wait for the capture to end."},
+    {IDS_STITCH_IMAGE, "StitchImage"},
     {IDS_SECTION_MAIN_CONTROL, "Main Control"},
     {IDS_SECTION_EXPOSURE_CONTROL, "Exposure Control"},
     {IDS_SECTION_TEMPERATURE, "Temperature"},
