@@ -73,23 +73,25 @@ TEST(IncludeRulesTest, EveryPlantedWrongIncludeIsReported)
 {
     const layers::SourceTree tree
         = layers::ReadTree(std::filesystem::path(QM_TEST_SOURCE_DIR) / "tests/fixtures/layers");
-    ASSERT_EQ(tree.size(), 16u);
+    ASSERT_EQ(tree.size(), 18u);
     EXPECT_EQ(Described(tree),
         (std::vector<std::string> {
             "app/Main.cpp:4: includes driver/include/Ostrelin.h (the program reaches cameras "
             "only through the camera manager)",
-            "camera/LiveView.h:5: includes browse/Strip.h (a panel folder reaches another only "
-            "through interfaces app/ wires up)",
+            "camera/LiveView.h:6: includes browse/Strip.h (a panel folder reaches another only "
+            "through the services app/ binds)",
             "controls/Button.h:4: includes picture/Engine.h (the controls know only the "
             "platform layer and the resources)",
             "driver/src/device/Camera.cpp:5: includes platform/ui/Types.h (the driver includes "
             "nothing outside driver/)",
-            "picture/Engine.h:5: includes measuring/Ruler.h (the picture engine knows only the "
-            "platform layer and the resources)",
+            "picture/Engine.h:6: includes measuring/Ruler.h (the picture engine knows only the "
+            "controls and the layers below them)",
             "platform/ui/Window.h:5: includes controls/Button.h (the platform layer knows "
             "nothing of the program)",
             "print/: folder has no place in the layers; give it one in the include rules",
-            "folders include each other: controls, platform/ui",
+            "services/PanelLinks.h:5: includes measuring/Ruler.h (the interfaces between the "
+            "panels know no panel folder)",
+            "folders include each other: controls, picture, platform/ui",
             "folders include each other: platform/imagekit, platform/ini",
         }));
 }
