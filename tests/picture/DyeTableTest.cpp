@@ -1,7 +1,6 @@
 // The dye table: its keys and order, the rows the program has always shown, the colour
 // rule for the rest, and the colour-ordered name list the dye pickers walk.
 #include "picture/DyeTable.h"
-#include "picture/ImageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -174,22 +173,6 @@ TEST(DyeTableTest, NameListIsInColourOrderWithThePickersPositions)
         {"Calcofluor White", 114}, {"FuraZin-1 Em375", 124}, {"FM 4-64", 130}, {"FM 4-64", 147}};
     for (const auto& [name, index] : positions)
         EXPECT_EQ(names[index], name) << index;
-}
-
-TEST(DyeTableTest, ManagersCopyTheTableWhole)
-{
-    std::unique_ptr<CImageManager, void (*)(CImageManager*)> first(
-        CImageManager::NewInstance(), CImageManager::DeleteInstance);
-    std::unique_ptr<CImageManager, void (*)(CImageManager*)> second(
-        CImageManager::NewInstance(), CImageManager::DeleteInstance);
-    DyeTableMap copy {{"Not a dye", {1, 2, 3, 4, 5}}, {"DAPI", {}}};
-    second->GetDyeTable(copy);
-    EXPECT_EQ(copy, DyeTable());
-    EXPECT_EQ(copy.size(), 329u);
-    std::vector<std::string> names {"left over"};
-    first->GetDyeNameList(names);
-    EXPECT_EQ(names, DyeNameList());
-    EXPECT_EQ(names.size(), 148u);
 }
 
 } // namespace

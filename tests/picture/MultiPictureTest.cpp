@@ -1,11 +1,13 @@
 // The multi-picture operations: the saturating sum, the dye colouring, the HDR average
-// (against the whole-matrix form of its arithmetic) and the channel copy.
+// (against the whole-matrix form of its arithmetic), the channel copy and each manager's
+// copy of the dye table.
+#include "PictureTestSupport.h"
+#include "picture/DyeTable.h"
 #include "picture/HdrAverage.h"
 #include "picture/ImageManager.h"
 #include "picture/Levels.h"
 #include "picture/PictureCombine.h"
 #include "platform/ui/MessageBox.h"
-#include "PictureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -442,6 +444,23 @@ TEST_F(MultiPictureTest, ChannelCopyWithoutASourcePictureChangesNothing)
     CxImage into = RandomColourPicture(2, 2);
     EXPECT_TRUE(empty->CopyDisplayTo(&into));
     EXPECT_FALSE(into.IsValid());
+}
+
+// Each manager hands out the whole dye table and name list, whatever the copy held.
+TEST(DyeTableTest, ManagersCopyTheTableWhole)
+{
+    std::unique_ptr<CImageManager, void (*)(CImageManager*)> first(
+        CImageManager::NewInstance(), CImageManager::DeleteInstance);
+    std::unique_ptr<CImageManager, void (*)(CImageManager*)> second(
+        CImageManager::NewInstance(), CImageManager::DeleteInstance);
+    DyeTableMap copy {{"Not a dye", {1, 2, 3, 4, 5}}, {"DAPI", {}}};
+    second->GetDyeTable(copy);
+    EXPECT_EQ(copy, DyeTable());
+    EXPECT_EQ(copy.size(), 329u);
+    std::vector<std::string> names {"left over"};
+    first->GetDyeNameList(names);
+    EXPECT_EQ(names, DyeNameList());
+    EXPECT_EQ(names.size(), 148u);
 }
 
 } // namespace

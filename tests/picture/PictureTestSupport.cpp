@@ -61,6 +61,21 @@ CxImage FlatPicture(int width, int height, std::uint8_t value)
     return image;
 }
 
+CxImage FlatColourPicture(
+    int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red)
+{
+    CxImage image;
+    image.Create(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = image.GetRow(y) + 3 * x;
+            p[0] = blue;
+            p[1] = green;
+            p[2] = red;
+        }
+    return image;
+}
+
 namespace {
 
 int Mirror(int i, int n)

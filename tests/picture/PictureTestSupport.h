@@ -6,9 +6,21 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Rectangles compare and print field by field (found by argument lookup, so global).
+inline bool operator==(const CxRect& a, const CxRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+inline void PrintTo(const CxRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
 
 namespace picture_test {
 
@@ -20,6 +32,9 @@ CxImage RandomGreyPicture(int width, int height, std::uint32_t seed = 2);
 CxImage RandomPalettePicture(int width, int height, std::uint32_t seed = 3);
 // Every sample set to `value` (24-bit).
 CxImage FlatPicture(int width, int height, std::uint8_t value);
+// Every pixel of one colour (24-bit).
+CxImage FlatColourPicture(
+    int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
 
 // The adjustments as the plain steps read: the kit's Light, Light, Gamma and Saturate on
 // a 24-bit copy (grey pictures as 8-bit), then the unsharp mask over mirrored planes
