@@ -2,6 +2,7 @@
 #include "app/CameraListener.h"
 
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Messages.h"

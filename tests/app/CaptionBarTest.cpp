@@ -6,6 +6,7 @@
 #include "app/TitleBarDlg.h"
 #include "controls/SkinComboBox.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"

@@ -3,6 +3,7 @@
 #include "app/CameraListener.h"
 
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"
 

@@ -3,6 +3,7 @@
 // "second" ends right after its start-up either way.
 #include "app/HarrowbyApp.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>

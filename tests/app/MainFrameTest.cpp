@@ -14,6 +14,7 @@
 #include "controls/SkinEdit.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TickClock.h"
 #include "resources/MessageIds.h"

@@ -9,6 +9,7 @@
 #include "controls/SkinEdit.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "support/WidgetTestSupport.h"
 

@@ -8,6 +8,7 @@
 #include "app/RestartListener.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"

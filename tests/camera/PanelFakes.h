@@ -6,6 +6,7 @@
 #pragma once
 
 #include "picture/ImageManager.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageWindow.h"
 #include "services/Services.h"
 
