@@ -100,6 +100,10 @@ CMainFrame::CMainFrame(
 
 CMainFrame::~CMainFrame()
 {
+    // A frame that goes without its close (the program told to quit) still stops the
+    // manager before the live window it draws into is gone.
+    if (!closeComplete_)
+        options_.managerUninitialize();
     printLayout_.reset();
     if (listener_) {
         listener_->UnregisterCameraListen();

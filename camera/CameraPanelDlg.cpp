@@ -1,7 +1,6 @@
 // The main camera control panel.
 #include "camera/CameraPanelDlg.h"
 
-#include "camera/CameraText.h"
 #include "camera/ExposureScale.h"
 #include "controls/AreaSelectDlg.h"
 #include "controls/SkinBitmap.h"
@@ -14,14 +13,13 @@
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ResourceFiles.h"
 #include "platform/ui/SystemFonts.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
 #include "services/Services.h"
 
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QStyle>
 
 #include <opencv2/core.hpp>
@@ -92,18 +90,16 @@ void Repaint(QWidget* widget)
 } // namespace
 
 CCameraPanelDlg::CCameraPanelDlg(CImageManager& engine, Services& services, QWidget* parent)
-    : QWidget(parent)
+    : CSkinnedPanel(QStringLiteral("panel_small_bg.bmp"), parent)
     , engine_(engine)
     , services_(services)
 {
     setObjectName(QString::number(IDD));
-    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kPanelSize);
     // The panel's template is set in Arial 8.
     QFont face = SystemFonts::MenuFont(QStringLiteral("Arial"));
     face.setPointSize(8);
     setFont(face);
-    background_ = SkinBitmap::LoadFile(QStringLiteral("panel_small_bg.bmp"));
     BuildControls();
 
     OnMessage(WM_COMMAND, [this](WPARAM wParam, LPARAM) -> LRESULT {
@@ -224,7 +220,7 @@ void CCameraPanelDlg::BuildControls()
         ButtonBehaviour::PushButton, kWideButtonSkin);
 
     // Never shown: their state and actions serve the other windows.
-    button(IDC_PLAY, CameraText(IDS_PLAY), {8, 192, 69, 19}, ButtonBehaviour::PushButton,
+    button(IDC_PLAY, LoadString(IDS_PLAY), {8, 192, 69, 19}, ButtonBehaviour::PushButton,
         kPlayStoppedSkin)
         ->hide();
     button(IDC_FLIP_H, QString(), {8, 192, 14, 14}, ButtonBehaviour::CheckBox, kCheckSkin)->hide();
@@ -322,7 +318,7 @@ bool CCameraPanelDlg::StartCamera()
         return false;
     }
     VlxCameraParameterInit();
-    SetPlayCaption(CameraText(IDS_STOP));
+    SetPlayCaption(LoadString(IDS_STOP));
     SetPlayLook(true);
 
     ILiveOverlayDlg& overlay = services_.LiveOverlay();
@@ -336,9 +332,9 @@ bool CCameraPanelDlg::StartCamera()
     services_.CapturePage().ReloadCameraPanels();
     Repaint(PageWidget());
     services_.CaptureSave().UpdateCameraState();
-    services_.CaptureSave().SetPlayCaption(CameraText(IDS_STOP));
+    services_.CaptureSave().SetPlayCaption(LoadString(IDS_STOP));
     services_.FrameRateBar().UpdateCameraState();
-    services_.FrameRateBar().SetPlayCaption(CameraText(IDS_STOP));
+    services_.FrameRateBar().SetPlayCaption(LoadString(IDS_STOP));
     services_.LiveToolBar().UpdateFlipChecks();
 
     OpenMeasurementCanvas();
@@ -390,15 +386,15 @@ bool CCameraPanelDlg::TryStop()
 
 void CCameraPanelDlg::FinishStop()
 {
-    SetPlayCaption(CameraText(IDS_PLAY));
+    SetPlayCaption(LoadString(IDS_PLAY));
     if (cropped_)
         Restore();
     UpdateControlRanges();
     services_.CapturePage().ReloadCameraPanels();
     services_.CaptureSave().UpdateCameraState();
-    services_.CaptureSave().SetPlayCaption(CameraText(IDS_PLAY));
+    services_.CaptureSave().SetPlayCaption(LoadString(IDS_PLAY));
     services_.FrameRateBar().UpdateCameraState();
-    services_.FrameRateBar().SetPlayCaption(CameraText(IDS_PLAY));
+    services_.FrameRateBar().SetPlayCaption(LoadString(IDS_PLAY));
     services_.LiveToolBar().UpdateFlipChecks();
     SetShown(services_.FrameRateBar().GetWidget(), true);
     SetShown(services_.CaptureProgress().GetWidget(), false);
@@ -483,7 +479,7 @@ void CCameraPanelDlg::EndCaptureRun()
 
 void CCameraPanelDlg::FinishRelease(bool unplugged)
 {
-    SetPlayCaption(CameraText(IDS_PLAY));
+    SetPlayCaption(LoadString(IDS_PLAY));
     PostMessage(services_.FrameRateBar().GetHandle(), WM_CAMERA_STOPPED, 0, 0);
     EndCaptureRun();
     // The camera is stopped now; a Play retry left from an earlier busy stop must not
@@ -554,7 +550,7 @@ void CCameraPanelDlg::RefreshValues()
     Button(IDC_FLIP_V).SetCheck(current.flipV != 0);
     if (record.gainFamily == 3)
         Button(IDC_WHITE_BALANCE)
-            .setText(CameraText(current.wbMode != 0 ? IDS_MANUAL_WB : IDS_AUTO_WB));
+            .setText(LoadString(current.wbMode != 0 ? IDS_MANUAL_WB : IDS_AUTO_WB));
 }
 
 void CCameraPanelDlg::SelectIndex(CSkinComboBox& list, int index)
@@ -857,26 +853,4 @@ void CCameraPanelDlg::Restore()
     Button(IDC_CROP).setEnabled(true);
     Button(IDC_RESTORE).setEnabled(false);
     services_.MeasureToolBar().UpdateToolStates();
-}
-
-// ---------------------------------------------------------------- painting and keys
-
-void CCameraPanelDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (background_.isNull())
-        painter.fillRect(rect(), SkinBitmap::ToColor(SkinBitmap::kPanelBar));
-    else
-        painter.drawImage(rect(), background_);
-}
-
-void CCameraPanelDlg::keyPressEvent(QKeyEvent* event)
-{
-    // A docked panel never closes: Enter and Esc do nothing here.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

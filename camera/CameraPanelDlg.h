@@ -18,10 +18,10 @@
 #pragma once
 
 #include "camera/PlayStopMachine.h"
+#include "camera/SkinnedPanel.h"
 #include "platform/ui/MessageWindow.h"
 #include "services/CameraServices.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -38,7 +38,7 @@ class QLabel;
 class Services;
 struct CameraMgrParameter;
 
-class CCameraPanelDlg : public QWidget, public MessageWindow, public ICameraPanelDlg
+class CCameraPanelDlg : public CSkinnedPanel, public MessageWindow, public ICameraPanelDlg
 {
 public:
     static constexpr int IDD = 145;
@@ -127,10 +127,6 @@ public:
     QWidget* Control(int id) const;
     QWidget* GetWhiteBalanceWizard() const { return wizard_; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void Perform(const camera::PlayActions& actions);
     // Play step by step: the start, the stop request, and what follows a stop that went
@@ -162,7 +158,6 @@ private:
     WizardFactory wizardFactory_;
     AreaPicker areaPicker_;
     QPointer<QWidget> wizard_;
-    QImage background_;
 
     CSkinComboBox* previewList_ = nullptr;
     CSkinComboBox* captureList_ = nullptr;

@@ -2,22 +2,21 @@
 #include "camera/CapturePageDlg.h"
 
 #include "camera/CameraPanelDlg.h"
-#include "camera/CameraText.h"
 #include "camera/CaptureNotices.h"
 #include "camera/CapturePageLayout.h"
+#include "camera/SliderScrollAction.h"
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/ui/ResourceFiles.h"
 #include "platform/ui/ShellOpen.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
 #include "services/Services.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 
 #include <array>
@@ -46,44 +45,20 @@ void SetShown(QWidget* widget, bool shown)
         widget->setVisible(shown);
 }
 
-camera::ScrollAction ToScrollAction(int sliderAction)
-{
-    switch (sliderAction) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return camera::ScrollAction::LineBack;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return camera::ScrollAction::LineForward;
-    case QAbstractSlider::SliderPageStepSub:
-        return camera::ScrollAction::PageBack;
-    case QAbstractSlider::SliderPageStepAdd:
-        return camera::ScrollAction::PageForward;
-    case QAbstractSlider::SliderToMinimum:
-        return camera::ScrollAction::ToStart;
-    case QAbstractSlider::SliderToMaximum:
-        return camera::ScrollAction::ToEnd;
-    case QAbstractSlider::SliderMove:
-        return camera::ScrollAction::Track;
-    default:
-        return camera::ScrollAction::EndScroll;
-    }
-}
-
 } // namespace
 
 CCapturePageDlg::CCapturePageDlg(CImageManager& engine, Services& services, QWidget* parent)
-    : QWidget(parent)
+    : CSkinnedPanel(QStringLiteral("panel_bg.bmp"), parent)
     , engine_(engine)
     , services_(services)
 {
     setObjectName(QString::number(IDD));
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    background_ = SkinBitmap::LoadFile(QStringLiteral("panel_bg.bmp"));
 
     scrollBar_ = new QScrollBar(Qt::Vertical, this);
     scrollBar_->setRange(0, 0);
     scrollBar_->setEnabled(false);
     connect(scrollBar_, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        OnScroll(ToScrollAction(action), scrollBar_->sliderPosition());
+        OnScroll(camera::ScrollActionOfSlider(action), scrollBar_->sliderPosition());
         scrollBar_->setSliderPosition(vertical_.Position());
     });
 
@@ -127,7 +102,7 @@ void CCapturePageDlg::CreateSections()
     for (int i = 0; i < kSectionCount; ++i) {
         auto* header = new CPanelHeaderDlg(this);
         header->SetPanelId(i);
-        header->SetTitle(CameraText(kSectionTitles[std::size_t(i)]));
+        header->SetTitle(LoadString(kSectionTitles[std::size_t(i)]));
         header->show();
         sections_.push_back(header);
     }
@@ -154,6 +129,11 @@ void CCapturePageDlg::CreateSections()
     for (int i = 1; i < kSectionCount; ++i)
         sections_[std::size_t(i)]->SetExpanded(0);
     sections_[0]->SetExpanded(1);
+}
+
+CCameraPanelDlg* CCapturePageDlg::CameraPanel() const
+{
+    return cameraPanel_;
 }
 
 CPanelHeaderDlg* CCapturePageDlg::Section(int index) const
@@ -313,7 +293,7 @@ void CCapturePageDlg::ScrollContent(int pixels)
 
 void CCapturePageDlg::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    CSkinnedPanel::resizeEvent(event);
     const QRect client = ClientRect();
     scrollBar_->setGeometry(client.width(), 0, scrollBar_->sizeHint().width(), client.height());
     // The layout places everything as if unscrolled.
@@ -403,33 +383,13 @@ LRESULT CCapturePageDlg::OnCaptureCount(WPARAM wParam, LPARAM)
     return 0;
 }
 
-// ---------------------------------------------------------------- painting and input
-
-void CCapturePageDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (background_.isNull())
-        painter.fillRect(rect(), SkinBitmap::ToColor(SkinBitmap::kPanelBar));
-    else
-        painter.drawImage(rect(), background_);
-}
+// ---------------------------------------------------------------- the logo
 
 void CCapturePageDlg::mousePressEvent(QMouseEvent* event)
 {
     // The logo links to the maker's site; only a web address is ever opened.
     if (event->button() == Qt::LeftButton && logo_->isVisible()
         && logo_->geometry().contains(event->position().toPoint()))
-        ShellOpenWebPage(CameraText(IDS_WEB_SITE));
-    QWidget::mousePressEvent(event);
-}
-
-void CCapturePageDlg::keyPressEvent(QKeyEvent* event)
-{
-    // The page never closes: Enter and Esc do nothing here.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+        ShellOpenWebPage(LoadString(IDS_WEB_SITE));
+    CSkinnedPanel::mousePressEvent(event);
 }

@@ -15,10 +15,10 @@
 #pragma once
 
 #include "camera/ScrollAxis.h"
+#include "camera/SkinnedPanel.h"
 #include "platform/ui/MessageWindow.h"
 #include "services/CameraServices.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,7 +32,7 @@ class QLabel;
 class QScrollBar;
 class Services;
 
-class CCapturePageDlg : public QWidget, public MessageWindow, public ICapturePageDlg
+class CCapturePageDlg : public CSkinnedPanel, public MessageWindow, public ICapturePageDlg
 {
 public:
     static constexpr int IDD = 131;
@@ -64,17 +64,15 @@ public:
     CPanelHeaderDlg* Section(int index) const;
     int SectionCount() const { return int(sections_.size()); }
     // The main camera panel; null once the sections were deleted.
-    CCameraPanelDlg* CameraPanel() const { return cameraPanel_; }
+    CCameraPanelDlg* CameraPanel() const;
     const camera::ScrollAxis& VerticalAxis() const { return vertical_; }
     QScrollBar* ScrollBar() const { return scrollBar_; }
     QLabel* Logo() const { return logo_; }
     QRect ClientRect() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateSections();
@@ -93,6 +91,5 @@ private:
     CSkinButton* checkUpdate_ = nullptr;
     QScrollBar* scrollBar_ = nullptr;
     camera::ScrollAxis vertical_;
-    QImage background_;
     bool relayingOut_ = false;
 };

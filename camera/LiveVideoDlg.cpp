@@ -3,6 +3,7 @@
 
 #include "camera/LiveDrawingSurface.h"
 #include "camera/LiveZoom.h"
+#include "camera/SliderScrollAction.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/TickClock.h"
@@ -14,32 +15,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-
-namespace {
-
-camera::ScrollAction ToScrollAction(int sliderAction)
-{
-    switch (sliderAction) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return camera::ScrollAction::LineBack;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return camera::ScrollAction::LineForward;
-    case QAbstractSlider::SliderPageStepSub:
-        return camera::ScrollAction::PageBack;
-    case QAbstractSlider::SliderPageStepAdd:
-        return camera::ScrollAction::PageForward;
-    case QAbstractSlider::SliderToMinimum:
-        return camera::ScrollAction::ToStart;
-    case QAbstractSlider::SliderToMaximum:
-        return camera::ScrollAction::ToEnd;
-    case QAbstractSlider::SliderMove:
-        return camera::ScrollAction::Track;
-    default:
-        return camera::ScrollAction::EndScroll;
-    }
-}
-
-} // namespace
 
 CLiveVideoDlg::CLiveVideoDlg(CImageManager& engine, Services& services, QWidget* parent)
     : QWidget(parent)
@@ -68,7 +43,7 @@ CLiveVideoDlg::CLiveVideoDlg(CImageManager& engine, Services& services, QWidget*
         bar->setRange(0, 0);
         bar->setEnabled(false);
         connect(bar, &QAbstractSlider::actionTriggered, this, [this, axis, bar](int action) {
-            OnScroll(axis, ToScrollAction(action), bar->sliderPosition());
+            OnScroll(axis, camera::ScrollActionOfSlider(action), bar->sliderPosition());
             // The model decides where the bar goes, not the slider's own step.
             bar->setSliderPosition(Axis(axis).Position());
         });

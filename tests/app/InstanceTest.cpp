@@ -6,11 +6,15 @@
 
 namespace {
 
+// The probe's output; it must end normally, its exit included (the program-wide
+// engine and the libraries it releases go down in the statics' teardown).
 QString RunProbe(const QString& mode, const QString& folder)
 {
     QProcess probe;
     probe.start(QStringLiteral(QM_INSTANCE_PROBE), {mode, folder});
     EXPECT_TRUE(probe.waitForFinished(60000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().right(2000).toStdString();
     return QString::fromUtf8(probe.readAllStandardOutput());
 }
 

@@ -56,27 +56,10 @@ protected:
         host.show();
         Pump();
     }
-    static CameraMgrParameter Record()
-    {
-        CameraMgrParameter record;
-        VlxCameraGetMgrParameter(&record);
-        return record;
-    }
-    static CameraCurParameter Current()
-    {
-        CameraCurParameter current;
-        VlxCameraGetCurParameter(&current);
-        return current;
-    }
     // A capture sequence the manager is still writing: it refuses to stop until pumped.
     void StartBusyRun()
     {
-        CaptureConfig config;
-        config.folder = captureFolder.path().toStdString();
-        config.fileName = "Run";
-        config.continuous = 1;
-        config.frameCount = 5;
-        config.intervalMs = 60000;
+        CaptureConfig config = SlowSequence(captureFolder.path(), 0);
         ASSERT_EQ(VlxCameraCapture(&config), 1);
     }
     // Lets the manager end the run it was asked to abort.
@@ -136,7 +119,7 @@ TEST_F(CameraPanelTest, PlayStartsTheCameraAndOpensABlankCanvasOfTheSensorSize)
     EXPECT_EQ(Caption(), QStringLiteral("   Play"));
     Clear();
     panel->TogglePlay();
-    ASSERT_EQ(Record().stopped, 0);
+    ASSERT_EQ(ManagerRecord().stopped, 0);
     EXPECT_EQ(Caption(), QStringLiteral("   Stop"));
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(fakes.InOrder({"overlay.ZoomFit", "overlay.LayoutFromImageSize", "pane.SetZoom",
@@ -159,7 +142,7 @@ TEST_F(CameraPanelTest, PlayStartsTheCameraAndOpensABlankCanvasOfTheSensorSize)
     EXPECT_FLOAT_EQ(engine.GetZoom(), live->GetZoom());
 
     // The exposure controls follow the running camera.
-    EXPECT_TRUE(panel->ExposureSlider().isEnabled() || Current().autoExposure);
+    EXPECT_TRUE(panel->ExposureSlider().isEnabled() || CurrentValues().autoExposure);
     EXPECT_EQ(panel->ExposureSlider().GetRangeMax(), 2000); // milliseconds
 }
 
@@ -169,7 +152,7 @@ TEST_F(CameraPanelTest, StopReleasesTheCameraAndEndsTheRunsWindows)
     panel->TogglePlay();
     Clear();
     panel->TogglePlay();
-    EXPECT_EQ(Record().stopped, 1);
+    EXPECT_EQ(ManagerRecord().stopped, 1);
     EXPECT_EQ(Caption(), QStringLiteral("   Play"));
     EXPECT_TRUE(fakes.Has("save.StopListWorker"));
     EXPECT_EQ(Posts(WM_CAMERA_STOPPED), 1);
@@ -186,7 +169,7 @@ TEST_F(CameraPanelTest, AStartTheManagerRefusesShowsTheMessageAndChangesNothing)
     Clear();
     panel->TogglePlay();
     EXPECT_EQ(boxes, std::vector<QString> {QStringLiteral("Camera Initialization Failed!")});
-    EXPECT_EQ(Record().stopped, 1);
+    EXPECT_EQ(ManagerRecord().stopped, 1);
     EXPECT_EQ(Caption(), QStringLiteral("   Play"));
     EXPECT_TRUE(fakes.log.empty());
     EXPECT_EQ(Posts(WM_EXPOSURE_CHANGED), 0);
@@ -200,7 +183,7 @@ TEST_F(CameraPanelTest, ABusyStopIsRetriedEveryTwoHundredMillisecondsUntilReleas
     Clear();
 
     panel->TogglePlay();
-    EXPECT_EQ(Record().stopped, 0);
+    EXPECT_EQ(ManagerRecord().stopped, 0);
     EXPECT_EQ(panel->GetPlayState(), camera::PlayState::Stopping);
     EXPECT_EQ(Caption(), QStringLiteral("   Stop"));
     EXPECT_EQ(Posts(WM_CAMERA_STOPPED), 1);
@@ -209,12 +192,12 @@ TEST_F(CameraPanelTest, ABusyStopIsRetriedEveryTwoHundredMillisecondsUntilReleas
     EXPECT_EQ(Posts(WM_CAMERA_STOPPED), 1);
     clock.Advance(1); // second try: still busy
     EXPECT_EQ(Posts(WM_CAMERA_STOPPED), 2);
-    EXPECT_EQ(Record().stopped, 0);
+    EXPECT_EQ(ManagerRecord().stopped, 0);
 
     FinishRun();
     clock.Advance(200); // third try goes through
     EXPECT_EQ(Posts(WM_CAMERA_STOPPED), 3);
-    EXPECT_EQ(Record().stopped, 1);
+    EXPECT_EQ(ManagerRecord().stopped, 1);
     EXPECT_EQ(Caption(), QStringLiteral("   Play"));
     EXPECT_FALSE(panel->HasTimer(IDT_STOP_RETRY));
     EXPECT_EQ(panel->GetPlayState(), camera::PlayState::Idle);
@@ -231,12 +214,12 @@ TEST_F(CameraPanelTest, ASecondPressDuringABusyStopStopsAndNothingRestartsLater)
     ASSERT_TRUE(panel->HasTimer(IDT_STOP_RETRY));
     FinishRun();
     panel->TogglePlay(); // the user presses again; this stop goes through
-    EXPECT_EQ(Record().stopped, 1);
+    EXPECT_EQ(ManagerRecord().stopped, 1);
     EXPECT_FALSE(panel->HasTimer(IDT_STOP_RETRY));
 
     Clear();
     clock.Advance(1000);
-    EXPECT_EQ(Record().stopped, 1);
+    EXPECT_EQ(ManagerRecord().stopped, 1);
     EXPECT_FALSE(fakes.Has("save.SetPlayCaption   Stop"));
 }
 
@@ -246,8 +229,8 @@ TEST_F(CameraPanelTest, PreviewChangeRestartsARunningCameraAndOnlyInformsAStoppe
     ASSERT_GE(panel->PreviewList().count(), 3);
     panel->PreviewList().setCurrentIndex(1);
     panel->OnPreviewResolutionChanged();
-    EXPECT_EQ(Record().previewResolution, 1);
-    EXPECT_EQ(Record().stopped, 1);
+    EXPECT_EQ(ManagerRecord().previewResolution, 1);
+    EXPECT_EQ(ManagerRecord().stopped, 1);
 
     panel->PreviewList().setCurrentIndex(0);
     panel->OnPreviewResolutionChanged();
@@ -255,8 +238,8 @@ TEST_F(CameraPanelTest, PreviewChangeRestartsARunningCameraAndOnlyInformsAStoppe
     Clear();
     panel->PreviewList().setCurrentIndex(1);
     panel->OnPreviewResolutionChanged();
-    EXPECT_EQ(Record().stopped, 0);
-    EXPECT_EQ(Record().previewResolution, 1);
+    EXPECT_EQ(ManagerRecord().stopped, 0);
+    EXPECT_EQ(ManagerRecord().previewResolution, 1);
     int width = 0, height = 0;
     VlxCameraGetImageSize(&width, &height);
     EXPECT_EQ(QSize(width, height), QSize(1024, 768));
@@ -277,12 +260,12 @@ TEST_F(CameraPanelTest, ARestartBehindABusyStopStartsOnceTheStopGoesThrough)
     panel->PreviewList().setCurrentIndex(2);
     panel->OnPreviewResolutionChanged();
     EXPECT_EQ(panel->GetPlayState(), camera::PlayState::Restarting);
-    EXPECT_EQ(Record().stopped, 0);
+    EXPECT_EQ(ManagerRecord().stopped, 0);
 
     FinishRun();
     clock.Advance(200);
     EXPECT_EQ(panel->GetPlayState(), camera::PlayState::Idle);
-    EXPECT_EQ(Record().stopped, 0);
+    EXPECT_EQ(ManagerRecord().stopped, 0);
     EXPECT_EQ(fakes.Only("save.SetPlayCaption   Stop").size(), 1u);
     EXPECT_TRUE(fakes.InOrder({"save.SetPlayCaption   Play", "save.SetPlayCaption   Stop"}));
     int width = 0, height = 0;
@@ -297,22 +280,22 @@ TEST_F(CameraPanelTest, ACaptureChangeRestartsOnlyWhenItMovesThePreview)
     Clear();
     panel->CaptureList().setCurrentIndex(2);
     panel->OnCaptureResolutionChanged();
-    EXPECT_EQ(Record().captureResolution, 2);
-    EXPECT_EQ(Record().previewResolution, 0);
+    EXPECT_EQ(ManagerRecord().captureResolution, 2);
+    EXPECT_EQ(ManagerRecord().previewResolution, 0);
     EXPECT_FALSE(fakes.Has("save.SetPlayCaption   Play"));
 
     // Locked together, the capture resolution takes the preview with it.
     CSkinButton& lock = panel->Button(CCameraPanelDlg::IDC_RESOLUTION_LOCK);
     Press(&lock, {5, 5});
     Release(&lock, {5, 5});
-    ASSERT_EQ(Record().resolutionLock, 1);
+    ASSERT_EQ(ManagerRecord().resolutionLock, 1);
     EXPECT_TRUE(panel->Control(CCameraPanelDlg::IDC_PREVIEW_LOCK_MARK)->isVisible());
     panel->CaptureList().setCurrentIndex(1);
     panel->OnCaptureResolutionChanged();
-    EXPECT_EQ(Record().previewResolution, 1);
+    EXPECT_EQ(ManagerRecord().previewResolution, 1);
     EXPECT_EQ(panel->PreviewList().currentIndex(), 1);
     EXPECT_TRUE(fakes.InOrder({"save.SetPlayCaption   Play", "save.SetPlayCaption   Stop"}));
-    EXPECT_EQ(Record().stopped, 0);
+    EXPECT_EQ(ManagerRecord().stopped, 0);
 }
 
 TEST_F(CameraPanelTest, UnplugWhileBusyPollsThenEndsTheRunAndReleasesTheCamera)
@@ -329,13 +312,13 @@ TEST_F(CameraPanelTest, UnplugWhileBusyPollsThenEndsTheRunAndReleasesTheCamera)
     EXPECT_TRUE(panel->HasTimer(IDT_REMOVE_RETRY));
     clock.Advance(100);
     EXPECT_TRUE(panel->HasTimer(IDT_REMOVE_RETRY));
-    EXPECT_NE(Record().modelCode, -1);
+    EXPECT_NE(ManagerRecord().modelCode, -1);
 
     FinishRun();
     clock.Advance(100);
     EXPECT_FALSE(panel->HasTimer(IDT_REMOVE_RETRY));
     EXPECT_FALSE(panel->HasTimer(IDT_STOP_RETRY));
-    EXPECT_EQ(Record().modelCode, -1);
+    EXPECT_EQ(ManagerRecord().modelCode, -1);
     EXPECT_EQ(fakes.save.workerRunning, 0);
     EXPECT_FALSE(fakes.progress.isVisible());
     EXPECT_TRUE(fakes.InOrder({"save.StopListWorker", "frame.RefreshCameraList",
@@ -356,7 +339,7 @@ TEST_F(CameraPanelTest, DeselectionReleasesAtOnceWhenTheManagerIsFree)
     Clear();
     SendMessage(panel->GetHandle(), WM_CAMERA_REMOVED, 0, 0);
     EXPECT_FALSE(panel->HasTimer(IDT_DESELECT_RETRY));
-    EXPECT_EQ(Record().modelCode, -1);
+    EXPECT_EQ(ManagerRecord().modelCode, -1);
     int count = 0;
     VlxGetCameraCount(&count);
     EXPECT_EQ(count, 1); // deselected, still listed
@@ -386,7 +369,7 @@ TEST_F(CameraPanelTest, ExposureSliderUnitsFollowTheCamera)
         EXPECT_EQ(panel->ExposureSlider().GetRangeMax(), c.sliderMax);
         Clear();
         panel->OnExposureSlider(c.position);
-        EXPECT_EQ(std::uint32_t(Current().exposureUs), c.microseconds);
+        EXPECT_EQ(std::uint32_t(CurrentValues().exposureUs), c.microseconds);
         EXPECT_EQ(
             panel->ExposureTime().text().toStdString(), camera::FormatExposureTime(c.microseconds));
         EXPECT_EQ(Posts(WM_EXPOSURE_CHANGED), 1);
@@ -411,7 +394,7 @@ TEST_F(CameraPanelTest, TwoStepModelsApplyTheExposureTwoHundredMillisecondsAfter
     clock.Advance(50);
     EXPECT_EQ(Posts(WM_EXPOSURE_CHANGED), 1);
     EXPECT_FALSE(panel->HasTimer(IDT_EXPOSURE_REAPPLY));
-    EXPECT_EQ(Current().exposureUs, 500000);
+    EXPECT_EQ(CurrentValues().exposureUs, 500000);
 }
 
 TEST_F(CameraPanelTest, LongExposureKeepsTheSliderAndTimeTextDisabled)
@@ -471,13 +454,13 @@ TEST_F(CameraPanelTest, FlipsOnlyWhileRunning)
 {
     Make();
     panel->ToggleFlipH();
-    EXPECT_EQ(Current().flipH, 0);
+    EXPECT_EQ(CurrentValues().flipH, 0);
     panel->TogglePlay();
     panel->ToggleFlipH();
     panel->ToggleFlipV();
     panel->ToggleFlipV();
-    EXPECT_EQ(Current().flipH, 1);
-    EXPECT_EQ(Current().flipV, 0);
+    EXPECT_EQ(CurrentValues().flipH, 1);
+    EXPECT_EQ(CurrentValues().flipV, 0);
 }
 
 TEST_F(CameraPanelTest, Screenshots)

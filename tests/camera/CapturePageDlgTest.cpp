@@ -250,13 +250,7 @@ TEST_F(CapturePageTest, AnAbortedSequenceEndsTheRunItsWorkerWasListing)
 {
     Make();
     page->CameraPanel()->TogglePlay();
-    CaptureConfig config;
-    config.folder = captureFolder.path().toStdString();
-    config.fileName = "Seq";
-    config.continuous = 1;
-    config.frameCount = 5;
-    config.intervalMs = 60000;
-    config.notifyWnd = page->GetHandle();
+    CaptureConfig config = SlowSequence(captureFolder.path(), page->GetHandle());
     ASSERT_EQ(VlxCameraCapture(&config), 1);
     VlxSimPump(100); // the first frame is saved and queued for the worker
     fakes.save.workerRunning = 1;
@@ -355,9 +349,7 @@ TEST_F(CapturePageTest, DeletedSectionsTakeTheirPanelsAndLeaveStandIns)
     services.CameraPanel().TogglePlay(); // a stand-in now: nothing happens
     page->ReloadCameraPanels();
     page->LayoutPanels();
-    CameraMgrParameter record;
-    VlxCameraGetMgrParameter(&record);
-    EXPECT_EQ(record.stopped, 1);
+    EXPECT_EQ(ManagerRecord().stopped, 1);
 }
 
 TEST_F(CapturePageTest, Screenshots)

@@ -276,10 +276,10 @@ TEST_F(LiveVideoTest, AnUnpluggedCameraDoesNotKeepTheUserInFullScreen)
     Start();
     live->ToggleFullScreen();
     ASSERT_EQ(fakes.frame.fullScreen, 1);
-    CameraMgrParameter record;
-    VlxCameraGetMgrParameter(&record);
+    ASSERT_EQ(VlxSimUnplugCamera("USB#VID_F0E2&PID_0001#SIM-COLOUR-1"), 1);
     VlxCameraUnInit();
     VlxRemoveCurrentCamera();
+    ASSERT_EQ(ManagerRecord().modelCode, -1);
     live->ToggleFullScreen();
     EXPECT_EQ(fakes.frame.fullScreen, 0);
 }

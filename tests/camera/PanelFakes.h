@@ -6,7 +6,7 @@
 #pragma once
 
 #include "picture/ImageManager.h"
-#include "platform/cameramgr/VlxSimulation.h"
+#include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageWindow.h"
 #include "services/Services.h"
 
@@ -20,6 +20,34 @@
 #include <vector>
 
 using CallLog = std::vector<std::string>;
+
+inline CameraMgrParameter ManagerRecord()
+{
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    return record;
+}
+
+// A sequence of five stills a minute apart: a run the manager is still writing for as
+// long as a test needs it.
+inline CaptureConfig SlowSequence(const QString& folder, HWND notify)
+{
+    CaptureConfig config;
+    config.folder = folder.toStdString();
+    config.fileName = "Seq";
+    config.continuous = 1;
+    config.frameCount = 5;
+    config.intervalMs = 60000;
+    config.notifyWnd = notify;
+    return config;
+}
+
+inline CameraCurParameter CurrentValues()
+{
+    CameraCurParameter current;
+    VlxCameraGetCurParameter(&current);
+    return current;
+}
 
 inline std::string PostEntry(const char* who, UINT message, WPARAM w, LPARAM l)
 {
