@@ -88,6 +88,9 @@ inline constexpr std::uint32_t IDS_LISTEN_REGISTER_FAILED = 50000;
 inline constexpr std::uint32_t IDS_LISTEN_UNREGISTER_FAILED = 50001;
 inline constexpr std::uint32_t IDS_ABOUT_VERSION = 50002;
 inline constexpr std::uint32_t IDS_CLOSE_STILL_BUSY = 50003;
+inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
+// Browsing.
+inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
 
 // Section titles of the Capture page that had no id of their own.
 inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
@@ -172,10 +175,12 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_LISTEN_UNREGISTER_FAILED,
     IDS_ABOUT_VERSION,
     IDS_CLOSE_STILL_BUSY,
+    IDS_STITCH_IMAGE,
     IDS_SECTION_MAIN_CONTROL,
     IDS_SECTION_EXPOSURE_CONTROL,
     IDS_SECTION_TEMPERATURE,
     IDS_SECTION_PARAMETER,
+    IDS_TRASH_FAILED,
 });
 
 // Bitmap resources of the shell and the skinned controls ("skin/res/<id>.bmp"). Sets are
