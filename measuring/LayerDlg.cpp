@@ -224,27 +224,22 @@ void CLayerDlg::EnsureLayers()
 {
     std::vector<QString> names;
     engine_.GetLayersName(names);
-    if (names.empty()) {
+    if (names.empty())
         engine_.NewLayer(kBackground);
-        list_.InsertRow(0, kBackground.toStdString());
-        list_.SetCellCheck(0, LayerListModel::kCurColumn, 1, false);
-        list_.SetCellCheck(0, LayerListModel::kVisibleColumn, 1, false);
-    }
     names.clear();
     engine_.GetLayersName(names);
     if (names.size() == 1) {
-        const QString name = LayerName(engine_.GetLayersNum());
-        engine_.NewLayer(name);
-        AddRow(name);
-        engine_.SetCurrentLayer(list_.Count() - 1);
+        engine_.NewLayer(LayerName(engine_.GetLayersNum()));
+        // Whether the library makes a new layer current is its own affair: make it so.
+        engine_.SetCurrentLayer(engine_.GetLayersNum() - 1);
     } else if (engine_.GetCurrentLayerIndex() == 0) {
-        list_.SetCurrentRow(1);
         engine_.SetCurrentLayer(1);
-        Render();
     } else {
-        Render();
+        RefreshLayerList();
         return;
     }
+    // The list mirrors the library, also when the library held layers the list never saw.
+    RefreshLayerList();
     services_.PictureView().Repaint();
 }
 

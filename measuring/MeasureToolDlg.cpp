@@ -236,7 +236,8 @@ void CMeasureToolDlg::OnLayer()
     QWidget* panel = layers.GetWidget();
     if (!panel)
         return;
-    const QPoint corner = mapToGlobal(QPoint(0, 0));
+    // Window corners, frames included, when both float as windows.
+    const QPoint corner = isWindow() ? pos() : mapToGlobal(QPoint(0, 0));
     panel->move(panel->isWindow() ? corner : panel->parentWidget()->mapFromGlobal(corner));
     panel->show();
     panel->raise();
