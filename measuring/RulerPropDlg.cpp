@@ -129,6 +129,12 @@ void CRulerPropDlg::OnDefault()
     Apply();
 }
 
+void CRulerPropDlg::done(int result)
+{
+    PostMessage(services_.LiveOverlay().GetHandle(), WM_OVERLAY_REDRAW, 0, 0);
+    QDialog::done(result);
+}
+
 void CRulerPropDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

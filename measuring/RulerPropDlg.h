@@ -47,6 +47,8 @@ public:
     QRect RulerSwatch() const { return rulerSwatch_; }
 
 protected:
+    // Closing tells the live overlay once more, so it shows what the dialog left.
+    void done(int result) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

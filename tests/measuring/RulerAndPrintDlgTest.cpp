@@ -100,6 +100,7 @@ TEST_F(RulerPropTest, EveryChangeIsWrittenAtOnceAndTheOverlayRedraws)
     dialog.reject();
     engine_->GetRulerAttribute(&now);
     EXPECT_EQ(now.pen.color, 0x0000C8u);
+    EXPECT_EQ(redraws(), 6u) << "the last colour, then the close";
 
     // The three kept values go through the settings file and back.
     const std::string ini = folder_.File("MeasureAttribute.ini");
