@@ -40,16 +40,30 @@ public:
     }
 };
 
+struct CountsInfo
+{
+    std::vector<QString> names;
+    std::vector<int> counts;
+    std::vector<float> shares;
+    std::uint8_t current = 0;
+};
+
+CountsInfo ReadCounts(CImageManager& engine)
+{
+    CountsInfo info;
+    engine.GetCompteursInfo(info.names, info.counts, info.shares, &info.current);
+    return info;
+}
+
 } // namespace
 
 CCountDlg::CCountDlg(CImageManager& engine, Services& services, QWidget* parent)
-    : QWidget(parent)
+    : CPanelBase(parent, Qt::WindowFlags())
     , engine_(engine)
     , services_(services)
 {
     setObjectName(QString::number(IDD));
     resize(measuring::DluX(132), measuring::DluY(169));
-    background_ = SkinBitmap::LoadFile(QStringLiteral("panel_small_bg.bmp"));
 
     auto* validator = new ClassNameValidator(this);
     const int rowsY[6] = {15, 34, 53, 72, 91, 110};
@@ -147,12 +161,9 @@ void CCountDlg::RefreshCounts()
 {
     if (!engine_.HasImage())
         return;
-    std::vector<QString> names;
-    std::vector<int> counts;
-    std::vector<float> shares;
-    std::uint8_t current = 0;
-    engine_.GetCompteursInfo(names, counts, shares, &current);
-    const measuring::CountTexts texts = measuring::FormatCounts(counts, shares);
+    const CountsInfo info = ReadCounts(engine_);
+    const std::vector<QString>& names = info.names;
+    const measuring::CountTexts texts = measuring::FormatCounts(info.counts, info.shares);
     for (std::size_t i = 0; i < names.size() && i < names_.size(); ++i)
         names_[i]->setText(names[i]);
     for (int i = 0; i < texts.rows; ++i) {
@@ -173,12 +184,7 @@ void CCountDlg::SyncClassChecks()
 {
     if (!engine_.HasImage())
         return;
-    std::vector<QString> names;
-    std::vector<int> counts;
-    std::vector<float> shares;
-    std::uint8_t current = 0;
-    engine_.GetCompteursInfo(names, counts, shares, &current);
-    const int tick = measuring::ClassToTick(current);
+    const int tick = measuring::ClassToTick(ReadCounts(engine_).current);
     for (int i = 0; i < 5; ++i)
         classes_[std::size_t(i)]->SetCheck(i == tick);
 }
@@ -257,21 +263,4 @@ LRESULT CCountDlg::OnCountersChanged(WPARAM wParam, LPARAM)
     SendNames();
     RefreshCounts();
     return 0;
-}
-
-void CCountDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (!background_.isNull())
-        painter.drawImage(rect(), background_);
-}
-
-void CCountDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -7,7 +7,7 @@
 // every change with WM_COUNTERS_CHANGED. UI thread only.
 #pragma once
 
-#include "platform/ui/MessageWindow.h"
+#include "measuring/PanelBase.h"
 
 #include <QImage>
 #include <QWidget>
@@ -21,7 +21,7 @@ class CSkinEdit;
 class QLabel;
 class Services;
 
-class CCountDlg : public QWidget, public MessageWindow
+class CCountDlg : public CPanelBase
 {
 public:
     static constexpr int IDD = 705;
@@ -54,10 +54,6 @@ public:
     CSkinEdit* NameEdit(int classIndex) const { return names_[std::size_t(classIndex)]; }
     QString CellText(int id) const;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     // Start's steps up to the layers: measure mode, the counting tool, the layers.
     void EnterCountingTool();
@@ -66,7 +62,6 @@ private:
 
     CImageManager& engine_;
     Services& services_;
-    QImage background_;
     std::array<CSkinButton*, 5> classes_ {};
     std::array<CSkinEdit*, 5> names_ {};
     std::array<QLabel*, 19> cells_ {}; // statics 1486..1504

@@ -81,14 +81,13 @@ QString CLayerNameDlg::GetName() const
 // ---------------------------------------------------------------- panel
 
 CLayerDlg::CLayerDlg(CImageManager& engine, Services& services, QWidget* parent)
-    : QWidget(parent, parent ? Qt::Tool : Qt::Window)
+    : CPanelBase(parent, parent ? Qt::Tool : Qt::Window)
     , engine_(engine)
     , services_(services)
 {
     setObjectName(QString::number(IDD));
     setWindowTitle(QStringLiteral("Layer"));
     setFixedSize(measuring::DluX(153), measuring::DluY(230));
-    background_ = SkinBitmap::LoadFile(QStringLiteral("panel_small_bg.bmp"));
 
     auto push = [this](int id, int x, int y, const QString& text) {
         auto* button = new CSkinButton(this);
@@ -374,21 +373,4 @@ void CLayerDlg::OnLoad()
         return;
     RebuildFromLibrary(names);
     engine_.InvalidateMeasureWnd();
-}
-
-void CLayerDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (!background_.isNull())
-        painter.drawImage(rect(), background_);
-}
-
-void CLayerDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "measuring/LayerListModel.h"
-#include "platform/ui/MessageWindow.h"
+#include "measuring/PanelBase.h"
 #include "services/BrowseServices.h"
 
 #include <QCheckBox>
@@ -54,7 +54,7 @@ private:
     QLineEdit* edit_ = nullptr;
 };
 
-class CLayerDlg : public QWidget, public MessageWindow, public ILayerDlg
+class CLayerDlg : public CPanelBase, public ILayerDlg
 {
 public:
     static constexpr int IDD = 628;
@@ -90,10 +90,6 @@ public:
     CSkinEdit* PathEdit() const { return path_; }
     void SelectRow(int row);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     // The table shows the list's rows and checks.
     void Render();
@@ -109,7 +105,6 @@ private:
 
     CImageManager& engine_;
     Services& services_;
-    QImage background_;
     QTableWidget* table_ = nullptr;
     CSkinEdit* path_ = nullptr;
     measuring::LayerListModel list_;

@@ -72,7 +72,7 @@ constexpr int kDeleteToolCode = 15;
 } // namespace
 
 CMeasureToolDlg::CMeasureToolDlg(CImageManager& engine, Services& services, QWidget* parent)
-    : QWidget(parent, parent ? Qt::Tool : Qt::Window)
+    : CPanelBase(parent, parent ? Qt::Tool : Qt::Window)
     , engine_(engine)
     , services_(services)
     , cameraStopped_(ReadCameraStopped)
@@ -81,7 +81,6 @@ CMeasureToolDlg::CMeasureToolDlg(CImageManager& engine, Services& services, QWid
     setWindowTitle(QString());
     setFixedSize(
         measuring::DluX(measuring::kToolBarWidth), measuring::DluY(measuring::kToolBarHeight));
-    background_ = SkinBitmap::LoadFile(QStringLiteral("panel_small_bg.bmp"));
 
     for (int i = 0; i < measuring::kMeasureButtonCount; ++i) {
         const measuring::MeasureButton& row = MeasureButtons()[std::size_t(i)];
@@ -301,22 +300,4 @@ void CMeasureToolDlg::ResetTools()
             checks_[std::size_t(i)] = 0;
     }
     WriteChecks();
-}
-
-void CMeasureToolDlg::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (!background_.isNull())
-        painter.drawImage(rect(), background_);
-}
-
-void CMeasureToolDlg::keyPressEvent(QKeyEvent* event)
-{
-    // Enter and Esc neither press a default button nor close the bar.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter
-        || event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

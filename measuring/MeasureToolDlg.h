@@ -8,7 +8,7 @@
 // UI thread only.
 #pragma once
 
-#include "platform/ui/MessageWindow.h"
+#include "measuring/PanelBase.h"
 #include "services/BrowseServices.h"
 
 #include <QImage>
@@ -21,7 +21,7 @@ class CImageManager;
 class CSkinButton;
 class Services;
 
-class CMeasureToolDlg : public QWidget, public MessageWindow, public IMeasureToolDlg
+class CMeasureToolDlg : public CPanelBase, public IMeasureToolDlg
 {
 public:
     static constexpr int IDD = 392;
@@ -47,10 +47,6 @@ public:
     // The check state the bar keeps for a check button (what UpdateData exchanges).
     int CheckState(int id) const;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     // UpdateData(TRUE) / UpdateData(FALSE).
     void ReadChecks();
@@ -64,7 +60,6 @@ private:
 
     CImageManager& engine_;
     Services& services_;
-    QImage background_;
     std::array<CSkinButton*, 25> buttons_ {};
     std::array<int, 25> checks_ {};
     CameraStoppedQuery cameraStopped_;
