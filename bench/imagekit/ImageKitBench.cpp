@@ -166,6 +166,38 @@ void BM_LoadTiff_Libtiff(benchmark::State& state)
     }
 }
 
+// The uncompressed formats hold the same raw bytes (PNM in red-first order), so they load
+// as fast as BMP, which is one copy a row.
+void BM_LoadBmp_Kit(benchmark::State& state)
+{
+    const std::string path = File("bmp");
+    for (auto _ : state) {
+        CxImage image;
+        image.Load(path, ImageFormat::Bmp);
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
+void BM_LoadTga_Kit(benchmark::State& state)
+{
+    const std::string path = File("tga");
+    for (auto _ : state) {
+        CxImage image;
+        image.Load(path, ImageFormat::Tga);
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
+void BM_LoadPnm_Kit(benchmark::State& state)
+{
+    const std::string path = File("ppm");
+    for (auto _ : state) {
+        CxImage image;
+        image.Load(path, ImageFormat::Pnm);
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
 // ---------------------------------------------------------------- saves
 
 void BM_SaveJpeg_Kit(benchmark::State& state)
@@ -364,6 +396,9 @@ BENCHMARK(BM_LoadPng_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPng_Libpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiff_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiff_Libtiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBmp_Kit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTga_Kit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPnm_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJpeg_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJpeg_LibjpegTurbo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePng_Kit)->Unit(benchmark::kMillisecond);
