@@ -3,6 +3,9 @@
 #include "platform/imagekit/codecs/ByteReader.h"
 #include "platform/imagekit/codecs/Codecs.h"
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -173,15 +176,14 @@ bool DecodePnm(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
             // Colour samples come red first; our rows are blue first.
             if (sampleBytes == 1 && h.maxValue == 255 && channels == 1) {
                 std::memcpy(out, in, rowSamples);
+            } else if (sampleBytes == 1 && h.maxValue == 255) {
+                // Red and blue swapped through OpenCV's vector code, a row at a time.
+                const cv::Mat from(1, int(h.width), CV_8UC3, const_cast<std::uint8_t*>(in));
+                cv::Mat to(1, int(h.width), CV_8UC3, out);
+                cv::cvtColor(from, to, cv::COLOR_RGB2BGR);
             } else if (sampleBytes == 1 && channels == 1) {
                 for (std::size_t i = 0; i < rowSamples; ++i)
                     out[i] = level[std::min<std::uint32_t>(in[i], h.maxValue)];
-            } else if (sampleBytes == 1 && h.maxValue == 255) {
-                for (std::size_t i = 0; i < rowSamples; i += 3) {
-                    out[i] = in[i + 2];
-                    out[i + 1] = in[i + 1];
-                    out[i + 2] = in[i];
-                }
             } else {
                 for (std::size_t i = 0; i < rowSamples; ++i) {
                     const std::uint32_t v
