@@ -187,10 +187,22 @@ bool CheckSiz(Bytes data, std::string& error)
     return true;
 }
 
-// Opens the data and reads the main header; the image holds the size and components.
-bool ReadHeader(Bytes data, Stream& s, std::unique_ptr<opj_codec_t, CodecDeleter>& codec,
-    std::unique_ptr<opj_stream_t, StreamDeleter>& stream, opj_image_t*& image, std::string& error)
+// An open decoder: its stream over the data, and the image the main header describes
+// (size and components; samples only once decoded). Members are destroyed image first.
+struct OpenStream
 {
+    Stream s;
+    std::unique_ptr<opj_codec_t, CodecDeleter> codec;
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream;
+    std::unique_ptr<opj_image_t, ImageDeleter> image;
+};
+
+// Opens the data and reads the main header.
+bool ReadHeader(Bytes data, OpenStream& open, std::string& error)
+{
+    Stream& s = open.s;
+    auto& codec = open.codec;
+    auto& stream = open.stream;
     if (!IsJp2(data) && !IsCodestream(data)) {
         error = "Not a JPEG 2000 file.";
         return false;
@@ -208,29 +220,28 @@ bool ReadHeader(Bytes data, Stream& s, std::unique_ptr<opj_codec_t, CodecDeleter
     opj_set_error_handler(codec.get(), ErrorProc, &s);
     opj_set_warning_handler(codec.get(), QuietProc, &s);
     opj_set_info_handler(codec.get(), QuietProc, &s);
+    opj_image_t* image = nullptr;
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     // A stream cut short fails rather than decoding as far as it goes.
     if (!opj_setup_decoder(codec.get(), &parameters)
         || !opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE)
         || !opj_read_header(stream.get(), codec.get(), &image)) {
+        open.image.reset(image);
         error = "The JPEG 2000 data is damaged"
             + (s.message.empty() ? std::string(".") : ": " + s.message);
         return false;
     }
+    open.image.reset(image);
     return true;
 }
 
 bool ProbeAny(Bytes data, CxImageProbe& probe, std::string& error)
 {
-    Stream s;
-    std::unique_ptr<opj_codec_t, CodecDeleter> codec;
-    std::unique_ptr<opj_stream_t, StreamDeleter> stream;
-    opj_image_t* raw = nullptr;
-    const bool ok = ReadHeader(data, s, codec, stream, raw, error);
-    std::unique_ptr<opj_image_t, ImageDeleter> image(raw);
-    if (!ok)
+    OpenStream open;
+    if (!ReadHeader(data, open, error))
         return false;
+    const auto& image = open.image;
     probe.width = int(std::min<OPJ_UINT32>(image->x1 - image->x0, 0x7FFFFFFF));
     probe.height = int(std::min<OPJ_UINT32>(image->y1 - image->y0, 0x7FFFFFFF));
     probe.bpp = 0;
@@ -322,14 +333,13 @@ struct ComponentWindow
 bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::string& error)
 {
     const auto started = ThreadTime();
-    Stream s;
-    std::unique_ptr<opj_codec_t, CodecDeleter> codec;
-    std::unique_ptr<opj_stream_t, StreamDeleter> stream;
-    opj_image_t* raw = nullptr;
-    const bool ok = ReadHeader(data, s, codec, stream, raw, error);
-    std::unique_ptr<opj_image_t, ImageDeleter> image(raw);
-    if (!ok)
+    OpenStream open;
+    if (!ReadHeader(data, open, error))
         return false;
+    const auto& image = open.image;
+    const Stream& s = open.s;
+    opj_codec_t* codec = open.codec.get();
+    opj_stream_t* stream = open.stream.get();
     auto damaged = [&] {
         error = "The JPEG 2000 data is damaged"
             + (s.message.empty() ? std::string(".") : ": " + s.message);
@@ -353,8 +363,7 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
     }
 
     std::unique_ptr<opj_codestream_info_v2_t, void (*)(opj_codestream_info_v2_t*)> info(
-        opj_get_cstr_info(codec.get()),
-        [](opj_codestream_info_v2_t* p) { opj_destroy_cstr_info(&p); });
+        opj_get_cstr_info(codec), [](opj_codestream_info_v2_t* p) { opj_destroy_cstr_info(&p); });
     if (!info || !info->m_default_tile_info.tccp_info || info->tdx == 0 || info->tdy == 0)
         return damaged();
     // A thumbnail leaves out the finest resolution levels the cell does not need.
@@ -369,7 +378,7 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
     std::uint32_t reduce = 0;
     while (reduce + 1 < levels && (2 << reduce) <= cellFactor)
         ++reduce;
-    if (reduce > 0 && !opj_set_decoded_resolution_factor(codec.get(), reduce))
+    if (reduce > 0 && !opj_set_decoded_resolution_factor(codec, reduce))
         return damaged();
     const std::uint64_t scale = std::uint64_t(1) << reduce;
     const std::uint32_t outX0 = CeilDiv(image->x0, scale), outY0 = CeilDiv(image->y0, scale);
@@ -414,8 +423,7 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
 
     if (wholeImage) {
         // Palette files: the library expands the indices while decoding the whole picture.
-        if (!opj_decode(codec.get(), stream.get(), image.get())
-            || !opj_end_decompress(codec.get(), stream.get()))
+        if (!opj_decode(codec, stream, image.get()) || !opj_end_decompress(codec, stream))
             return damaged();
         const int used = int(std::min<OPJ_UINT32>(image->numcomps, 4));
         if (!CxImageAccess::CreateUninitialized(
@@ -484,7 +492,7 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
         OPJ_INT32 tx0 = 0, ty0 = 0, tx1 = 0, ty1 = 0;
         OPJ_BOOL goOn = OPJ_FALSE;
         if (!opj_read_tile_header(
-                codec.get(), stream.get(), &index, &size, &tx0, &ty0, &tx1, &ty1, &count, &goOn))
+                codec, stream, &index, &size, &tx0, &ty0, &tx1, &ty1, &count, &goOn))
             return damaged();
         if (!goOn)
             break;
@@ -511,7 +519,7 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
             return damaged();
         if (!tileData.Allocate(size))
             return NotEnoughMemory(width, height, error);
-        if (!opj_decode_tile_data(codec.get(), index, tileData.data(), size, stream.get()))
+        if (!opj_decode_tile_data(codec, index, tileData.data(), size, stream))
             return damaged();
         // The tile's pixels in the picture, and the sample of each component they show.
         const int px0 = int(CeilDiv(std::uint32_t(tx0), scale) - outX0);
@@ -547,7 +555,7 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
         decoded[index] = true;
         ++done;
     }
-    if (done != tileCount || !opj_end_decompress(codec.get(), stream.get()))
+    if (done != tileCount || !opj_end_decompress(codec, stream))
         return damaged();
     return true;
 }

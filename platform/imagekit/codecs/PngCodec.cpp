@@ -1,5 +1,6 @@
 // PNG through libpng: palette files stay indexed (their transparency becomes the alpha
 // plane), grey files become grey-palette pictures, 16-bit samples are reduced to 8.
+#include "platform/imagekit/TableLookup.h"
 #include "platform/imagekit/codecs/ByteReader.h"
 #include "platform/imagekit/codecs/Codecs.h"
 #include "platform/imagekit/codecs/RowReducer.h"
@@ -273,12 +274,9 @@ bool DecodeInto(ReadState& state, CxImage& image, const DecodeRequest& request, 
             table[i] = r.trans[i];
         if (!CxImageAccess::CreateAlpha(image, error))
             return false;
-        std::uint8_t* a = image.AlphaGetPointer();
-        for (int y = 0; y < image.GetHeight(); ++y) {
-            const std::uint8_t* in = image.GetRow(y);
-            for (int x = 0; x < image.GetWidth(); ++x)
-                *a++ = table[in[x]];
-        }
+        const std::size_t width = std::size_t(image.GetWidth());
+        for (int y = 0; y < image.GetHeight(); ++y)
+            LookUp(image.GetRow(y), image.AlphaGetPointer() + y * width, width, table);
     }
     return true;
 }

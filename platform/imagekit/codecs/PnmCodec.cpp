@@ -1,5 +1,6 @@
 // PNM family reader (P1 to P6, plain and raw, any maximum value) and writer (P5 grey or
 // P6 colour, maximum 255).
+#include "platform/imagekit/TableLookup.h"
 #include "platform/imagekit/codecs/ByteReader.h"
 #include "platform/imagekit/codecs/Codecs.h"
 
@@ -154,9 +155,10 @@ bool DecodePnm(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         return false;
     image.SetFileBpp(h.kind == 1 || h.kind == 4 ? 1 : channels * sampleBytes * 8);
 
-    // Every level of the file as a byte, looked up rather than divided for each sample.
-    std::vector<std::uint8_t> level(std::size_t(h.maxValue) + 1);
-    for (std::uint32_t v = 0; v <= h.maxValue; ++v)
+    // Every level of the file as a byte, looked up rather than divided for each sample (and
+    // at least every byte value, so 8-bit samples need no clamping).
+    std::vector<std::uint8_t> level(std::max<std::size_t>(std::size_t(h.maxValue) + 1, 256));
+    for (std::uint32_t v = 0; v < level.size(); ++v)
         level[v] = ScaleToByte(v, h.maxValue);
     const std::size_t rowSamples = std::size_t(h.width) * channels;
     const std::uint8_t* raw = data.data() + h.dataOffset;
@@ -182,8 +184,7 @@ bool DecodePnm(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
                 cv::Mat to(1, int(h.width), CV_8UC3, out);
                 cv::cvtColor(from, to, cv::COLOR_RGB2BGR);
             } else if (sampleBytes == 1 && channels == 1) {
-                for (std::size_t i = 0; i < rowSamples; ++i)
-                    out[i] = level[std::min<std::uint32_t>(in[i], h.maxValue)];
+                LookUp(in, out, rowSamples, level.data());
             } else {
                 for (std::size_t i = 0; i < rowSamples; ++i) {
                     const std::uint32_t v
