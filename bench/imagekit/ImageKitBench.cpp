@@ -2,6 +2,7 @@
 // thread: file loads and saves against the codec libraries called directly, the colour
 // operations and resampling against their OpenCV equivalents.
 #include "platform/imagekit/CxImage.h"
+#include "platform/imagekit/TableLookup.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -326,6 +327,31 @@ void BM_LightGamma_CvLut(benchmark::State& state)
     }
 }
 
+// The look-up under Light and Gamma on the picture's bytes, against its plain reference.
+void BM_TableLookUp_Kit(benchmark::State& state)
+{
+    CxImage image = Picture();
+    std::uint8_t table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = std::uint8_t(255 - v);
+    for (auto _ : state) {
+        imagekit::LookUp(image.GetBits(), image.GetBits(), image.GetSize(), table);
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
+void BM_TableLookUp_Portable(benchmark::State& state)
+{
+    CxImage image = Picture();
+    std::uint8_t table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = std::uint8_t(255 - v);
+    for (auto _ : state) {
+        imagekit::LookUpPortable(image.GetBits(), image.GetBits(), image.GetSize(), table);
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
 void BM_Saturate_Kit(benchmark::State& state)
 {
     SingleThread();
@@ -408,6 +434,8 @@ BENCHMARK(BM_SaveTiff_Libtiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Light_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gamma_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LightGamma_CvLut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableLookUp_Kit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableLookUp_Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Saturate_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Saturate_CvHsvRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resample_Kit)

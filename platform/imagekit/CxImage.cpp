@@ -100,9 +100,12 @@ bool CxImage::Allocate(int width, int height, int bpp, bool zeroed)
     Destroy();
     const std::uint32_t stride = StrideFor(width, bpp);
     const std::size_t bytes = std::size_t(stride) * std::size_t(height);
-    pixels_.reset(static_cast<std::uint8_t*>(zeroed ? std::calloc(bytes, 1) : std::malloc(bytes)));
-    if (!pixels_)
+    void* p = nullptr;
+    if (posix_memalign(&p, kPixelAlignment, std::max<std::size_t>(bytes, 1)) != 0)
         return false;
+    if (zeroed)
+        std::memset(p, 0, bytes);
+    pixels_.reset(static_cast<std::uint8_t*>(p));
     width_ = width;
     height_ = height;
     bpp_ = bpp;
@@ -114,7 +117,7 @@ bool CxImage::Allocate(int width, int height, int bpp, bool zeroed)
 }
 
 bool CxImageAccess::CreateUninitialized(
-    CxImage& image, int width, int height, int bpp, std::string& error, bool zeroed)
+    CxImage& image, int width, int height, int bpp, std::string& error)
 {
     if (!imagekit::CheckDimensions(width, height, error))
         return false;
@@ -122,7 +125,7 @@ bool CxImageAccess::CreateUninitialized(
         error = "Unsupported pixel depth.";
         return false;
     }
-    if (!image.Allocate(width, height, bpp, zeroed))
+    if (!image.Allocate(width, height, bpp, false))
         return imagekit::NotEnoughMemory(width, height, error);
     return true;
 }

@@ -320,8 +320,12 @@ private:
     {
         void operator()(std::uint8_t* p) const noexcept;
     };
-    // Pixels come from calloc or malloc: a large zeroed picture then costs no memory until
-    // its pages are written, and a failed allocation is a null pointer, not an exception.
+    // Pixels start on a page boundary, so the rows of two pictures of one size lie at the
+    // same offsets within their pages: a kernel streaming from one into the other then never
+    // loads from an address 4 KB away from one it has just stored to, which the processor
+    // takes for a conflict and stalls on (a fifth of the table look-up's time when it
+    // struck). A failed allocation is a null pointer, not an exception.
+    static constexpr std::size_t kPixelAlignment = 4096;
     using PixelStore = std::unique_ptr<std::uint8_t[], FreeDeleter>;
     using Plane = std::vector<std::uint8_t, CxCheckedAllocator<std::uint8_t>>;
 

@@ -129,14 +129,23 @@ bool DecodeRle(Bytes data, const BmpHeader& h, CxImage& image, std::string& erro
 {
     const int width = int(h.width);
     const int height = int(h.height);
-    // Escapes may skip pixels, which keep index 0: the picture was created zeroed.
+    // Escapes may skip pixels, which keep index 0. A row is cleared when the stream reaches
+    // it (and the rows above the end-of-bitmap escape at the end), so a stream cut short
+    // has filled only the rows it came to.
     ByteReader r(data);
     r.seek(h.pixelOffset);
     int x = 0, row = 0; // row counts from the bottom
+    int cleared = 0; // rows below this one are cleared
+    auto clearTo = [&](int end) {
+        for (end = std::min(end, height); cleared < end; ++cleared)
+            std::memset(image.GetRow(height - 1 - cleared), 0, image.GetEffWidth());
+    };
     // Pixels past the row's end are dropped; x never grows beyond width.
     auto put = [&](std::uint8_t index) {
-        if (x < width && row < height)
+        if (x < width && row < height) {
+            clearTo(row + 1);
             image.GetRow(height - 1 - row)[x++] = index;
+        }
     };
     const bool four = h.compression == kRle4;
     while (row < height) {
@@ -153,6 +162,7 @@ bool DecodeRle(Bytes data, const BmpHeader& h, CxImage& image, std::string& erro
             x = 0;
             ++row;
         } else if (value == 1) { // end of bitmap
+            clearTo(height);
             break;
         } else if (value == 2) { // delta
             x = std::min(width, x + r.u8());
@@ -175,6 +185,7 @@ bool DecodeRle(Bytes data, const BmpHeader& h, CxImage& image, std::string& erro
         error = "The BMP run-length data is truncated.";
         return false;
     }
+    clearTo(height);
     return true;
 }
 
@@ -223,7 +234,7 @@ bool DecodeBmp(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         return false;
     }
     const bool indexed = h.bpp <= 8;
-    if (!CxImageAccess::CreateUninitialized(image, width, height, indexed ? 8 : 24, error, rle))
+    if (!CxImageAccess::CreateUninitialized(image, width, height, indexed ? 8 : 24, error))
         return false;
     image.SetFileBpp(h.bpp);
 

@@ -16,11 +16,10 @@
 // Gives the codecs the few internals they need to fill a picture fast.
 struct CxImageAccess
 {
-    // Like Create, but the pixels are left unset (the decoder writes every row) unless
-    // zeroed is asked for, which costs nothing until the rows are written. Fails with the
-    // loader's texts: too large for the budget, or not enough memory.
+    // Like Create, but the pixels are left unset: the decoder writes every row. Fails with
+    // the loader's texts: too large for the budget, or not enough memory.
     static bool CreateUninitialized(
-        CxImage& image, int width, int height, int bpp, std::string& error, bool zeroed = false);
+        CxImage& image, int width, int height, int bpp, std::string& error);
     // AlphaCreate, failing with the loader's text when the memory cannot hold the plane.
     static bool CreateAlpha(CxImage& image, std::string& error);
 };
