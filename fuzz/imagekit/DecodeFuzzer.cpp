@@ -16,8 +16,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Keeps each run small: no picture beyond 4 megapixels is decoded.
-    CxImage::SetPixelLimit(4u << 20);
+    // Keeps each run small: no picture beyond 4 megapixels is decoded, no decoding library
+    // keeps more than 256 MB, and a JPEG 2000 decode stops after a second.
+    CxImage::SetDecodeBudget({4u << 20, 256u << 20, 1000, 0});
     return 0;
 }
 
@@ -76,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sink = image.AlphaGetPointer()[std::size_t(image.GetWidth()) * image.GetHeight() - 1];
         (void)sink;
     }
+    // The thumbnail path decodes reduced where the format allows: other code, same data.
+    CxImage thumb;
+    codec->decode(bytes, thumb, imagekit::DecodeRequest {16, 12}, error);
     CxImageProbe probe;
     codec->probe(bytes, probe, error);
     return 0;

@@ -219,18 +219,19 @@ bool CxImage::CopyFrom(const CxImage& src, bool copyPixels, bool copySelection, 
         type_ = src.type_;
         return true;
     }
+    const std::string noMemory
+        = "Not enough memory for a picture of " + SizeText(src.width_, src.height_) + ".";
+    if ((width_ != src.width_ || height_ != src.height_ || bpp_ != src.bpp_ || !pixels_)
+        && !Allocate(src.width_, src.height_, src.bpp_, false))
+        return Fail(noMemory);
+    fileBpp_ = src.fileBpp_;
+    type_ = src.type_;
+    palette_ = src.palette_;
+    if (copyPixels)
+        std::memcpy(pixels_.get(), src.pixels_.get(), src.GetSize());
+    else
+        std::memset(pixels_.get(), 0, GetSize());
     try {
-        if (width_ != src.width_ || height_ != src.height_ || bpp_ != src.bpp_ || !pixels_) {
-            if (!Allocate(src.width_, src.height_, src.bpp_, false))
-                throw std::bad_alloc();
-        }
-        fileBpp_ = src.fileBpp_;
-        type_ = src.type_;
-        palette_ = src.palette_;
-        if (copyPixels)
-            std::memcpy(pixels_.get(), src.pixels_.get(), src.GetSize());
-        else
-            std::memset(pixels_.get(), 0, GetSize());
         if (copyAlpha)
             alpha_ = src.alpha_;
         else
@@ -241,8 +242,7 @@ bool CxImage::CopyFrom(const CxImage& src, bool copyPixels, bool copySelection, 
             selection_.clear();
     } catch (const std::bad_alloc&) {
         Destroy();
-        return Fail(
-            "Not enough memory for a picture of " + SizeText(src.width_, src.height_) + ".");
+        return Fail(noMemory);
     }
     return true;
 }

@@ -77,7 +77,8 @@ public:
         size_ = 0;
         if (count > SIZE_MAX / sizeof(T))
             return false;
-        void* p = zeroed ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T));
+        const std::size_t n = std::max<std::size_t>(count, 1);
+        void* p = zeroed ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T));
         data_.reset(static_cast<T*>(p));
         size_ = data_ ? count : 0;
         return data_ != nullptr;

@@ -376,7 +376,7 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
     }
     const int cellFactor = CellReduction(int(width), int(height), request, 1 << 30);
     std::uint32_t reduce = 0;
-    while (reduce + 1 < levels && (2 << reduce) <= cellFactor)
+    while (reduce + 1 < levels && (std::uint64_t(2) << reduce) <= std::uint64_t(cellFactor))
         ++reduce;
     if (reduce > 0 && !opj_set_decoded_resolution_factor(codec, reduce))
         return damaged();
@@ -529,8 +529,12 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
         for (int c = 0; c < components; ++c) {
             const opj_image_comp_t& comp = image->comps[c];
             const ComponentWindow& w = windows[c];
-            if (w.width == 0 || w.height == 0)
-                return damaged();
+            // A tile can shrink to nothing at a coarse resolution; then it shows no pixel.
+            if (w.width == 0 || w.height == 0) {
+                if (px1 > px0 && py1 > py0)
+                    return damaged();
+                continue;
+            }
             const std::uint8_t* samples = tileData.data() + w.offset;
             for (int y = py0; y < py1; ++y) {
                 const std::uint32_t gy = (std::uint32_t(y) + outY0) / comp.dy;
