@@ -17,8 +17,9 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Keeps each run small: no picture beyond 4 megapixels is decoded, no decoding library
-    // keeps more than 256 MB, and a JPEG 2000 decode stops after a second.
-    CxImage::SetDecodeBudget({4u << 20, 256u << 20, 1000, 0});
+    // keeps more than 256 MB, and a JPEG 2000 decode stops after 400 ms (a run decodes
+    // twice, at full size and for a thumbnail, within the two seconds a run may take).
+    CxImage::SetDecodeBudget({4u << 20, 256u << 20, 400, 0});
     return 0;
 }
 
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const imagekit::Codec* codec = imagekit::FindCodec(format);
     std::string error;
     CxImage image;
-    if (codec->decode(bytes, image, imagekit::DecodeRequest {}, error) && image.IsValid()) {
+    const bool decoded = codec->decode(bytes, image, imagekit::DecodeRequest {}, error);
+    if (decoded && image.IsValid()) {
         // A decoded picture must be whole: touch its last row and planes.
         const std::uint8_t* last = image.GetRow(image.GetHeight() - 1);
         volatile std::uint8_t sink = last[image.GetEffWidth() - 1];
@@ -77,9 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sink = image.AlphaGetPointer()[std::size_t(image.GetWidth()) * image.GetHeight() - 1];
         (void)sink;
     }
-    // The thumbnail path decodes reduced where the format allows: other code, same data.
-    CxImage thumb;
-    codec->decode(bytes, thumb, imagekit::DecodeRequest {16, 12}, error);
+    // The thumbnail path of a picture that decodes: reduced where the format allows.
+    if (decoded
+        && (format == ImageFormat::Jpeg || format == ImageFormat::Png || format == ImageFormat::Tiff
+            || format == ImageFormat::Jp2 || format == ImageFormat::Jpc)) {
+        CxImage thumb;
+        codec->decode(bytes, thumb, imagekit::DecodeRequest {16, 12}, error);
+    }
     CxImageProbe probe;
     codec->probe(bytes, probe, error);
     return 0;

@@ -217,6 +217,21 @@ TEST(DecodeBudgetTest, ForgedHeadersOfEveryFormatFailOrLoadWithinTheBudget)
     Bytes defi;
     imagekit_test::PutChunk(defi, "DEFI", {0, 0, 0, 0});
     const Bytes codestream = MakeEmptyCodestream(kHuge, kHuge, kHuge, kHuge);
+    // 4096 tiles of 1000 components: the library's header alone would write a coding record
+    // for each, gigabytes before any pixel.
+    Bytes components = MakeEmptyCodestream(4096, 4096, 64, 64);
+    {
+        const std::size_t sizEnd = 4 + 41; // the one component's entry ends the size marker
+        Bytes siz(components.begin() + 6, components.begin() + 40);
+        Be16(siz, 1000);
+        for (int c = 0; c < 1000; ++c)
+            siz.insert(siz.end(), {7, 1, 1});
+        Bytes lengthAndSiz;
+        Be16(lengthAndSiz, std::uint32_t(2 + siz.size()));
+        lengthAndSiz.insert(lengthAndSiz.end(), siz.begin(), siz.end());
+        components.erase(components.begin() + 4, components.begin() + sizEnd);
+        components.insert(components.begin() + 4, lengthAndSiz.begin(), lengthAndSiz.end());
+    }
     const std::string tooLarge = "Not enough memory to open a picture of 16000 x 16000 pixels.";
 
     const struct
@@ -251,6 +266,8 @@ TEST(DecodeBudgetTest, ForgedHeadersOfEveryFormatFailOrLoadWithinTheBudget)
         {"j2k", codestream, ImageFormat::Jpc, tooLarge.c_str()},
         {"jp2", imagekit_test::WrapInJp2(codestream, kHuge, kHuge), ImageFormat::Jp2,
             tooLarge.c_str()},
+        {"j2k components", components, ImageFormat::Jpc,
+            "Not enough memory to open a picture of 4096 x 4096 pixels."},
         {"pgx", pgx, ImageFormat::Pgx, "PGX pixel data is truncated"},
         {"pnm", pnm, ImageFormat::Pnm, "PNM pixel data is truncated"},
         {"ras", ras, ImageFormat::Ras, "Sun raster pixel data is truncated"},
@@ -325,23 +342,28 @@ TEST(DecodeBudgetTest, JpegTwoThousandStopsAtItsMemoryCapAndItsTimeLimit)
     const CxDecodeBudget saved = CxImage::DecodeBudget();
     // 16 tiles of 256 x 256.
     const Bytes tiled = MakeEmptyCodestream(1024, 1024, 256, 256);
+    // A valid stream of 600 KB whose 65535 layers of empty packets take seconds to read: a
+    // tile cannot be stopped once begun, so the work its header announces is weighed first.
+    const Bytes layered = MakeEmptyCodestream(256, 256, 256, 256, 8, 65535);
     const struct
     {
         const char* name;
+        const Bytes& data;
         CxDecodeBudget budget;
         const char* text; // null: loads
     } cases[] = {
-        {"default", {}, nullptr},
+        {"default", tiled, {}, nullptr},
+        {"layers", layered, {}, "takes too long to decode"},
         // The library's memory for one 256 x 256 tile is over 300 KB.
-        {"memory", {CxImage::kMaxPixels, 200 << 10, 5000, 1000},
+        {"memory", tiled, {CxImage::kMaxPixels, 200 << 10, 5000, 1000},
             "Not enough memory to open a picture of 1024 x 1024 pixels."},
         // A tile takes longer than a millisecond: the decode stops before the next one.
-        {"time", {CxImage::kMaxPixels, 1 << 30, 1, 0}, "takes too long to decode"},
+        {"time", tiled, {CxImage::kMaxPixels, 1 << 30, 1, 0}, "takes too long to decode"},
     };
     for (const auto& c : cases) {
         CxImage::SetDecodeBudget(c.budget);
         CxImage image;
-        const bool loaded = image.Decode(tiled, ImageFormat::Jpc);
+        const bool loaded = image.Decode(c.data, ImageFormat::Jpc);
         CxImage::SetDecodeBudget(saved);
         EXPECT_EQ(loaded, c.text == nullptr) << c.name << ": " << image.GetLastError();
         if (c.text) {

@@ -90,7 +90,7 @@ Bytes WrapInMng(
 }
 
 Bytes MakeEmptyCodestream(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth,
-    std::uint32_t tileHeight, int levels)
+    std::uint32_t tileHeight, int levels, int layers)
 {
     Bytes b;
     Be16(b, 0xFF4F); // start of code stream
@@ -101,10 +101,10 @@ Bytes MakeEmptyCodestream(std::uint32_t width, std::uint32_t height, std::uint32
         Be32(b, v);
     Be16(b, 1);
     b.insert(b.end(), {7, 1, 1});
-    Be16(b, 0xFF52); // coding style: one layer, 64 x 64 code-blocks, reversible wavelet
+    Be16(b, 0xFF52); // coding style: 64 x 64 code-blocks, reversible wavelet
     Be16(b, 12);
     b.insert(b.end(), {0, 0});
-    Be16(b, 1);
+    Be16(b, std::uint32_t(layers));
     b.insert(b.end(), {0, std::uint8_t(levels), 4, 4, 0, 1});
     Be16(b, 0xFF5C); // quantisation: none, exponents by sub-band gain
     Be16(b, std::uint32_t(3 + 3 * levels + 1));
@@ -114,14 +114,16 @@ Bytes MakeEmptyCodestream(std::uint32_t width, std::uint32_t height, std::uint32
     const std::uint32_t tiles
         = ((width + tileWidth - 1) / tileWidth) * ((height + tileHeight - 1) / tileHeight);
     for (std::uint32_t t = 0; t < tiles; ++t) {
-        // One tile-part each: every resolution's packet is empty (a single zero byte).
+        // One tile-part each: every packet (a layer of a resolution) is empty, a single zero
+        // byte.
+        const std::size_t packets = std::size_t(layers) * std::size_t(levels + 1);
         Be16(b, 0xFF90);
         Be16(b, 10);
         Be16(b, t);
-        Be32(b, std::uint32_t(12 + 2 + levels + 1));
+        Be32(b, std::uint32_t(12 + 2 + packets));
         b.insert(b.end(), {0, 1});
         Be16(b, 0xFF93);
-        b.insert(b.end(), std::size_t(levels + 1), 0);
+        b.insert(b.end(), packets, 0);
     }
     Be16(b, 0xFFD9);
     return b;

@@ -26,10 +26,10 @@ Bytes WrapInMng(
     const Bytes& png, std::uint32_t width, std::uint32_t height, const Bytes& extraChunks = {});
 
 // A JPEG 2000 code stream of one 8-bit grey component whose every code-block is empty (a
-// flat mid-grey picture), tiled as asked, with `levels` wavelet levels: about 100 bytes
-// whatever its size.
+// flat mid-grey picture), tiled as asked, with `levels` wavelet levels and `layers` quality
+// layers: about 100 bytes whatever its size, with one layer.
 Bytes MakeEmptyCodestream(std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth,
-    std::uint32_t tileHeight, int levels = 5);
+    std::uint32_t tileHeight, int levels = 5, int layers = 1);
 
 // The code stream inside a JP2 file whose header box states width x height.
 Bytes WrapInJp2(const Bytes& codestream, std::uint32_t width, std::uint32_t height);

@@ -161,7 +161,7 @@ Bytes FindCodestream(Bytes data)
 // Checks the size and tiling of the SIZ marker before openjpeg sees the stream: it sets up
 // every tile while reading the main header, so a forged tiling of tens of thousands of tiles
 // would cost seconds before any size check could run.
-bool CheckSiz(Bytes data, std::string& error)
+bool CheckSiz(Bytes data, std::uint64_t workBytes, std::string& error)
 {
     const Bytes stream = FindCodestream(data);
     ByteReader r(stream);
@@ -176,6 +176,7 @@ bool CheckSiz(Bytes data, std::string& error)
         error = "The JPEG 2000 code stream is damaged.";
         return false;
     }
+    const std::uint32_t components = r.be16();
     if (!CheckDimensions(std::int64_t(xsiz) - xo, std::int64_t(ysiz) - yo, error))
         return false;
     const std::uint64_t tiles
@@ -184,6 +185,10 @@ bool CheckSiz(Bytes data, std::string& error)
         error = "The JPEG 2000 picture has too many tiles.";
         return false;
     }
+    // The main header gives every tile its own coding record of every component (about
+    // 2 KB each), written out in full: thousands of components cost gigabytes.
+    if (!r.ok() || components == 0 || tiles * components * 2048 > workBytes)
+        return NotEnoughMemory(std::int64_t(xsiz) - xo, std::int64_t(ysiz) - yo, error);
     return true;
 }
 
@@ -198,7 +203,7 @@ struct OpenStream
 };
 
 // Opens the data and reads the main header.
-bool ReadHeader(Bytes data, OpenStream& open, std::string& error)
+bool ReadHeader(Bytes data, OpenStream& open, std::uint64_t workBytes, std::string& error)
 {
     Stream& s = open.s;
     auto& codec = open.codec;
@@ -207,7 +212,7 @@ bool ReadHeader(Bytes data, OpenStream& open, std::string& error)
         error = "Not a JPEG 2000 file.";
         return false;
     }
-    if (!CheckSiz(data, error))
+    if (!CheckSiz(data, workBytes, error))
         return false;
     codec.reset(opj_create_decompress(IsJp2(data) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     s.data = data.data();
@@ -239,7 +244,7 @@ bool ReadHeader(Bytes data, OpenStream& open, std::string& error)
 bool ProbeAny(Bytes data, CxImageProbe& probe, std::string& error)
 {
     OpenStream open;
-    if (!ReadHeader(data, open, error))
+    if (!ReadHeader(data, open, CxImage::DecodeBudget().workBytes, error))
         return false;
     const auto& image = open.image;
     probe.width = int(std::min<OPJ_UINT32>(image->x1 - image->x0, 0x7FFFFFFF));
@@ -334,7 +339,7 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
 {
     const auto started = ThreadTime();
     OpenStream open;
-    if (!ReadHeader(data, open, error))
+    if (!ReadHeader(data, open, request.budget.workBytes, error))
         return false;
     const auto& image = open.image;
     const Stream& s = open.s;
@@ -414,15 +419,53 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
     const std::chrono::nanoseconds limit = std::chrono::milliseconds(request.budget.milliseconds)
         + std::chrono::milliseconds(
             std::uint64_t(request.budget.millisecondsPerMegabyte) * data.size() / (1 << 20));
-    auto tooLong = [&] {
-        if (ThreadTime() - started <= limit)
+    // A tile cannot be stopped once begun, so each is also weighed before it starts by the
+    // work its header announces: every packet header (one per layer, resolution, precinct
+    // and component, even an empty one) and every sample through the wavelet and the
+    // copies. The costs are this library's on an ordinary desktop processor.
+    constexpr std::chrono::nanoseconds kPacket {3000}, kSample {20};
+    const OPJ_UINT32 layers = std::max<OPJ_UINT32>(info->m_default_tile_info.numlayers, 1);
+    auto tileWork
+        = [&](std::uint32_t tx0, std::uint32_t ty0, std::uint32_t tx1, std::uint32_t ty1) {
+              std::uint64_t packets = 0, samples = 0;
+              for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
+                  const opj_image_comp_t& comp = image->comps[c];
+                  const opj_tccp_info_t& tccp = info->m_default_tile_info.tccp_info[c];
+                  const std::uint64_t w = CeilDiv(tx1, comp.dx) - CeilDiv(tx0, comp.dx);
+                  const std::uint64_t h = CeilDiv(ty1, comp.dy) - CeilDiv(ty0, comp.dy);
+                  const OPJ_UINT32 resolutions
+                      = std::min<OPJ_UINT32>(tccp.numresolutions, OPJ_J2K_MAXRLVLS);
+                  for (OPJ_UINT32 r = 0; r < resolutions; ++r) {
+                      const std::uint32_t level = resolutions - 1 - r;
+                      const std::uint64_t rw = CeilDiv(w, std::uint64_t(1) << level);
+                      const std::uint64_t rh = CeilDiv(h, std::uint64_t(1) << level);
+                      // Without defined precincts (coding style bit 0) each resolution is one.
+                      const bool defined = (tccp.csty & 1) != 0;
+                      const std::uint64_t pw = std::uint64_t(1)
+                          << std::min<OPJ_UINT32>(defined ? tccp.prcw[r] : 15, 31);
+                      const std::uint64_t ph = std::uint64_t(1)
+                          << std::min<OPJ_UINT32>(defined ? tccp.prch[r] : 15, 31);
+                      packets += (CeilDiv(rw, pw) + 1) * (CeilDiv(rh, ph) + 1);
+                  }
+                  samples += std::uint64_t(CeilDiv(w, scale)) * CeilDiv(h, scale);
+              }
+              return std::chrono::nanoseconds(
+                  std::min<std::uint64_t>(packets * layers * std::uint64_t(kPacket.count())
+                          + samples * std::uint64_t(kSample.count()),
+                      std::uint64_t(1) << 62));
+          };
+    auto tooLong = [&](std::chrono::nanoseconds coming) {
+        if (ThreadTime() - started + coming <= limit)
             return false;
         error = "The JPEG 2000 picture takes too long to decode.";
         return true;
     };
 
     if (wholeImage) {
-        // Palette files: the library expands the indices while decoding the whole picture.
+        // Palette files: the library expands the indices while decoding the whole picture,
+        // which is weighed as one tile.
+        if (tooLong(tileWork(image->x0, image->y0, image->x1, image->y1)))
+            return false;
         if (!opj_decode(codec, stream, image.get()) || !opj_end_decompress(codec, stream))
             return damaged();
         const int used = int(std::min<OPJ_UINT32>(image->numcomps, 4));
@@ -486,8 +529,6 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
     std::uint32_t done = 0;
     Buffer<std::uint8_t> tileData;
     for (;;) {
-        if (tooLong())
-            return false;
         OPJ_UINT32 index = 0, size = 0, count = 0;
         OPJ_INT32 tx0 = 0, ty0 = 0, tx1 = 0, ty1 = 0;
         OPJ_BOOL goOn = OPJ_FALSE;
@@ -517,6 +558,9 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
         }
         if (expected != size)
             return damaged();
+        if (tooLong(tileWork(
+                std::uint32_t(tx0), std::uint32_t(ty0), std::uint32_t(tx1), std::uint32_t(ty1))))
+            return false;
         if (!tileData.Allocate(size))
             return NotEnoughMemory(width, height, error);
         if (!opj_decode_tile_data(codec, index, tileData.data(), size, stream))
