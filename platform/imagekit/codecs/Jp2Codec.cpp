@@ -161,7 +161,15 @@ Bytes FindCodestream(Bytes data)
 // Checks the size and tiling of the SIZ marker before openjpeg sees the stream: it sets up
 // every tile while reading the main header, so a forged tiling of tens of thousands of tiles
 // would cost seconds before any size check could run.
-bool CheckSiz(Bytes data, std::uint64_t workBytes, std::string& error)
+// The decode's time limit: the budget's own plus its allowance for each megabyte of data.
+std::chrono::nanoseconds TimeLimit(const CxDecodeBudget& budget, std::size_t dataSize)
+{
+    return std::chrono::milliseconds(budget.milliseconds)
+        + std::chrono::milliseconds(
+            std::uint64_t(budget.millisecondsPerMegabyte) * dataSize / (1 << 20));
+}
+
+bool CheckSiz(Bytes data, const CxDecodeBudget& budget, std::string& error)
 {
     const Bytes stream = FindCodestream(data);
     ByteReader r(stream);
@@ -185,10 +193,15 @@ bool CheckSiz(Bytes data, std::uint64_t workBytes, std::string& error)
         error = "The JPEG 2000 picture has too many tiles.";
         return false;
     }
-    // The main header gives every tile its own coding record of every component (about
-    // 2 KB each), written out in full: thousands of components cost gigabytes.
-    if (!r.ok() || components == 0 || tiles * components * 2048 > workBytes)
+    // The library reads the main header into a coding record for every component of every
+    // tile (about 2 KB and 50 microseconds each), before a single pixel: thousands of
+    // components cost gigabytes, thousands of tiles most of a second.
+    if (!r.ok() || components == 0 || tiles * components * 2048 > budget.workBytes)
         return NotEnoughMemory(std::int64_t(xsiz) - xo, std::int64_t(ysiz) - yo, error);
+    if (std::chrono::microseconds(tiles * components * 50) > TimeLimit(budget, data.size())) {
+        error = "The JPEG 2000 picture takes too long to decode.";
+        return false;
+    }
     return true;
 }
 
@@ -203,7 +216,7 @@ struct OpenStream
 };
 
 // Opens the data and reads the main header.
-bool ReadHeader(Bytes data, OpenStream& open, std::uint64_t workBytes, std::string& error)
+bool ReadHeader(Bytes data, OpenStream& open, const CxDecodeBudget& budget, std::string& error)
 {
     Stream& s = open.s;
     auto& codec = open.codec;
@@ -212,7 +225,7 @@ bool ReadHeader(Bytes data, OpenStream& open, std::uint64_t workBytes, std::stri
         error = "Not a JPEG 2000 file.";
         return false;
     }
-    if (!CheckSiz(data, workBytes, error))
+    if (!CheckSiz(data, budget, error))
         return false;
     codec.reset(opj_create_decompress(IsJp2(data) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     s.data = data.data();
@@ -244,7 +257,7 @@ bool ReadHeader(Bytes data, OpenStream& open, std::uint64_t workBytes, std::stri
 bool ProbeAny(Bytes data, CxImageProbe& probe, std::string& error)
 {
     OpenStream open;
-    if (!ReadHeader(data, open, CxImage::DecodeBudget().workBytes, error))
+    if (!ReadHeader(data, open, CxImage::DecodeBudget(), error))
         return false;
     const auto& image = open.image;
     probe.width = int(std::min<OPJ_UINT32>(image->x1 - image->x0, 0x7FFFFFFF));
@@ -339,7 +352,7 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
 {
     const auto started = ThreadTime();
     OpenStream open;
-    if (!ReadHeader(data, open, request.budget.workBytes, error))
+    if (!ReadHeader(data, open, request.budget, error))
         return false;
     const auto& image = open.image;
     const Stream& s = open.s;
@@ -416,9 +429,7 @@ bool DecodeAny(Bytes data, CxImage& out, const DecodeRequest& request, std::stri
         return NotEnoughMemory(width, height, error);
 
     const bool colour = components >= 3;
-    const std::chrono::nanoseconds limit = std::chrono::milliseconds(request.budget.milliseconds)
-        + std::chrono::milliseconds(
-            std::uint64_t(request.budget.millisecondsPerMegabyte) * data.size() / (1 << 20));
+    const std::chrono::nanoseconds limit = TimeLimit(request.budget, data.size());
     // A tile cannot be stopped once begun, so each is also weighed before it starts by the
     // work its header announces: every packet header (one per layer, resolution, precinct
     // and component, even an empty one) and every sample through the wavelet and the
