@@ -27,6 +27,8 @@ function(qm_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_NO_QT_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
+    # The shared helpers ("support/...") that need no Qt.
+    target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   else()
     target_link_libraries(${T_NAME} PRIVATE qm_test_main ${T_LIBS})
   endif()

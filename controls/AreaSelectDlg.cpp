@@ -3,6 +3,7 @@
 
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
+#include "platform/ui/SystemFonts.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -178,7 +179,7 @@ CAreaSelectDlg::CAreaSelectDlg(QWidget* pictureArea)
     cancel_->setText(QStringLiteral("Cancel"));
     cancel_->SetBitmaps(194, 196, 195, 197, 0, 0, 0, 0, 4);
     for (CSkinButton* button : {ok_, cancel_}) {
-        button->setFont(QFont(QStringLiteral("Liberation Sans"), 9));
+        button->setFont(SystemFonts::MenuFont(QStringLiteral("Arial")));
         button->setCursor(Qt::ArrowCursor);
         button->hide();
     }

@@ -151,6 +151,7 @@ int AreaSelectState::CursorHit(TrackerPoint p) const
 {
     if (!selecting_ || rubberBand_)
         return CBoundedTracker::hitNothing;
-    const int hit = tracker_.HitTest(p);
+    // The cursor shows the handle where it is seen, also on a mirrored rectangle.
+    const int hit = tracker_.NormalizeHit(tracker_.HitTest(p));
     return hit >= 0 ? hit : CBoundedTracker::hitNothing;
 }

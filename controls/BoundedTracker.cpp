@@ -145,9 +145,11 @@ int CBoundedTracker::HitTestHandles(TrackerPoint point) const
     return hitMiddle;
 }
 
+// The code is the rectangle's own: on an inverted rectangle the handle seen at the top
+// left may be its right edge's, and that is the edge a drag from there moves.
 int CBoundedTracker::HitTest(TrackerPoint point) const
 {
-    return NormalizeHit(HitTestHandles(point));
+    return HitTestHandles(point);
 }
 
 bool CBoundedTracker::TrackBegin(TrackerPoint point, bool allowInvert)
@@ -172,8 +174,12 @@ bool CBoundedTracker::TrackBegin(TrackerPoint point, bool allowInvert)
 
 void CBoundedTracker::TrackMove(TrackerPoint point)
 {
-    if (!tracking_)
-        return;
+    if (tracking_ && FollowPointer(point))
+        moved_ = true;
+}
+
+bool CBoundedTracker::FollowPointer(TrackerPoint point)
+{
     const TrackerRect before = m_rect;
     const ModifiedEdges edges = EdgesOf(trackHit_);
     if (edges.x)
@@ -196,17 +202,18 @@ void CBoundedTracker::TrackMove(TrackerPoint point)
                 = std::clamp(m_rect.*edges.y, bounds_.top, std::max(bounds_.top, bounds_.bottom));
     }
     AdjustRect(trackHit_, m_rect);
-    if (m_rect != before) {
-        moved_ = true;
-        OnChangedRect(m_rect);
-    }
+    if (m_rect == before)
+        return false;
+    OnChangedRect(m_rect);
+    return true;
 }
 
 bool CBoundedTracker::TrackEnd(TrackerPoint point)
 {
     if (!tracking_)
         return false;
-    TrackMove(point);
+    // The release point counts only after a move: a press let go without one is a click.
+    FollowPointer(point);
     tracking_ = false;
     if (!moved_)
         m_rect = saved_;

@@ -77,8 +77,11 @@ public:
     virtual int GetHandleSize() const { return m_nHandleSize; }
     // Handle `hit` (0..7) of the normalised rectangle.
     TrackerRect GetHandleRect(int hit) const;
-    // Hit code of a point, as seen on screen (corrected for an inverted rectangle).
+    // Hit code of a point: the code of the rectangle's own handle there, which on an
+    // inverted rectangle differs from the handle it looks like on screen.
     int HitTest(TrackerPoint point) const;
+    // The code of the handle as seen on screen, for choosing its cursor.
+    int NormalizeHit(int hit) const;
 
     // Tracking, driven by the owner's mouse and key events. Begin refuses (false) when
     // the point hits nothing or a track is already running.
@@ -86,8 +89,8 @@ public:
     bool IsTracking() const { return tracking_; }
     // The pointer moved while the button is held.
     void TrackMove(TrackerPoint point);
-    // The button was released at `point`: the last move, then the end. Returns whether
-    // the rectangle changed.
+    // The button was released at `point`: the last move, then the end. A press released
+    // without any move between leaves the rectangle. Returns whether it changed.
     bool TrackEnd(TrackerPoint point);
     // Escape or the right button: the rectangle returns to where it was; false.
     bool TrackCancel();
@@ -98,7 +101,9 @@ public:
 
 private:
     int HitTestHandles(TrackerPoint point) const;
-    int NormalizeHit(int hit) const;
+    // Sets the tracked edges from the pointer inside the bounds; whether the rectangle
+    // changed.
+    bool FollowPointer(TrackerPoint point);
 
     COLORREF colour_ = 0x0000FF; // RGB(255, 0, 0)
     TrackerRect bounds_;

@@ -1,7 +1,7 @@
 // The three-marker levels slider.
 #include "controls/LevelsSliderWnd.h"
 
-#include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 CLevelsSliderWnd::CLevelsSliderWnd()
     : LevelMarkerSlider(WM_LEVELS_CHANGED, {2023, 2024, 2025, 2026})

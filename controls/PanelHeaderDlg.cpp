@@ -4,6 +4,7 @@
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QLabel>
 #include <QMouseEvent>

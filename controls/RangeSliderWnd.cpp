@@ -1,7 +1,7 @@
 // The two-marker range slider.
 #include "controls/RangeSliderWnd.h"
 
-#include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 CRangeSliderWnd::CRangeSliderWnd()
     : LevelMarkerSlider(WM_RANGE_CHANGED, {2020, 2021, 2022, 0})

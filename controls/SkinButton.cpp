@@ -4,6 +4,7 @@
 #include "controls/MaskRegion.h"
 #include "controls/SkinBitmap.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

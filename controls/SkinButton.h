@@ -5,6 +5,7 @@
 #include "controls/SkinButtonLogic.h"
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QAbstractButton>
 #include <QImage>

@@ -2,7 +2,7 @@
 #include "controls/SkinComboBox.h"
 
 #include "controls/SkinBitmap.h"
-#include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QAbstractItemView>
 #include <QChildEvent>

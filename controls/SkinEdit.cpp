@@ -2,9 +2,10 @@
 #include "controls/SkinEdit.h"
 
 #include "controls/SkinBitmap.h"
-#include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -40,11 +41,10 @@ CSkinEdit::CSkinEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     MakeTransparent(*this);
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        update();
-        SendMessage(
-            HandleOf(parentWidget()), WM_SKINEDIT_CHANGED, static_cast<WPARAM>(GetDlgCtrlID()), 0);
-    });
+    // Dispatched through the virtual so the number edit validates before the parent
+    // hears of the change.
+    connect(
+        this, &QLineEdit::textChanged, this, [this](const QString& text) { OnTextChanged(text); });
 }
 
 CSkinEdit::~CSkinEdit() = default;
@@ -61,19 +61,32 @@ void CSkinEdit::SetClickFocus(BOOL enable, QWidget* target)
     focusTarget_ = target;
 }
 
+QRect CSkinEdit::BackgroundRect(const QRect& client) const
+{
+    return QRect(client.left() - 2, client.top() - 4, client.width() + 2, client.height());
+}
+
+bool CSkinEdit::AcceptsKey(const QKeyEvent&) const
+{
+    return true;
+}
+
+void CSkinEdit::OnTextChanged(const QString&)
+{
+    update();
+    SendMessage(
+        HandleOf(parentWidget()), WM_SKINEDIT_CHANGED, static_cast<WPARAM>(GetDlgCtrlID()), 0);
+}
+
 void CSkinEdit::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
         const QImage& bitmap = isEnabled() ? enabledBitmap_ : disabledBitmap_;
-        const QRect client = rect();
-        if (!bitmap.isNull()) {
-            painter.drawImage(
-                QRect(client.left() - 2, client.top() - 4, client.width() + 2, client.height()),
-                bitmap);
-        } else {
-            PaintFlatField(painter, client, isEnabled());
-        }
+        if (!bitmap.isNull())
+            painter.drawImage(BackgroundRect(rect()), bitmap);
+        else
+            PaintFlatField(painter, rect(), isEnabled());
     }
     QLineEdit::paintEvent(event);
 }
@@ -103,6 +116,10 @@ void CSkinEdit::mouseMoveEvent(QMouseEvent* event)
 
 void CSkinEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (!AcceptsKey(*event)) {
+        event->accept(); // swallowed, so no parent sees it either
+        return;
+    }
     QLineEdit::keyPressEvent(event);
     update();
 }

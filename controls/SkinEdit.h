@@ -22,6 +22,13 @@ public:
     void SetClickFocus(BOOL enable, QWidget* target);
 
 protected:
+    // Where the background bitmap is stretched to, from the client rectangle.
+    virtual QRect BackgroundRect(const QRect& client) const;
+    // Whether a typed key may reach the field; a refused key is swallowed.
+    virtual bool AcceptsKey(const QKeyEvent& event) const;
+    // The text changed (by the user or by code); tells the parent.
+    virtual void OnTextChanged(const QString& text);
+
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -2,8 +2,8 @@
 #include "controls/SkinMenu.h"
 
 #include "controls/SkinBitmap.h"
+#include "platform/ui/SystemFonts.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QWidgetAction>
 
@@ -14,13 +14,9 @@ constexpr COLORREF kMenuText = SkinBitmap::Rgb(0, 0, 0);
 constexpr COLORREF kHighlight = SkinBitmap::Rgb(0, 120, 215);
 constexpr COLORREF kHighlightText = SkinBitmap::Rgb(255, 255, 255);
 
-// The menu font of the system with the face the menus name; "Arial" is served by its
-// metric twin.
 QFont ItemFont()
 {
-    QFont font = QApplication::font("QMenu");
-    font.setFamily(QStringLiteral("Liberation Sans"));
-    return font;
+    return SystemFonts::MenuFont(QStringLiteral("Arial"));
 }
 
 // The cell of one owner-drawn item. The menu itself keeps handling the mouse and the

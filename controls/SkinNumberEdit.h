@@ -4,20 +4,16 @@
 #pragma once
 
 #include "controls/NumberEditValidator.h"
-#include "platform/ui/MessageWindow.h"
+#include "controls/SkinEdit.h"
 
-#include <QImage>
-#include <QLineEdit>
-
-class CSkinNumberEdit : public QLineEdit, public MessageWindow
+class CSkinNumberEdit : public CSkinEdit
 {
 public:
     explicit CSkinNumberEdit(QWidget* parent = nullptr);
     ~CSkinNumberEdit() override;
 
-    void SetBitmaps(UINT enabled, UINT disabled);
     // After each click the focus moves to the parent's parent.
-    void SetClickFocus(BOOL enable);
+    void SetClickFocus(BOOL enable) { CSkinEdit::SetClickFocus(enable, nullptr); }
     // The last valid value becomes the minimum. An inverted range accepts nothing and
     // keeps the last valid value.
     void SetRange(int minimum, int maximum);
@@ -32,20 +28,13 @@ public:
     int GetLastValid() const { return validator_.LastValid(); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    QRect BackgroundRect(const QRect& client) const override;
+    bool AcceptsKey(const QKeyEvent& event) const override;
+    void OnTextChanged(const QString& text) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void OnTextChanged(const QString& text);
-
-    QImage enabledBitmap_;
-    QImage disabledBitmap_;
     NumberEditValidator validator_;
-    bool clickFocus_ = false;
     bool wideBackground_ = false;
     bool digitsOnly_ = false;
 };

@@ -2,7 +2,7 @@
 #include "controls/SkinSlider.h"
 
 #include "controls/SkinBitmap.h"
-#include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

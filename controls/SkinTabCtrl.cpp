@@ -2,19 +2,16 @@
 #include "controls/SkinTabCtrl.h"
 
 #include "controls/SkinBitmap.h"
+#include "platform/ui/SystemFonts.h"
 
-#include <QApplication>
 #include <QMenu>
 #include <QPainter>
 
 namespace {
 
-// The menu font of the system with the face the panels name; "Arial" is served by its
-// metric twin.
 QFont CaptionFont()
 {
-    QFont font = QApplication::font("QMenu");
-    font.setFamily(QStringLiteral("Liberation Sans"));
+    QFont font = SystemFonts::MenuFont(QStringLiteral("Arial"));
     font.setWeight(QFont::Bold);
     return font;
 }

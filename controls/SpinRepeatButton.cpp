@@ -2,6 +2,7 @@
 #include "controls/SpinRepeatButton.h"
 
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QMouseEvent>
 

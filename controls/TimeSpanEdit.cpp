@@ -6,6 +6,7 @@
 #include "controls/SkinNumberEdit.h"
 #include "controls/SpinRepeatButton.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QPainter>
 

@@ -22,16 +22,22 @@ void TimeSpanFields::SetRange(std::uint32_t minimum, std::uint32_t maximum)
 {
     minimum_ = minimum;
     maximum_ = maximum;
-    // The entry enforces the maximum and a floor of one lowest unit, never the minimum:
-    // a field minimum taken from the range would make the edit put back a number the
-    // fields do not hold (a whole number of seconds would show one unit more). So every
-    // field starts at 0, except the lowest when it is the only field that can be set.
+    // A field minimum taken from the range would make the edit put back a number the
+    // fields do not hold wherever the fields above can vary (a whole number of seconds
+    // would show one unit more), so those fields start at 0 and the range's minimum is
+    // not enforced there. Under one second the milliseconds are the only field that can
+    // be set, so there the field's limits are the range itself (at least one unit).
     if (unit_ == Unit::Milliseconds) {
         limits_[Minutes] = {0, maximum / kMsPerMinute};
         const std::uint32_t secondsMax = maximum / kMsPerMinute > 0 ? 59 : (maximum / 1000) % 60;
         limits_[Seconds] = {0, secondsMax};
-        limits_[Millis]
-            = secondsMax > 0 ? Limits {0, 999} : Limits {1, std::max(maximum % 1000, 1u)};
+        if (secondsMax > 0) {
+            limits_[Millis] = {0, 999};
+        } else {
+            const std::uint32_t millisMax = std::max(maximum % 1000, 1u);
+            // An inverted range would leave the field no number; the maximum wins.
+            limits_[Millis] = {std::min(std::max(minimum % 1000, 1u), millisMax), millisMax};
+        }
         limits_[Micros] = {0, 0};
         return;
     }
@@ -59,12 +65,12 @@ std::array<std::uint32_t, 4> TimeSpanFields::Split(std::uint32_t v) const
 
 void TimeSpanFields::SetValue(std::uint32_t value)
 {
-    value = std::min(value, maximum_);
-    value_ = value;
-    std::array<std::uint32_t, 4> split = Split(value);
+    std::array<std::uint32_t, 4> split = Split(std::min(value, maximum_));
     for (int field = 0; field < FieldCount(); ++field)
         split[field] = std::min(split[field], limits_[field].maximum);
+    HoldLowestField(split, false);
     fields_ = split;
+    value_ = static_cast<std::uint32_t>(Compose(split));
 }
 
 std::uint32_t TimeSpanFields::GetValue()
@@ -75,15 +81,13 @@ std::uint32_t TimeSpanFields::GetValue()
     return value_;
 }
 
-bool TimeSpanFields::AllZero(const std::array<std::uint32_t, 4>& f) const
+void TimeSpanFields::HoldLowestField(std::array<std::uint32_t, 4>& f, bool oneUnit) const
 {
-    return std::all_of(f.begin(), f.begin() + FieldCount(), [](std::uint32_t x) { return x == 0; });
-}
-
-void TimeSpanFields::FloorToOneUnit(std::array<std::uint32_t, 4>& f) const
-{
-    if (AllZero(f))
-        f[FieldCount() - 1] = 1;
+    const int lowest = FieldCount() - 1;
+    if (!std::all_of(f.begin(), f.begin() + lowest, [](std::uint32_t x) { return x == 0; }))
+        return;
+    const std::uint32_t floor = std::max(limits_[lowest].minimum, oneUnit ? 1u : 0u);
+    f[lowest] = std::max(f[lowest], floor);
 }
 
 bool TimeSpanFields::StepDown(int field, std::uint32_t shown)
@@ -95,7 +99,7 @@ bool TimeSpanFields::StepDown(int field, std::uint32_t shown)
         return false;
     std::array<std::uint32_t, 4> f = fields_;
     f[field] = shown - step;
-    FloorToOneUnit(f);
+    HoldLowestField(f, true);
     SetValue(static_cast<std::uint32_t>(std::min<std::uint64_t>(Compose(f), maximum_)));
     return true;
 }
@@ -105,116 +109,54 @@ bool TimeSpanFields::StepUp(int field, std::uint32_t shown)
     if (field < 0 || field >= FieldCount())
         return false;
     std::array<std::uint32_t, 4> f = fields_;
-    const std::array<std::uint32_t, 4> top = Split(maximum_);
-    if (unit_ == Unit::Milliseconds)
-        StepUpMillisecondEntry(field, shown + 1, f, top);
+    if (unit_ == Unit::Microseconds && field == Micros)
+        StepUpMicroseconds(shown, f);
     else
-        StepUpMicrosecondEntry(field, shown, f, top);
+        StepUpField(field, std::uint64_t {shown} + 1, f);
     SetValue(static_cast<std::uint32_t>(std::min<std::uint64_t>(Compose(f), maximum_)));
     return true;
 }
 
-bool TimeSpanFields::StepUpMillisecondEntry(int field, std::uint32_t n,
-    std::array<std::uint32_t, 4>& f, const std::array<std::uint32_t, 4>& top) const
+void TimeSpanFields::StepUpField(
+    int field, std::uint64_t next, std::array<std::uint32_t, 4>& f) const
 {
-    switch (field) {
-    case Minutes:
-        if (n > top[Minutes])
-            return false;
-        f[Minutes] = n;
-        if (n == top[Minutes]) {
-            if (f[Seconds] > top[Seconds]) {
-                f[Seconds] = 0;
-                f[Millis] = 0;
-            } else if (f[Seconds] == top[Seconds] && f[Millis] > top[Millis]) {
-                f[Millis] = 0;
-            }
+    const std::array<std::uint32_t, 4> top = Split(maximum_);
+    // While the fields above match the maximum's own, this one stops at the maximum's;
+    // otherwise it runs to its limit. A field at its top stays there: there is no carry.
+    bool onTop = true;
+    for (int above = 0; above < field; ++above)
+        onTop = onTop && f[above] == top[above];
+    if (next > (onTop ? top[field] : limits_[field].maximum))
+        return;
+    f[field] = static_cast<std::uint32_t>(next);
+    if (!onTop || next < top[field])
+        return;
+    // The span now starts like the maximum, so the lower fields must not pass the
+    // maximum's: the first lower field above the maximum's own is cleared with all below
+    // it, an equal one hands the check on. The microsecond entry's minutes and seconds
+    // compare down to the milliseconds only and clear the microseconds once there.
+    const int lastCompared
+        = (unit_ == Unit::Microseconds && field < Millis) ? Millis : FieldCount() - 1;
+    for (int lower = field + 1; lower < FieldCount(); ++lower) {
+        if (lower <= lastCompared && f[lower] < top[lower])
+            return;
+        if (lower > lastCompared || f[lower] > top[lower]) {
+            std::fill(f.begin() + lower, f.begin() + FieldCount(), 0u);
+            return;
         }
-        return true;
-    case Seconds:
-        if (f[Minutes] == top[Minutes]) {
-            if (n > top[Seconds])
-                return false;
-            f[Seconds] = n;
-            if (n == top[Seconds] && f[Millis] > top[Millis])
-                f[Millis] = 0;
-            return true;
-        }
-        if (n > limits_[Seconds].maximum)
-            return false;
-        f[Seconds] = n;
-        return true;
-    default: {
-        const bool atTop = f[Minutes] == top[Minutes] && f[Seconds] == top[Seconds];
-        if (n > (atTop ? top[Millis] : limits_[Millis].maximum))
-            return false;
-        f[Millis] = n;
-        return true;
-    }
     }
 }
 
-bool TimeSpanFields::StepUpMicrosecondEntry(int field, std::uint32_t shown,
-    std::array<std::uint32_t, 4>& f, const std::array<std::uint32_t, 4>& top) const
+// The microseconds step by 100 and fall back when the step would pass the maximum.
+void TimeSpanFields::StepUpMicroseconds(std::uint32_t shown, std::array<std::uint32_t, 4>& f) const
 {
-    const std::uint32_t n = shown + 1;
-    switch (field) {
-    case Minutes:
-        if (n > top[Minutes])
-            return false;
-        f[Minutes] = n;
-        if (n == top[Minutes]) {
-            if (f[Seconds] > top[Seconds]) {
-                f[Seconds] = f[Millis] = f[Micros] = 0;
-            } else if (f[Seconds] == top[Seconds]) {
-                if (f[Millis] > top[Millis])
-                    f[Millis] = f[Micros] = 0;
-                else if (f[Millis] == top[Millis])
-                    f[Micros] = 0;
-            }
-        }
-        return true;
-    case Seconds:
-        if (f[Minutes] == top[Minutes]) {
-            if (n > top[Seconds])
-                return false;
-            f[Seconds] = n;
-            if (n == top[Seconds]) {
-                if (f[Millis] > top[Millis])
-                    f[Millis] = f[Micros] = 0;
-                else if (f[Millis] == top[Millis])
-                    f[Micros] = 0;
-            }
-            return true;
-        }
-        if (n > limits_[Seconds].maximum)
-            return false;
-        f[Seconds] = n;
-        return true;
-    case Millis:
-        if (f[Minutes] == top[Minutes] && f[Seconds] == top[Seconds]) {
-            if (n > top[Millis])
-                return false;
-            f[Millis] = n;
-            if (n == top[Millis] && f[Micros] > top[Micros])
-                f[Micros] = 0;
-            return true;
-        }
-        if (n > limits_[Millis].maximum)
-            return false;
-        f[Millis] = n;
-        return true;
-    default: {
-        std::uint32_t before = 0;
-        if (shown + 100 <= limits_[Micros].maximum) {
-            before = f[Micros];
-            f[Micros] = shown + 100;
-        }
-        if (Compose(f) > maximum_)
-            f[Micros] = before;
-        return true;
+    std::uint32_t before = 0;
+    if (std::uint64_t {shown} + 100 <= limits_[Micros].maximum) {
+        before = f[Micros];
+        f[Micros] = shown + 100;
     }
-    }
+    if (Compose(f) > maximum_)
+        f[Micros] = before;
 }
 
 void TimeSpanFields::ApplyTyped(int field, std::uint64_t typed)
@@ -229,7 +171,7 @@ void TimeSpanFields::ApplyTyped(int field, std::uint64_t typed)
         SetValue(maximum_);
         return;
     }
-    FloorToOneUnit(f);
+    HoldLowestField(f, true);
     fields_ = f;
     value_ = static_cast<std::uint32_t>(Compose(f));
 }

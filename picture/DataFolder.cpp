@@ -11,21 +11,38 @@
 
 #include <atomic>
 
+namespace {
+
+QString Title()
+{
+    const std::string_view title = LoadResString(AFX_IDS_APP_TITLE);
+    return QString::fromUtf8(title.data(), qsizetype(title.size()));
+}
+
+QString FolderWithoutSlash()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+        + Title();
+}
+
+} // namespace
+
+std::string DataFolderPath()
+{
+    return (FolderWithoutSlash() + QLatin1Char('/')).toStdString();
+}
+
 std::string PrepareDataFolder()
 {
     static std::atomic<bool> told {false};
-    const std::string_view title = LoadResString(AFX_IDS_APP_TITLE);
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QString folder
-        = base + QLatin1Char('/') + QString::fromUtf8(title.data(), qsizetype(title.size()));
+    const QString folder = FolderWithoutSlash();
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir()) {
         if (!told.exchange(true))
             AfxMessageBox(QStringLiteral("The file %1 stands where %2 keeps its data "
                                          "folder. Picture notes and settings cannot be saved "
                                          "until it is moved or renamed.")
-                              .arg(QDir::toNativeSeparators(folder),
-                                  QString::fromUtf8(title.data(), qsizetype(title.size()))),
+                              .arg(QDir::toNativeSeparators(folder), Title()),
                 MB_OK | MB_ICONWARNING);
     } else if (!info.exists()) {
         QDir().mkpath(folder);

@@ -8,3 +8,5 @@
 // folder itself). When a file stands in its place the user is told, once per run, and
 // the path is returned all the same (writes into it then fail quietly).
 std::string PrepareDataFolder();
+// The same path ending in '/', without creating anything.
+std::string DataFolderPath();

@@ -1,24 +1,22 @@
 // The deep TIFF writer. Every file goes to a temporary name in the target folder and is
-// renamed into place only after the last row and the directory were written, so a failed
-// write never leaves a partial file.
+// put in place only after the last row and the directory were written, so a failed write
+// never leaves a partial file.
 #include "picture/DeepTiffWriter.h"
 
 #include "picture/Levels.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/imagekit/CxImage.h"
-#include "platform/imagekit/SiblingFile.h"
 
 #include <tiffio.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace picture {
@@ -32,15 +30,14 @@ int WriteRgbTiff(
 {
     if (width <= 0 || height <= 0)
         return kTiffWriteFailed;
-    std::string temp;
-    const int fd = imagekit::CreateSiblingFile(path, temp);
-    // "b" asks libtiff for big-endian byte order. From here libtiff owns the descriptor.
-    TIFF* tif = fd < 0 ? nullptr : TIFFFdOpen(fd, temp.c_str(), "wb");
+    files::AtomicFile file;
+    // libtiff closes the descriptor it is given, so it gets a duplicate; the file object
+    // keeps its own for the commit. "b" asks libtiff for big-endian byte order.
+    const int fd = file.Begin(path) ? ::dup(file.Descriptor()) : -1;
+    TIFF* tif = fd < 0 ? nullptr : TIFFFdOpen(fd, file.TemporaryPath().c_str(), "wb");
     if (!tif) {
-        if (fd >= 0) {
+        if (fd >= 0)
             ::close(fd);
-            ::unlink(temp.c_str());
-        }
         std::fputs("Cannot open file for output.\n", stderr);
         return kTiffOpenFailed;
     }
@@ -69,15 +66,9 @@ int WriteRgbTiff(
     if (result == kTiffWritten && !TIFFFlush(tif))
         result = kTiffWriteFailed;
     TIFFClose(tif);
-    std::error_code ec;
-    if (result == kTiffWritten) {
-        std::filesystem::rename(temp, path, ec);
-        if (!ec)
-            return kTiffWritten;
+    if (result == kTiffWritten && !file.Commit())
         result = kTiffWriteFailed;
-    }
-    std::filesystem::remove(temp, ec);
-    return result;
+    return result; // an uncommitted file is removed with its object
 }
 
 } // namespace

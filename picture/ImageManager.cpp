@@ -2,8 +2,10 @@
 // information, commits and reverts, geometry, and the live re-render.
 #include "picture/ImageManager.h"
 
+#include "picture/CropTracker.h"
 #include "picture/DeepTiffWriter.h"
 #include "picture/ImageFileDialog.h"
+#include "picture/MeasureHolder.h"
 #include "picture/NoteRecord.h"
 #include "platform/ui/MessageBox.h"
 
@@ -90,26 +92,20 @@ void CImageManager::DeleteInstance(CImageManager* manager)
 CImageManager::CImageManager()
     : renderThreads_(DefaultRenderThreads())
 {
+    // The tick spacings exist before the first draw: a spacing of 0 would never end.
+    UpdateRulerTicks();
     ReadRulerAttributes();
     BuildDyeTable();
 }
 
 CImageManager::~CImageManager()
 {
+    if (measure_) {
+        CVlMeasure::ReleaseSingleton();
+        measure_.reset();
+    }
+    cropTracker_.reset();
     WriteRulerAttributes();
-}
-
-// Ruler settings and the dye table are the measurement and fluorescence code's; the
-// calls stand where the engine's life makes them, and do nothing until that code exists.
-void CImageManager::ReadRulerAttributes() { }
-void CImageManager::WriteRulerAttributes() { }
-void CImageManager::BuildDyeTable() { }
-
-void CImageManager::BurnOverlays(CxImage&)
-{
-    // The stamps and measurements are drawn by the view's drawing code; until it is
-    // present the picture is saved as displayed, at its natural size.
-    zoom_ = 1.0f;
 }
 
 // ---------------------------------------------------------------- queries
@@ -184,6 +180,7 @@ int CImageManager::LoadImage(const char* path, BOOL readInfo)
     showDate_ = 0;
     showTime_ = 0;
     caption_.clear();
+    ClearSelection();
     if (readInfo) {
         ReadImageInfo(path);
         ResetAdjustments();
@@ -313,8 +310,11 @@ int CImageManager::SaveWithOverlays(const char* path)
     if (!HasImage())
         return 0;
     const ImageFormatId id = SaveFormatOf(path);
-    if (id == ImageFormat::Unknown || !WarnIfDisplayIsTrueColourGif(id))
+    if (id == ImageFormat::Unknown)
         return 0;
+    // The burned copy is true colour whatever the picture's depth.
+    if (id == ImageFormat::Gif)
+        ShowTrueColourGifNotice();
     int written = 0;
     std::string error;
     {

@@ -1,28 +1,48 @@
 // The picture engine: the display, source and committed pictures under one lock, the
 // live adjustments that re-render the display from the source, histogram and levels,
-// loading and saving by extension, the file information and the picture notes.
+// loading and saving by extension, the file information and the picture notes; drawing
+// with zoom, crop, ruler and stamps, and the glue to the measurement library.
 //
 // Threads: the UI thread loads, saves, edits and draws; the view's adjustment worker calls
 // ApplyPendingAdjustments. The requested and applied adjustment values and the saved flag
 // are atomics that need no lock. A re-render reads an immutable snapshot of the source and
 // builds into a spare picture without the lock; the lock is held only to swap the result
-// in, and a result is dropped when the source was replaced meanwhile.
+// in, and a result is dropped when the source was replaced meanwhile. Drawing, zoom, crop
+// and the measurement glue belong to the UI thread.
 #pragma once
 
 #include "picture/AdjustmentRender.h"
+#include "picture/CombineParams.h"
+#include "picture/DyeTable.h"
 #include "picture/ImageInfo.h"
+#include "picture/PrintList.h"
+#include "picture/RulerAttribute.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/WinTypes.h"
+
+#include <QColor>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
+class CVlMeasure;
+class CVlMeasureHolder;
+class QAbstractScrollArea;
 class QPainter;
 class QRect;
+class QWidget;
+namespace picture {
+class CropTracker;
+}
 
 class CImageManager
 {
@@ -164,6 +184,168 @@ public:
     const std::string& GetCaption() const { return caption_; }
     COLORREF GetStampColor() const { return stampColor_; }
 
+    // ---- drawing, zoom, crop and ruler (UI thread) ----
+    // Painters come from the window's paint event, in its client coordinates. The main
+    // view is a scroll area: its painter draws on the viewport, and the content scrolls
+    // by the scroll bars' positions. Only the part of the picture inside the painter's
+    // clip is drawn, so a repaint costs what the visible part costs.
+    void DrawView(QAbstractScrollArea* view, QPainter* painter);
+    void DrawPane(QWidget* pane, QPainter* painter);
+    // The ruler, the measurements and the crop tracker without the picture, for the live
+    // window's overlay, shifted by its scroll offset.
+    void DrawOverlay(QWidget* overlay, QPainter* painter, int dx, int dy);
+    void DrawRulerCross(QPainter* painter, const CxRect* imageRect);
+    void DrawStamps(QPainter* painter, const CxRect* imageRect);
+    void SetBackgroundColor(int red, int green, int blue);
+
+    void ZoomIn();
+    void ZoomOut();
+    // Zoom 1, with or without a picture.
+    void ZoomActual();
+    // Fits the picture into the client area (only its size counts); an empty area keeps
+    // the zoom.
+    void ZoomToFit(const QRect* client);
+    // Only with a picture, and only a positive finite zoom.
+    void SetZoom(float zoom);
+    void UpdateRulerTicks();
+
+    void SetRulerVisible(BOOL on) { rulerShown_ = on; }
+    void SetRulerAttribute(const RulerAttribute* attribute);
+    void GetRulerAttribute(RulerAttribute* out) const;
+    BOOL HitTestRuler(QAbstractScrollArea* view, int x, int y) const;
+
+    // Window point (client coordinates) to picture pixel, in place.
+    void WindowToImage(QAbstractScrollArea* view, int* x, int* y) const;
+    void BeginPan(QAbstractScrollArea* view, int x, int y);
+    void PanTo(QAbstractScrollArea* view, int x, int y);
+    // Starts the crop rubber band, or moves or resizes the crop tracker when the point is
+    // on it, and returns at once: the track follows the view's mouse until the button is
+    // released (selection set, view repainted), or Escape or the right button cancels it.
+    // The tracker stays within the drawn picture.
+    void TrackCropRect(QAbstractScrollArea* view, int x, int y);
+    // Selects the picture pixels under a rectangle of client coordinates (right and
+    // bottom exclusive), clamped to the picture.
+    void SetCropSelection(QAbstractScrollArea* view, const CxRect* trackerRect);
+    // Crops the display and the source to the selection, its width cut to a multiple of
+    // 4; non-zero when cropped. A selection narrower than 4 pixels is refused.
+    int CropToSelection();
+    void ClearSelection();
+
+    // Mouse events for the measurement library, when over the drawn picture.
+    void MeasureLButtonDown(QAbstractScrollArea* view, QPoint point);
+    void MeasureLButtonUp(QAbstractScrollArea* view, QPoint point);
+    void MeasureLButtonDblClk(QAbstractScrollArea* view, QPoint point);
+    void MeasureMouseMove(QAbstractScrollArea* view, QPoint point);
+
+    // ---- measurement glue (UI thread) ----
+    // Makes the program's measurement object once, for the picture view.
+    void CreateMeasure(QWidget* view);
+    // The object the capture configuration hands to the camera manager; null until made.
+    CVlMeasure* GetMeasure() const;
+    void SetOverlayWnd(QWidget* overlay);
+    // 1: measurements belong to the picture view; anything else: to the live overlay.
+    void SetMeasureWnd(int mode);
+    int GetMeasureWndMode() const;
+    void InvalidateMeasureWnd();
+    void ClearAllMeasurements();
+
+    // Tools: TRUE when the library took the tool (it then becomes the stored tool).
+    BOOL SelectLineTool();
+    BOOL SelectRectangleTool();
+    BOOL SelectTwoPointCircleTool();
+    BOOL SelectThreePointCircleTool();
+    BOOL SelectPolygonTool();
+    BOOL SelectAngleTool();
+    BOOL SelectCountTool();
+    BOOL SelectAnnotateTool();
+    BOOL SelectDefaultTool();
+    BOOL SelectDeleteTool();
+    BOOL SelectArcTool();
+    BOOL SelectDecimalTool();
+    BOOL SelectParallelTool();
+    BOOL SelectDiameterCircleTool();
+    BOOL SelectConcentricCircleTool();
+    BOOL SelectPerpendicularTool();
+    BOOL SelectPolylineTool();
+    BOOL SelectCountDlgTool();
+    // Actions: the library's result; the stored tool stays.
+    int StartCalibrate();
+    int OpenCalibrateTable();
+    int ShowMeasurementsList();
+    // The names the measurement toolbar calls them by.
+    int OpenCalibrate() { return StartCalibrate(); }
+    int OpenMeasurementsList() { return ShowMeasurementsList(); }
+
+    unsigned GetCurSelItem();
+    void ShowScaleLine(BOOL show);
+    BOOL SetKeepItem(BOOL keep);
+    float GetperPixelLength() const;
+
+    // Counting (needs a picture and the object).
+    void SetCompteursWnd(HWND window);
+    void ClearAllCompteurs();
+    int SetCompteursColor(std::uint8_t classIndex);
+    void SetCompteursName(const std::vector<QString>& names);
+    int ExportCompteursToExcel(const QString& path);
+    void GetCompteursInfo(std::vector<QString>& names, std::vector<int>& counts,
+        std::vector<float>& values, std::uint8_t* currentClass);
+
+    // Layers (need the object only).
+    int GetLayersNum();
+    int NewLayer(const QString& name);
+    int DeleteLayer(int index);
+    int RenameLayer(int index, const QString& name);
+    void SetCurrentLayer(int index);
+    void SetLayerVisible(int index, BOOL visible);
+    void GetLayersName(std::vector<QString>& names);
+    int GetCurrentLayerIndex();
+    int IsLayerVisible(int index);
+    int SaveLayersAndMsrs(const char* path);
+    int LoadLayersAndMsrs(const char* path);
+
+    // ---- multi-picture work (ImageManagerMulti.cpp); each holds the lock of a manager
+    // only while it reads or writes that manager's display picture ----
+    // The display pictures of the listed managers (null ones and those without a picture
+    // skipped) added byte by byte, 255 where a sum exceeds it, saved to path in the format
+    // of its extension; a single picture is saved as it is. 1 saved; 0 with no picture or
+    // on failure; -1 when a picture's size differs from the first's (nothing is written).
+    int SumImages(const std::vector<CImageManager*>& managers, const std::string& path);
+    // Replaces the target's display picture by its version in the colour of params' first
+    // colour (see picture::ColourisePicture); source and committed pictures stay. TRUE done.
+    BOOL ColorizeWithDye(
+        const FluoCombineParams* params, CImageManager* target, BOOL strongestChannel);
+    // The first three files of the set averaged (picture::AverageExposures) and written to
+    // its output path in that path's format. 1 when every file loaded, the sizes matched
+    // and the result was written.
+    int AverageExposuresHdr(const ImageFileSet* set);
+    // The display picture := the source's display picture, or one of its colour planes as
+    // an 8-bit grey picture (channel 0 red, 1 green, 2 blue); zoom 1, stamps off. Source
+    // and committed pictures stay. 0 without a source picture or on failure (the display
+    // picture is then gone).
+    int CopyChannelFrom(CImageManager* source, std::uint8_t channel);
+    // destination := the display picture with its selection and alpha (emptied without a
+    // picture). FALSE only for a null destination.
+    BOOL CopyDisplayTo(CxImage* destination);
+
+    // ---- dye table (copies; passing the table or list itself changes nothing) ----
+    static void GetDyeTable(DyeTableMap& out);
+    static void GetDyeNameList(std::vector<std::string>& out);
+
+    // ---- print list and page (ImageManagerPrint.cpp; UI thread, no lock) ----
+    // Loads the file into a new record; FALSE without an extension or when it cannot be
+    // loaded. Sets no limit: the dialog stops at four.
+    BOOL AddToPrintList(const char* path);
+    // Empties the list and resets the options.
+    void ClearPrintList();
+    void SetPrintArea(const CxRect* area);
+    const PrintSettings& GetPrintSettings() const { return printSettings_; }
+    void SetPrintSettings(const PrintSettings& settings) { printSettings_ = settings; }
+    // Refits and lays out as pending, then paints the preview.
+    void DrawPrintPreview(QPainter* painter);
+    // Lays out and paints the page on the painter's device (a printer, a PDF, an image),
+    // whether or not a picture is open; a preview never painted is laid out first.
+    void PrintPage(QPainter* painter);
+
 private:
     struct AdjustmentValues
     {
@@ -194,13 +376,29 @@ private:
     void SetDisplay(std::unique_ptr<CxImage> picture);
     template <class Transform>
     int TransformGeometry(const Transform& transform);
-    // Puts the stamps and measurements into `picture` at its natural size.
+    // Replaces `picture` by a true-colour copy with the stamps and measurements drawn in
+    // at zoom 1; caller holds the picture lock.
     void BurnOverlays(CxImage& picture);
-    // Ruler settings file of the measurement glue and the program-wide dye table; they
-    // belong to the drawing and measurement code and do nothing until it is present.
+    // The ruler settings file, read by every engine when made and written when destroyed.
     void ReadRulerAttributes();
     void WriteRulerAttributes();
+    // The program-wide dye table, filled on the first construction.
     static void BuildDyeTable();
+
+    // Drawing helpers (ImageManagerDraw.cpp).
+    void DrawPicture(QPainter& painter, const CxRect& rect);
+    void DrawMeasurements(QPainter& painter, QPoint origin);
+    void DrawCropTracker(QPainter& painter, QPoint offset) const;
+    void DrawStampsAt(QPainter& painter, const CxRect& rect, int width, int height);
+    bool PictureRectIn(int clientWidth, int clientHeight, CxRect& rect) const;
+    bool PictureHasAlpha() const;
+    template <class Event>
+    void ForwardMeasureMouse(QAbstractScrollArea* view, QPoint point, const Event& event);
+    void FinishCropTrack(QAbstractScrollArea* view, bool accepted);
+    // Measurement helpers (ImageManagerMeasure.cpp).
+    BOOL SelectTool(unsigned code);
+    int RunMeasureAction(unsigned code);
+    bool MeasureReady() const;
 
     ImageInfo info_;
     mutable std::mutex pictureMutex_;
@@ -223,6 +421,24 @@ private:
     int autoHigh_ = 255;
 
     float zoom_ = 1.0f;
+
+    // Drawing and measurement state (UI thread).
+    RulerAttribute ruler_;
+    BOOL rulerShown_ = 0;
+    CxRect imageRect_; // where the picture was last drawn, in content coordinates
+    QPoint panStart_;
+    QPoint panScrollStart_;
+    std::unique_ptr<picture::CropTracker> cropTracker_;
+    // The crop selection in picture pixels (top-down, right and bottom exclusive).
+    std::optional<CxRect> cropSelection_;
+    QColor background_ {0xBD, 0xBD, 0xBD};
+    std::unique_ptr<CVlMeasureHolder> measure_;
+    QPointer<QWidget> overlayWindow_;
+    QPointer<QWidget> pictureView_;
+    int measureTool_ = 10;
+    unsigned measureItem_ = 0;
+    BOOL scaleLine_ = 0;
+    BOOL keepItem_ = 0;
     BOOL fluoSynthesis_ = 0;
     BOOL openNotify_ = 1;
     std::string caption_;
@@ -230,4 +446,5 @@ private:
     BOOL showDate_ = 0;
     BOOL showTime_ = 0;
     std::string dataFolder_;
+    PrintSettings printSettings_;
 };

@@ -3,7 +3,9 @@
 // and let Qt scale the 24-bit picture itself).
 #include "platform/cameramgr/CameraFrameSink.h"
 #include "platform/cameramgr/CameraManager.h"
+#include "platform/cameramgr/SensorNoise.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -47,11 +50,13 @@ double ProcessCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Produce one frame: pipeline, histogram, statistics and hand-over to the slot.
+// Produce one frame: pipeline, histogram, statistics and hand-over to the slot; with the
+// live look (sensor noise, creeping stage) and, as the reference, without it.
 void BM_Produce(benchmark::State& state)
 {
     NullSink sink;
     StartFullResolution(true, sink);
+    VlxSimManager().SetLiveLook(state.range(0) != 0);
     VlxSimPumpFrames(1); // the specimen is drawn once per resolution
     for (auto _ : state)
         VlxSimPumpFrames(1);
@@ -59,7 +64,32 @@ void BM_Produce(benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     VlxSimReset({"none", false, true, {}});
 }
-BENCHMARK(BM_Produce)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Produce)->ArgName("live")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The noise kernel over the rows of a 2048 x 1536 colour frame, next to its plain loop.
+void BM_AddNoise(benchmark::State& state)
+{
+    const bool wide = state.range(0) != 0;
+    const std::size_t rowBytes = 2048 * 3;
+    std::vector<std::uint8_t> specimen(rowBytes), row(rowBytes);
+    std::vector<std::int8_t> deviates(std::size_t(1) << 18);
+    for (std::size_t i = 0; i < rowBytes; ++i)
+        specimen[i] = row[i] = std::uint8_t(i * 7);
+    for (std::size_t i = 0; i < deviates.size(); ++i)
+        deviates[i] = std::int8_t(i * 13);
+    NoiseSigmas sigmas {};
+    sigmas.fill(10);
+    std::size_t offset = 0;
+    for (auto _ : state) {
+        for (int y = 0; y < 1536; ++y) {
+            offset = (offset + 40503) % (deviates.size() - rowBytes);
+            (wide ? AddNoise : AddNoisePortable)(
+                row.data(), specimen.data(), deviates.data() + offset, rowBytes, sigmas);
+        }
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+BENCHMARK(BM_AddNoise)->ArgName("wide")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Paint the newest frame scaled to the given width, as the live window does per notice.
 void BM_Paint(benchmark::State& state)

@@ -1,13 +1,13 @@
-// The simulated camera manager: camera list, frame thread, capture runs, notices.
+// The simulated camera manager: camera list, the clock and its steps, frames, notices.
 #include "platform/cameramgr/CameraManager.h"
 
 #include "platform/cameramgr/CameraFrameSink.h"
+#include "platform/cameramgr/CameraMessages.h"
+#include "platform/cameramgr/CaptureRun.h"
+#include "platform/cameramgr/CaptureWriter.h"
 #include "platform/ui/MessageWindow.h"
-#include "platform/ui/Messages.h"
 
-#include <QDateTime>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRect>
 
 #include <opencv2/imgproc.hpp>
@@ -16,17 +16,11 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
 
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
-// An intermediate file of a run: any value but 1 (recording saved), 0 (last) and -1 (none).
-constexpr LPARAM kMoreFilesFollow = 2;
-constexpr LPARAM kRecordingSaved = 1;
-constexpr LPARAM kLastFile = 0;
-constexpr LPARAM kNoFile = -1;
 constexpr std::size_t kTemperatureHistory = 600;
 
 std::uint64_t SteadyMs()
@@ -42,33 +36,6 @@ bool SameDevice(const std::string& a, const std::string& b)
         return std::toupper(static_cast<unsigned char>(x))
             == std::toupper(static_cast<unsigned char>(y));
     });
-}
-
-const char* Extension(std::uint8_t format)
-{
-    switch (format) {
-    case CAPTURE_FORMAT_JPG:
-        return ".jpg";
-    case CAPTURE_FORMAT_BMP:
-        return ".bmp";
-    case CAPTURE_FORMAT_RAW:
-        return ".raw";
-    case CAPTURE_FORMAT_TIF:
-        return ".tif";
-    case CAPTURE_FORMAT_VIDEO:
-        return ".avi";
-    default:
-        return nullptr;
-    }
-}
-
-// The folder as typed; a trailing backslash left by a folder chooser is not part of it.
-std::filesystem::path FolderOf(const std::string& folder)
-{
-    std::string f = folder;
-    while (f.size() > 1 && (f.back() == '\\' || f.back() == '/'))
-        f.pop_back();
-    return std::filesystem::path(f);
 }
 
 RECT ScaleRect(const RECT& r, SensorSize from, SensorSize to)
@@ -98,74 +65,39 @@ void CopyRegion(const CxImage& src, const RECT& region, CxImage& out)
         whole(cv::Rect(left, top, right - left, bottom - top)).copyTo(dst);
 }
 
-// Draws a transparent overlay (ARGB32) over a 24-bit picture of the same size.
-void Composite(CxImage& image, const QImage& overlay)
+// The frame's settings with the live look of a running camera at `now`, when it has one.
+RenderSettings Live(RenderSettings settings, bool liveLook, std::uint64_t now)
 {
-    if (overlay.isNull() || overlay.width() != image.GetWidth()
-        || overlay.height() != image.GetHeight())
-        return;
-    const QImage argb = overlay.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.GetHeight(); ++y) {
-        const QRgb* o = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        std::uint8_t* p = image.GetBits() + std::size_t(y) * image.GetEffWidth();
-        for (int x = 0; x < image.GetWidth(); ++x, p += 3) {
-            const int a = qAlpha(o[x]);
-            if (a == 0)
-                continue;
-            p[0] = std::uint8_t((qBlue(o[x]) * a + p[0] * (255 - a)) / 255);
-            p[1] = std::uint8_t((qGreen(o[x]) * a + p[1] * (255 - a)) / 255);
-            p[2] = std::uint8_t((qRed(o[x]) * a + p[2] * (255 - a)) / 255);
-        }
-    }
+    settings.sensorNoise = liveLook;
+    settings.stageDrift = liveLook;
+    settings.timeMs = now;
+    return settings;
 }
 
 } // namespace
 
-struct CameraManager::CaptureRun
+// A capture run in progress: its course and its files, used by the stepping thread, and
+// what the UI thread asked of it, under the lock.
+struct CameraManager::ActiveRun
 {
-    CaptureConfig config;
-    std::filesystem::path folder;
-    std::string stem;
-    bool video = false;
-    int total = 1; // files of a still run
-    int filesDone = 0;
-    std::uint64_t startMs = 0;
-    std::uint64_t nextShotMs = 0;
-    std::uint32_t intervalMs = 1000;
-    bool abort = false; // under the lock
-    bool stop = false; // under the lock
-    int lastSecond = -1;
-    bool aviOpen = false;
-    AviWriter avi; // frame thread only
-    int nextNumber = 1; // frame thread only
-    QImage overlay;
+    ActiveRun(const CaptureConfig& config, QImage overlay, std::uint64_t now)
+        : course(config, now)
+        , writer(config, std::move(overlay))
+        , notify(config.notifyWnd)
+        , video(course.IsVideo())
+    { }
 
-    // The name tried at attempt i: numbered or time-stamped, or the exact typed name.
-    std::filesystem::path Candidate(int i, const char* extension)
-    {
-        if (i > 1000000)
-            return {};
-        std::string name;
-        if (config.useSaveDialog && !video) {
-            name = i == 0 ? stem : stem + "_" + std::to_string(i);
-        } else if (config.timeStampNames) {
-            name = stem + "_"
-                + QDateTime::currentDateTime()
-                      .toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"))
-                      .toStdString();
-            if (i > 0)
-                name += "_" + std::to_string(i);
-        } else {
-            char number[16];
-            std::snprintf(number, sizeof number, "_%04d", nextNumber + i);
-            name = stem + number;
-        }
-        return folder / (name + extension);
-    }
+    CaptureRun course;
+    CaptureWriter writer;
+    const HWND notify;
+    const bool video;
+    bool abort = false;
+    bool stop = false;
 };
 
 CameraManager::CameraManager(Options options)
     : deterministic_(options.deterministic)
+    , liveLook_(options.liveLook)
     , seed_(options.seed)
     , startMs_(SteadyMs())
     , groupStore_(options.groupsFile)
@@ -314,137 +246,48 @@ std::uint64_t CameraManager::FramesProduced()
 
 // ---------------------------------------------------------------- one step of the engine
 
-void CameraManager::EndRunLocked(std::optional<int> savedIndex, LPARAM state)
+void CameraManager::PostRunStepLocked(const CaptureRun::Step& step)
 {
-    const HWND notify = run_->config.notifyWnd;
-    run_.reset(); // `recording` is clear before the last notice is read
-    PostMessage(notify, WM_CAPTURE_SAVED, savedIndex ? WPARAM(*savedIndex) : WPARAM(-1), state);
+    const HWND notify = run_->notify;
+    if (step.ended)
+        run_.reset(); // `recording` is clear before the last notice is read
+    for (const CaptureNotice& n : step.notices) {
+        if (n.kind == CaptureNotice::Kind::Count)
+            PostMessage(notify, WM_CAPTURE_COUNT, WPARAM(n.value), 0);
+        else
+            PostMessage(notify, WM_CAPTURE_SAVED, WPARAM(n.value), LPARAM(n.state));
+    }
 }
 
-std::optional<std::filesystem::path> CameraManager::FinishVideo(CaptureRun& run)
+std::optional<int> CameraManager::SavedIndexLocked(const std::optional<std::filesystem::path>& file)
 {
-    if (!run.aviOpen || run.avi.FrameCount() == 0) {
-        run.avi.Abandon();
+    if (!file)
         return std::nullopt;
-    }
-    return run.avi.Finish([&](int i) { return run.Candidate(i, ".avi"); });
+    savedNames_.push_back(file->string());
+    return int(savedNames_.size()) - 1;
 }
 
-bool CameraManager::WriteStill(CaptureRun& run, const CxImage& image)
+void CameraManager::SampleTemperatureLocked(const SimulatedCamera& camera, std::uint64_t now)
 {
-    std::vector<std::uint8_t> bytes;
-    switch (run.config.format) {
-    case CAPTURE_FORMAT_JPG:
-        if (!const_cast<CxImage&>(image).Encode(bytes, ImageFormat::Jpeg))
-            return false;
-        break;
-    case CAPTURE_FORMAT_BMP:
-        if (!const_cast<CxImage&>(image).Encode(bytes, ImageFormat::Bmp))
-            return false;
-        break;
-    case CAPTURE_FORMAT_TIF:
-        if (!const_cast<CxImage&>(image).Encode(bytes, ImageFormat::Tiff))
-            return false;
-        break;
-    default: // raw: the rows top-down, 3 bytes per pixel (blue, green, red), no header
-        bytes.reserve(std::size_t(image.GetWidth()) * image.GetHeight() * 3);
-        for (int y = 0; y < image.GetHeight(); ++y) {
-            const std::uint8_t* row = image.GetBits() + std::size_t(y) * image.GetEffWidth();
-            bytes.insert(bytes.end(), row, row + std::size_t(image.GetWidth()) * 3);
-        }
-        break;
-    }
-    std::error_code error;
-    std::filesystem::create_directories(run.folder, error);
-    CaptureFile file;
-    if (!file.Open(run.folder) || !file.Write(bytes))
-        return false;
-    const char* extension = Extension(run.config.format);
-    int attempt = 0;
-    const auto path = file.Commit([&](int i) {
-        attempt = i;
-        return run.Candidate(i, extension);
-    });
-    if (!path)
-        return false;
-    // Numbering goes on after the name just taken.
-    run.nextNumber += attempt + 1;
-    std::lock_guard lock(mutex_);
-    savedNames_.push_back(path->string());
-    return true;
+    temperatureHistory_.emplace_back(now / 1000.0, camera.TemperatureAt(now));
+    if (temperatureHistory_.size() > kTemperatureHistory)
+        temperatureHistory_.erase(temperatureHistory_.begin());
+    PostMessage(temperatureReceiver_, WM_TEMPERATURE_CHANGED, 0, 0);
+    nextTemperatureMs_ = now + 1000;
 }
 
-void CameraManager::Step()
+ChannelStats CameraManager::ProduceFrame(const RenderSettings& settings, FrameHistogram& histogram)
 {
-    std::unique_lock lock(mutex_);
-    const std::uint64_t now = NowLocked();
-    SimulatedCamera* cam = Current();
-    const bool present = cam && PresentLocked(*cam);
-
-    if (cam && cam->Profile().info.hasCooling && now >= nextTemperatureMs_) {
-        temperatureHistory_.emplace_back(now / 1000.0, cam->TemperatureAt(now));
-        if (temperatureHistory_.size() > kTemperatureHistory)
-            temperatureHistory_.erase(temperatureHistory_.begin());
-        PostMessage(temperatureReceiver_, WM_TEMPERATURE_CHANGED, 0, 0);
-        nextTemperatureMs_ = now + 1000;
-    }
-    if (captureRequest_) {
-        captureRequest_ = false;
-        PostMessage(notify_, WM_CAMERA_FRAME, 2, 0);
-    }
-
-    // A run whose camera stopped, vanished or was told to end: a recording keeps what it
-    // has, a still run ends without a further file.
-    if (CaptureRun* run = run_.get(); run && (run->abort || !running_ || !present)) {
-        lock.unlock();
-        std::optional<std::filesystem::path> video;
-        if (run->video)
-            video = FinishVideo(*run);
-        lock.lock();
-        if (video) {
-            savedNames_.push_back(video->string());
-            EndRunLocked(int(savedNames_.size()) - 1, kRecordingSaved);
-        } else {
-            EndRunLocked(std::nullopt, kNoFile);
-        }
-        return;
-    }
-
-    if (!running_ || !present || now < nextFrameMs_)
-        return;
-
-    const double interval = cam->FrameIntervalMs();
-    nextFrameMs_ = now + std::max<std::uint64_t>(1, std::uint64_t(std::llround(interval)));
-    const double fps = 1000.0 / double(nextFrameMs_ - now);
-    const SensorSize previewSize = cam->PreviewSize();
-    const RenderSettings preview = cam->Render(previewSize);
-    const RECT crop = crop_;
-    CaptureRun* run = run_.get();
-    const bool shoot = run && !run->video && now >= run->nextShotMs;
-    const bool record = run && run->video;
-    const bool stopRecording = run && run->stop;
-    const SensorSize captureSize = cam->CaptureSize();
-    const RenderSettings capture = cam->Render(captureSize);
-    lock.unlock();
-
     // Render into a frame nobody else holds, then swap it into the slot.
     std::shared_ptr<CxImage> frame
         = spare_ && spare_.use_count() == 1 ? std::move(spare_) : std::make_shared<CxImage>();
     ChannelStats stats;
     {
         std::lock_guard renderLock(rendererMutex_);
-        previewRenderer_.Render(preview, *frame);
-        stats = previewRenderer_.Stats(preview, PipelineStage::Tone);
+        previewRenderer_.Render(settings, *frame);
+        stats = previewRenderer_.Stats(settings, PipelineStage::Tone);
     }
-    std::array<std::array<std::uint32_t, 256>, 3> histogram {};
-    for (int y = 0; y < frame->GetHeight(); y += 4) {
-        const std::uint8_t* row = frame->GetBits() + std::size_t(y) * frame->GetEffWidth();
-        for (int x = 0; x < frame->GetWidth(); x += 4) {
-            ++histogram[0][row[3 * x]];
-            ++histogram[1][row[3 * x + 1]];
-            ++histogram[2][row[3 * x + 2]];
-        }
-    }
+    histogram = SampleHistogram(*frame);
     {
         std::lock_guard slotLock(slotMutex_);
         std::swap(slotOwner_, frame);
@@ -455,19 +298,66 @@ void CameraManager::Step()
         if (sink_)
             sink_->FrameArrived();
     }
+    return stats;
+}
 
-    // Capture work happens here, on the frame thread, outside the lock.
-    std::optional<bool> shotWritten;
-    std::optional<std::filesystem::path> video;
-    bool videoFailed = false;
-    bool videoFinished = false;
-    if (shoot) {
+void CameraManager::Step()
+{
+    std::unique_lock lock(mutex_);
+    const std::uint64_t now = NowLocked();
+    SimulatedCamera* cam = Current();
+    const bool present = cam && PresentLocked(*cam);
+
+    if (cam && cam->Profile().info.hasCooling && now >= nextTemperatureMs_)
+        SampleTemperatureLocked(*cam, now);
+    if (captureRequest_) {
+        captureRequest_ = false;
+        PostMessage(notify_, WM_CAMERA_FRAME, 2, 0);
+    }
+
+    // A run whose camera stopped, vanished or was told to end.
+    if (run_ && (run_->abort || !running_ || !present)) {
+        ActiveRun& run = *run_;
+        CaptureRun::Step step = run.course.Cancel();
+        if (step.finishVideo) {
+            lock.unlock();
+            const auto video = run.writer.FinishVideo();
+            lock.lock();
+            step = run.course.VideoFinished(SavedIndexLocked(video));
+        }
+        PostRunStepLocked(step);
+        return;
+    }
+
+    if (!running_ || !present || now < nextFrameMs_)
+        return;
+
+    const double interval = cam->FrameIntervalMs();
+    nextFrameMs_ = now + std::max<std::uint64_t>(1, std::uint64_t(std::llround(interval)));
+    const double fps = 1000.0 / double(nextFrameMs_ - now);
+    const SensorSize previewSize = cam->PreviewSize();
+    const SensorSize captureSize = cam->CaptureSize();
+    const RenderSettings preview = Live(cam->Render(previewSize), liveLook_, now);
+    const RenderSettings capture = Live(cam->Render(captureSize), liveLook_, now);
+    const RECT crop = crop_;
+    const RECT shown = IsEmpty(crop) ? RECT {0, 0, previewSize.width, previewSize.height} : crop;
+    ActiveRun* run = run_.get(); // ends only in this thread's steps
+    const CaptureRun::Work work = run ? run->course.WorkFor(now) : CaptureRun::Work::None;
+    const bool stopRequested = run && run->stop;
+    lock.unlock();
+
+    FrameHistogram histogram;
+    const ChannelStats stats = ProduceFrame(preview, histogram);
+
+    // Capture work happens here, on the stepping thread, outside the lock.
+    CaptureRun::Step step;
+    std::optional<std::filesystem::path> saved;
+    if (work == CaptureRun::Work::Still) {
         CxImage image;
-        const std::shared_ptr<const CxImage> shown = LatestFrame();
         if (captureSize.width == previewSize.width && captureSize.height == previewSize.height) {
-            CopyRegion(*shown,
-                IsEmpty(crop) ? RECT {0, 0, previewSize.width, previewSize.height} : crop, image);
+            CopyRegion(*LatestFrame(), shown, image);
         } else {
+            // Stills at another resolution are rendered at it, the shown region scaled.
             CxImage full;
             captureRenderer_.Render(capture, full);
             CopyRegion(full,
@@ -475,38 +365,16 @@ void CameraManager::Step()
                               : ScaleRect(crop, previewSize, captureSize),
                 image);
         }
-        Composite(image, run->overlay);
-        shotWritten = WriteStill(*run, image);
-    } else if (record) {
-        const std::shared_ptr<const CxImage> shown = LatestFrame();
+        saved = run->writer.WriteStill(image);
+    } else if (work == CaptureRun::Work::VideoFrame) {
         CxImage image;
-        CopyRegion(*shown,
-            IsEmpty(crop) ? RECT {0, 0, previewSize.width, previewSize.height} : crop, image);
-        Composite(image, run->overlay);
-        if (!run->aviOpen) {
-            std::error_code error;
-            std::filesystem::create_directories(run->folder, error);
-            run->aviOpen = run->avi.Open(
-                run->folder, image.GetWidth(), image.GetHeight(), fps, run->config.codecFourcc);
-        }
-        // A resolution change, like a file grown to the AVI size limit, ends the recording
-        // with the frames it has.
-        const bool sizeChanged
-            = run->aviOpen && !run->avi.Accepts(image.GetWidth(), image.GetHeight());
-        const bool added = !sizeChanged && run->aviOpen && run->avi.AddFrame(image);
-        const bool full = !sizeChanged && run->aviOpen && !added && run->avi.Full();
-        videoFailed = !sizeChanged && !added && !full;
-        const int elapsed = int((now - run->startMs) / 1000);
-        const bool byFrames = !run->config.manualStop && !run->config.stopInSeconds;
-        const bool reached = !run->config.manualStop
-            && (byFrames ? run->avi.FrameCount() >= run->config.stopValue
-                         : elapsed >= run->config.stopValue);
-        if (videoFailed) {
-            run->avi.Abandon();
-        } else if (reached || stopRecording || sizeChanged || full) {
-            video = FinishVideo(*run);
-            videoFinished = true;
-        }
+        CopyRegion(*LatestFrame(), shown, image);
+        const CaptureRun::FrameResult result = run->writer.AddVideoFrame(image, fps);
+        if (result == CaptureRun::FrameResult::Failed)
+            run->writer.AbandonVideo();
+        step = run->course.FrameRecorded(result, run->writer.VideoFrames(), now, stopRequested);
+        if (step.finishVideo)
+            saved = run->writer.FinishVideo();
     }
 
     lock.lock();
@@ -517,45 +385,16 @@ void CameraManager::Step()
         RunGuideLocked();
     PostMessage(notify_, WM_CAMERA_FRAME, 0, LPARAM(std::llround(fps / 0.0012)));
 
-    if (shotWritten) {
-        if (!*shotWritten) {
-            EndRunLocked(std::nullopt, kNoFile);
-            return;
+    if (work == CaptureRun::Work::Still) {
+        PostRunStepLocked(run->course.StillWritten(SavedIndexLocked(saved), now));
+    } else if (work == CaptureRun::Work::VideoFrame) {
+        if (step.finishVideo) {
+            const CaptureRun::Step finished = run->course.VideoFinished(SavedIndexLocked(saved));
+            step.notices.insert(
+                step.notices.end(), finished.notices.begin(), finished.notices.end());
+            step.ended = finished.ended;
         }
-        const int index = int(savedNames_.size()) - 1;
-        ++run->filesDone;
-        PostMessage(run->config.notifyWnd, WM_CAPTURE_COUNT, WPARAM(run->filesDone - 1), 0);
-        if (run->filesDone >= run->total) {
-            EndRunLocked(index, kLastFile);
-            return;
-        }
-        PostMessage(run->config.notifyWnd, WM_CAPTURE_SAVED, WPARAM(index), kMoreFilesFollow);
-        run->nextShotMs += run->intervalMs;
-        if (run->nextShotMs < now)
-            run->nextShotMs = now;
-    } else if (record) {
-        if (videoFailed) {
-            EndRunLocked(std::nullopt, kNoFile);
-            return;
-        }
-        if (!run->config.manualStop && !run->config.stopInSeconds) {
-            PostMessage(run->config.notifyWnd, WM_CAPTURE_COUNT,
-                WPARAM(std::max(0, run->avi.FrameCount() - 1)), 0);
-        } else {
-            const int elapsed = int((now - run->startMs) / 1000);
-            if (elapsed != run->lastSecond) {
-                run->lastSecond = elapsed;
-                PostMessage(run->config.notifyWnd, WM_CAPTURE_COUNT, WPARAM(elapsed), 0);
-            }
-        }
-        if (videoFinished) {
-            if (video) {
-                savedNames_.push_back(video->string());
-                EndRunLocked(int(savedNames_.size()) - 1, kRecordingSaved);
-            } else {
-                EndRunLocked(std::nullopt, kNoFile);
-            }
-        }
+        PostRunStepLocked(step);
     }
 }
 
@@ -829,10 +668,9 @@ bool CameraManager::IsRunning()
 
 bool CameraManager::Capture(const CaptureConfig& config)
 {
-    const char* extension = Extension(config.format);
-    const std::string stem = config.fileName.empty() ? std::string("Image") : config.fileName;
+    const char* extension = CaptureWriter::Extension(config.format);
     const bool video = config.format == CAPTURE_FORMAT_VIDEO;
-    if (!extension || !IsSafeCaptureName(stem) || config.folder.empty()
+    if (!extension || !IsSafeCaptureName(CaptureWriter::Stem(config)) || config.folder.empty()
         || (video && !AviWriter::IsSupportedCodec(config.codecFourcc)))
         return false;
 
@@ -862,23 +700,7 @@ bool CameraManager::Capture(const CaptureConfig& config)
     if (run_ || !running_)
         return false;
     storedConfig_ = config;
-    auto run = std::make_unique<CaptureRun>();
-    run->config = config;
-    run->folder = FolderOf(config.folder);
-    run->stem = stem;
-    run->video = video;
-    run->total = !video && config.continuous && !config.useSaveDialog
-        ? std::clamp(config.frameCount, 1, 20000)
-        : 1;
-    run->intervalMs = std::uint32_t(std::clamp(config.intervalMs, 1, 3600000));
-    if (video) {
-        const int limit = config.stopInSeconds ? 7200 : 10000;
-        run->config.stopValue = std::clamp(config.stopValue, 1, limit);
-    }
-    run->startMs = NowLocked();
-    run->nextShotMs = run->startMs;
-    run->overlay = std::move(overlay);
-    run_ = std::move(run);
+    run_ = std::make_unique<ActiveRun>(config, std::move(overlay), NowLocked());
     wake_.notify_all();
     return true;
 }
@@ -1135,7 +957,8 @@ bool CameraManager::WhiteBalance(const RECT* drawingRect)
         if (!cam || !running_ || !cam->Profile().info.hasWhiteBalance)
             return false;
         const SensorSize size = cam->PreviewSize();
-        settings = cam->Render(size);
+        // An area is one of the picture as shown, wherever the stage has crept to.
+        settings = Live(cam->Render(size), liveLook_, NowLocked());
         region = drawingRect ? MapDrawingRectLocked(*drawingRect)
             : IsEmpty(crop_) ? RECT {0, 0, size.width, size.height}
                              : crop_;
@@ -1212,7 +1035,7 @@ bool CameraManager::CalcAreaLevels(const RECT& drawingRect)
         SimulatedCamera* cam = Current();
         if (!cam || !running_)
             return false;
-        settings = cam->Render(cam->PreviewSize());
+        settings = Live(cam->Render(cam->PreviewSize()), liveLook_, NowLocked());
         region = MapDrawingRectLocked(drawingRect);
     }
     if (IsEmpty(region))
@@ -1301,52 +1124,18 @@ void CameraManager::RestartLongExposure()
 
 void CameraManager::DrawHistogramData(QPainter& painter, const RECT& rect)
 {
-    std::array<std::array<std::uint32_t, 256>, 3> histogram;
+    FrameHistogram histogram;
     bool colour = true;
     int channel = 3;
     {
         std::lock_guard lock(mutex_);
         histogram = histogram_;
-        const SimulatedCamera* cam = Current();
-        if (cam) {
+        if (const SimulatedCamera* cam = Current()) {
             colour = cam->Profile().colourSensor && !cam->Settings().cur.monochrome;
             channel = cam->Settings().showChannel;
         }
     }
-    const int w = rect.right - rect.left;
-    const int h = rect.bottom - rect.top;
-    if (w <= 1 || h <= 1)
-        return;
-    std::vector<int> channels;
-    if (!colour)
-        channels = {1};
-    else if (channel == 3)
-        channels = {0, 1, 2};
-    else
-        channels = {channel};
-    // Scale to the tallest inner bin: a clipped end would flatten everything else.
-    std::uint32_t peak = 1;
-    for (int c : channels)
-        for (int v = 1; v < 255; ++v)
-            peak = std::max(peak, histogram[std::size_t(c)][std::size_t(v)]);
-    const QColor colours[3] = {QColor(0, 0, 255), QColor(0, 160, 0), QColor(255, 0, 0)};
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    for (int c : channels) {
-        QPainterPath path;
-        for (int v = 0; v < 256; ++v) {
-            const double x = rect.left + v * (w - 1) / 255.0;
-            const double y = rect.bottom - 1
-                - std::min(1.0, double(histogram[std::size_t(c)][std::size_t(v)]) / peak) * (h - 1);
-            if (v == 0)
-                path.moveTo(x, y);
-            else
-                path.lineTo(x, y);
-        }
-        painter.setPen(QPen(colour ? colours[c] : QColor(70, 70, 70), 1.0));
-        painter.drawPath(path);
-    }
-    painter.restore();
+    DrawHistogramCurves(painter, rect, histogram, colour, channel);
 }
 
 void CameraManager::DrawHistogramFrame(QPainter& painter, const RECT& rect)
@@ -1360,70 +1149,24 @@ void CameraManager::DrawHistogramFrame(QPainter& painter, const RECT& rect)
             high = cam->Settings().levelsHigh[ch];
         }
     }
-    const int w = rect.right - rect.left;
-    const int h = rect.bottom - rect.top;
-    if (w <= 1 || h <= 1)
-        return;
-    painter.save();
-    painter.setPen(QPen(QColor(90, 90, 90), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(rect.left, rect.top, w - 1, h - 1));
-    painter.setPen(QPen(QColor(40, 40, 40), 1, Qt::DashLine));
-    for (int level : {low, high}) {
-        const int x = rect.left + level * (w - 1) / 255;
-        painter.drawLine(x, rect.top, x, rect.bottom - 1);
-    }
-    painter.restore();
+    DrawHistogramLevels(painter, rect, low, high);
 }
 
 void CameraManager::DrawTemperature(QPainter& painter, const RECT& rect)
 {
-    std::vector<std::pair<double, double>> history;
-    double target = 0;
-    int minimum = -30, maximum = 30;
+    TemperatureGraph graph;
     {
         std::lock_guard lock(mutex_);
         const SimulatedCamera* cam = Current();
         if (!cam || !cam->Profile().info.hasCooling)
             return;
-        history = temperatureHistory_;
-        target = cam->Settings().cur.coolingValue;
-        minimum = cam->Profile().info.coolingMin;
-        maximum = std::max(cam->Profile().info.coolingMax, int(SimulatedCamera::kAmbientCelsius));
+        graph.history = temperatureHistory_;
+        graph.target = cam->Settings().cur.coolingValue;
+        graph.minimum = cam->Profile().info.coolingMin;
+        graph.maximum
+            = std::max(cam->Profile().info.coolingMax, int(SimulatedCamera::kAmbientCelsius));
     }
-    const int w = rect.right - rect.left;
-    const int h = rect.bottom - rect.top;
-    if (w <= 1 || h <= 1)
-        return;
-    const double low = minimum - 5.0, high = maximum + 5.0;
-    auto yOf = [&](double t) { return rect.bottom - 1 - (t - low) / (high - low) * (h - 1); };
-    painter.save();
-    painter.setPen(QPen(QColor(90, 90, 90), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(rect.left, rect.top, w - 1, h - 1));
-    painter.setPen(QPen(QColor(0, 90, 200), 1, Qt::DashLine));
-    painter.drawLine(QPointF(rect.left, yOf(target)), QPointF(rect.right - 1, yOf(target)));
-    if (history.size() > 1) {
-        // The last two minutes, one sample a second, newest at the right edge.
-        const double span = 120.0;
-        const double end = history.back().first;
-        QPainterPath path;
-        bool first = true;
-        for (const auto& [seconds, celsius] : history) {
-            if (seconds < end - span)
-                continue;
-            const double x = rect.right - 1 - (end - seconds) / span * (w - 1);
-            if (first)
-                path.moveTo(x, yOf(celsius));
-            else
-                path.lineTo(x, yOf(celsius));
-            first = false;
-        }
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QColor(210, 40, 40), 1.5));
-        painter.drawPath(path);
-    }
-    painter.restore();
+    DrawTemperatureGraph(painter, rect, graph);
 }
 
 bool CameraManager::CurrentTemperature(float& celsius)
@@ -1495,6 +1238,12 @@ void CameraManager::SetPlugHandler(PlugHandler handler)
 {
     std::lock_guard lock(mutex_);
     plugHandler_ = std::move(handler);
+}
+
+void CameraManager::SetLiveLook(bool on)
+{
+    std::lock_guard lock(mutex_);
+    liveLook_ = on;
 }
 
 void CameraManager::RequestCaptureFromCamera()

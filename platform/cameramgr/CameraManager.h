@@ -1,5 +1,7 @@
 // The simulated camera manager: the camera list and hot-plug, the running camera, its
-// frame thread, the capture runs and the posted-message protocol.
+// frame thread and clock, and the posted-message protocol. A capture run's course and its
+// files are units of their own (CaptureRun, CaptureWriter), as are the graphs
+// (CameraGraphs) and the frames' pixels (SlideRenderer).
 //
 // Every public call comes from the UI thread. The frame thread (or, in deterministic
 // mode, the Pump call) produces frames, writes captures and posts messages; the two share
@@ -7,8 +9,9 @@
 // frame slot under the slot's own lock.
 #pragma once
 
-#include "platform/cameramgr/AviWriter.h"
+#include "platform/cameramgr/CameraGraphs.h"
 #include "platform/cameramgr/CameraRecords.h"
+#include "platform/cameramgr/CaptureRun.h"
 #include "platform/cameramgr/ParameterGroupStore.h"
 #include "platform/cameramgr/SimulatedCamera.h"
 #include "platform/cameramgr/SlideRenderer.h"
@@ -39,7 +42,10 @@ public:
         std::vector<const CameraProfile*> cameras;
         // Virtual clock and frames only on Pump; no thread, no sleeping.
         bool deterministic = false;
-        std::uint32_t seed = 20261214;
+        // Sensor noise and a creeping stage, so a running camera looks live; tests that
+        // compare pixels leave them off.
+        bool liveLook = false;
+        std::uint32_t seed = kDefaultSimulationSeed;
         // Where parameter groups are kept between runs; empty keeps them for the session.
         std::filesystem::path groupsFile;
     };
@@ -121,6 +127,8 @@ public:
     void SetTemperatureReceiver(HWND window);
 
     // ---- simulation and test hooks ----
+    // Sensor noise and the creeping stage from the next frame on (see Options::liveLook).
+    void SetLiveLook(bool on);
     std::string PlugCamera(const CameraProfile& profile);
     bool UnplugCamera(const std::string& devicePath);
     void SetPlugHandler(PlugHandler handler);
@@ -135,7 +143,7 @@ public:
     std::uint64_t NowMs();
 
 private:
-    struct CaptureRun;
+    struct ActiveRun;
     struct Device
     {
         const CameraProfile* profile;
@@ -147,15 +155,20 @@ private:
     std::unique_ptr<SimulatedCamera> MakeCameraLocked(
         const CameraProfile& profile, const std::string& devicePath);
     bool PresentLocked(const SimulatedCamera& camera) const;
-    std::optional<std::filesystem::path> FinishVideo(CaptureRun& run);
-    bool WriteStill(CaptureRun& run, const CxImage& image);
     std::uint64_t NowLocked() const;
     void StartEngineLocked();
     void StopEngine();
     void EngineLoop();
     std::uint64_t NextEventLocked() const;
+    // One step of the clock: the temperature, a due frame and the capture run's work.
     void Step();
-    void EndRunLocked(std::optional<int> savedIndex, LPARAM state);
+    // Renders the next frame, hands it over and tells the sink; its statistics.
+    ChannelStats ProduceFrame(const RenderSettings& settings, FrameHistogram& histogram);
+    void SampleTemperatureLocked(const SimulatedCamera& camera, std::uint64_t now);
+    // Posts a run's notices (ending it first when the step ends it).
+    void PostRunStepLocked(const CaptureRun::Step& step);
+    // Lists a file saved by the run; its index for the notices.
+    std::optional<int> SavedIndexLocked(const std::optional<std::filesystem::path>& file);
     RECT MapDrawingRectLocked(const RECT& drawingRect) const;
     void UpdateAutomaticsLocked(const ChannelStats& stats);
     bool WhiteBalance(const RECT* drawingRect);
@@ -164,6 +177,7 @@ private:
     void EndGuideLocked();
 
     const bool deterministic_;
+    bool liveLook_;
     const std::uint32_t seed_;
     const std::uint64_t startMs_;
     const ParameterGroupStore groupStore_;
@@ -185,13 +199,13 @@ private:
     bool captureRequest_ = false;
     CaptureConfig storedConfig_;
     std::vector<std::string> savedNames_;
-    std::unique_ptr<CaptureRun> run_;
+    std::unique_ptr<ActiveRun> run_;
     MeasureOverlayHook overlayHook_;
     PlugHandler plugHandler_;
     HWND guideWindow_ = 0;
     int guideStep_ = 0;
     int guideFramesLeft_ = 0;
-    std::array<std::array<std::uint32_t, 256>, 3> histogram_ {};
+    FrameHistogram histogram_ {};
     std::vector<std::pair<double, double>> temperatureHistory_; // (seconds, celsius)
 
     std::mutex sinkMutex_; // held while the frame thread calls the sink

@@ -14,16 +14,6 @@
 
 class CVlMeasure;
 
-// A rectangle in the program's drawing coordinates: right and bottom exclusive.
-struct RECT
-{
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-    friend bool operator==(const RECT&, const RECT&) = default;
-};
-
 // The device-interface class id the hot-plug listener filters on.
 struct GUID
 {

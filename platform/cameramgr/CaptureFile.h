@@ -1,7 +1,9 @@
-// One file the manager writes: built under a temporary name in the target folder and
-// linked into place under a name that does not exist yet, so no capture ever replaces a
-// file and a failed write leaves nothing behind.
+// One file the manager writes: built under a temporary name in the target folder and put
+// in place under a name that does not exist yet, so no capture ever replaces a file and a
+// failed write leaves nothing behind. Files get the permissions the umask gives new files.
 #pragma once
+
+#include "platform/files/AtomicFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,7 +17,6 @@ class CaptureFile
 {
 public:
     CaptureFile() = default;
-    ~CaptureFile(); // removes the temporary file unless committed
     CaptureFile(const CaptureFile&) = delete;
     CaptureFile& operator=(const CaptureFile&) = delete;
 
@@ -24,21 +25,19 @@ public:
     bool Write(std::span<const std::uint8_t> data);
     // Overwrites bytes already written (headers patched at the end).
     bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data);
-    std::uint64_t Size() const { return size_; }
+    std::uint64_t Size() const { return file_.Size(); }
     // Gives the file its final name: the first candidate (index 0, 1, ...) that does not
     // exist; `candidate` returns an empty path to give up. Returns the name used.
     std::optional<std::filesystem::path> Commit(
         const std::function<std::filesystem::path(int)>& candidate);
-    void Abandon();
+    void Abandon() { file_.Abandon(); }
 
     // Test hook for a full disk: at most `bytes` more are written by all capture files of
     // the process (negative: no limit).
     static void SetSpaceLimitForTest(std::int64_t bytes);
 
 private:
-    int fd_ = -1;
-    std::filesystem::path temp_;
-    std::uint64_t size_ = 0;
+    files::AtomicFile file_; // removes the temporary file unless committed
 };
 
 // Whether a typed file name may be used as the stem of capture files: not empty after

@@ -13,8 +13,10 @@
 
 struct SlideRenderer::Bases
 {
-    cv::Mat flat; // CV_8UC3, evenly lit
+    // CV_8UC3 with the margin on every side; the frame at rest is the middle.
+    cv::Mat flat; // evenly lit
     cv::Mat vignetted; // the same under the optics' fall-off towards the corners
+    // Of the middle, the picture at rest.
     std::array<std::array<std::uint64_t, 256>, 3> flatHistogram {};
     std::array<std::array<std::uint64_t, 256>, 3> vignettedHistogram {};
 };
@@ -83,6 +85,63 @@ std::uint8_t Clamp8(double v)
     return std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
 }
 
+// One channel of the pipeline up to a stage, as a function of the specimen level.
+struct ChannelCurve
+{
+    double light = 1.0;
+    int darkOffset = 0, blackBalance = 0, blackLevel = 0;
+    bool tone = false;
+    double gamma = 1.0, contrast = 1.0;
+    bool levels = false;
+    int low = 0, high = 255;
+    double mid = 1.0;
+
+    ChannelCurve(const RenderSettings& s, PipelineStage stage, int c)
+        : light(s.exposureUs / 20000.0 * s.gain * s.illuminant[c] * s.channelGain[c])
+        , darkOffset(s.darkOffset[c])
+        , blackBalance(s.blackBalance[c])
+        , blackLevel(s.blackLevel)
+        , tone(stage != PipelineStage::Linear)
+        , gamma(s.gamma > 0.01 ? s.gamma : 0.01)
+        , contrast(1.0 + std::clamp(s.contrast, -50, 50) / 50.0)
+    {
+        const int levelsIndex = s.showChannel == 3 ? 3 : (s.showChannel == c ? c : -1);
+        levels = levelsIndex >= 0 && stage == PipelineStage::Full;
+        if (levels) {
+            low = std::clamp(s.levelsLow[levelsIndex], 0, 255);
+            high = std::clamp(s.levelsHigh[levelsIndex], 0, 255);
+            mid = std::pow(10.0, std::clamp(s.levelsGamma[levelsIndex] - 50, -50, 50) / 50.0);
+        }
+    }
+
+    double At(double v) const
+    {
+        double x = v * light + darkOffset - blackBalance - blackLevel;
+        x = std::clamp(x, 0.0, 255.0);
+        if (tone) {
+            x = 255.0 * std::pow(x / 255.0, 1.0 / gamma);
+            x = std::clamp((x - 128.0) * contrast + 128.0, 0.0, 255.0);
+        }
+        if (levels) {
+            if (high <= low) {
+                // A crossed or closed pair is a threshold, not a division by zero.
+                x = x >= low ? 255.0 : 0.0;
+            } else {
+                const double t = std::clamp((x - low) / double(high - low), 0.0, 1.0);
+                x = 255.0 * std::pow(t, 1.0 / mid);
+            }
+        }
+        return x;
+    }
+};
+
+// A smooth wander in [-1, 1] made of two slow waves.
+double Wander(double seconds, double phase1, double phase2, double period1, double period2)
+{
+    return 0.6 * std::sin(2 * M_PI * seconds / period1 + phase1)
+        + 0.4 * std::sin(2 * M_PI * seconds / period2 + phase2);
+}
+
 } // namespace
 
 double ChannelStats::Mean(int channel) const
@@ -121,17 +180,26 @@ void SlideRenderer::Prepare(int width, int height, bool colourSensor)
 {
     if (bases_ && width == width_ && height == height_ && colourSensor == colour_)
         return;
+    // The stage creeps by at most a fortieth of the picture's smaller side. The margin
+    // mirrors the specimen, so the middle is exactly the specimen drawn at this size.
+    const int margin = std::max(4, std::min(width, height) / 40);
     auto bases = std::make_shared<Bases>();
-    bases->flat.create(height, width, CV_8UC3);
-    DrawSpecimen(bases->flat, seed_, colourSensor);
-    // Fall-off of about a third in the corners, the kind a flat-field correction removes.
-    cv::Mat falloff(height, width, CV_32F);
+    cv::Mat specimen(height, width, CV_8UC3);
+    DrawSpecimen(specimen, seed_, colourSensor);
+    cv::copyMakeBorder(
+        specimen, bases->flat, margin, margin, margin, margin, cv::BORDER_REFLECT_101);
+    // Fall-off of about a third in the corners of the picture at rest, the kind a flat-field
+    // correction removes.
+    const int fullWidth = width + 2 * margin, fullHeight = height + 2 * margin;
+    cv::Mat falloff(fullHeight, fullWidth, CV_32F);
     const double cx = width / 2.0, cy = height / 2.0;
     const double norm = 1.0 / (cx * cx + cy * cy);
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < fullHeight; ++y) {
         float* row = falloff.ptr<float>(y);
-        for (int x = 0; x < width; ++x) {
-            const double r2 = ((x - cx) * (x - cx) + (y - cy) * (y - cy)) * norm;
+        const int py = y - margin;
+        for (int x = 0; x < fullWidth; ++x) {
+            const int px = x - margin;
+            const double r2 = ((px - cx) * (px - cx) + (py - cy) * (py - cy)) * norm;
             row[x] = float(1.0 - 0.35 * r2);
         }
     }
@@ -141,54 +209,58 @@ void SlideRenderer::Prepare(int width, int height, bool colourSensor)
     bases->flat.convertTo(flatF, CV_32FC3);
     cv::multiply(flatF, falloff3, flatF);
     flatF.convertTo(bases->vignetted, CV_8UC3);
-    bases->flatHistogram = Histogram(bases->flat);
-    bases->vignettedHistogram = Histogram(bases->vignetted);
+    const cv::Rect middle(margin, margin, width, height);
+    bases->flatHistogram = Histogram(bases->flat(middle));
+    bases->vignettedHistogram = Histogram(bases->vignetted(middle));
     bases_ = std::move(bases);
     width_ = width;
     height_ = height;
+    margin_ = margin;
     colour_ = colourSensor;
 }
 
-const cv::Mat& SlideRenderer::Base(bool flat) const
+cv::Mat SlideRenderer::Base(bool flat, cv::Point drift) const
 {
-    return flat ? bases_->flat : bases_->vignetted;
+    const cv::Mat& whole = flat ? bases_->flat : bases_->vignetted;
+    return whole(cv::Rect(margin_ + drift.x, margin_ + drift.y, width_, height_));
+}
+
+cv::Point SlideRenderer::DriftAt(std::uint64_t timeMs) const
+{
+    // Phases from the seed; periods of minutes, so the view creeps a pixel or two a second.
+    std::mt19937 random(seed_ ^ 0x5EED5747u);
+    std::uniform_real_distribution<double> phase(0.0, 2 * M_PI);
+    const double px1 = phase(random), px2 = phase(random);
+    const double py1 = phase(random), py2 = phase(random);
+    const double seconds = double(timeMs) / 1000.0;
+    const double x = Wander(seconds, px1, px2, 170.0, 67.0);
+    const double y = Wander(seconds, py1, py2, 131.0, 53.0);
+    return {int(std::lround(x * margin_)), int(std::lround(y * margin_))};
 }
 
 void SlideRenderer::BuildTables(
     const RenderSettings& s, PipelineStage stage, std::uint8_t table[3][256])
 {
-    const double exposureFactor = s.exposureUs / 20000.0 * s.gain;
-    const double gamma = s.gamma > 0.01 ? s.gamma : 0.01;
-    const double contrast = 1.0 + std::clamp(s.contrast, -50, 50) / 50.0;
     for (int c = 0; c < 3; ++c) {
-        const int levelsIndex = s.showChannel == 3 ? 3 : (s.showChannel == c ? c : -1);
-        int low = 0, high = 255;
-        double mid = 1.0;
-        if (levelsIndex >= 0 && stage == PipelineStage::Full) {
-            low = std::clamp(s.levelsLow[levelsIndex], 0, 255);
-            high = std::clamp(s.levelsHigh[levelsIndex], 0, 255);
-            mid = std::pow(10.0, std::clamp(s.levelsGamma[levelsIndex] - 50, -50, 50) / 50.0);
-        }
-        const double light = exposureFactor * s.illuminant[c] * s.channelGain[c];
-        for (int v = 0; v < 256; ++v) {
-            double x = v * light + s.darkOffset[c] - s.blackBalance[c] - s.blackLevel;
-            x = std::clamp(x, 0.0, 255.0);
-            if (stage != PipelineStage::Linear) {
-                x = 255.0 * std::pow(x / 255.0, 1.0 / gamma);
-                x = std::clamp((x - 128.0) * contrast + 128.0, 0.0, 255.0);
-            }
-            if (stage == PipelineStage::Full && levelsIndex >= 0) {
-                if (high <= low) {
-                    // A crossed or closed pair is a threshold, not a division by zero.
-                    x = x >= low ? 255.0 : 0.0;
-                } else {
-                    const double t = std::clamp((x - low) / double(high - low), 0.0, 1.0);
-                    x = 255.0 * std::pow(t, 1.0 / mid);
-                }
-            }
-            table[c][v] = Clamp8(x);
-        }
+        const ChannelCurve curve(s, stage, c);
+        for (int v = 0; v < 256; ++v)
+            table[c][v] = Clamp8(curve.At(v));
     }
+}
+
+NoiseSigmas SlideRenderer::NoiseSigmasFor(const RenderSettings& s)
+{
+    // Green stands for all channels: the eye judges noise by brightness, and green carries
+    // most of it.
+    const ChannelCurve curve(s, PipelineStage::Full, 1);
+    NoiseSigmas sigmas {};
+    for (int k = 0; k < 16; ++k) {
+        const double level = 16 * k + 8;
+        const double slope = std::abs(curve.At(level + 0.5) - curve.At(level - 0.5));
+        const double sigma = slope * SensorNoise::SigmaAt(level, s.exposureUs);
+        sigmas[std::size_t(k)] = std::uint8_t(std::clamp(std::lround(sigma * 4.0), 0L, 255L));
+    }
+    return sigmas;
 }
 
 void SlideRenderer::Render(const RenderSettings& s, CxImage& out)
@@ -202,7 +274,9 @@ void SlideRenderer::Render(const RenderSettings& s, CxImage& out)
 
     std::uint8_t tables[3][256];
     BuildTables(s, PipelineStage::Full, tables);
-    ApplyTables(Base(s.flatField), dst, tables);
+    const NoiseSigmas sigmas = s.sensorNoise ? NoiseSigmasFor(s) : NoiseSigmas {};
+    const cv::Point drift = s.stageDrift ? DriftAt(s.timeMs) : cv::Point();
+    ApplyTables(Base(s.flatField, drift), dst, tables, s.sensorNoise ? &sigmas : nullptr);
 
     // Saturation, monochrome and dye tint are one 3x3 matrix on (B, G, R).
     const bool grey = s.monochrome || !s.colourSensor;
@@ -222,7 +296,8 @@ void SlideRenderer::Render(const RenderSettings& s, CxImage& out)
         cv::flip(dst, dst, s.flipH && s.flipV ? -1 : (s.flipH ? 1 : 0));
 }
 
-void SlideRenderer::ApplyTables(const cv::Mat& src, cv::Mat& dst, const std::uint8_t table[3][256])
+void SlideRenderer::ApplyTables(
+    const cv::Mat& src, cv::Mat& dst, const std::uint8_t table[3][256], const NoiseSigmas* sigmas)
 {
     if (pairTables_.empty() || std::memcmp(pairSource_, table, sizeof pairSource_) != 0) {
         pairTables_.resize(3 * 65536);
@@ -259,6 +334,8 @@ void SlideRenderer::ApplyTables(const cv::Mat& src, cv::Mat& dst, const std::uin
         }
         for (; i < rowBytes; ++i)
             d[i] = table[i % 3][s[i]];
+        if (sigmas)
+            noise_.AddToRow(d, s, rowBytes, *sigmas);
     }
 }
 
@@ -280,7 +357,8 @@ std::array<std::array<std::uint64_t, 256>, 3> SlideRenderer::BaseHistogram(
         std::tie(left, right) = std::pair(width_ - right, width_ - left);
     if (s.flipV)
         std::tie(top, bottom) = std::pair(height_ - bottom, height_ - top);
-    return Histogram(Base(s.flatField)(cv::Rect(left, top, right - left, bottom - top)));
+    const cv::Point drift = s.stageDrift ? DriftAt(s.timeMs) : cv::Point();
+    return Histogram(Base(s.flatField, drift)(cv::Rect(left, top, right - left, bottom - top)));
 }
 
 ChannelStats SlideRenderer::Stats(const RenderSettings& s, PipelineStage stage, const RECT* region)

@@ -2,14 +2,16 @@
 // pipeline that turns it into a camera frame under the camera's current settings.
 //
 // The specimen is drawn once per sensor size as an 8-bit BGR "radiance" picture, with and
-// without the optics' vignetting. A frame is then one table look-up per channel (exposure,
-// gain, colour gains, dark offsets, black level, gamma, contrast, levels) plus, only when
+// without the optics' vignetting, with a margin the creeping stage moves the view over. A
+// frame is then one table look-up per channel (exposure, gain, colour gains, dark offsets,
+// black level, gamma, contrast, levels), sensor noise when asked for, plus, only when
 // needed, one 3x3 colour transform (saturation, monochrome, dye tint) and a flip. Statistics
 // that the camera's automatic functions need are taken from the specimen's histogram mapped
 // through the same tables, so they cost 256 steps instead of a pass over the picture.
 #pragma once
 
 #include "platform/cameramgr/CameraRecords.h"
+#include "platform/cameramgr/SensorNoise.h"
 #include "platform/imagekit/CxImage.h"
 
 #include <opencv2/core.hpp>
@@ -18,6 +20,9 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+// The specimen, the noise and the stage's path of a simulation that is given no seed.
+inline constexpr std::uint32_t kDefaultSimulationSeed = 20261214;
 
 struct RenderSettings
 {
@@ -45,6 +50,11 @@ struct RenderSettings
     bool flipV = false;
     bool dyeApply = false;
     int dyeColour[3] = {255, 255, 255}; // blue, green, red
+    // The live look of a running camera, both off for the deterministic frames tests use:
+    // shot and read noise, and the specimen creeping as the stage drifts, at `timeMs`.
+    bool sensorNoise = false;
+    bool stageDrift = false;
+    std::uint64_t timeMs = 0;
 };
 
 // How far the pipeline goes for a statistic.
@@ -69,8 +79,9 @@ struct ChannelStats
 class SlideRenderer
 {
 public:
-    explicit SlideRenderer(std::uint32_t seed = 20261214)
+    explicit SlideRenderer(std::uint32_t seed = kDefaultSimulationSeed)
         : seed_(seed)
+        , noise_(seed)
     { }
 
     // Draws the specimen for this size when it differs from the last one.
@@ -87,25 +98,40 @@ public:
     // The per-channel tables of the pipeline up to a stage (exposed for the tests' oracle).
     static void BuildTables(
         const RenderSettings& settings, PipelineStage stage, std::uint8_t table[3][256]);
+    // The noise's size per specimen level under the settings: the sensor's noise carried
+    // through the pipeline's slope there, so gain and contrast amplify it and clipping
+    // removes it.
+    static NoiseSigmas NoiseSigmasFor(const RenderSettings& settings);
+
+    // How far the stage has crept at a time, in pixels of the prepared size: a slow,
+    // smooth path within the margin, the same share of the picture at every size.
+    cv::Point DriftAt(std::uint64_t timeMs) const;
+    // The widest drift, in pixels of the prepared size.
+    int Margin() const { return margin_; }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
 
 private:
-    const cv::Mat& Base(bool flat) const;
+    // The specimen as seen at a drift (the prepared size, a view into the margined base).
+    cv::Mat Base(bool flat, cv::Point drift = {}) const;
     std::array<std::array<std::uint64_t, 256>, 3> BaseHistogram(
         const RenderSettings& settings, const RECT* region);
 
     // Applies the three channel tables to the interleaved picture two bytes at a time:
     // three tables of 65536 byte pairs, one per phase of the B,G,R,B,G,R cycle, rebuilt
     // only when the channel tables change (a frame is then half as many look-ups).
-    void ApplyTables(const cv::Mat& src, cv::Mat& dst, const std::uint8_t table[3][256]);
+    // With `sigmas`, sensor noise is added to each row while it is still in the cache.
+    void ApplyTables(const cv::Mat& src, cv::Mat& dst, const std::uint8_t table[3][256],
+        const NoiseSigmas* sigmas);
 
     std::uint32_t seed_;
+    SensorNoise noise_;
     std::uint8_t pairSource_[3][256] {};
     std::vector<std::uint16_t> pairTables_;
     int width_ = 0;
     int height_ = 0;
+    int margin_ = 0;
     bool colour_ = true;
     struct Bases;
     std::shared_ptr<Bases> bases_;

@@ -1,26 +1,16 @@
 // The Vlx functions: argument checks and unit conversions over the one CameraManager.
 #include "platform/cameramgr/VlxCamera.h"
 
-#include "platform/cameramgr/CameraManager.h"
+#include "platform/cameramgr/VlxManager.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace {
 
-std::unique_ptr<CameraManager>& Instance()
-{
-    static std::unique_ptr<CameraManager> manager;
-    return manager;
-}
-
 CameraManager& Mgr()
 {
-    auto& manager = Instance();
-    if (!manager)
-        manager = std::make_unique<CameraManager>(CameraManager::Options {
-            SelectedCameraProfiles(), false, 20261214, ParameterGroupStore::DefaultFile()});
-    return *manager;
+    return VlxManager();
 }
 
 int Result(bool ok)
@@ -621,57 +611,4 @@ int VlxCameraParameterDefault(int group)
 void VlxSetMeasureOverlay(VlxMeasureOverlay overlay)
 {
     Mgr().SetMeasureOverlayHook(std::move(overlay));
-}
-
-// ---------------------------------------------------------------- simulation
-
-void VlxSimReset(const VlxSimOptions& options)
-{
-    auto& manager = Instance();
-    if (manager)
-        manager->Shutdown();
-    manager.reset();
-    CameraManager::Options o;
-    o.cameras = options.cameras.empty() && options.useSetting
-        ? SelectedCameraProfiles()
-        : ParseCameraSelection(options.cameras);
-    o.deterministic = options.deterministic;
-    o.groupsFile = options.groupsFile;
-    manager = std::make_unique<CameraManager>(o);
-}
-
-CameraManager& VlxSimManager()
-{
-    return Mgr();
-}
-
-std::string VlxSimPlugCamera(const std::string& key)
-{
-    const CameraProfile* profile = FindCameraProfile(key);
-    return profile ? Mgr().PlugCamera(*profile) : std::string();
-}
-
-int VlxSimUnplugCamera(const std::string& devicePath)
-{
-    return Result(Mgr().UnplugCamera(devicePath));
-}
-
-void VlxSimSetPlugHandler(std::function<void(const std::string& path, bool arrived)> handler)
-{
-    Mgr().SetPlugHandler(std::move(handler));
-}
-
-void VlxSimRequestCapture()
-{
-    Mgr().RequestCaptureFromCamera();
-}
-
-void VlxSimPump(unsigned int milliseconds)
-{
-    Mgr().Pump(milliseconds);
-}
-
-int VlxSimPumpFrames(int frames)
-{
-    return Mgr().PumpFrames(frames);
 }

@@ -23,6 +23,7 @@
 //   screen), because the manager does not know where the child lies on the screen.
 #pragma once
 
+#include "platform/cameramgr/CameraMessages.h"
 #include "platform/cameramgr/CameraRecords.h"
 
 #include <QImage>
@@ -34,8 +35,6 @@
 class CameraFrameSink;
 class QPainter;
 class QRect;
-class CameraManager;
-struct CameraProfile;
 
 using VlxListFiller = std::function<void(const std::string& entry)>;
 
@@ -163,27 +162,3 @@ int VlxCameraParameterDefault(int group); // 0 all, 1 exposure, 2 colour, 3 dye
 // ---- the program's measurement overlay for captures with combinedMeasure ----
 using VlxMeasureOverlay = std::function<QImage(CVlMeasure* measure, int width, int height)>;
 void VlxSetMeasureOverlay(VlxMeasureOverlay overlay);
-
-// ---- simulation (tests and the hot-plug listener) ----
-struct VlxSimOptions
-{
-    // Models plugged in at start by key ("colour,mono"); empty takes the setting
-    // (QM_SIM_CAMERAS or the settings file; one colour camera when nothing is set).
-    std::string cameras;
-    bool useSetting = true;
-    bool deterministic = false;
-    // Where parameter groups are kept between managers; empty keeps them for the session.
-    std::string groupsFile;
-};
-// Replaces the manager with a fresh one (the old one is shut down).
-void VlxSimReset(const VlxSimOptions& options);
-CameraManager& VlxSimManager();
-// Plugs a simulated device of the model `key`; returns its device path ("" when unknown).
-std::string VlxSimPlugCamera(const std::string& key);
-int VlxSimUnplugCamera(const std::string& devicePath);
-void VlxSimSetPlugHandler(std::function<void(const std::string& path, bool arrived)> handler);
-// The camera asks for a capture: WM_CAMERA_FRAME with wParam 2 at its next step.
-void VlxSimRequestCapture();
-// Deterministic mode: advance the virtual clock / produce frames.
-void VlxSimPump(unsigned int milliseconds);
-int VlxSimPumpFrames(int frames);

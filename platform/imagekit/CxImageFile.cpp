@@ -1,8 +1,8 @@
 // The picture object's file side: loading with format recognition, saving through a
 // temporary file, in-memory encoding and decoding, header probes.
 #include "platform/imagekit/CxImage.h"
-#include "platform/imagekit/SiblingFile.h"
 
+#include "platform/files/AtomicFile.h"
 #include "platform/imagekit/codecs/Codecs.h"
 
 #include <fcntl.h>
@@ -117,33 +117,18 @@ std::string FormatName(ImageFormatId id)
     }
 }
 
-// Writes bytes to a temporary file in the target's folder and renames it into place, so a
-// failed save never leaves a half-written picture under the real name.
+// Writes the encoded picture whole or not at all, so a failed save never leaves a
+// half-written picture under the real name.
 bool WriteFileAtomically(
     const std::string& path, std::span<const std::uint8_t> bytes, std::string& error)
 {
-    std::string tmp;
-    const int fd = imagekit::CreateSiblingFile(path, tmp);
-    if (fd < 0) {
-        error = "Cannot create a file next to " + path + ": " + std::strerror(errno);
+    files::AtomicFile file;
+    if (!file.Begin(path)) {
+        error = "Cannot create a file next to " + path + ": " + file.Error().message();
         return false;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = "Cannot write " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        done += std::size_t(n);
-    }
-    if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "Cannot write " + path + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
+    if (!file.Write(bytes) || !file.Commit()) {
+        error = "Cannot write " + path + ": " + file.Error().message();
         return false;
     }
     return true;

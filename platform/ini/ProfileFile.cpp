@@ -2,12 +2,13 @@
 // and written back whole.
 #include "platform/ini/ProfileFile.h"
 
+#include "platform/files/AtomicFile.h"
+
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 namespace ini {
 namespace {
@@ -120,27 +121,7 @@ bool Write(const std::filesystem::path& file, const Document& doc)
         if (i + 1 < doc.lines.size() || doc.endsWithNewline)
             content += doc.newline;
     }
-    std::filesystem::path temp = file;
-    temp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(content.data(), std::streamsize(content.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return files::WriteFileAtomically(file, content);
 }
 
 // Index of the first line of the section's header, or npos.
@@ -231,6 +212,10 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
     if (value && HasLineBreak(*value))
         return false;
 
+    // A write is a read, a change and a write back of the whole file: two threads changing
+    // one file at once would each write back what they read, and one change would be lost.
+    static std::mutex writing;
+    std::lock_guard lock(writing);
     Document doc;
     if (!Read(file, doc))
         return false;

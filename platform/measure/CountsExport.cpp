@@ -1,7 +1,7 @@
 // SpreadsheetML export of the class counts.
 #include "platform/measure/CountsExport.h"
 
-#include "platform/measure/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include <cstdio>
 
@@ -142,7 +142,7 @@ std::string CountsSpreadsheetXml(const CounterSet& counters)
 
 bool ExportCounts(const std::filesystem::path& path, const CounterSet& counters)
 {
-    return WriteFileAtomically(path, CountsSpreadsheetXml(counters));
+    return files::WriteFileAtomically(path, CountsSpreadsheetXml(counters));
 }
 
 } // namespace measure

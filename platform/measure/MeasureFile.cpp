@@ -1,7 +1,7 @@
 // Writing and strict reading of the layers-and-measurements file.
 #include "platform/measure/MeasureFile.h"
 
-#include "platform/measure/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/measure/TextRecord.h"
 
 #include <fstream>
@@ -214,7 +214,7 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std:
 
 bool SaveMeasurements(const std::filesystem::path& path, const MeasurementFile& file)
 {
-    return WriteFileAtomically(path, SerializeMeasurements(file));
+    return files::WriteFileAtomically(path, SerializeMeasurements(file));
 }
 
 std::optional<MeasurementFile> LoadMeasurements(const std::filesystem::path& path)

@@ -1,15 +1,15 @@
 // The measurement library's facade over the plain measuring classes.
 #include "platform/measure/VlMeasure.h"
 
-#include "platform/measure/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/measure/CountsExport.h"
 #include "platform/measure/MeasureDialogs.h"
 #include "platform/measure/MeasureFile.h"
+#include "platform/measure/MeasureMessages.h"
 #include "platform/measure/MeasureRenderer.h"
 #include "platform/measure/MeasurementsListWindow.h"
 #include "platform/measure/ToolMachine.h"
 #include "platform/ui/MessageWindow.h"
-#include "platform/ui/Messages.h"
 
 #include <QCursor>
 #include <QDir>
@@ -117,7 +117,8 @@ void StoreTable(const CalibrationTable& table)
     }
     // A table that cannot be written stays in use for this session.
     QDir().mkpath(folder);
-    WriteFileAtomically(ToPath(folder + QLatin1Char('/') + QLatin1String(kCalibrationFile)), text);
+    files::WriteFileAtomically(
+        ToPath(folder + QLatin1Char('/') + QLatin1String(kCalibrationFile)), text);
 }
 
 // The dialogs open over the window the units belong to.

@@ -7,6 +7,7 @@
 // capture thread may call too: drawing reads a snapshot taken under a lock.
 #pragma once
 
+#include "platform/measure/MeasureMessages.h"
 #include "platform/ui/WinTypes.h"
 
 #include <QPoint>

@@ -1,7 +1,7 @@
 // Helpers of the camera manager tests.
 #include "CameraTestSupport.h"
 
-#include "platform/ui/Messages.h"
+#include "platform/cameramgr/CameraMessages.h"
 
 #include <QCoreApplication>
 

@@ -4,6 +4,7 @@
 
 #include "platform/cameramgr/CameraFrameSink.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageWindow.h"
 
 #include <QTemporaryDir>

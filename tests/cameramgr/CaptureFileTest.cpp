@@ -6,6 +6,7 @@
 #include "platform/imagekit/CxImage.h"
 
 #include "CameraTestSupport.h"
+#include "support/FileModes.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,27 @@ TEST(CaptureFile, CommitSkipsExistingNamesAndKeepsTheirContent)
     EXPECT_EQ(fs::status(*name).permissions() & fs::perms::all,
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
             | fs::perms::others_read);
+}
+
+TEST(CaptureFile, FilesGetThePermissionsTheUmaskGivesNewFiles)
+{
+    const struct
+    {
+        mode_t umask;
+        unsigned mode;
+    } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+    for (const auto& c : cases) {
+        test_support::ScopedUmask mask(c.umask);
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        CaptureFile file;
+        ASSERT_TRUE(file.Open(folder));
+        const std::uint8_t bytes[] = {1};
+        ASSERT_TRUE(file.Write(bytes));
+        const auto name = file.Commit([&](int) { return folder / "a.bin"; });
+        ASSERT_TRUE(name);
+        EXPECT_EQ(test_support::ModeOf(*name), c.mode) << std::oct << c.umask;
+    }
 }
 
 TEST(CaptureFile, FullDiskAndUnusableFolderLeaveNothing)

@@ -2,7 +2,7 @@
 // thread while the UI thread keeps calling in. Bounded by frames and notices, never by
 // time; these are the tests the ThreadSanitizer run covers.
 #include "platform/cameramgr/CameraManager.h"
-#include "platform/ui/Messages.h"
+#include "platform/cameramgr/CameraMessages.h"
 
 #include "CameraTestSupport.h"
 

@@ -231,3 +231,115 @@ TEST(SlideRenderer, AreaStatisticsFollowTheFlippedFrame)
     for (std::size_t i = 1; i < seen.size(); ++i)
         EXPECT_NE(seen[i], seen[0]) << i;
 }
+
+namespace {
+
+struct NoiseMeasure
+{
+    double sigma = 0; // of the noise, in output levels
+    double mean = 0; // of the picture without noise
+};
+
+// The noise a seeded renderer adds under the settings, over the pixels the noise-free
+// frame does not clip.
+NoiseMeasure MeasureNoise(const RenderSettings& settings)
+{
+    SlideRenderer renderer(kDefaultSimulationSeed);
+    RenderSettings noisy = settings;
+    noisy.sensorNoise = true;
+    CxImage clean, live;
+    renderer.Render(settings, clean);
+    renderer.Render(noisy, live);
+    const cv::Mat a = View(clean), b = View(live);
+    double sum = 0, squares = 0, signal = 0;
+    std::size_t n = 0;
+    for (int y = 0; y < a.rows; ++y)
+        for (int x = 0; x < a.cols; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int v = a.at<cv::Vec3b>(y, x)[c];
+                if (v < 5 || v > 250)
+                    continue;
+                const double d = b.at<cv::Vec3b>(y, x)[c] - v;
+                sum += d;
+                squares += d * d;
+                signal += v;
+                ++n;
+            }
+    const double mean = sum / double(n);
+    return {std::sqrt(squares / double(n) - mean * mean), signal / double(n)};
+}
+
+} // namespace
+
+TEST(SlideRenderer, NoiseGrowsWithGainAndShrinksWithExposure)
+{
+    // The same brightness from ever shorter exposures and ever more gain: fewer electrons
+    // carry the picture, so the noise grows.
+    double previous = 0;
+    for (const double gain : {0.5, 1.0, 2.0, 4.0, 8.0}) {
+        RenderSettings s = Small();
+        s.gain = gain;
+        s.exposureUs = 20000.0 / gain;
+        const NoiseMeasure m = MeasureNoise(s);
+        EXPECT_GT(m.sigma, previous * 1.2) << "gain " << gain;
+        previous = m.sigma;
+    }
+    EXPECT_GT(previous, 4.0); // plainly visible at the highest gain
+
+    // At one gain a longer exposure gathers more light: the picture brightens faster than
+    // its noise grows.
+    double previousShare = 1e9;
+    for (const double exposureUs : {2500.0, 5000.0, 10000.0, 20000.0}) {
+        RenderSettings s = Small();
+        s.exposureUs = exposureUs;
+        const NoiseMeasure m = MeasureNoise(s);
+        const double share = m.sigma / m.mean;
+        EXPECT_LT(share, previousShare * 0.9) << "exposure " << exposureUs;
+        previousShare = share;
+    }
+
+    // Noise off: the frames are the deterministic ones.
+    RenderSettings s = Small();
+    SlideRenderer a, b;
+    CxImage plain, again;
+    a.Render(s, plain);
+    s.timeMs = 123456;
+    b.Render(s, again);
+    EXPECT_TRUE(SamePixels(plain, again));
+}
+
+TEST(SlideRenderer, TheStageCreepsSlowlyWithinItsMargin)
+{
+    SlideRenderer renderer;
+    RenderSettings rest = Small();
+    CxImage still;
+    renderer.Render(rest, still);
+    const int margin = renderer.Margin();
+    ASSERT_GT(margin, 0);
+
+    // Ten minutes in steps of a tenth of a second: never past the margin, never a jump,
+    // and it does move.
+    cv::Point previous = renderer.DriftAt(0);
+    int moves = 0;
+    for (std::uint64_t t = 100; t <= 600000; t += 100) {
+        const cv::Point d = renderer.DriftAt(t);
+        EXPECT_LE(std::abs(d.x), margin);
+        EXPECT_LE(std::abs(d.y), margin);
+        EXPECT_LE(std::max(std::abs(d.x - previous.x), std::abs(d.y - previous.y)), 1) << t;
+        moves += d != previous;
+        previous = d;
+    }
+    EXPECT_GT(moves, 4 * margin);
+
+    // A drifted frame is the frame at rest moved by the drift.
+    RenderSettings drifting = rest;
+    drifting.stageDrift = true;
+    drifting.timeMs = 45000;
+    const cv::Point d = renderer.DriftAt(drifting.timeMs);
+    ASSERT_NE(d, cv::Point());
+    CxImage moved;
+    renderer.Render(drifting, moved);
+    const cv::Rect overlap(
+        std::max(0, -d.x), std::max(0, -d.y), 320 - std::abs(d.x), 240 - std::abs(d.y));
+    EXPECT_EQ(cv::norm(View(moved)(overlap), View(still)(overlap + d), cv::NORM_INF), 0);
+}

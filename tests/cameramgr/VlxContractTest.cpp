@@ -3,9 +3,9 @@
 // capture notices of every kind of run, file naming, groups, white balance, hot-plug.
 #include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraManager.h"
+#include "platform/cameramgr/CameraMessages.h"
 #include "platform/cameramgr/CaptureFile.h"
 #include "platform/imagekit/CxImage.h"
-#include "platform/ui/Messages.h"
 
 #include "CameraTestSupport.h"
 

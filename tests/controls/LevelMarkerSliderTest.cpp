@@ -3,7 +3,7 @@
 #include "controls/LevelMarkerModel.h"
 #include "controls/LevelsSliderWnd.h"
 #include "controls/RangeSliderWnd.h"
-#include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // on the bar, and the carried panel.
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinButton.h"
-#include "platform/ui/Messages.h"
 #include "platform/ui/TickClock.h"
+#include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"
 
 namespace {

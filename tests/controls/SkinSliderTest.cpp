@@ -2,7 +2,7 @@
 // receives.
 #include "controls/SkinSlider.h"
 #include "controls/SliderModel.h"
-#include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"
 
 #include <climits>

@@ -166,6 +166,14 @@ TEST_F(AreaSelect, CursorFollowsTheTrackerOnlyOverASettledSelection)
     state.LButtonUp({300, 200});
     EXPECT_EQ(state.CursorHit({300, 200}), CBoundedTracker::hitMiddle);
     EXPECT_EQ(state.CursorHit({259, 159}), CBoundedTracker::hitTopLeft);
+
+    // Dragging the top-left corner past the right edge mirrors the selection: the
+    // corner under the pointer now looks like the top right, and so does the cursor.
+    state.LButtonDown({259, 159});
+    state.MouseMove({400, 170});
+    ASSERT_EQ(state.Tracker().m_rect, (TrackerRect {401, 171, 340, 240}));
+    EXPECT_EQ(state.CursorHit({401, 171}), CBoundedTracker::hitTopRight);
+    EXPECT_EQ(state.CursorHit({340, 171}), CBoundedTracker::hitTopLeft);
 }
 
 } // namespace

@@ -68,11 +68,27 @@ TEST(BoundedTracker, HitCodes)
     for (const auto& [point, hit] : cases)
         EXPECT_EQ(tracker.HitTest(point), hit) << point.x << "," << point.y;
 
-    // A rectangle dragged out backwards reports the handle where it is seen.
-    const CBoundedTracker inverted
-        = MakeTracker(kDotted | kOutside | kCentred, {200, 160, 100, 100});
-    EXPECT_EQ(inverted.HitTest({99, 99}), CBoundedTracker::hitTopLeft);
-    EXPECT_EQ(inverted.HitTest({201, 161}), CBoundedTracker::hitBottomRight);
+    // A rectangle dragged out backwards answers with the code of its own corner that a
+    // drag from there moves, whatever corner it looks like on screen.
+    struct InvertedCase
+    {
+        TrackerRect rect;
+        TrackerPoint point;
+        int hit;
+    };
+    const std::vector<InvertedCase> inverted = {
+        {{200, 100, 100, 200}, {199, 99}, CBoundedTracker::hitTopLeft}, // left is on the right
+        {{200, 100, 100, 200}, {101, 201}, CBoundedTracker::hitBottomRight},
+        {{200, 160, 100, 100}, {99, 99}, CBoundedTracker::hitBottomRight},
+        {{200, 160, 100, 100}, {201, 161}, CBoundedTracker::hitTopLeft},
+        {{100, 160, 200, 100}, {201, 99}, CBoundedTracker::hitBottomRight},
+        {{100, 160, 200, 100}, {150, 99}, CBoundedTracker::hitBottom},
+        {{200, 100, 100, 200}, {150, 150}, CBoundedTracker::hitMiddle},
+    };
+    for (const InvertedCase& c : inverted) {
+        const CBoundedTracker tracker = MakeTracker(kDotted | kOutside | kCentred, c.rect);
+        EXPECT_EQ(tracker.HitTest(c.point), c.hit) << c.point.x << "," << c.point.y;
+    }
 
     // A small rectangle has only its corner handles.
     const CBoundedTracker small = MakeTracker(kDotted | kOutside | kCentred, {100, 100, 110, 110});
@@ -129,6 +145,21 @@ TEST(BoundedTracker, CancelRestoresAndStillClickLeavesItAlone)
     ASSERT_TRUE(tracker.TrackBegin({150, 130}, true));
     EXPECT_FALSE(tracker.TrackEnd({150, 130}));
     EXPECT_EQ(tracker.m_rect, (TrackerRect {100, 100, 200, 160}));
+
+    // Only a move makes a drag: a press released elsewhere without one leaves it too.
+    const std::vector<DragCase> cases = {
+        {"released elsewhere inside", {450, 350}, {470, 370}, {400, 300, 500, 400}},
+        {"released elsewhere on a handle", {501, 401}, {600, 500}, {400, 300, 500, 400}},
+    };
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBoundedTracker still = MakeTracker(
+            kDotted | kOutside | kCentred, {400, 300, 500, 400}, {300, 100, 900, 600});
+        ASSERT_TRUE(still.TrackBegin(c.press, true));
+        EXPECT_FALSE(still.TrackEnd(c.release));
+        EXPECT_EQ(still.m_rect, c.after);
+        EXPECT_FALSE(still.IsTracking());
+    }
 }
 
 } // namespace

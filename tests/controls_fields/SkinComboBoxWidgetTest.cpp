@@ -2,7 +2,7 @@
 #include "support/WidgetTestSupport.h"
 
 #include "controls/SkinComboBox.h"
-#include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QAbstractItemView>
 #include <QTest>
@@ -165,15 +165,26 @@ TEST_F(Combo, TextLimitCutsTheDrawnText)
 
 TEST_F(Combo, DisabledTextIsGrey)
 {
+    // The darkest pixel of the text area: full ink where a glyph covers a whole pixel,
+    // lighter where its edge blends into the face.
+    const auto darkestText = [](const QImage& shot) {
+        QRgb darkest = qRgb(255, 255, 255);
+        for (int y = 4; y < shot.height() - 4; ++y)
+            for (int x = 4; x < 60; ++x)
+                if (qGray(shot.pixel(x, y)) < qGray(darkest))
+                    darkest = shot.pixel(x, y);
+        return darkest;
+    };
     combo->setEnabled(false);
-    const QImage shot = Screenshot(combo, kScreens, "combo_disabled");
-    bool greyText = false;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            greyText = greyText || shot.pixel(x, y) == qRgb(172, 168, 153);
-    EXPECT_TRUE(greyText);
+    const QRgb disabled = darkestText(Screenshot(combo, kScreens, "combo_disabled"));
     combo->setEnabled(true);
-    Screenshot(combo, kScreens, "combo");
+    const QRgb enabled = darkestText(Screenshot(combo, kScreens, "combo"));
+
+    const QRgb grey = qRgb(172, 168, 153);
+    EXPECT_LT(qGray(enabled), 80) << "enabled text is black";
+    EXPECT_GE(qGray(disabled), qGray(grey) - 2) << "disabled text is never darker than its grey";
+    EXPECT_LT(qGray(disabled), 230) << "disabled text is drawn";
+    EXPECT_GT(qRed(disabled), qBlue(disabled)) << "in the warm grey, not a neutral one";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "controls/SkinEdit.h"
 #include "controls/SkinNumberEdit.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QFocusEvent>
 #include <QTest>

@@ -7,9 +7,12 @@
 #include "controls/TimeSpanEdit.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TickClock.h"
+#include "resources/MessageIds.h"
 
 #include <QFocusEvent>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -235,6 +238,62 @@ TEST(TimeSpanEntryValue, WholeSecondsAndMinutesShowAsSetAndSurviveLeavingEachFie
             EXPECT_EQ(Shown(*entry).toStdString(), c.shown) << "after leaving field " << field;
             EXPECT_EQ(entry->GetValue(), c.value) << "after leaving field " << field;
         }
+    }
+}
+
+// Under one second the milliseconds are the only field; its limits are the range, and
+// nothing the user or the caller does takes the value out of it.
+TEST(TimeSpanEntryValue, RangeBelowOneSecondHoldsTheValueInside)
+{
+    struct Case
+    {
+        const char* name;
+        UINT value;
+        std::function<void(CTimeSpanEdit&)> act;
+        const char* shown;
+    };
+    // Selects the milliseconds from `from` to the end, types over them and leaves.
+    auto typeAndLeave = [](int from, const char* keys) {
+        return [from, keys](CTimeSpanEdit& entry) {
+            CSkinNumberEdit* millis = entry.FieldEdit(2);
+            millis->setFocus();
+            millis->setSelection(from, static_cast<int>(millis->text().size()) - from);
+            if (*keys)
+                QTest::keyClicks(millis, keys);
+            else
+                QTest::keyClick(millis, Qt::Key_Backspace);
+            entry.FieldEdit(1)->setFocus();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a typed number below the minimum is refused", 400, typeAndLeave(0, "100"), "0:0:400"},
+        {"an emptied field gives the minimum", 400, typeAndLeave(0, ""), "0:0:250"},
+        {"a digit typed over the last one is taken", 400, typeAndLeave(2, "5"), "0:0:405"},
+        {"down at the minimum stays there", 250,
+            [](CTimeSpanEdit& entry) {
+                PostMessage(entry.GetSafeHwnd(), WM_LBUTTONDOWN, entry.DownId(2), 0);
+                Pump();
+            },
+            "0:0:250"},
+        {"a value below the range shows the minimum", 400,
+            [](CTimeSpanEdit& entry) { entry.SetValue(100); }, "0:0:250"},
+        {"a value above the range shows the maximum", 400,
+            [](CTimeSpanEdit& entry) { entry.SetValue(5'000); }, "0:0:900"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingParent parent;
+        auto* entry = new CTimeSpanEdit();
+        entry->Create(&parent, QRect(0, 0, 160, 27), kEntryId, kEditBitmap, kButtonBitmap);
+        entry->SetRange(250, 900);
+        entry->SetValue(c.value);
+        Activate(&parent);
+        c.act(*entry);
+        EXPECT_EQ(Shown(*entry).toStdString(), c.shown);
+        const UINT value = entry->GetValue();
+        EXPECT_EQ(QString::number(value), entry->FieldEdit(2)->text());
+        EXPECT_GE(value, 250u);
+        EXPECT_LE(value, 900u);
     }
 }
 

@@ -42,8 +42,11 @@ TEST(TimeSpanFields, FieldLimitsFromTheRange)
         // A minimum of whole seconds and minutes holds no field above 0 either.
         {Unit::Milliseconds, 61'500, 3'600'000, {{{0, 60}, {0, 59}, {0, 999}, {0, 0}}}},
         {Unit::Microseconds, 61'001'001, 4'200'000'000u, {{{0, 70}, {0, 59}, {0, 999}, {0, 999}}}},
-        // Only the lowest field can be set: it keeps the floor of one unit.
-        {Unit::Milliseconds, 500, 800, {{{0, 0}, {0, 0}, {1, 800}, {0, 0}}}},
+        // Under one second only the milliseconds can be set: they take the range's own
+        // minimum, and at least one unit.
+        {Unit::Milliseconds, 500, 800, {{{0, 0}, {0, 0}, {500, 800}, {0, 0}}}},
+        {Unit::Milliseconds, 250, 900, {{{0, 0}, {0, 0}, {250, 900}, {0, 0}}}},
+        {Unit::Milliseconds, 0, 800, {{{0, 0}, {0, 0}, {1, 800}, {0, 0}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maximum);

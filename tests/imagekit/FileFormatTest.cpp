@@ -3,6 +3,8 @@
 #include "tests/imagekit/ForgedFiles.h"
 #include "tests/imagekit/TestPictures.h"
 
+#include "support/FileModes.h"
+
 #include <gtest/gtest.h>
 #include <openjpeg.h>
 #include <tiffio.h>
@@ -112,6 +114,18 @@ TEST(FileFormatTest, ColourPicturesRoundTripRightWayUp)
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         EXPECT_EQ(entry.status().permissions(), std::filesystem::perms(0666 & ~mask))
             << entry.path();
+}
+
+TEST(FileFormatTest, SavingOverAFileKeepsItsPermissions)
+{
+    TempFolder folder;
+    for (const unsigned mode : {0600u, 0664u}) {
+        const std::string path = folder.File("over.png");
+        test_support::MakeFileWithMode(path, mode);
+        CxImage picture = MakeSmoothPicture(5, 4);
+        ASSERT_TRUE(picture.Save(path, ImageFormat::Png)) << picture.GetLastError();
+        EXPECT_EQ(test_support::ModeOf(path), mode) << std::oct << mode;
+    }
 }
 
 TEST(FileFormatTest, PalettePicturesStayIndexedWhereTheFormatAllowsIt)

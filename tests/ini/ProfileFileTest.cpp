@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +134,69 @@ TEST_F(ProfileFileTest, RefusesWhatWouldBreakTheFile)
     fs::create_directories(folder_ / "dir.ini");
     EXPECT_FALSE(ini::WritePrivateProfileString("A", "k", "v", folder_ / "dir.ini"));
     EXPECT_EQ(ini::GetPrivateProfileString("A", "k", "d", folder_ / "dir.ini"), "d");
+}
+
+TEST_F(ProfileFileTest, NeverWritesThroughALinkPlantedBesideTheFile)
+{
+    // Another user of a shared folder can guess names derived from the file's; a link
+    // there must not make the save write where it points.
+    const fs::path victim = folder_ / "victim";
+    std::ofstream(victim) << "keep";
+    const fs::path planted = fs::path(file_.string() + ".tmp" + std::to_string(::getpid()));
+    fs::create_symlink(victim, planted);
+
+    EXPECT_TRUE(ini::WritePrivateProfileString("A", "k", "v", file_));
+    EXPECT_EQ(Content(), "[A]\nk=v\n");
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    EXPECT_TRUE(fs::is_symlink(planted));
+}
+
+TEST_F(ProfileFileTest, ThreadsSavingOneFileNeitherFailNorLoseEntriesNorShowHalfFiles)
+{
+    // A long value makes every write take long enough for the threads to overlap.
+    const std::string pad(64 * 1024, 'p');
+    Put("[S]\na=-1\nb=-1\npad=" + pad + "\n");
+    constexpr int kWrites = 50;
+    std::atomic<int> failedWrites {0};
+    std::atomic<bool> writing {true};
+    const auto writer = [&](const char* key) {
+        for (int i = 0; i < kWrites; ++i)
+            if (!ini::WritePrivateProfileString("S", key, std::to_string(i), file_))
+                ++failedWrites;
+    };
+    // A reader must only ever see a whole file: the section, both keys, the whole pad.
+    int brokenReads = 0;
+    std::thread reader([&] {
+        while (writing) {
+            const std::string text = Content();
+            std::istringstream lines(text);
+            std::string section, a, b, p;
+            std::getline(lines, section);
+            std::getline(lines, a);
+            std::getline(lines, b);
+            std::getline(lines, p);
+            const bool whole = section == "[S]" && a.rfind("a=", 0) == 0 && b.rfind("b=", 0) == 0
+                && p == "pad=" + pad && lines.peek() == std::char_traits<char>::eof();
+            brokenReads += whole ? 0 : 1;
+        }
+    });
+    std::thread first(writer, "a");
+    std::thread second(writer, "b");
+    first.join();
+    second.join();
+    writing = false;
+    reader.join();
+
+    EXPECT_EQ(failedWrites, 0);
+    EXPECT_EQ(brokenReads, 0);
+    // Neither thread's last write was undone by the other's.
+    EXPECT_EQ(ini::GetPrivateProfileInt("S", "a", -2, file_), kWrites - 1);
+    EXPECT_EQ(ini::GetPrivateProfileInt("S", "b", -2, file_), kWrites - 1);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder_))
+        ++entries;
+    EXPECT_EQ(entries, 1u); // no temporary file left behind
 }
 
 } // namespace

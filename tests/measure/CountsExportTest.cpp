@@ -2,6 +2,7 @@
 #include "platform/measure/CountsExport.h"
 
 #include "MeasureTestSupport.h"
+#include "support/FileModes.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -107,6 +108,21 @@ TEST_F(MeasureFacadeTest, FailedExportReturnsZeroAndLeavesNoFile)
     ASSERT_EQ(sheet.rows.size(), 7u);
     EXPECT_EQ(sheet.rows[6],
         (std::vector<QString> {QStringLiteral("Total"), QStringLiteral("0"), QStringLiteral("0")}));
+}
+
+TEST_F(MeasureFacadeTest, ExportIsAsPrivateAsTheUmaskOrTheFileItReplaces)
+{
+    CVlMeasure m(nullptr);
+    const QString fresh = dataDir.path() + QStringLiteral("/New.xls");
+    const QString replaced = dataDir.path() + QStringLiteral("/Private.xls");
+    test_support::MakeFileWithMode(replaced.toStdString(), 0600);
+    {
+        test_support::ScopedUmask mask(077);
+        ASSERT_EQ(m.ExportCompteursToExcel(fresh), 1);
+    }
+    ASSERT_EQ(m.ExportCompteursToExcel(replaced), 1);
+    EXPECT_EQ(test_support::ModeOf(fresh.toStdString()), 0600u);
+    EXPECT_EQ(test_support::ModeOf(replaced.toStdString()), 0600u);
 }
 
 TEST(CountsExport, EscapeDropsWhatXmlCannotHold)

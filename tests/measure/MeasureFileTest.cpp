@@ -3,6 +3,8 @@
 #include "platform/measure/Calibration.h"
 #include "platform/measure/TextRecord.h"
 
+#include "support/FileModes.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -153,6 +155,32 @@ TEST(MeasureFile, MissingOrUnwritablePathsFail)
     const bool saved = SaveMeasurements(path, other);
     std::filesystem::permissions(temp.dir, std::filesystem::perms::owner_all);
     if (!saved) { // root may write anyway
+        EXPECT_EQ(LoadMeasurements(path), SampleFile());
+    }
+}
+
+TEST(MeasureFile, SavesTakeTheUmaskAndKeepAReplacedFilesPermissions)
+{
+    // A new file gets what the umask leaves of 0666; a file saved over keeps its own bits.
+    const struct
+    {
+        const char* what;
+        mode_t umask;
+        int existing; // permission bits of the file saved over; -1 for none
+        unsigned mode;
+    } cases[] = {
+        {"new, umask 077", 077, -1, 0600},
+        {"private file saved over", 022, 0600, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Temp temp;
+        const auto path = temp.dir / "m.txt";
+        if (c.existing >= 0)
+            test_support::MakeFileWithMode(path, unsigned(c.existing));
+        test_support::ScopedUmask mask(c.umask);
+        ASSERT_TRUE(SaveMeasurements(path, SampleFile()));
+        EXPECT_EQ(test_support::ModeOf(path), c.mode);
         EXPECT_EQ(LoadMeasurements(path), SampleFile());
     }
 }

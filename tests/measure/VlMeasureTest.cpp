@@ -2,9 +2,9 @@
 #include "platform/measure/VlMeasure.h"
 
 #include "MeasureTestSupport.h"
+#include "platform/measure/MeasureMessages.h"
 #include "platform/measure/MeasurementsListWindow.h"
 #include "platform/ui/MessageWindow.h"
-#include "platform/ui/Messages.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -3,6 +3,8 @@
 #include "picture/ImageManager.h"
 #include "tests/picture/PictureTestSupport.h"
 
+#include "support/FileModes.h"
+
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
@@ -188,6 +190,17 @@ TEST(DeepTiffWriterTest, WhatLiesBesideTheTargetIsNeitherFollowedNorOverwritten)
             ++entries;
         EXPECT_EQ(entries, link ? 3u : 2u); // no temporary file left behind
     }
+}
+
+TEST(DeepTiffWriterTest, SavingOverAPrivateFileKeepsItPrivate)
+{
+    TempFolder folder;
+    const std::string path = folder.File("private.tif");
+    test_support::MakeFileWithMode(path, 0600);
+    CxImage picture = RandomColourPicture(4, 3);
+    ASSERT_TRUE(picture::SaveTiffDeep(path, picture));
+    ExpectTags(ReadBack(path), 4, 3, 8);
+    EXPECT_EQ(test_support::ModeOf(path), 0600u);
 }
 
 TEST(DeepTiffWriterTest, DibRowsAreWrittenTopFirst)

@@ -39,16 +39,6 @@ CxImage Display(CImageManager& m)
     return access.image ? CxImage(*access.image) : CxImage();
 }
 
-// Records every message box instead of showing it.
-struct MessageLog
-{
-    std::vector<std::pair<QString, UINT>> shown;
-    ScopedMessageBoxSink sink {[this](const QString& text, UINT type) {
-        shown.emplace_back(text, type);
-        return IDOK;
-    }};
-};
-
 class ImageManagerTest : public ::testing::Test
 {
 protected:

@@ -130,3 +130,44 @@ TEST(ImageManagerThreadTest, SettersReaderAndReRenderRunTogether)
 }
 
 } // namespace
+
+namespace {
+
+// The multi-picture operations read and replace a manager's display picture while its
+// adjustment worker re-renders it: each must take that manager's lock.
+TEST(ImageManagerThreadTest, MultiPictureWorkRunsBesideTheReRender)
+{
+    TempFolder folder;
+    ASSERT_TRUE(RandomColourPicture(64, 48).Save(folder.File("p.bmp"), ImageFormat::Bmp));
+    CImageManager* shared = CImageManager::NewInstance();
+    CImageManager* pane = CImageManager::NewInstance();
+    shared->SetRenderThreads(2);
+    ASSERT_EQ(shared->LoadImage(folder.File("p.bmp").c_str(), true), 1);
+
+    std::atomic<bool> stop {false};
+    std::thread worker([&] {
+        for (int i = 0; !stop; ++i) {
+            shared->SetBrightness(i % 40 - 20);
+            shared->ApplyPendingAdjustments();
+        }
+    });
+    FluoCombineParams dye;
+    dye.colours.push_back({550, 550, 255, 128, 0});
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(pane->CopyChannelFrom(shared, std::uint8_t(i % 4)), 1);
+        int width = 0, height = 0;
+        pane->GetImageSize(&width, &height);
+        ASSERT_EQ(width, 64);
+        ASSERT_EQ(height, 48);
+        if (i % 10 == 0) {
+            EXPECT_TRUE(shared->ColorizeWithDye(&dye, shared, i % 20 == 0));
+            EXPECT_EQ(shared->SumImages({shared, shared}, folder.File("sum.png")), 1);
+        }
+    }
+    stop = true;
+    worker.join();
+    CImageManager::DeleteInstance(pane);
+    CImageManager::DeleteInstance(shared);
+}
+
+} // namespace

@@ -3,10 +3,13 @@
 
 #include "picture/AdjustmentRender.h"
 #include "platform/imagekit/CxImage.h"
+#include "platform/ui/MessageBox.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace picture_test {
 
@@ -25,6 +28,16 @@ CxImage FlatPicture(int width, int height, std::uint8_t value);
 CxImage ReferenceRender(const CxImage& source, const picture::AdjustmentSettings& settings);
 
 bool SamePixels(const CxImage& a, const CxImage& b);
+
+// Records every message box instead of showing it.
+struct MessageLog
+{
+    std::vector<std::pair<QString, UINT>> shown;
+    ScopedMessageBoxSink sink {[this](const QString& text, UINT type) {
+        shown.emplace_back(text, type);
+        return IDOK;
+    }};
+};
 
 // A fresh folder removed with the object.
 class TempFolder

@@ -1,6 +1,7 @@
 // Posting, sending and per-window dispatch of the window-message layer.
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Messages.h"
+#include "resources/MessageIds.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

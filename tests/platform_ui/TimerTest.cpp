@@ -2,6 +2,7 @@
 #include "platform/ui/MessageWindow.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TickClock.h"
+#include "resources/MessageIds.h"
 
 #include <gtest/gtest.h>
 

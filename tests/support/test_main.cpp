@@ -1,6 +1,8 @@
 // Test entry point for suites that touch Qt: one QApplication on the offscreen
-// platform, with QStandardPaths in test mode so no test reads or writes the user's
-// real settings and data folders.
+// platform, in the program's font, with QStandardPaths in test mode so no test reads or
+// writes the user's real settings and data folders.
+#include "platform/ui/SystemFonts.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -12,6 +14,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("QuillmoorTests"));
     QApplication::setApplicationName(QStringLiteral("Quillmoor"));
+    // Text is measured in the program's own font, so results do not depend on which
+    // fonts the machine happens to have.
+    SystemFonts::InstallApplicationFont();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

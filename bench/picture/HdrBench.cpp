@@ -1,0 +1,198 @@
+// The HDR average of three 5-megapixel exposures, file to file: the image manager's
+// streamed average against the same arithmetic written with OpenCV calls (cvtColor into
+// a luma and colour difference space, addWeighted for the mean). Time in one run, and the
+// peak memory of each measured in a fresh process of this program.
+#include "picture/ImageManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 2592;
+constexpr int kHeight = 1944;
+
+std::filesystem::path Folder()
+{
+    static const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("picture_hdr_bench_" + std::to_string(::getpid()));
+    return folder;
+}
+
+ImageFileSet Files(const std::filesystem::path& folder, const char* output)
+{
+    ImageFileSet set;
+    set.output = (folder / output).string();
+    for (int i = 0; i < 3; ++i)
+        set.files.push_back((folder / ("exposure" + std::to_string(i) + ".bmp")).string());
+    return set;
+}
+
+// Three exposures of one smooth scene with noise, darker to brighter.
+void WriteExposures(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const ImageFileSet set = Files(folder, "unused.bmp");
+    std::mt19937 random(1);
+    for (int i = 0; i < 3; ++i) {
+        cv::Mat image(kHeight, kWidth, CV_8UC3);
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = image.ptr<std::uint8_t>(y);
+            for (int x = 0; x < kWidth; ++x) {
+                const int base = (x * 160 / kWidth + y * 60 / kHeight) * (i + 2) / 3;
+                for (int c = 0; c < 3; ++c)
+                    row[3 * x + c]
+                        = cv::saturate_cast<std::uint8_t>(base + c * 20 + int(random() % 12));
+            }
+        }
+        cv::imwrite(set.files[std::size_t(i)], image);
+    }
+}
+
+int Ours(const ImageFileSet& set)
+{
+    CImageManager* manager = CImageManager::NewInstance();
+    const int result = manager->AverageExposuresHdr(&set);
+    CImageManager::DeleteInstance(manager);
+    return result;
+}
+
+// The same arithmetic as whole-picture float matrices through OpenCV.
+int WithOpenCv(const ImageFileSet& set)
+{
+    cv::Mat exposures[3];
+    for (int i = 0; i < 3; ++i) {
+        exposures[i] = cv::imread(set.files[std::size_t(i)], cv::IMREAD_COLOR);
+        if (exposures[i].empty() || exposures[i].size() != exposures[0].size())
+            return 0;
+    }
+    cv::Mat yuv[3];
+    for (int i = 0; i < 3; ++i) {
+        exposures[i].convertTo(yuv[i], CV_32FC3);
+        cv::cvtColor(yuv[i], yuv[i], cv::COLOR_RGB2YUV);
+    }
+    cv::Mat mean;
+    cv::addWeighted(yuv[0], 1.0 / 3, yuv[1], 1.0 / 3, 0, mean);
+    cv::addWeighted(mean, 1.0, yuv[2], 1.0 / 3, 0, mean);
+    cv::cvtColor(mean, mean, cv::COLOR_YUV2RGB);
+    cv::Mat result;
+    mean.convertTo(result, CV_8UC3);
+    return cv::imwrite(set.output, result) ? 1 : 0;
+}
+
+// The high-water mark of this process's resident memory, in bytes (0 when unknown).
+long HighWaterBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6)) * 1024L;
+    return 0;
+}
+
+// Runs this program again to do one average and returns its peak resident size in bytes,
+// less that of a run that does nothing. The fresh process reports its own high-water mark
+// (after exec it counts nothing of this process's memory) through a file in the folder.
+long PeakBytes(const char* variant)
+{
+    const auto run = [](const char* what) -> long {
+        const std::string folder = Folder().string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::execl("/proc/self/exe", "picture_hdr_bench", "--peak-of", what, folder.c_str(),
+                static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)
+            || WEXITSTATUS(status) != 0)
+            return -1;
+        std::ifstream report(Folder() / (std::string("peak-") + what));
+        long bytes = -1;
+        report >> bytes;
+        return bytes;
+    };
+    const long idle = run("none");
+    const long busy = run(variant);
+    return idle < 0 || busy < 0 ? -1 : busy - idle;
+}
+
+double referenceSeconds = 0;
+long referencePeak = 0;
+
+template <class Average>
+double TimeRuns(benchmark::State& state, const char* output, const Average& average)
+{
+    const ImageFileSet set = Files(Folder(), output);
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (average(set) != 1)
+            state.SkipWithError("the average failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kWidth * kHeight);
+    return seconds / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+void BM_HdrOpenCvReference(benchmark::State& state)
+{
+    referenceSeconds = TimeRuns(state, "reference.bmp", WithOpenCv);
+    referencePeak = PeakBytes("opencv");
+    state.counters["peak_MB"] = double(referencePeak) / 1e6;
+}
+
+void BM_HdrStreamed(benchmark::State& state)
+{
+    const double seconds = TimeRuns(state, "hdr_image.bmp", Ours);
+    const long peak = PeakBytes("ours");
+    state.counters["peak_MB"] = double(peak) / 1e6;
+    if (referenceSeconds > 0)
+        state.counters["time_vs_opencv"] = seconds / referenceSeconds;
+    if (referencePeak > 0)
+        state.counters["peak_vs_opencv"] = double(peak) / double(referencePeak);
+}
+
+// The reference first: the streamed run reports its ratios against it.
+BENCHMARK(BM_HdrOpenCvReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HdrStreamed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--peak-of") == 0) {
+        const std::filesystem::path folder = argv[3];
+        const ImageFileSet set = Files(folder, "peak.bmp");
+        const std::string variant = argv[2];
+        int result = 1;
+        if (variant == "ours")
+            result = Ours(set);
+        else if (variant == "opencv")
+            result = WithOpenCv(set);
+        std::ofstream(folder / ("peak-" + variant)) << HighWaterBytes();
+        return result == 1 ? 0 : 1;
+    }
+    WriteExposures(Folder());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(Folder());
+    return 0;
+}

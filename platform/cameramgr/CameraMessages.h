@@ -1,0 +1,13 @@
+// The notices the camera manager posts to the program's windows.
+//
+// 0x465 carries two names because two different windows receive it; each receiver
+// dispatches by its own message map.
+#pragma once
+
+#include "platform/ui/WinTypes.h"
+
+inline constexpr UINT WM_CAMERA_FRAME = 0x465; // to the live-video window
+inline constexpr UINT WM_FLUOGUIDE_DONE = 0x465; // to the fluorescence wizard
+inline constexpr UINT WM_TEMPERATURE_CHANGED = 0x467;
+inline constexpr UINT WM_CAPTURE_SAVED = 0x700;
+inline constexpr UINT WM_CAPTURE_COUNT = 0x701;

@@ -1,0 +1,172 @@
+// Capture files: still encoding, AVI recordings, names that never replace a file.
+#include "platform/cameramgr/CaptureWriter.h"
+
+#include "platform/cameramgr/CaptureFile.h"
+#include "platform/imagekit/CxImage.h"
+
+#include <QDateTime>
+
+#include <cstdio>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// The folder as typed; a trailing backslash left by a folder chooser is not part of it.
+std::filesystem::path FolderOf(const std::string& folder)
+{
+    std::string f = folder;
+    while (f.size() > 1 && (f.back() == '\\' || f.back() == '/'))
+        f.pop_back();
+    return std::filesystem::path(f);
+}
+
+// Draws a transparent overlay (ARGB32) over a 24-bit picture of the same size.
+void Composite(CxImage& image, const QImage& overlay)
+{
+    if (overlay.isNull() || overlay.width() != image.GetWidth()
+        || overlay.height() != image.GetHeight())
+        return;
+    const QImage argb = overlay.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        const QRgb* o = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        std::uint8_t* p = image.GetBits() + std::size_t(y) * image.GetEffWidth();
+        for (int x = 0; x < image.GetWidth(); ++x, p += 3) {
+            const int a = qAlpha(o[x]);
+            if (a == 0)
+                continue;
+            p[0] = std::uint8_t((qBlue(o[x]) * a + p[0] * (255 - a)) / 255);
+            p[1] = std::uint8_t((qGreen(o[x]) * a + p[1] * (255 - a)) / 255);
+            p[2] = std::uint8_t((qRed(o[x]) * a + p[2] * (255 - a)) / 255);
+        }
+    }
+}
+
+} // namespace
+
+CaptureWriter::CaptureWriter(const CaptureConfig& config, QImage overlay)
+    : config_(config)
+    , folder_(FolderOf(config.folder))
+    , stem_(Stem(config))
+    , overlay_(std::move(overlay))
+{ }
+
+const char* CaptureWriter::Extension(std::uint8_t format)
+{
+    switch (format) {
+    case CAPTURE_FORMAT_JPG:
+        return ".jpg";
+    case CAPTURE_FORMAT_BMP:
+        return ".bmp";
+    case CAPTURE_FORMAT_RAW:
+        return ".raw";
+    case CAPTURE_FORMAT_TIF:
+        return ".tif";
+    case CAPTURE_FORMAT_VIDEO:
+        return ".avi";
+    default:
+        return nullptr;
+    }
+}
+
+std::string CaptureWriter::Stem(const CaptureConfig& config)
+{
+    return config.fileName.empty() ? std::string("Image") : config.fileName;
+}
+
+std::filesystem::path CaptureWriter::Candidate(int i, const char* extension) const
+{
+    if (i > 1000000)
+        return {};
+    const bool video = config_.format == CAPTURE_FORMAT_VIDEO;
+    std::string name;
+    if (config_.useSaveDialog && !video) {
+        name = i == 0 ? stem_ : stem_ + "_" + std::to_string(i);
+    } else if (config_.timeStampNames) {
+        name = stem_ + "_"
+            + QDateTime::currentDateTime()
+                  .toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"))
+                  .toStdString();
+        if (i > 0)
+            name += "_" + std::to_string(i);
+    } else {
+        char number[16];
+        std::snprintf(number, sizeof number, "_%04d", nextNumber_ + i);
+        name = stem_ + number;
+    }
+    return folder_ / (name + extension);
+}
+
+void CaptureWriter::Compose(CxImage& image) const
+{
+    Composite(image, overlay_);
+}
+
+std::optional<std::filesystem::path> CaptureWriter::WriteStill(CxImage& image)
+{
+    Compose(image);
+    std::vector<std::uint8_t> bytes;
+    switch (config_.format) {
+    case CAPTURE_FORMAT_JPG:
+        if (!image.Encode(bytes, ImageFormat::Jpeg))
+            return std::nullopt;
+        break;
+    case CAPTURE_FORMAT_BMP:
+        if (!image.Encode(bytes, ImageFormat::Bmp))
+            return std::nullopt;
+        break;
+    case CAPTURE_FORMAT_TIF:
+        if (!image.Encode(bytes, ImageFormat::Tiff))
+            return std::nullopt;
+        break;
+    default: // raw: the rows top-down, 3 bytes per pixel (blue, green, red), no header
+        bytes.reserve(std::size_t(image.GetWidth()) * image.GetHeight() * 3);
+        for (int y = 0; y < image.GetHeight(); ++y) {
+            const std::uint8_t* row = image.GetBits() + std::size_t(y) * image.GetEffWidth();
+            bytes.insert(bytes.end(), row, row + std::size_t(image.GetWidth()) * 3);
+        }
+        break;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    CaptureFile file;
+    if (!file.Open(folder_) || !file.Write(bytes))
+        return std::nullopt;
+    const char* extension = Extension(config_.format);
+    int attempt = 0;
+    auto path = file.Commit([&](int i) {
+        attempt = i;
+        return Candidate(i, extension);
+    });
+    // Numbering goes on after the name just taken.
+    if (path)
+        nextNumber_ += attempt + 1;
+    return path;
+}
+
+CaptureRun::FrameResult CaptureWriter::AddVideoFrame(CxImage& image, double fps)
+{
+    Compose(image);
+    if (!aviOpen_) {
+        std::error_code error;
+        std::filesystem::create_directories(folder_, error);
+        aviOpen_
+            = avi_.Open(folder_, image.GetWidth(), image.GetHeight(), fps, config_.codecFourcc);
+        if (!aviOpen_)
+            return CaptureRun::FrameResult::Failed;
+    }
+    if (!avi_.Accepts(image.GetWidth(), image.GetHeight()))
+        return CaptureRun::FrameResult::SizeChanged;
+    if (avi_.AddFrame(image))
+        return CaptureRun::FrameResult::Added;
+    return avi_.Full() ? CaptureRun::FrameResult::FileFull : CaptureRun::FrameResult::Failed;
+}
+
+std::optional<std::filesystem::path> CaptureWriter::FinishVideo()
+{
+    if (!aviOpen_ || avi_.FrameCount() == 0) {
+        avi_.Abandon();
+        return std::nullopt;
+    }
+    return avi_.Finish([&](int i) { return Candidate(i, ".avi"); });
+}

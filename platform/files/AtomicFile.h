@@ -1,0 +1,77 @@
+// Files written under a fresh temporary name beside where they go and put in place whole,
+// so a reader never sees half a file and a failed write leaves nothing behind (Qt-free).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+namespace files {
+
+// One file being written. The temporary file is created with O_EXCL and never through a
+// link, under a name nobody can guess, with mode 0666 so the umask decides, as for any new
+// file. Until Commit the target is untouched; an object destroyed uncommitted removes its
+// temporary file. Not for sharing between threads.
+class AtomicFile
+{
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Starts a file that Commit puts at `target`, replacing what is there. A symbolic link
+    // at `target` stays: the file it leads to is the one replaced. False when the target is
+    // a folder or another kind of special file, or its folder takes no new file.
+    bool Begin(const std::filesystem::path& target);
+    // Starts a file that gets its name only at CommitNew, in `folder`.
+    bool BeginIn(const std::filesystem::path& folder);
+
+    bool Write(std::span<const std::uint8_t> bytes);
+    bool Write(std::string_view bytes);
+    // Overwrites bytes already written (headers patched at the end).
+    bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Bytes written by Write so far.
+    std::uint64_t Size() const { return size_; }
+    // The open temporary file, for a library that writes through a descriptor (give it a
+    // dup: the descriptor stays this object's). -1 when nothing is open.
+    int Descriptor() const { return fd_; }
+    const std::filesystem::path& TemporaryPath() const { return temp_; }
+
+    // Puts the file at the target given to Begin. A file replaced there keeps its
+    // permissions (and its owner and group where the process may set them). The data reach
+    // the disk before the name changes, and the folder is synced after.
+    bool Commit();
+    // Gives the file the first name candidate(0), candidate(1), ... that does not exist
+    // yet (an empty path gives up); an existing file is never replaced. Returns the name.
+    std::optional<std::filesystem::path> CommitNew(
+        const std::function<std::filesystem::path(int)>& candidate);
+    // Removes the temporary file; the target is left as it was.
+    void Abandon();
+
+    // Why the last call failed.
+    std::error_code Error() const { return error_; }
+
+private:
+    bool Create(const std::filesystem::path& folder, std::string_view stem);
+    bool Fail(int error);
+    bool Flush();
+
+    int fd_ = -1;
+    std::filesystem::path temp_;
+    std::filesystem::path target_; // links resolved; empty for BeginIn
+    std::uint64_t size_ = 0;
+    std::error_code error_;
+};
+
+// Writes `bytes` as the whole content of `target` through an AtomicFile.
+bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+    std::error_code* error = nullptr);
+bool WriteFileAtomically(
+    const std::filesystem::path& target, std::string_view bytes, std::error_code* error = nullptr);
+
+} // namespace files

@@ -1,0 +1,69 @@
+// The sensor-noise kernel: the wide-register path against the plain loop, and the scale of
+// the noise it adds.
+#include "platform/cameramgr/SensorNoise.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+TEST(SensorNoise, WideRegisterPathMatchesThePlainLoop)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    NoiseSigmas sigmas {};
+    for (auto& s : sigmas)
+        s = std::uint8_t(byte(random));
+    sigmas[0] = 0; // no noise at all in the darkest sixteenth
+    sigmas[15] = 255; // the largest the table holds, to saturate both ends
+    // Lengths around the 32-byte step, so the plain tail runs too.
+    for (const std::size_t count : {0u, 1u, 31u, 32u, 33u, 95u, 4099u}) {
+        SCOPED_TRACE(count);
+        std::vector<std::uint8_t> specimen(count), out(count);
+        std::vector<std::int8_t> deviates(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            specimen[i] = std::uint8_t(byte(random));
+            out[i] = std::uint8_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : byte(random));
+            deviates[i] = std::int8_t(byte(random) - 128);
+        }
+        std::vector<std::uint8_t> wide = out, plain = out;
+        AddNoise(wide.data(), specimen.data(), deviates.data(), count, sigmas);
+        AddNoisePortable(plain.data(), specimen.data(), deviates.data(), count, sigmas);
+        EXPECT_EQ(wide, plain);
+    }
+}
+
+TEST(SensorNoise, AddsUnbiasedNoiseOfTheTablesSize)
+{
+    // Eight quarters of a level are two levels; a mid-grey row does not clip.
+    NoiseSigmas sigmas {};
+    sigmas.fill(8);
+    SensorNoise noise(3);
+    const std::size_t bytes = 30000;
+    const std::vector<std::uint8_t> specimen(bytes, 128);
+    double sum = 0, squares = 0;
+    const int rows = 20;
+    std::vector<std::uint8_t> first;
+    for (int r = 0; r < rows; ++r) {
+        std::vector<std::uint8_t> row(bytes, 128);
+        noise.AddToRow(row.data(), specimen.data(), bytes, sigmas);
+        for (const std::uint8_t v : row) {
+            sum += v - 128.0;
+            squares += (v - 128.0) * (v - 128.0);
+        }
+        if (r == 0)
+            first = row;
+        else
+            EXPECT_NE(row, first) << "every row draws a fresh stretch";
+    }
+    const double n = double(bytes) * rows;
+    EXPECT_NEAR(sum / n, 0.0, 0.05); // rounding half up leaves a trace
+    EXPECT_NEAR(std::sqrt(squares / n), 2.0, 0.1);
+
+    // The same seed gives the same noise.
+    SensorNoise again(3);
+    std::vector<std::uint8_t> row(bytes, 128);
+    again.AddToRow(row.data(), specimen.data(), bytes, sigmas);
+    EXPECT_EQ(row, first);
+}

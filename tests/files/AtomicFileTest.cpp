@@ -1,0 +1,193 @@
+// The atomic file writer: whose permissions a file gets, what happens to a link at the
+// target, and that a failure leaves the old file and no temporary file.
+#include "platform/files/AtomicFile.h"
+
+#include "support/FileModes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using test_support::MakeFileWithMode;
+using test_support::ModeOf;
+using test_support::ScopedUmask;
+
+namespace {
+
+class AtomicFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path()
+            / ("qm-files-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Every entry below the test's folder, as paths relative to it.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(folder_))
+            names.push_back(e.path().lexically_relative(folder_).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+} // namespace
+
+TEST_F(AtomicFileTest, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirPermissions)
+{
+    const struct
+    {
+        const char* what;
+        mode_t umask;
+        int existing; // permission bits of the file replaced; -1 for none
+        unsigned mode;
+    } cases[] = {
+        {"new, umask 022", 022, -1, 0644},
+        {"new, umask 077", 077, -1, 0600},
+        {"new, umask 002", 002, -1, 0664},
+        {"private file replaced", 022, 0600, 0600},
+        {"shared file replaced under a strict umask", 077, 0664, 0664},
+        {"read-only file replaced", 022, 0444, 0444},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = folder_ / "f.txt";
+        fs::remove(target);
+        if (c.existing >= 0)
+            MakeFileWithMode(target, unsigned(c.existing));
+        ScopedUmask mask(c.umask);
+        ASSERT_TRUE(files::WriteFileAtomically(target, std::string_view("new")));
+        EXPECT_EQ(Read(target), "new");
+        EXPECT_EQ(ModeOf(target), c.mode);
+        EXPECT_EQ(Entries(), (std::vector<std::string> {"f.txt"}));
+    }
+}
+
+TEST_F(AtomicFileTest, ALinkAtTheTargetStaysAndTheFileItLeadsToIsReplaced)
+{
+    fs::create_directories(folder_ / "a");
+    fs::create_directories(folder_ / "b");
+    const fs::path real = folder_ / "b" / "real.ini";
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<fs::path, fs::path>> links; // (link, what it holds), in order
+        bool realExists;
+    } cases[] = {
+        {"absolute link", {{folder_ / "a" / "f", real}}, true},
+        {"relative link into another folder", {{folder_ / "a" / "f", "../b/real.ini"}}, true},
+        {"chain of links",
+            {{folder_ / "b" / "hop", "real.ini"}, {folder_ / "a" / "f", folder_ / "b" / "hop"}},
+            true},
+        {"dangling link: its file is created", {{folder_ / "a" / "f", "../b/real.ini"}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(folder_ / "a" / "f");
+        fs::remove(folder_ / "b" / "hop");
+        fs::remove(real);
+        if (c.realExists)
+            MakeFileWithMode(real, 0600);
+        for (const auto& [link, to] : c.links)
+            fs::create_symlink(to, link);
+
+        ASSERT_TRUE(files::WriteFileAtomically(folder_ / "a" / "f", std::string_view("saved")));
+        for (const auto& [link, to] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(link)) << link;
+            EXPECT_EQ(fs::read_symlink(link), to);
+        }
+        EXPECT_EQ(Read(real), "saved");
+        if (c.realExists) {
+            EXPECT_EQ(ModeOf(real), 0600u);
+        }
+        std::vector<std::string> expected {"a", "a/f", "b", "b/real.ini"};
+        if (c.links.size() > 1)
+            expected.push_back("b/hop");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Entries(), expected); // no temporary file in either folder
+    }
+}
+
+TEST_F(AtomicFileTest, FailuresLeaveTheOldFileAndNothingElse)
+{
+    const fs::path target = folder_ / "kept.txt";
+    const fs::path loop = folder_ / "loop";
+    const struct
+    {
+        const char* what;
+        fs::path path;
+        std::function<void()> arrange;
+        std::string bytes;
+        std::errc error;
+    } cases[] = {
+        {"a folder in the target's place", folder_ / "dir",
+            [&] { fs::create_directory(folder_ / "dir"); }, "x", std::errc::is_a_directory},
+        {"no such folder", folder_ / "missing" / "f", [] {}, "x",
+            std::errc::no_such_file_or_directory},
+        {"a link that leads to itself", loop, [&] { fs::create_symlink("loop", loop); }, "x",
+            std::errc::too_many_symbolic_link_levels},
+        // The kernel refuses a write past the process's file size limit, as it does on a
+        // full disk.
+        {"write refused", target, [] {}, std::string(64 * 1024, 'y'), std::errc::file_too_large},
+    };
+    // Past the limit the kernel would otherwise end the process with SIGXFSZ.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previousLimit {};
+    ::getrlimit(RLIMIT_FSIZE, &previousLimit);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::ofstream(target) << "old";
+        c.arrange();
+        const std::vector<std::string> before = Entries();
+        rlimit limit = previousLimit;
+        limit.rlim_cur = 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::error_code error;
+        EXPECT_FALSE(files::WriteFileAtomically(c.path, c.bytes, &error));
+        ::setrlimit(RLIMIT_FSIZE, &previousLimit);
+        EXPECT_EQ(error, std::make_error_code(c.error)) << error.message();
+        EXPECT_EQ(Read(target), "old");
+        EXPECT_EQ(Entries(), before);
+    }
+    std::signal(SIGXFSZ, previousHandler);
+
+    // Given up before the commit, or with no free name: nothing stays.
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    {
+        files::AtomicFile file;
+        ASSERT_TRUE(file.Begin(target));
+        ASSERT_TRUE(file.Write(std::string_view("half")));
+    }
+    files::AtomicFile unnamed;
+    ASSERT_TRUE(unnamed.BeginIn(folder_));
+    ASSERT_TRUE(unnamed.Write(std::string_view("x")));
+    EXPECT_FALSE(unnamed.CommitNew([](int) { return fs::path(); }));
+    EXPECT_TRUE(Entries().empty());
+}
