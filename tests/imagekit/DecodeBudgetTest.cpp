@@ -157,6 +157,40 @@ Bytes PsdClaiming(bool rle, std::uint32_t width, std::uint32_t height)
     return b;
 }
 
+// A camera raw (DNG) of width x height 16-bit samples in one strip, of which the file holds
+// only a few hundred bytes.
+Bytes DngClaiming(std::uint32_t width, std::uint32_t height)
+{
+    Bytes b = {'I', 'I', 42, 0};
+    Le32(b, 8);
+    const struct
+    {
+        std::uint16_t tag, type;
+        std::uint32_t count, value;
+    } entries[] = {
+        {254, 4, 1, 0}, // full-resolution picture
+        {256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 16}, {259, 3, 1, 1}, // uncompressed
+        {262, 3, 1, 32803}, // colour filter array
+        {271, 2, 4, 0x006D6143}, // "Cam"
+        {273, 4, 1, 0}, // strip offset, set below
+        {277, 3, 1, 1}, {278, 4, 1, height}, {279, 4, 1, width * height * 2},
+        {33421, 3, 2, 0x00020002}, // 2 x 2 pattern
+        {33422, 1, 4, 0x02010100}, // red, green, green, blue
+        {50706, 1, 4, 0x00000401}, // version 1.4
+    };
+    constexpr std::uint32_t count = std::size(entries);
+    Le16(b, count);
+    for (const auto& e : entries) {
+        Le16(b, e.tag);
+        Le16(b, e.type);
+        Le32(b, e.count);
+        Le32(b, e.tag == 273 ? 8 + 2 + 12 * count + 4 : e.value);
+    }
+    Le32(b, 0);
+    b.resize(b.size() + 400, 0x35);
+    return b;
+}
+
 TEST(DecodeBudgetTest, ForgedHeadersOfEveryFormatFailOrLoadWithinTheBudget)
 {
     TempFolder folder;
@@ -282,6 +316,7 @@ TEST(DecodeBudgetTest, ForgedHeadersOfEveryFormatFailOrLoadWithinTheBudget)
             "PSD pixel data is truncated"},
         {"psd packbits", PsdClaiming(true, kHuge, kHuge), ImageFormat::Psd,
             "PSD pixel data is truncated"},
+        {"raw", DngClaiming(kHuge, kHuge), ImageFormat::Raw, "camera raw data is damaged"},
     };
     for (const auto& c : cases) {
         CxImage image;

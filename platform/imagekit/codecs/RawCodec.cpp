@@ -37,8 +37,14 @@ public:
 private:
     static LibRaw& Processor()
     {
-        thread_local const std::unique_ptr<LibRaw> processor
-            = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+        thread_local const std::unique_ptr<LibRaw> processor = [] {
+            auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+            // The library's own handlers print damaged data and failed allocations to
+            // stderr; both already come back as the call's error code.
+            raw->set_dataerror_handler(nullptr, nullptr);
+            raw->set_memerror_handler(nullptr, nullptr);
+            return raw;
+        }();
         return *processor;
     }
 
