@@ -17,9 +17,11 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Keeps each run small: no picture beyond 4 megapixels is decoded, no decoding library
-    // keeps more than 256 MB, and a JPEG 2000 decode stops after 400 ms (a run decodes
-    // twice, at full size and for a thumbnail, within the two seconds a run may take).
-    CxImage::SetDecodeBudget({4u << 20, 256u << 20, 400, 0});
+    // keeps more than 256 MB, and a JPEG 2000 decode stops after 100 ms. A run decodes
+    // twice, at full size and for a thumbnail, and under the sanitizers the library's
+    // header and clean-up cost about twice what the decoder weighs them at, so that is what
+    // fits the two seconds a run may take on a busy machine.
+    CxImage::SetDecodeBudget({4u << 20, 256u << 20, 100, 0});
     return 0;
 }
 

@@ -158,9 +158,6 @@ Bytes FindCodestream(Bytes data)
     return {};
 }
 
-// Checks the size and tiling of the SIZ marker before openjpeg sees the stream: it sets up
-// every tile while reading the main header, so a forged tiling of tens of thousands of tiles
-// would cost seconds before any size check could run.
 // The decode's time limit: the budget's own plus its allowance for each megabyte of data.
 std::chrono::nanoseconds TimeLimit(const CxDecodeBudget& budget, std::size_t dataSize)
 {
@@ -169,7 +166,12 @@ std::chrono::nanoseconds TimeLimit(const CxDecodeBudget& budget, std::size_t dat
             std::uint64_t(budget.millisecondsPerMegabyte) * dataSize / (1 << 20));
 }
 
-bool CheckSiz(Bytes data, const CxDecodeBudget& budget, std::string& error)
+// Checks the size and tiling of the SIZ marker before openjpeg sees the stream: it sets up
+// every tile while reading the main header, so a forged tiling of tens of thousands of tiles
+// would cost seconds before any size check could run. The marker also answers a probe:
+// the picture's size, and its depth as the sum of its components' precisions.
+bool CheckSiz(
+    Bytes data, const CxDecodeBudget& budget, std::string& error, CxImageProbe* probe = nullptr)
 {
     const Bytes stream = FindCodestream(data);
     ByteReader r(stream);
@@ -201,6 +203,20 @@ bool CheckSiz(Bytes data, const CxDecodeBudget& budget, std::string& error)
     if (std::chrono::microseconds(tiles * components * 50) > TimeLimit(budget, data.size())) {
         error = "The JPEG 2000 picture takes too long to decode.";
         return false;
+    }
+    if (probe) {
+        int bpp = 0;
+        for (std::uint32_t c = 0; c < components; ++c) {
+            bpp += (r.u8() & 0x7F) + 1;
+            r.skip(2); // sampling
+        }
+        if (!r.ok()) {
+            error = "The JPEG 2000 code stream is damaged.";
+            return false;
+        }
+        probe->width = int(xsiz - xo);
+        probe->height = int(ysiz - yo);
+        probe->bpp = bpp;
     }
     return true;
 }
@@ -254,17 +270,21 @@ bool ReadHeader(Bytes data, OpenStream& open, const CxDecodeBudget& budget, std:
     return true;
 }
 
+// From the size marker alone: reading the main header through the library would set up
+// every tile, which for a picture of thousands of tiles costs most of a second a file in
+// the thumbnail list.
 bool ProbeAny(Bytes data, CxImageProbe& probe, std::string& error)
 {
-    OpenStream open;
-    if (!ReadHeader(data, open, CxImage::DecodeBudget(), error))
+    if (!IsJp2(data) && !IsCodestream(data)) {
+        error = "Not a JPEG 2000 file.";
         return false;
-    const auto& image = open.image;
-    probe.width = int(std::min<OPJ_UINT32>(image->x1 - image->x0, 0x7FFFFFFF));
-    probe.height = int(std::min<OPJ_UINT32>(image->y1 - image->y0, 0x7FFFFFFF));
-    probe.bpp = 0;
-    for (OPJ_UINT32 c = 0; c < image->numcomps; ++c)
-        probe.bpp += int(image->comps[c].prec);
+    }
+    CxImageProbe found;
+    if (!CheckSiz(data, CxImage::DecodeBudget(), error, &found))
+        return false;
+    probe.width = found.width;
+    probe.height = found.height;
+    probe.bpp = found.bpp;
     return true;
 }
 
