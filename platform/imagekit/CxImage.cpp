@@ -72,7 +72,7 @@ CxDecodeBudget CxImage::DecodeBudget()
 
 void CxImage::FreeDeleter::operator()(std::uint8_t* p) const noexcept
 {
-    std::free(p);
+    std::free(p - offset);
 }
 
 bool imagekit::CheckDimensions(std::int64_t width, std::int64_t height, std::string& error)
@@ -100,12 +100,16 @@ bool CxImage::Allocate(int width, int height, int bpp, bool zeroed)
     Destroy();
     const std::uint32_t stride = StrideFor(width, bpp);
     const std::size_t bytes = std::size_t(stride) * std::size_t(height);
-    void* p = nullptr;
-    if (posix_memalign(&p, kPixelAlignment, std::max<std::size_t>(bytes, 1)) != 0)
+    auto* block = static_cast<std::uint8_t*>(std::malloc(bytes + kPixelAlignment));
+    if (!block)
         return false;
+    const std::size_t offset
+        = (kPixelAlignment - reinterpret_cast<std::uintptr_t>(block) % kPixelAlignment)
+        % kPixelAlignment;
+    std::uint8_t* p = block + offset;
     if (zeroed)
         std::memset(p, 0, bytes);
-    pixels_.reset(static_cast<std::uint8_t*>(p));
+    pixels_ = PixelStore(p, FreeDeleter(offset));
     width_ = width;
     height_ = height;
     bpp_ = bpp;

@@ -316,15 +316,26 @@ private:
     bool Allocate(int width, int height, int bpp, bool zeroed);
     void ApplyTable(const std::uint8_t table[256]);
 
+    // Frees the block the pixels were carved from: they start `offset` bytes into it.
     struct FreeDeleter
     {
+        FreeDeleter() noexcept
+            : offset(0)
+        { }
+        explicit FreeDeleter(std::size_t blockOffset) noexcept
+            : offset(blockOffset)
+        { }
         void operator()(std::uint8_t* p) const noexcept;
+        std::size_t offset;
     };
     // Pixels start on a page boundary, so the rows of two pictures of one size lie at the
     // same offsets within their pages: a kernel streaming from one into the other then never
     // loads from an address 4 KB away from one it has just stored to, which the processor
     // takes for a conflict and stalls on (a fifth of the table look-up's time when it
-    // struck). A failed allocation is a null pointer, not an exception.
+    // struck). The boundary is found inside a plain malloc block a page larger, because the C
+    // library maps every aligned allocation of this size afresh (each page of it then faults
+    // on its first write, ten times a load's own work), while a plain block of the size just
+    // freed is reused. A failed allocation is a null pointer, not an exception.
     static constexpr std::size_t kPixelAlignment = 4096;
     using PixelStore = std::unique_ptr<std::uint8_t[], FreeDeleter>;
     using Plane = std::vector<std::uint8_t, CxCheckedAllocator<std::uint8_t>>;
