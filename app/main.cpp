@@ -1,17 +1,7 @@
-// Program entry: the main window of Quillmoor.
-#include "platform/ui/SystemFonts.h"
-
-#include <QApplication>
-#include <QMainWindow>
+// Program entry: the whole program lives in the app library.
+#include "app/HarrowbyApp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillmoor"));
-    SystemFonts::InstallApplicationFont();
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quillmoor"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    return RunQuillmoor(argc, argv);
 }

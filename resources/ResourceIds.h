@@ -87,6 +87,16 @@ inline constexpr std::uint32_t IDS_MANUAL_WB = 61619;
 inline constexpr std::uint32_t IDS_LISTEN_REGISTER_FAILED = 50000;
 inline constexpr std::uint32_t IDS_LISTEN_UNREGISTER_FAILED = 50001;
 inline constexpr std::uint32_t IDS_ABOUT_VERSION = 50002;
+inline constexpr std::uint32_t IDS_CLOSE_STILL_BUSY = 50003;
+inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
+// Browsing.
+inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
+
+// Section titles of the Capture page that had no id of their own.
+inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
+inline constexpr std::uint32_t IDS_SECTION_EXPOSURE_CONTROL = 50101;
+inline constexpr std::uint32_t IDS_SECTION_TEMPERATURE = 50102;
+inline constexpr std::uint32_t IDS_SECTION_PARAMETER = 50103;
 
 // Every string id above, so a test can prove each one has its text.
 inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
@@ -164,6 +174,13 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_LISTEN_REGISTER_FAILED,
     IDS_LISTEN_UNREGISTER_FAILED,
     IDS_ABOUT_VERSION,
+    IDS_CLOSE_STILL_BUSY,
+    IDS_STITCH_IMAGE,
+    IDS_SECTION_MAIN_CONTROL,
+    IDS_SECTION_EXPOSURE_CONTROL,
+    IDS_SECTION_TEMPERATURE,
+    IDS_SECTION_PARAMETER,
+    IDS_TRASH_FAILED,
 });
 
 // Bitmap resources of the shell and the skinned controls ("skin/res/<id>.bmp"). Sets are

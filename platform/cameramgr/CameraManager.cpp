@@ -1198,10 +1198,16 @@ std::string CameraManager::PlugCamera(const CameraProfile& profile)
         std::string key = profile.key;
         std::transform(key.begin(), key.end(), key.begin(),
             [](unsigned char c) { return char(std::toupper(c)); });
+        // The path has the form of a USB camera's ("USB#VID_vvvv&PID_pppp#device"), so the
+        // program's hot-plug listener reads it as it reads a real one. The simulated
+        // devices share a vendor id of their own; the product id is the model code.
         // A device keeps its path across unplugging, as a real one in the same port does,
         // so its parameter groups (kept by path) come back with it: the smallest serial
         // that no present device of the model holds.
-        const std::string prefix = "SIM#" + key + "#";
+        char ids[32];
+        std::snprintf(ids, sizeof ids, "USB#VID_F0E2&PID_%04X#",
+            static_cast<unsigned>(profile.modelCode) & 0xFFFFu);
+        const std::string prefix = ids + ("SIM-" + key + "-");
         for (int serial = 1;; ++serial) {
             path = prefix + std::to_string(serial);
             if (std::none_of(devices_.begin(), devices_.end(),

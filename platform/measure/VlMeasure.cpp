@@ -55,8 +55,10 @@ struct Shared
 
 Shared& TheShared()
 {
-    static Shared shared;
-    return shared;
+    // Never destroyed: the program-wide picture engine releases the library while the
+    // program's statics are being destroyed, in no order relative to this one.
+    static Shared* const shared = new Shared;
+    return *shared;
 }
 
 QString DefaultDataFolder()

@@ -1,6 +1,8 @@
 // Locating the program folder and loading the generated skin bitmaps.
 #include "platform/ui/ResourceFiles.h"
 
+#include "resources/StringTable.h"
+
 #include <QCoreApplication>
 
 QString GetAppDirectory()
@@ -19,4 +21,9 @@ QString SkinPath(const QString& fileName)
 QImage LoadBitmapResource(UINT id)
 {
     return QImage(SkinPath(QStringLiteral("res/%1.bmp").arg(id)), "BMP");
+}
+
+QString LoadString(UINT id)
+{
+    return QString::fromUtf8(LoadResString(id));
 }

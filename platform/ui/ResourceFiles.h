@@ -1,5 +1,6 @@
 // Files next to the program: the program folder, the skin folder and the numbered
-// bitmap resources generated into it at build time.
+// bitmap resources generated into it at build time; and the string table's texts as Qt
+// strings.
 #pragma once
 
 #include "platform/ui/WinTypes.h"
@@ -12,6 +13,9 @@ QString GetAppDirectory();
 
 // GetAppDirectory() + "skin/" + fileName: the named skin bitmaps ("panel_bg.bmp", ...).
 QString SkinPath(const QString& fileName);
+
+// The text of string-table entry `id` (empty when the table has none).
+QString LoadString(UINT id);
 
 // The numbered bitmap resource `id`, read from "skin/res/<id>.bmp"; a null image when
 // the program has no such bitmap.

@@ -208,14 +208,14 @@ TEST(SimulatedDevices, SerialsAreTheSmallestFreeOnePerModel)
         const char* what; // a model key to plug, or a path to unplug
         const char* path; // the path the plugged device gets
     } steps[] = {
-        {true, "colour", "SIM#COLOUR#1"},
-        {true, "colour", "SIM#COLOUR#2"},
-        {true, "mono", "SIM#MONO#1"},
-        {false, "SIM#COLOUR#1", ""},
-        {true, "colour", "SIM#COLOUR#1"},
-        {true, "colour", "SIM#COLOUR#3"},
-        {false, "SIM#MONO#1", ""},
-        {true, "mono", "SIM#MONO#1"},
+        {true, "colour", "USB#VID_F0E2&PID_0001#SIM-COLOUR-1"},
+        {true, "colour", "USB#VID_F0E2&PID_0001#SIM-COLOUR-2"},
+        {true, "mono", "USB#VID_F0E2&PID_0002#SIM-MONO-1"},
+        {false, "USB#VID_F0E2&PID_0001#SIM-COLOUR-1", ""},
+        {true, "colour", "USB#VID_F0E2&PID_0001#SIM-COLOUR-1"},
+        {true, "colour", "USB#VID_F0E2&PID_0001#SIM-COLOUR-3"},
+        {false, "USB#VID_F0E2&PID_0002#SIM-MONO-1", ""},
+        {true, "mono", "USB#VID_F0E2&PID_0002#SIM-MONO-1"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -251,7 +251,7 @@ TEST_F(ParameterGroupFile, GroupsComeBackWithARepluggedCamera)
             int index = -1;
             VlxChangeCamera(&index, path.c_str(), arrived ? 1 : 0);
         });
-        ASSERT_EQ(VlxSimPlugCamera("colour"), "SIM#COLOUR#2");
+        ASSERT_EQ(VlxSimPlugCamera("colour"), "USB#VID_F0E2&PID_0001#SIM-COLOUR-2");
         ASSERT_EQ(VlxCameraInit(0, nullptr, page.GetSafeHwnd(), 1), 1);
         std::string name = kept[0];
         if (groupNames().empty()) { // the second round finds the first round's group
@@ -259,15 +259,15 @@ TEST_F(ParameterGroupFile, GroupsComeBackWithARepluggedCamera)
         }
         ASSERT_EQ(groupNames(), kept);
 
-        ASSERT_EQ(VlxSimUnplugCamera("SIM#COLOUR#1"), 1);
+        ASSERT_EQ(VlxSimUnplugCamera("USB#VID_F0E2&PID_0001#SIM-COLOUR-1"), 1);
         ASSERT_EQ(cameraCount(), 2); // still listed until the program removes it
         if (backBeforeRemoval) {
-            ASSERT_EQ(VlxSimPlugCamera("colour"), "SIM#COLOUR#1");
+            ASSERT_EQ(VlxSimPlugCamera("colour"), "USB#VID_F0E2&PID_0001#SIM-COLOUR-1");
         }
         ASSERT_EQ(VlxCameraUnInit(), 1);
         ASSERT_EQ(VlxRemoveCurrentCamera(), 1);
         if (!backBeforeRemoval) {
-            ASSERT_EQ(VlxSimPlugCamera("colour"), "SIM#COLOUR#1");
+            ASSERT_EQ(VlxSimPlugCamera("colour"), "USB#VID_F0E2&PID_0001#SIM-COLOUR-1");
         }
 
         // Both cameras are listed once, and the one that came back has its groups.

@@ -458,7 +458,7 @@ TEST_F(VlxContract, UnplugDuringASequenceEndsTheRunCleanly)
     config.intervalMs = 100;
     ASSERT_EQ(VlxCameraCapture(&config), 1);
     Pump(250); // three files
-    const std::string current = "SIM#COLOUR#1";
+    const std::string current = "USB#VID_F0E2&PID_0001#SIM-COLOUR-1";
     ASSERT_EQ(VlxSimUnplugCamera(current), 1);
     RunToEnd();
     EXPECT_EQ(SavedStates(), (std::vector<LPARAM> {2, 2, 2, -1}));

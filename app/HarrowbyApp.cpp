@@ -1,0 +1,182 @@
+// The application object and the program's run.
+#include "app/HarrowbyApp.h"
+
+#include "app/HarrowbyDoc.h"
+#include "app/HarrowbyView.h"
+#include "app/RestartListener.h"
+#include "picture/ImageManager.h"
+#include "platform/cameramgr/VlxCamera.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceFiles.h"
+#include "platform/ui/SystemFonts.h"
+#include "resources/ResourceIds.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+
+namespace {
+
+const QString kRecentGroup = QStringLiteral("Recent File List");
+
+QString RecentKey(int index)
+{
+    return QStringLiteral("File%1").arg(index + 1);
+}
+
+} // namespace
+
+CHarrowbyApp::CHarrowbyApp()
+    : CHarrowbyApp(Options {})
+{ }
+
+CHarrowbyApp::CHarrowbyApp(Options options)
+    : options_(std::move(options))
+{
+    if (options_.runtimeFolder.isEmpty())
+        options_.runtimeFolder = InstanceGuard::RuntimeFolder();
+}
+
+CHarrowbyApp::~CHarrowbyApp()
+{
+    ExitInstance();
+}
+
+BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
+{
+    guard_ = std::make_unique<InstanceGuard>(options_.runtimeFolder);
+    const InstanceGuard::State state = guard_->Acquire();
+    if (state == InstanceGuard::State::HeldElsewhere) {
+        AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);
+        return 0;
+    }
+
+    // Settings land under the maker's key and the program's name.
+    QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
+    QCoreApplication::setApplicationName(LoadString(AFX_IDS_APP_TITLE));
+    QSettings settings;
+    settings.beginGroup(kRecentGroup);
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const QString file = settings.value(RecentKey(i)).toString();
+        if (!file.isEmpty())
+            recentFiles_.push_back(file);
+    }
+    settings.endGroup();
+
+    engine_ = options_.engine ? options_.engine : CImageManager::GetInstance();
+    document_ = std::make_unique<CHarrowbyDoc>(*engine_, services_);
+    services_.BindDocument(document_.get());
+    frame_ = std::make_unique<CMainFrame>(*engine_, services_, *document_, options_.frame);
+    InstallCommands();
+
+    // A file named on the command line opens at once; one that cannot be opened ends the
+    // program, as the open of a document that fails does.
+    const QStringList files = arguments.mid(1);
+    if (!files.isEmpty()) {
+        const QString file = files.front();
+        if (!document_->OnOpenDocument(file.toUtf8().constData())) {
+            AfxMessageBox(
+                QFileInfo(file).exists() ? IDS_FORMAT_CANNOT_SHOW : IDS_FILE_NOT_EXISTS, MB_OK);
+            return 0;
+        }
+        AddToRecentFileList(file);
+    }
+
+    // Without a window manager to maximise it the frame still fills the screen.
+    if (const QScreen* screen = frame_->screen())
+        frame_->setGeometry(screen->availableGeometry());
+    frame_->showMaximized();
+
+    if (state == InstanceGuard::State::Acquired) {
+        restart_ = std::make_unique<RestartListener>(guard_->Folder(), frame_->GetSafeHwnd());
+        restart_->Listen();
+    }
+
+    StartTail();
+    return 1;
+}
+
+void CHarrowbyApp::StartTail()
+{
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    services_.ThumbnailStrip().LoadFolder(QString::fromStdString(record.captureConfig.folder));
+    frame_->setWindowTitle(LoadString(AFX_IDS_APP_TITLE));
+    if (record.modelCode == -1)
+        AfxMessageBox(IDS_NO_CAMERA, MB_OK);
+    else
+        services_.CameraPanel().TogglePlay();
+}
+
+void CHarrowbyApp::InstallCommands()
+{
+    // The menu bar is gone, but its keys stay.
+    auto* open = new QShortcut(QKeySequence::Open, frame_.get());
+    QObject::connect(open, &QShortcut::activated, frame_.get(), [this] { OnFileOpen(); });
+    auto* fresh = new QShortcut(QKeySequence::New, frame_.get());
+    QObject::connect(fresh, &QShortcut::activated, frame_.get(), [this] { OnFileNew(); });
+    auto* print = new QShortcut(QKeySequence::Print, frame_.get());
+    QObject::connect(print, &QShortcut::activated, frame_.get(),
+        [this] { frame_->PictureView().OnFilePrint(); });
+}
+
+void CHarrowbyApp::OnFileOpen()
+{
+    const QString file = QFileDialog::getOpenFileName(
+        frame_.get(), QString(), QString(), QStringLiteral("All Files (*)"));
+    if (file.isEmpty())
+        return;
+    if (document_->OnOpenDocument(file.toUtf8().constData()))
+        AddToRecentFileList(file);
+}
+
+void CHarrowbyApp::OnFileNew()
+{
+    document_->SetToolMode(IHarrowbyDoc::kToolPan);
+    document_->SetOpenRequestIndex(0);
+    document_->SetIgnoreNextOpen(0);
+    frame_->PictureView().OnUpdate();
+    frame_->PictureView().Repaint();
+}
+
+void CHarrowbyApp::AddToRecentFileList(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    recentFiles_.removeAll(absolute);
+    recentFiles_.push_front(absolute);
+    while (recentFiles_.size() > kRecentFileCount)
+        recentFiles_.pop_back();
+}
+
+int CHarrowbyApp::ExitInstance()
+{
+    if (frame_) {
+        QSettings settings;
+        settings.beginGroup(kRecentGroup);
+        settings.remove(QString());
+        for (int i = 0; i < recentFiles_.size(); ++i)
+            settings.setValue(RecentKey(i), recentFiles_[i]);
+        settings.endGroup();
+    }
+    restart_.reset();
+    frame_.reset();
+    services_.UnbindAll();
+    document_.reset();
+    guard_.reset();
+    return 0;
+}
+
+int RunQuillmoor(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    SystemFonts::InstallApplicationFont();
+    CHarrowbyApp app;
+    if (!app.InitInstance(QApplication::arguments()))
+        return 0;
+    const int result = application.exec();
+    app.ExitInstance();
+    return result;
+}

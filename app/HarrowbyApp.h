@@ -1,0 +1,71 @@
+// The application object: one running instance, the settings key, the document, the main
+// frame with its views, and the start tail that lists the capture folder and starts the
+// live picture.
+#pragma once
+
+#include "app/InstanceGuard.h"
+#include "app/MainFrame.h"
+#include "platform/ui/WinTypes.h"
+#include "services/Services.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class CHarrowbyDoc;
+class CImageManager;
+class RestartListener;
+
+class CHarrowbyApp
+{
+public:
+    static constexpr int kRecentFileCount = 4;
+
+    struct Options
+    {
+        CMainFrame::Options frame;
+        // Where the instance lock and the restart socket live (the runtime folder).
+        QString runtimeFolder;
+        // The engine of the main view (the program-wide one when null).
+        CImageManager* engine = nullptr;
+    };
+
+    CHarrowbyApp();
+    explicit CHarrowbyApp(Options options);
+    ~CHarrowbyApp();
+    CHarrowbyApp(const CHarrowbyApp&) = delete;
+    CHarrowbyApp& operator=(const CHarrowbyApp&) = delete;
+
+    // The start-up. FALSE ends the program before its message loop (a second instance, or
+    // a file named on the command line that cannot be opened).
+    BOOL InitInstance(const QStringList& arguments);
+    int ExitInstance();
+
+    CMainFrame* GetMainFrame() { return frame_.get(); }
+    CHarrowbyDoc* GetDocument() { return document_.get(); }
+    Services& GetServices() { return services_; }
+    RestartListener* GetRestartListener() { return restart_.get(); }
+    const QStringList& GetRecentFiles() const { return recentFiles_; }
+
+    // The file-open command: a dialog of all files, then the document's open.
+    void OnFileOpen();
+    // The new-document command: the document's state is reset; the picture stays.
+    void OnFileNew();
+    void AddToRecentFileList(const QString& path);
+
+private:
+    void StartTail();
+    void InstallCommands();
+
+    Options options_;
+    std::unique_ptr<InstanceGuard> guard_;
+    Services services_;
+    CImageManager* engine_ = nullptr;
+    std::unique_ptr<CHarrowbyDoc> document_;
+    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<RestartListener> restart_;
+    QStringList recentFiles_;
+};
+
+// The program's whole run: the application, its start-up, the message loop and the exit.
+int RunQuillmoor(int argc, char** argv);

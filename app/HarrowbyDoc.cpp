@@ -1,0 +1,108 @@
+// The document's open.
+#include "app/HarrowbyDoc.h"
+
+#include "app/OpenRoute.h"
+#include "picture/ImageManager.h"
+#include "platform/ui/MessageBox.h"
+#include "resources/ResourceIds.h"
+#include "services/Services.h"
+
+#include <QMetaObject>
+
+CHarrowbyDoc::CHarrowbyDoc(CImageManager& engine, Services& services, QObject* parent)
+    : QObject(parent)
+    , engine_(engine)
+    , services_(services)
+{ }
+
+CHarrowbyDoc::~CHarrowbyDoc() = default;
+
+BOOL CHarrowbyDoc::OnOpenDocument(const char* path)
+{
+    return Open(path, false);
+}
+
+BOOL CHarrowbyDoc::ReopenForTab(const char* path)
+{
+    return Open(path, true);
+}
+
+bool CHarrowbyDoc::IsShown(const char* path) const
+{
+    if (!path || !*path || !engine_.HasImage())
+        return false;
+    ImageInfo info;
+    engine_.GetImageInfo(&info);
+    return info.path == path;
+}
+
+template <class Call>
+void CHarrowbyDoc::Later(Call call)
+{
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+BOOL CHarrowbyDoc::Open(const char* path, bool fromTabSwitch)
+{
+    shell::OpenRequest request;
+    request.fluoSynthesis = engine_.IsFluoSynthesis() != 0;
+    request.ignoreNextOpen = ignoreNextOpen_ != 0;
+    request.captureTabShown = services_.ManageView().GetCurrentTab() == IManageView::kCaptureTab;
+    request.printLayoutOpen = services_.MainFrame().GetPrintLayout() != nullptr;
+    request.reopenOfShownPicture = fromTabSwitch && IsShown(path);
+    request.unsavedEdits = engine_.IsSaved() == 0;
+    const shell::OpenPlan plan = shell::PlanOpen(request);
+    if (plan.clearIgnoreNextOpen)
+        ignoreNextOpen_ = 0;
+
+    const QString target = path ? QString::fromUtf8(path) : QString();
+    switch (plan.route) {
+    case shell::OpenRoute::Swallow:
+        return 0;
+    case shell::OpenRoute::NotifyCombine:
+        Later([this, target] {
+            services_.FluoCombinePanel().OnImageOpened(target);
+            services_.FluoCombinePanel().OnImageOpenedActive();
+        });
+        return 0;
+    case shell::OpenRoute::AddToPrintLayout:
+        // The layout is asked afresh when the call runs: it may have closed meanwhile.
+        Later([this, target] {
+            if (IPrintLayoutDlg* layout = services_.MainFrame().GetPrintLayout())
+                layout->AddImage(target);
+        });
+        return 0;
+    case shell::OpenRoute::KeepShown:
+        return 1;
+    case shell::OpenRoute::AskThenLoad: {
+        if (AfxMessageBox(IDS_ASK_SAVE_EDITED, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return 0;
+        services_.BrowseToolBar().SaveImageAs();
+        engine_.SetSaved();
+        break;
+    }
+    case shell::OpenRoute::Load:
+        break;
+    }
+
+    const BOOL loaded = engine_.LoadImage(path, 1) ? 1 : 0;
+    if (loaded && engine_.GetOpenNotify()) {
+        lastPicturePath_ = path;
+        Later([this, target] { services_.FluoCombinePanel().OnImageOpened(target); });
+    }
+    ResetAfterLoad();
+    return loaded;
+}
+
+void CHarrowbyDoc::ResetAfterLoad()
+{
+    engine_.ZoomActual();
+    services_.PictureView().UpdateScrollSizes();
+    toolMode_ = kToolPan;
+    services_.MeasureToolBar().ResetTools();
+    services_.PictureView().Repaint();
+    services_.ImageInfoPanel().ShowImageInfo();
+    services_.ImageAdjustPanel().ResetSliders();
+    services_.ImageLabelPanel().ClearLabel();
+    services_.LayerPanel().RefreshLayerList();
+}

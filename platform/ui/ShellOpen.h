@@ -1,0 +1,13 @@
+// Handing a web page or a local file to the desktop, never through a command line: web
+// pages only with an http or https address, files only when they exist.
+#pragma once
+
+#include <QString>
+
+// Whether `address` is an absolute http or https address with a host.
+bool IsWebAddress(const QString& address);
+// Opens the page in the desktop's browser; false when refused or when the desktop failed.
+bool ShellOpenWebPage(const QString& address);
+// Opens an existing local file with the desktop's viewer for its type; false when the
+// file is missing or the desktop failed.
+bool ShellOpenFile(const QString& path);

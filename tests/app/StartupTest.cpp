@@ -1,0 +1,187 @@
+// The start-up: the title comes before "No Camera!", a camera is started with exactly one
+// Play, the capture folder is listed, and a restart request arrives over the runtime folder's
+// socket only as the one request it is.
+#include "ShellFakes.h"
+
+#include "app/HarrowbyApp.h"
+#include "app/InstanceGuard.h"
+#include "app/RestartListener.h"
+#include "picture/ImageManager.h"
+#include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
+#include "platform/ui/MessageBox.h"
+#include "resources/MessageIds.h"
+#include "support/WidgetTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtime_.isValid());
+        organisation_ = QCoreApplication::organizationName();
+    }
+    void TearDown() override
+    {
+        QCoreApplication::setOrganizationName(organisation_);
+        VlxSimReset({"", false, true, {}});
+    }
+
+    CHarrowbyApp::Options Options()
+    {
+        CHarrowbyApp::Options options;
+        options.frame.watchSystemDevices = false;
+        options.frame.startAdjustWorker = false;
+        options.frame.browsePanels = false;
+        options.runtimeFolder = runtime_.path();
+        options.engine = &engine_;
+        return options;
+    }
+
+    PrivateHome home_;
+    QTemporaryDir runtime_;
+    QString organisation_;
+    CImageManager engine_;
+    CallLog log_;
+    FakeBrowsePanels browse_ {log_};
+};
+
+TEST_F(StartupTest, WithoutACameraTheTitleComesFirstThenNoCameraAndNoPlay)
+{
+    VlxSimReset({"none", false, true, {}});
+    CHarrowbyApp app(Options());
+    browse_.BindTo(app.GetServices());
+    std::vector<QString> messages;
+    QString titleWhenTold;
+    bool shownWhenTold = false;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        messages.push_back(text);
+        titleWhenTold = app.GetMainFrame()->windowTitle();
+        shownWhenTold = app.GetMainFrame()->isVisible();
+        return IDOK;
+    });
+    ASSERT_EQ(app.InitInstance({QStringLiteral("quillmoor")}), 1);
+    EXPECT_EQ(messages, std::vector<QString> {QStringLiteral("No Camera!")});
+    EXPECT_EQ(titleWhenTold, QStringLiteral("Quillmoor"));
+    EXPECT_TRUE(shownWhenTold);
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    EXPECT_NE(record.stopped, 0);
+    EXPECT_EQ(CountOf(log_, "Browse.LoadFolder(" + record.captureConfig.folder + ")"), 1);
+    EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Varrek"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Quillmoor"));
+}
+
+TEST_F(StartupTest, WithACameraPlayIsPressedExactlyOnce)
+{
+    VlxSimReset({"colour", false, true, {}});
+    CHarrowbyApp app(Options());
+    browse_.BindTo(app.GetServices());
+    int messages = 0;
+    ScopedMessageBoxSink sink([&](const QString&, UINT) {
+        ++messages;
+        return IDOK;
+    });
+    ASSERT_EQ(app.InitInstance({QStringLiteral("quillmoor")}), 1);
+    EXPECT_EQ(messages, 0);
+    // One press starts the camera; a second would have stopped it again.
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    EXPECT_EQ(record.stopped, 0);
+    EXPECT_EQ(CountOf(log_, "Browse.LoadFolder(" + record.captureConfig.folder + ")"), 1);
+    // The live picture goes to the live-video window the frame made.
+    CameraFrameSink* target = nullptr;
+    VlxCameraGetDrawHDC(&target);
+    EXPECT_NE(target, nullptr);
+    EXPECT_EQ(target, app.GetServices().LiveVideo().GetDrawTarget());
+    app.ExitInstance();
+}
+
+TEST_F(StartupTest, AFileOnTheCommandLineThatCannotBeOpenedEndsTheStart)
+{
+    VlxSimReset({"none", false, true, {}});
+    CHarrowbyApp app(Options());
+    std::vector<QString> messages;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    EXPECT_EQ(app.InitInstance({QStringLiteral("quillmoor"), runtime_.filePath("none.png")}), 0);
+    EXPECT_EQ(messages, std::vector<QString> {QStringLiteral("This file not exists!")});
+}
+
+TEST_F(StartupTest, ASecondGuardFindsTheLockHeldAndAFolderWithoutOneLeavesTheProgramUnguarded)
+{
+    InstanceGuard first(runtime_.path());
+    ASSERT_EQ(first.Acquire(), InstanceGuard::State::Acquired);
+    InstanceGuard second(runtime_.path());
+    EXPECT_EQ(second.Acquire(), InstanceGuard::State::HeldElsewhere);
+    // A folder that cannot hold the lock does not keep the program from starting.
+    InstanceGuard nowhere(runtime_.filePath("missing/folder"));
+    EXPECT_EQ(nowhere.Acquire(), InstanceGuard::State::Unguarded);
+}
+
+// Waits (without sleeping) until `done` or about five seconds of event processing.
+template <class Done>
+bool ProcessUntil(Done done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST_F(StartupTest, RestartRequestsComeOnlyAsTheOneWord)
+{
+    RecordingParent frame;
+    RestartListener listener(runtime_.path(), frame.GetSafeHwnd());
+    ASSERT_TRUE(listener.Listen());
+    EXPECT_EQ(QFileInfo(listener.SocketPath()).permissions()
+            & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup
+                | QFileDevice::WriteGroup),
+        QFileDevice::Permissions {})
+        << "only the user reaches the socket";
+
+    const struct
+    {
+        const char* name;
+        QByteArray sent;
+        std::size_t restarts;
+    } cases[] = {
+        {"the request", "restart\n", 1},
+        {"something else", "reboot\n", 0},
+        {"too long", QByteArray(64, 'r'), 0},
+        {"the request in two parts", "rest", 1},
+    };
+    std::size_t expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLocalSocket client;
+        client.connectToServer(listener.SocketPath());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        client.write(c.sent);
+        if (c.sent == "rest")
+            client.write("art\n");
+        client.flush();
+        // The listener hangs up once it has read a request, whatever it was.
+        ProcessUntil([&] {
+            client.waitForDisconnected(10);
+            return client.state() == QLocalSocket::UnconnectedState;
+        });
+        expected += c.restarts;
+        Pump();
+        EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), expected);
+    }
+}
+
+} // namespace
