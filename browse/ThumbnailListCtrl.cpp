@@ -163,9 +163,11 @@ void CThumbnailListCtrl::LoadFolder(const QString& folder, BOOL force)
     // No folder named is the working folder, as a search without a folder would be.
     const std::string wanted
         = browse::FolderWithSeparator(ToPath(folder.isEmpty() ? QDir::currentPath() : folder));
-    if (wanted == folder_ && !force)
+    // The folder the list starts with is only a name: the first load scans whatever it names.
+    if (scanned_ && wanted == folder_ && !force)
         return;
     DrainPendingAdds();
+    scanned_ = true;
     folder_ = wanted;
     model_.Clear();
     ScanFolder(folder_);

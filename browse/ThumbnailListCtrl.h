@@ -152,6 +152,7 @@ private:
 
     ThumbnailListModel model_;
     std::string folder_;
+    bool scanned_ = false; // a LoadFolder has scanned folder_
     std::vector<Slot> slots_;
     int slotsPageStart_ = 0; // the page start the slots were built for
     int hotSlot_ = -1;
