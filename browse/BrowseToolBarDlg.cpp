@@ -109,6 +109,7 @@ void CBrowseToolBarDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     zoomText_->setGeometry(1, 1, std::max(width() - 1, 0), 20);
+    FitZoomText();
     const browse::ButtonColumn column
         = browse::LayoutButtonColumn(height(), kButtonSize, kButtonCount);
     for (int i = 0; i < kButtonCount; ++i)
@@ -127,7 +128,24 @@ void CBrowseToolBarDlg::paintEvent(QPaintEvent*)
 void CBrowseToolBarDlg::ShowZoomPercent(float zoom)
 {
     zoomText_->setText(QString::fromStdString(browse::ZoomPercentText(zoom)));
+    FitZoomText();
     update();
+}
+
+void CBrowseToolBarDlg::FitZoomText()
+{
+    // The column is narrow: a long percentage ("999.5%") gets a smaller font rather than
+    // losing its first digits.
+    QFont fitted = font();
+    const qreal smallest = 6.0;
+    qreal size = fitted.pointSizeF() > 0 ? fitted.pointSizeF() : 9.0;
+    fitted.setPointSizeF(size);
+    while (size > smallest
+        && QFontMetrics(fitted).horizontalAdvance(zoomText_->text()) > zoomText_->width() - 2) {
+        size -= 0.5;
+        fitted.setPointSizeF(size);
+    }
+    zoomText_->setFont(fitted);
 }
 
 // ---------------------------------------------------------------- commands
