@@ -1,6 +1,7 @@
 // The camera panels' arithmetic and rules without widgets: exposure and gain, colour,
 // levels scales, the fluorescence wizard's course.
 #include "camera/ColorAdjustRules.h"
+#include "camera/DyeChoice.h"
 #include "camera/ExposureRules.h"
 #include "camera/FluoGuideMachine.h"
 #include "camera/LevelsScale.h"
@@ -323,6 +324,49 @@ TEST(LevelsScale, ChannelsMapToListEntriesAndBackWithAllForAnythingElse)
     EXPECT_EQ(camera::ChannelIndex(4), 3);
     EXPECT_EQ(camera::ChannelIndex(255), 3);
     EXPECT_EQ(camera::ChannelIndex(-1), 3);
+}
+
+// ---------------------------------------------------------------- dyes
+
+TEST(DyeChoice, TheListSearchIsACaseBlindPrefixSearchThatWrapsRound)
+{
+    const std::vector<std::string> entries {"Alexa 488", "alexa 594", "Brightfield", "DAPI"};
+    struct Case
+    {
+        const char* text;
+        int start, found;
+    };
+    const std::vector<Case> cases {
+        {"ALEXA", 0, 1}, // the search starts after the start entry
+        {"Alexa", 1, 0}, // and wraps round to it
+        {"alexa 488", 0, 0},
+        {"Brightfield", 0, 2},
+        {"Brightfield2", 0, -1},
+        {"", 0, 1},
+        {"dapi", 3, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(camera::FindEntryByPrefix(entries, c.text, c.start), c.found) << c.text;
+    EXPECT_EQ(camera::FindEntryByPrefix({}, "x", 0), -1);
+}
+
+TEST(DyeChoice, ADyeTheTableLacksGivesNoSetting)
+{
+    const DyeTableMap table {
+        {"A", {400, 500, 1, 2, 3}}, {"B", {410, 600, 4, 5, 6}}, {"C", {420, 500, 7, 8, 9}}};
+    const std::vector<std::string> hue {"C", "B"};
+    FluoDyeSetting base;
+    base.apply = 1;
+    EXPECT_FALSE(camera::DyeSettingFor(table, "Z", base, 0, 0, camera::DyeColourMode::Red));
+    const auto magenta
+        = camera::DyeSettingFor(table, "A", base, 5, 6, camera::DyeColourMode::Magenta);
+    ASSERT_TRUE(magenta);
+    EXPECT_EQ(*magenta, (FluoDyeSetting {1, 5, 6, 400, 500, 255, 0, 255}));
+    EXPECT_EQ(camera::SliderPositionForDye(table, hue, "B"), 1);
+    EXPECT_EQ(camera::SliderPositionForDye(table, hue, "A"), 0); // C shares 500 nm
+    EXPECT_EQ(camera::SliderPositionForDye(table, {"B"}, "A"), std::nullopt);
+    EXPECT_EQ(camera::SliderPositionForDye(table, hue, "Z"), std::nullopt);
+    EXPECT_EQ(camera::RgbText(7, 0, 255), "RGB(007,000,255)");
 }
 
 // ---------------------------------------------------------------- the wizard's course
