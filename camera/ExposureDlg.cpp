@@ -88,7 +88,7 @@ void CExposureDlg::BuildControls()
         kExtendSkin);
     c.Button(IDC_UPDATE, QStringLiteral("Update"), {144, 59, 44, 18}, ButtonBehaviour::PushButton,
         kUpdateSkin);
-    int x = 14;
+    int x = 10;
     for (auto [id, text] : {std::pair {IDC_MINUTES_LABEL, "M"}, {IDC_SECONDS_LABEL, "S"},
              {IDC_MS_LABEL, "mS"}, {IDC_US_LABEL, "\u03bcS"}}) {
         c.Label(id, QString::fromUtf8(text), {x, 78, 30, 14});
@@ -96,7 +96,7 @@ void CExposureDlg::BuildControls()
     }
     time_ = new CTimeSpanEditUs(this);
     time_->setObjectName(QString::number(IDC_TIME));
-    time_->Create(this, {4, 90, 190, 30}, IDC_TIME, 319, 320);
+    time_->Create(this, {0, 90, 196, 30}, IDC_TIME, 319, 320);
     time_->SetEditBitmaps(319, 318);
     time_->SetUpButtonBitmaps(317, 314, 316, 315);
     time_->SetDownButtonBitmaps(313, 310, 312, 311);

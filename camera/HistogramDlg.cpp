@@ -99,7 +99,8 @@ void CHistogramDlg::BuildControls()
     frame->setAttribute(Qt::WA_TranslucentBackground);
 
     levels_ = new CLevelsSliderWnd();
-    levels_->Create(this, 4, 180, 4 + 190, 180 + 20, IDC_LEVELS, 583, 325, 326, 687);
+    // The markers hang half their width past the track's ends: the control spans the panel.
+    levels_->Create(this, 0, 180, 196, 180 + 20, IDC_LEVELS, 583, 325, 326, 687);
     levels_->setObjectName(QString::number(IDC_LEVELS));
     levels_->SetRange(0, camera::kMarkerMax);
     levels_->SetLowHigh(camera::LevelToMarker(0), camera::LevelToMarker(255));
