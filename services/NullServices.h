@@ -202,6 +202,7 @@ public:
     void UpdateControlRanges() override { }
     void UpdateValues() override { }
     void UpdateLabels() override { }
+    void EnableLongExposure() override { }
 };
 
 class NullColorAdjustDlg final : public IColorAdjustDlg
@@ -211,6 +212,7 @@ public:
     void UpdateValues() override { }
     void UpdateLabels() override { }
     void OnWhiteBalance() override { }
+    void OnBlackBalance() override { }
 };
 
 class NullHistogramDlg final : public IHistogramDlg

@@ -464,8 +464,10 @@ void CameraManager::GetMgrParameter(CameraMgrParameter& out)
     out.captureConfig = storedConfig_;
     out.recording = run_ ? 1 : 0;
     const SimulatedCamera* cam = Current();
-    if (!cam)
+    if (!cam) {
+        out.dyeSetting = dyeWithoutCamera_;
         return;
+    }
     const CameraSettings& s = cam->Settings();
     out.exposureInRows = cam->Profile().exposureInRows;
     out.modelCode = cam->Profile().modelCode;
@@ -1093,6 +1095,24 @@ bool CameraManager::FluorescenceGuide(HWND window, int step)
     guideFramesLeft_ = 3;
     wake_.notify_all();
     return true;
+}
+
+bool CameraManager::StopFluorescenceGuide()
+{
+    std::lock_guard lock(mutex_);
+    const bool running = guideFramesLeft_ > 0;
+    guideFramesLeft_ = 0;
+    guideWindow_ = 0;
+    return running;
+}
+
+void CameraManager::SetFluorescenceDye(const FluoDyeSetting& setting)
+{
+    std::lock_guard lock(mutex_);
+    if (SimulatedCamera* cam = Current())
+        cam->MutableSettings().dye = setting;
+    else
+        dyeWithoutCamera_ = setting;
 }
 
 void CameraManager::RunGuideLocked()

@@ -724,6 +724,63 @@ TEST_F(VlxContract, FluorescenceGuideRunsAsynchronouslyAndReports)
     EXPECT_EQ(Current().exposureUs, exposure);
 }
 
+TEST_F(VlxContract, AStoppedGuideStepPostsNothingAndLeavesTheSettings)
+{
+    Start("mono");
+    EXPECT_EQ(VlxCameraStopFluorescenceGuide(), 0); // nothing running
+    NoticeWindow wizard;
+    ASSERT_EQ(VlxCameraFluorescenceGuide(wizard.GetSafeHwnd(), 1), 1);
+    VlxSimPumpFrames(1);
+    const int exposure = Current().exposureUs;
+    EXPECT_EQ(VlxCameraStopFluorescenceGuide(), 1);
+    VlxSimPumpFrames(5);
+    VlxCameraUnInit(); // a stop no longer ends a step that was dropped
+    DeliverPosted();
+    EXPECT_TRUE(wizard.notices.empty());
+    EXPECT_EQ(Current().exposureUs, exposure);
+}
+
+TEST_F(VlxContract, AGuideNoticeToAWindowThatDiedIsDropped)
+{
+    Start("mono");
+    HWND gone = 0;
+    {
+        NoticeWindow wizard;
+        gone = wizard.GetSafeHwnd();
+        ASSERT_EQ(VlxCameraFluorescenceGuide(gone, 1), 1);
+    }
+    VlxSimPumpFrames(3);
+    DeliverPosted(); // the notice finds no window and goes nowhere
+    EXPECT_EQ(Current().autoExposure, 0); // the step itself still ran
+    EXPECT_FALSE(PostMessage(gone, WM_FLUOGUIDE_DONE, 1, 0));
+}
+
+TEST_F(VlxContract, ADyeIsKeptWithoutACameraAndTintsTheMonoPicture)
+{
+    VlxSimReset({"none", false, true, {}});
+    FluoDyeSetting red {1, 0, 0, 546, 647, 255, 0, 0};
+    EXPECT_EQ(VlxCameraSetFluorescenceDye(&red), 1);
+    EXPECT_EQ(Record().dyeSetting, red);
+    EXPECT_EQ(VlxCameraSetFluorescenceDye(nullptr), 0);
+
+    auto frameMean = [] {
+        const auto frame = VlxSimManager().LatestFrame();
+        return frame ? cv::mean(cv::Mat(frame->GetHeight(), frame->GetWidth(), CV_8UC3,
+                   const_cast<std::uint8_t*>(frame->GetBits()), frame->GetEffWidth()))
+                     : cv::Scalar();
+    };
+    Start("mono");
+    VlxSimPumpFrames(1);
+    const cv::Scalar grey = frameMean();
+    EXPECT_NEAR(grey[0], grey[2], 1.0);
+    ASSERT_EQ(VlxCameraSetFluorescenceDye(&red), 1);
+    VlxSimPumpFrames(1);
+    const cv::Scalar tinted = frameMean();
+    EXPECT_LT(tinted[0], 1.0); // blue
+    EXPECT_LT(tinted[1], 1.0); // green
+    EXPECT_GT(tinted[2], grey[2] * 0.9); // red keeps the brightness
+}
+
 TEST_F(VlxContract, CoolingNoticesAboutOnceASecondAndDrawsItsHistory)
 {
     Start("mono");
