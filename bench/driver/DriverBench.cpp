@@ -3,6 +3,8 @@
 #include "image/ImageGeometry.h"
 #include "imagefile/ImageWriterRegistry.h"
 
+#include "ResizeReference.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,37 +33,6 @@ ImageHandle MakeImage(int width, int height, int channels)
     return image;
 }
 
-// The resize formula evaluated one sample at a time, with every position recomputed.
-void ReferenceResize(const HdImageHeader& s, HdImageHeader& d)
-{
-    const int n = d.channelCount;
-    const float rx = static_cast<float>(s.width) / static_cast<float>(d.width);
-    const float ry = static_cast<float>(s.height) / static_cast<float>(d.height);
-    const int64_t last = int64_t {s.width} * s.height - 1;
-    uint8_t* out = d.pixels;
-    for (int j = 0; j < d.height; ++j)
-        for (int k = 0; k < d.width; ++k)
-            for (int c = 0; c < n; ++c) {
-                const float sx = static_cast<float>(k) * rx;
-                const float sy = static_cast<float>(j) * ry;
-                const int ix = static_cast<int>(sx);
-                const int iy = static_cast<int>(sy);
-                const double fx = sx - static_cast<float>(ix);
-                const double fy = sy - static_cast<float>(iy);
-                const int64_t p = int64_t {iy} * s.width + ix;
-                const auto at = [&](int64_t q) -> double {
-                    return s.pixels[std::clamp<int64_t>(q, 0, last) * n + c];
-                };
-                const int64_t w = s.width;
-                const double value = j < d.height - 3
-                    ? fx * (fy * at(p + w + 1) + (1 - fy) * at(p + 1))
-                        + (1 - fx) * ((1 - fy) * at(p) + fy * at(p + w))
-                    : fx * (fy * at(p - w - 1) + (1 - fy) * at(p - 1))
-                        + (1 - fx) * ((1 - fy) * at(p) + fy * at(p - w));
-                *out++ = static_cast<uint8_t>(static_cast<int>(value));
-            }
-}
-
 constexpr int kSourceWidth = 1920, kSourceHeight = 1080;
 constexpr int kSaveWidth = 3264, kSaveHeight = 1836;
 
@@ -82,7 +53,7 @@ void BM_ResizeReference(benchmark::State& state)
     ImageHandle source = MakeImage(kSourceWidth, kSourceHeight, 3);
     ImageHandle destination = CreateImage(kSaveWidth, kSaveHeight, 8, 3, 512, 0);
     for (auto _ : state) {
-        ReferenceResize(*source->Header(), *destination->Header());
+        test::ReferenceResize(*source->Header(), *destination->Header());
         benchmark::DoNotOptimize(destination->Header()->pixels);
     }
     state.SetBytesProcessed(state.iterations() * int64_t {kSaveWidth} * kSaveHeight * 3);

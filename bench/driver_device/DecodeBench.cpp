@@ -1,6 +1,7 @@
 // The decode of a 1080p raw frame (sleeper at zero) beside a plain copy of the same frame.
-#include "device/CaptureLink.h"
 #include "device/HdCamera.h"
+
+#include "NoCaptureLink.h"
 
 #include "driver/platform/LockClock.h"
 
@@ -15,16 +16,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr std::size_t kPixelBytes = std::size_t {kWidth} * kHeight * 3;
-
-class NoCapture final : public ostrelin::CaptureLink
-{
-public:
-    int StartCapture() override { return 1; }
-    void StopCapture() override { }
-    void SetCaptureSize(int, int) override { }
-    void SetCaptureOwnerWindow(HdWindowHandle) override { }
-    bool GrabFrame(std::span<std::uint8_t>) override { return false; }
-};
 
 // A raw frame as the camera leaves it in a host buffer: a picture-like gradient with noise.
 struct Buffers
@@ -64,7 +55,7 @@ BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 void BM_DecodeRaw2Image(benchmark::State& state)
 {
     ostrelin::platform::VirtualLockClock clock;
-    NoCapture link;
+    device_test::NoCaptureLink link;
     ostrelin::CHdCamera camera(link);
     if (state.range(0) == 1) {
         for (int channel = 0; channel < 3; ++channel) {

@@ -2,6 +2,7 @@
 #include "driver/platform/DebugOutput.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace ostrelin::platform {
@@ -20,7 +21,10 @@ void OutputDebugLine(std::string_view line)
         captured.emplace_back(line);
         return;
     }
-    // Without a debugger to listen, standard error is where a host's log finds the texts.
+    // Read on every line, so a host may switch it on while it runs.
+    const char* wanted = std::getenv(kDebugOutputVariable);
+    if (!wanted || wanted[0] == '\0' || std::string_view(wanted) == "0")
+        return;
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);

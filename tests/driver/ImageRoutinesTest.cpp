@@ -1,13 +1,19 @@
 // Flip, crop, resize, shift, histogram, channel means, flat field and cell intensity.
+#include "image/ImageBuffer.h"
 #include "image/ImageGeometry.h"
 #include "image/ImagePixelOperations.h"
 #include "image/ImageStatistics.h"
+#include "image/LookupTables.h"
 
 #include "HostImage.h"
+#include "ResizeReference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <functional>
 #include <numeric>
 
 namespace ostrelin {
@@ -77,37 +83,6 @@ TEST(CropImage, PacksTheRectangleAndDescribesIt)
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), image.pixels()));
 }
 
-// The resize formula written out plainly, one destination sample at a time: the
-// oracle for the precomputed columns of the library's version.
-int ReferenceSample(HostImage& source, int dw, int dh, int j, int k, int c)
-{
-    const HdImageHeader* s = source.header();
-    const int n = s->channelCount;
-    const float rx = static_cast<float>(s->width) / static_cast<float>(dw);
-    const float ry = static_cast<float>(s->height) / static_cast<float>(dh);
-    const float sx = static_cast<float>(k) * rx;
-    const float sy = static_cast<float>(j) * ry;
-    const int ix = static_cast<int>(sx);
-    const int iy = static_cast<int>(sy);
-    const double fx = sx - static_cast<float>(ix);
-    const double fy = sy - static_cast<float>(iy);
-    const int64_t last = int64_t {s->width} * s->height - 1;
-    const auto at = [&](int64_t pixel) -> double {
-        const int64_t index = std::clamp<int64_t>(pixel, 0, last) * n + c;
-        return s->bitsPerSample == 16 ? source.get16(index) : source.pixels()[index];
-    };
-    const int64_t p = int64_t {iy} * s->width + ix;
-    const int64_t w = s->width;
-    double value;
-    if (j < dh - 3)
-        value = fx * (fy * at(p + w + 1) + (1 - fy) * at(p + 1))
-            + (1 - fx) * ((1 - fy) * at(p) + fy * at(p + w));
-    else
-        value = fx * (fy * at(p - w - 1) + (1 - fy) * at(p - 1))
-            + (1 - fx) * ((1 - fy) * at(p) + fy * at(p - w));
-    return static_cast<int>(value);
-}
-
 TEST(ResizeImage, MatchesTheFormulaAtEverySample)
 {
     struct Case
@@ -132,6 +107,8 @@ TEST(ResizeImage, MatchesTheFormulaAtEverySample)
         }
         HostImage destination(c.dw, c.dh, c.channels, c.bits);
         ResizeImage(*source.header(), *destination.header());
+        HostImage reference(c.dw, c.dh, c.channels, c.bits);
+        test::ReferenceResize(*source.header(), *reference.header());
 
         int mismatches = 0;
         for (int j = 0; j < c.dh && mismatches < 5; ++j)
@@ -140,7 +117,8 @@ TEST(ResizeImage, MatchesTheFormulaAtEverySample)
                     const std::size_t index = (std::size_t(j) * c.dw + k) * c.channels + ch;
                     const int actual
                         = c.bits == 16 ? destination.get16(index) : destination.pixels()[index];
-                    const int expected = ReferenceSample(source, c.dw, c.dh, j, k, ch);
+                    const int expected
+                        = c.bits == 16 ? reference.get16(index) : reference.pixels()[index];
                     if (actual != expected && ++mismatches <= 5)
                         ADD_FAILURE()
                             << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh << " at row "
@@ -351,6 +329,96 @@ TEST(MeasureCellIntensity, RefusesDecodedImagesAndOtherDepths)
     HostImage narrow(1, 4, 1, 8); // no whole cell: means stay 0 rather than 0 / 0
     EXPECT_EQ(0, MeasureCellIntensity(*narrow.header(), result));
     EXPECT_EQ(0, result.average);
+}
+
+// Every routine that takes a position or a size meets values near INT_MAX and INT_MIN:
+// each refuses them or clamps them, and none computes a sum that overflows.
+TEST(ImageRoutines, SizesNearIntMaxAreRefusedOrClamped)
+{
+    constexpr int kMax = INT_MAX;
+    constexpr int kMin = INT_MIN;
+    HostImage image(16, 12, 3, 8);
+    std::iota(image.pixels(), image.pixels() + 16 * 12 * 3, 0);
+    const std::vector<uint8_t> before = image.buffer;
+    std::array<uint8_t, 256> table {};
+
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> holds;
+    };
+    const Case cases[] = {
+        {"crop to the edge from x 4",
+            [&] {
+                CropImage(*image.header(), 4, 0, 0x7FFFFFFC, 4);
+                return image.buffer == before;
+            }},
+        {"crop from INT_MAX",
+            [&] {
+                CropImage(*image.header(), kMax, kMax, 4, 4);
+                return image.buffer == before;
+            }},
+        {"crop of INT_MIN size",
+            [&] {
+                CropImage(*image.header(), 0, 0, kMin, kMin);
+                return image.buffer == before;
+            }},
+        {"stride of INT_MAX pixels", [] { return ImageStride(kMax, 3, 16) == -1; }},
+        {"stride of INT_MAX channels", [] { return ImageStride(1, kMax, 16) == -1; }},
+        {"stride of INT_MAX bits", [] { return ImageStride(1, 1, kMax) == -1; }},
+        {"buffer of INT_MAX rows", [] { return DecodedImageBufferSize(4, kMax, 3, 8, 512) == 0; }},
+        {"buffer of INT_MAX head",
+            [] {
+                return DecodedImageBufferSize(4, 4, 3, 8, kMax) == std::size_t {kMax} + 48 + 4128;
+            }},
+        {"image of INT_MAX x INT_MAX",
+            [] { return CreateImage(kMax, kMax, 8, 3, 48, 0) == nullptr; }},
+        {"image of INT_MIN rows", [] { return CreateImage(4, kMin, 8, 3, 48, 0) == nullptr; }},
+        {"header of INT_MAX rows",
+            [] {
+                HdImageHeader header {};
+                return !InitImageHeader(header, 4, kMax, 3, 8, 48, nullptr, 0, 0);
+            }},
+        {"header of INT_MAX head",
+            [] {
+                HdImageHeader header {};
+                return !InitImageHeader(header, 4, 4, 3, 8, kMax, nullptr, 0, 0);
+            }},
+        {"levels from INT_MIN to INT_MAX",
+            [&] {
+                MakeStretchLut(kMin, kMax, table);
+                return table[0] == 0 && table[128] == 127 && table[255] == 254;
+            }},
+        {"levels from INT_MAX",
+            [&] {
+                MakeStretchLut(kMax, kMax, table);
+                return std::all_of(table.begin(), table.end(), [](uint8_t v) { return v == 0; });
+            }},
+        {"gamma INT_MAX",
+            [&] {
+                MakeGammaLut(kMax, table);
+                return table[255] >= 254 && table[1] >= 254;
+            }},
+        {"gamma INT_MIN",
+            [&] {
+                MakeGammaLut(kMin, table);
+                return table[0] == 0 && table[128] == 0 && table[255] >= 254;
+            }},
+        {"shift by INT_MAX", [&] { return ShiftImageBits(*image.header(), kMax) == -2; }},
+        {"shift by INT_MIN", [&] { return ShiftImageBits(*image.header(), kMin) == -2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(c.holds());
+    }
+    EXPECT_EQ(before, image.buffer);
+
+    // The edge-clamped crop of the cell measurement works on the same rectangle as the
+    // exact one: crop never refuses a rectangle that ends at the image's edge.
+    CropImage(*image.header(), 4, 0, 12, 4);
+    EXPECT_EQ(12, image.header()->width);
+    EXPECT_EQ(4, image.header()->height);
+    EXPECT_EQ(12, image.pixels()[0]);
 }
 
 } // namespace

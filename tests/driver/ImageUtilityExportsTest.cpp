@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 namespace ostrelin {
 namespace {
 
@@ -175,6 +178,66 @@ TEST_F(ImageUtilityExports, ImageIntensityRefusals)
     EXPECT_EQ(-2, intensity(nullptr, 0, 0, 4, 4, &a, &b, &c, &d, &e));
     image.header()->magic[1] = 'l';
     EXPECT_EQ(-2, intensity(image.header(), 0, 0, 4, 4, &a, nullptr, &c, &d, &e));
+}
+
+// A host that means "to the edge" passes INT_MAX; every sum of a position and a size must
+// hold then, and the rectangle be clamped to the image or the call refused.
+TEST_F(ImageUtilityExports, SizesNearIntMaxAreClampedOrRefused)
+{
+    auto* resize = HD_FUNCTION(library_, HdResizeImage);
+    auto* shift = HD_FUNCTION(library_, HdShiftOperation);
+    auto* point = HD_FUNCTION(library_, HdGetPointIntensity);
+    auto* intensity = HD_FUNCTION(library_, HdGetImageIntensity);
+    HostImage mosaic(16, 12, 1, 8);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            mosaic.row(y)[x] = static_cast<uint8_t>(x + 16 * y);
+    HostImage source(4, 4, 3, 8, 64);
+    HostImage destination(4, 4, 3, 8, 64);
+    float average = 0, m[4] = {0, 0, 0, 0};
+    const auto measure = [&](int x, int y, int w, int h) {
+        return intensity(mosaic.header(), x, y, w, h, &average, &m[0], &m[1], &m[2], &m[3]);
+    };
+
+    constexpr int kMax = INT_MAX;
+    constexpr int kMin = INT_MIN;
+    struct Case
+    {
+        const char* what;
+        std::function<int()> call;
+        int result;
+    };
+    const Case cases[] = {
+        {"intensity, width to the edge", [&] { return measure(4, 0, 0x7FFFFFFC, 4); }, 0},
+        {"intensity, both to the edge", [&] { return measure(0, 0, kMax, kMax); }, 0},
+        {"intensity, corner and size at INT_MAX", [&] { return measure(kMax, kMax, kMax, kMax); },
+            -2},
+        {"intensity, height to the edge from below", [&] { return measure(0, 8, 4, kMax - 1); }, 0},
+        {"intensity, INT_MIN corner", [&] { return measure(kMin, kMin, 4, 4); }, -2},
+        {"intensity, INT_MIN size", [&] { return measure(0, 0, kMin, kMin); }, -2},
+        {"point at INT_MAX", [&] { return point(kMax, 0, mosaic.header()); }, -2},
+        {"point at INT_MIN", [&] { return point(kMin, kMin, mosaic.header()); }, -2},
+        {"resize to INT_MAX wide",
+            [&] { return resize(source.header(), destination.header(), kMax, 1); }, -2},
+        {"resize to INT_MAX high",
+            [&] { return resize(source.header(), destination.header(), 1, kMax); }, -2},
+        {"resize to INT_MIN",
+            [&] { return resize(source.header(), destination.header(), kMin, kMin); }, -2},
+        {"shift by INT_MAX", [&] { return shift(mosaic.header(), kMax); }, -2},
+        {"shift by INT_MIN", [&] { return shift(mosaic.header(), kMin); }, -2},
+    };
+    const std::vector<uint8_t> before = mosaic.buffer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.result, c.call());
+    }
+    EXPECT_EQ(before, mosaic.buffer);
+
+    // Clamped to the edge, the rectangle is the one that ends at the image's edge.
+    ASSERT_EQ(0, measure(4, 0, 0x7FFFFFFC, 4));
+    const std::vector<float> clamped {average, m[0], m[1], m[2], m[3]};
+    ASSERT_EQ(0, measure(4, 0, 12, 4));
+    EXPECT_EQ(clamped, (std::vector<float> {average, m[0], m[1], m[2], m[3]}));
 }
 
 } // namespace

@@ -243,7 +243,8 @@ TEST_F(HidBridgeTest, LockHeldElsewhereBeyondOneSecondFailsWithoutSending)
     const std::array<std::uint8_t, 1> address {0x01};
     chip->SetSensorRegister(0x01, 1);
     {
-        NamedMutexHold hold(BridgeConnection::kMutexName);
+        // Another program on the bridge holds the lock under its system-wide name.
+        NamedMutexHold hold("Bridge VideoClass HidClass Library");
         std::uint8_t value = 0x5A;
         EXPECT_EQ(connection.ReadSensorRegister(0x01, &value), 0);
         EXPECT_EQ(value, 0x5A);

@@ -115,10 +115,10 @@ TEST_F(NamedMutexTest, RecursiveForItsOwnerExclusiveForOtherThreads)
 TEST_F(NamedMutexTest, LockFileLivesInAPrivateFolderAndIsNeverFollowed)
 {
     SetNamedMutexFolder({});
-    const auto path = NamedMutex::LockFilePath("Empia VideoClass HidClass Library");
+    const auto path = NamedMutex::LockFilePath("Bridge VideoClass HidClass Library");
     bridge_test::UsePrivateLockFolder();
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(path.filename(), "Empia_VideoClass_HidClass_Library.lock");
+    EXPECT_EQ(path.filename(), "Bridge_VideoClass_HidClass_Library.lock");
     struct stat folder
     { };
     ASSERT_EQ(::stat(path.parent_path().c_str(), &folder), 0);

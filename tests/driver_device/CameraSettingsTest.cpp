@@ -3,6 +3,7 @@
 #include "DeviceTestSupport.h"
 
 #include <chrono>
+#include <climits>
 #include <functional>
 
 namespace {
@@ -114,6 +115,10 @@ TEST_F(CameraSettings, RegionIsKeptInsideTheFrame)
              Case {0, {5000, -3, 10, 5000}, {1912, 0, 8, 1080}},
              Case {0, {-5, -5, 5000, 5000}, {0, 0, 1920, 1080}},
              Case {1, {1900, 700, 640, 480}, {1272, 700, 8, 20}},
+             // "To the edge" as INT_MAX, and its opposite.
+             Case {0, {0, 0, INT_MAX, INT_MAX}, {0, 0, 1920, 1080}},
+             Case {0, {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {1912, 1072, 8, 8}},
+             Case {0, {INT_MIN, INT_MIN, INT_MIN, INT_MIN}, {0, 0, 8, 8}},
          }) {
         SCOPED_TRACE(testing::Message()
             << c.given.x << "," << c.given.y << "," << c.given.width << "," << c.given.height);
@@ -230,14 +235,63 @@ TEST_F(CameraSettings, WhiteBalanceTakesTheGainsTheSensorChose)
     EXPECT_EQ(0, running);
 }
 
-TEST_F(CameraSettings, FailedQueriesReportOn)
+// A sensor that does not answer: every operation with a result says so (-3), and the
+// device keeps and reports the values it was given, never a failed read's bytes.
+TEST_F(CameraSettings, ASensorThatDoesNotAnswerIsReportedAndChangesNoValue)
 {
+    camera.SetContrast(3);
+    camera.SetGamma(2);
+    camera.SetChannelGain(40, 0, 60);
+    camera.SetMonochrome(true);
+    ASSERT_EQ(0, camera.SetAnaloggain(70));
+    ASSERT_EQ(0, camera.SetExposure(4.5f));
     chip->SetNack(0xBA, true);
-    char monochrome = 0, running = 0;
+
+    struct Case
+    {
+        const char* what;
+        std::function<int()> call;
+    };
+    char flag = 7;
+    const Case cases[] = {
+        {"gain", [&] { return camera.SetAnaloggain(90); }},
+        {"exposure", [&] { return camera.SetExposure(6.0f); }},
+        {"white balance", [&] { return camera.CalcWhiteBalance(0, 0); }},
+        {"sensor defaults", [&] { return camera.SetDefaultConfiguration(); }},
+        {"monochrome query", [&] { return camera.GetMonochrome(&flag); }},
+        {"white balance query", [&] { return camera.GetWhiteBalance(&flag); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CHdCamera::kSensorUnreachable, c.call());
+    }
+    camera.SetAutoExposure(true);
+    camera.SetAutoExposure(false);
+
+    EXPECT_EQ(3, camera.GetContrast());
+    EXPECT_EQ(6, camera.GetSaturation());
+    EXPECT_EQ(2, camera.GetGamma());
+    EXPECT_EQ(90, camera.GetAnaloggain()) << "the value set, although it never arrived";
+    EXPECT_FLOAT_EQ(6.0f, camera.GetExposure());
+    float low = 0, high = 0, step = 0;
+    camera.GetExposureRange(&low, &high, &step);
+    EXPECT_FLOAT_EQ(33.2f, high);
+    int a = 0, b = 0, c = 0;
+    camera.GetChannelGain(&a, &b, &c);
+    EXPECT_EQ(std::make_tuple(40, 50, 60), std::make_tuple(a, b, c));
+
+    char monochrome = 7, running = 7;
+    EXPECT_EQ(CHdCamera::kSensorUnreachable, camera.GetMonochrome(&monochrome));
+    EXPECT_EQ(1, monochrome) << "the last value set";
+    camera.SetMonochrome(false);
     camera.GetMonochrome(&monochrome);
-    camera.GetWhiteBalance(&running);
-    EXPECT_EQ(1, monochrome);
-    EXPECT_EQ(1, running);
+    EXPECT_EQ(0, monochrome);
+    EXPECT_EQ(CHdCamera::kSensorUnreachable, camera.GetWhiteBalance(&running));
+    EXPECT_EQ(0, running) << "a balance nobody could start does not run";
+
+    chip->SetNack(0xBA, false);
+    EXPECT_EQ(0, camera.SetAnaloggain(90));
+    EXPECT_EQ(0, camera.GetMonochrome(&monochrome));
 }
 
 TEST_F(CameraSettings, StartAppliesGainAndResolutionAndSwitchesTheRegionOff)

@@ -1,16 +1,6 @@
 // The library driven by name as a host drives it: loaded with dlopen, the simulated
 // camera plugged in through the platform library, every export reached by its name.
-#include "Ostrelin.h"
-
-#include "SensorLog.h"
-
-#include "../driver/LoadedLibrary.h"
-
-#include "driver/platform/LockClock.h"
-#include "driver/platform/SimulatedDeviceRegistry.h"
-#include "driver/platform/SimulatedUsbCamera.h"
-
-#include <gtest/gtest.h>
+#include "HostLibraryFixture.h"
 
 #include <cstring>
 #include <functional>
@@ -21,43 +11,12 @@ namespace {
 
 using device_test::ReadBytes;
 using device_test::SensorWrites;
-using device_test::TemporaryFolder;
+using host_test::HostLibrary;
+using host_test::kName;
 using ostrelin::platform::PlugSimulatedCamera;
 using ostrelin::platform::SimulatedCameraOptions;
-using ostrelin::platform::SimulatedUsbCamera;
 using ostrelin::test::LoadedLibrary;
 using Bytes = std::vector<std::uint8_t>;
-
-constexpr const char* kName = "Sorrelwick HD";
-
-class HostLibrary : public ::testing::Test
-{
-public:
-    void SetUp() override
-    {
-        device_test::UsePrivateLockFolder();
-        ASSERT_TRUE(library.IsOpen()) << dlerror();
-    }
-    void TearDown() override
-    {
-        HD_FUNCTION(library, HdExitDevice)();
-        ostrelin::platform::SimulatedVideoInputs::System().Clear();
-        ostrelin::platform::SimulatedDeviceRegistry::System().Clear();
-    }
-
-    std::string Prefix() const { return (folder.path / "cam").string(); }
-    std::shared_ptr<SimulatedUsbCamera> Plug(const std::string& instance = "7&1c0ffee&0&0000")
-    {
-        SimulatedCameraOptions options;
-        options.instanceId = instance;
-        return PlugSimulatedCamera(options);
-    }
-
-    // The mandated waits take no time.
-    ostrelin::platform::VirtualLockClock clock;
-    TemporaryFolder folder;
-    LoadedLibrary library;
-};
 
 TEST_F(HostLibrary, UnknownNamesGetTheirListedResultsAndOutParametersStayUntouched)
 {

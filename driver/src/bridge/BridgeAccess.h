@@ -55,4 +55,15 @@ inline int ReadSensorRegister(std::uint8_t reg, std::uint8_t* value)
     return BridgeConnection::Process().ReadSensorRegister(reg, value);
 }
 
+// True when the transfer went through; a failed read leaves `value` as it was.
+inline bool TryWriteSensorRegister(std::uint8_t reg, std::uint8_t value)
+{
+    return BridgeConnection::Process().TryWriteSensorRegister(reg, value);
+}
+
+inline bool TryReadSensorRegister(std::uint8_t reg, std::uint8_t& value)
+{
+    return BridgeConnection::Process().TryReadSensorRegister(reg, value);
+}
+
 } // namespace ostrelin

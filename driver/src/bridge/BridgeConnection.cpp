@@ -372,6 +372,20 @@ HRESULT BridgeConnection::BridgeDoI2cWrite(const Link& link, std::uint8_t slave,
 
 int BridgeConnection::WriteSensorRegister(std::uint8_t reg, std::uint8_t value)
 {
+    TryWriteSensorRegister(reg, value);
+    return 0;
+}
+
+int BridgeConnection::ReadSensorRegister(std::uint8_t reg, std::uint8_t* value)
+{
+    std::uint8_t read = 0;
+    if (TryReadSensorRegister(reg, read) && value)
+        *value = read;
+    return 0;
+}
+
+bool BridgeConnection::TryWriteSensorRegister(std::uint8_t reg, std::uint8_t value)
+{
     const auto link = Snapshot();
     SelectI2cMode(*link, kSensorMode, 1);
     HRESULT status = E_FAIL;
@@ -382,10 +396,10 @@ int BridgeConnection::WriteSensorRegister(std::uint8_t reg, std::uint8_t value)
     }
     if (!Succeeded(status))
         KeepSensorFailure(reg, true, status);
-    return 0;
+    return Succeeded(status);
 }
 
-int BridgeConnection::ReadSensorRegister(std::uint8_t reg, std::uint8_t* value)
+bool BridgeConnection::TryReadSensorRegister(std::uint8_t reg, std::uint8_t& value)
 {
     const auto link = Snapshot();
     SelectI2cMode(*link, kSensorMode, 1);
@@ -394,12 +408,12 @@ int BridgeConnection::ReadSensorRegister(std::uint8_t reg, std::uint8_t* value)
         const std::array<std::uint8_t, 1> subAddress {reg};
         std::array<std::uint8_t, 1> data {};
         status = BridgeDoI2cRead(*link, kSensorAddress, modeFlag_, subAddress, data);
-        if (Succeeded(status) && value)
-            *value = data[0];
+        if (Succeeded(status))
+            value = data[0];
     }
     if (!Succeeded(status))
         KeepSensorFailure(reg, false, status);
-    return 0;
+    return Succeeded(status);
 }
 
 void BridgeConnection::KeepSensorFailure(std::uint8_t reg, bool write, HRESULT status)

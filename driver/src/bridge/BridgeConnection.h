@@ -37,7 +37,7 @@ struct SensorAccessFailure
 class BridgeConnection
 {
 public:
-    static constexpr const char* kMutexName = "Empia VideoClass HidClass Library";
+    static constexpr const char* kMutexName = "Bridge VideoClass HidClass Library";
     static constexpr std::chrono::milliseconds kLockTimeout {1000};
     static constexpr std::uint8_t kSensorAddress = 0xBA;
     static constexpr std::uint8_t kEepromAddress = 0xA0;
@@ -66,6 +66,10 @@ public:
     int WriteSensorRegister(std::uint8_t reg, std::uint8_t value);
     // On failure the output byte keeps its previous content.
     int ReadSensorRegister(std::uint8_t reg, std::uint8_t* value);
+    // The same transfers, telling whether they went through: the camera device reports a
+    // sensor it cannot reach to its host instead of taking a failed read's bytes.
+    bool TryWriteSensorRegister(std::uint8_t reg, std::uint8_t value);
+    bool TryReadSensorRegister(std::uint8_t reg, std::uint8_t& value);
     // The latest failed sensor access since the last call, if any.
     std::optional<SensorAccessFailure> TakeSensorAccessFailure();
 

@@ -128,9 +128,13 @@ int CHdCamera::IsDevicePath(const std::string& path) const
     return !key.empty() && key == DeviceInstanceKey(devicePath_) ? 0 : HD_UNSUPPORTED;
 }
 
+// The waits let the sensor and the capture settle; the host's other calls on this camera
+// need not wait with them.
 int CHdCamera::Wait(int milliseconds)
 {
-    platform::LockClock::Current().SleepFor(std::chrono::milliseconds(milliseconds));
+    CallLock().ReleasedDuring([milliseconds] {
+        platform::LockClock::Current().SleepFor(std::chrono::milliseconds(milliseconds));
+    });
     return 0;
 }
 
@@ -159,16 +163,24 @@ int CHdCamera::SetDisplayHWND(HdWindowHandle owner)
 
 // ---- sensor access
 
-void CHdCamera::WriteSensor(std::uint8_t reg, int value)
+bool CHdCamera::WriteSensor(std::uint8_t reg, int value)
 {
-    WriteSensorRegister(reg, static_cast<std::uint8_t>(value & 0xFF));
+    return TryWriteSensorRegister(reg, static_cast<std::uint8_t>(value & 0xFF));
 }
 
-std::uint8_t CHdCamera::ReadSensor(std::uint8_t reg, std::uint8_t preset) const
+bool CHdCamera::ReadSensor(std::uint8_t reg, std::uint8_t& value) const
 {
-    std::uint8_t value = preset;
-    ReadSensorRegister(reg, &value);
-    return value;
+    return TryReadSensorRegister(reg, value);
+}
+
+bool CHdCamera::ReadSensorWord(std::uint8_t high, std::uint8_t low, std::uint16_t& value) const
+{
+    std::uint8_t highByte = 0;
+    std::uint8_t lowByte = 0;
+    if (!ReadSensor(high, highByte) || !ReadSensor(low, lowByte))
+        return false;
+    value = static_cast<std::uint16_t>(highByte * 256 + lowByte);
+    return true;
 }
 
 // ---- resolution
@@ -217,10 +229,10 @@ int CHdCamera::GetRawSize(int* width, int* height) const
 int CHdCamera::SetAnaloggain(int gain)
 {
     gain_.value = static_cast<std::uint16_t>(gain);
-    WriteSensor(kRegGainHigh, gain / 256);
-    WriteSensor(kRegGainLow, gain % 256);
+    bool answered = WriteSensor(kRegGainHigh, gain / 256);
+    answered = WriteSensor(kRegGainLow, gain % 256) && answered;
     Wait(20);
-    return 0;
+    return answered ? 0 : kSensorUnreachable;
 }
 
 int CHdCamera::GetAnaloggainRange(int* min, int* max, int* step) const
@@ -233,16 +245,21 @@ int CHdCamera::GetAnaloggainRange(int* min, int* max, int* step) const
 
 int CHdCamera::ReadExposureRange()
 {
-    std::uint8_t value = 0;
-    ReadSensorRegister(kRegExposureRange, &value);
-    const bool shortRange = value != 0;
-    ReadSensorRegister(kRegExposureHigh, &value);
-    const int high = value;
-    ReadSensorRegister(kRegExposureLow, &value);
-    exposure_.minimum = 0;
-    exposure_.maximum = shortRange ? 332 : 399;
-    exposure_.value = static_cast<std::uint16_t>(high * 256 + value);
+    ReadExposureRegisters();
     return exposure_.maximum;
+}
+
+// A register the sensor did not answer leaves the range and the value as they were.
+bool CHdCamera::ReadExposureRegisters()
+{
+    std::uint8_t range = 0;
+    const bool rangeRead = ReadSensor(kRegExposureRange, range);
+    if (rangeRead) {
+        exposure_.minimum = 0;
+        exposure_.maximum = range != 0 ? 332 : 399;
+    }
+    const bool valueRead = ReadSensorWord(kRegExposureHigh, kRegExposureLow, exposure_.value);
+    return rangeRead && valueRead;
 }
 
 int CHdCamera::SetExposure(float exposure)
@@ -257,10 +274,10 @@ int CHdCamera::SetExposure(float exposure)
     else
         v = std::max(static_cast<int>(tenths), int {exposure_.minimum});
     exposure_.value = static_cast<std::uint16_t>(v);
-    WriteSensor(kRegExposureHigh, v / 256);
-    WriteSensor(kRegExposureLow, v % 256);
+    bool answered = WriteSensor(kRegExposureHigh, v / 256);
+    answered = WriteSensor(kRegExposureLow, v % 256) && answered;
     Wait(10);
-    return 0;
+    return answered ? 0 : kSensorUnreachable;
 }
 
 int CHdCamera::GetExposureRange(float* min, float* max, float* step) const
@@ -285,16 +302,9 @@ void CHdCamera::SetAutoExposure(bool on)
     WriteSensor(kRegAutoExposure, on ? 1 : 0);
     Wait(400);
     if (!on) {
-        // Keep what the automatic control left.
-        std::uint8_t value = 0;
-        ReadSensorRegister(kRegGainHigh, &value);
-        int high = value;
-        ReadSensorRegister(kRegGainLow, &value);
-        gain_.value = static_cast<std::uint16_t>(high * 256 + value);
-        ReadSensorRegister(kRegExposureHigh, &value);
-        high = value;
-        ReadSensorRegister(kRegExposureLow, &value);
-        exposure_.value = static_cast<std::uint16_t>(high * 256 + value);
+        // Keep what the automatic control left, where the sensor tells it.
+        ReadSensorWord(kRegGainHigh, kRegGainLow, gain_.value);
+        ReadSensorWord(kRegExposureHigh, kRegExposureLow, exposure_.value);
     }
     for (auto& record : stretch_)
         MakeLevelsTable(0, lastMaximum_, record.Active());
@@ -309,10 +319,15 @@ int CHdCamera::GetAutoExposure(char* on) const
 
 void CHdCamera::SetAETarget(int target)
 {
+    ApplyAETarget(target);
+}
+
+bool CHdCamera::ApplyAETarget(int target)
+{
     if (!aeTarget_.InRange(target))
-        return;
+        return true;
     aeTarget_.value = static_cast<std::uint8_t>(target);
-    WriteSensor(kRegAeTarget, target);
+    return WriteSensor(kRegAeTarget, target);
 }
 
 int CHdCamera::GetAETargetRange(int* min, int* max, int* step) const
@@ -339,12 +354,14 @@ int CHdCamera::SetRoi(int x, int y, int width, int height)
     return 0;
 }
 
+// The region in force: one set at another resolution is reported as the frames are cut.
 int CHdCamera::GetRoi(int* x, int* y, int* width, int* height) const
 {
-    Fill(x, region_.x);
-    Fill(y, region_.y);
-    Fill(width, region_.width);
-    Fill(height, region_.height);
+    const Region region = CurrentRegion();
+    Fill(x, region.x);
+    Fill(y, region.y);
+    Fill(width, region.width);
+    Fill(height, region.height);
     return 0;
 }
 
@@ -363,36 +380,38 @@ int CHdCamera::GetRoiState(char* on) const
 
 // ---- sensor picture settings
 
+// The sensor's defaults are read back into the records. A register the sensor does not
+// answer keeps the device's value: a failed read's bytes are no setting, and a host could
+// not tell them from one.
 int CHdCamera::SetDefaultConfiguration()
 {
-    WriteSensor(kRegReset, 0x55);
+    bool answered = WriteSensor(kRegReset, 0x55);
     Wait(400);
-    // One byte preset once: a failed read repeats the value of the read before it.
-    std::uint8_t value = 0x55;
-    ReadSensorRegister(kRegSaturation, &value);
-    saturation_.value = value;
-    ReadSensorRegister(kRegContrast, &value);
-    contrast_.value = value;
-    ReadSensorRegister(kRegChannelGainA, &value);
-    gainA_.value = value;
-    ReadSensorRegister(kRegChannelGainC, &value);
-    gainC_.value = value;
-    ReadSensorRegister(kRegGammaMode, &value);
-    gammaMode_ = static_cast<std::int8_t>(value);
-    ReadSensorRegister(kRegGainHigh, &value);
-    const int high = value;
-    ReadSensorRegister(kRegGainLow, &value);
-    gain_.value = static_cast<std::uint16_t>(high * 256 + value);
-    ReadExposureRange();
-    return 0;
+    answered = ReadSensor(kRegSaturation, saturation_.value) && answered;
+    answered = ReadSensor(kRegContrast, contrast_.value) && answered;
+    answered = ReadSensor(kRegChannelGainA, gainA_.value) && answered;
+    answered = ReadSensor(kRegChannelGainC, gainC_.value) && answered;
+    std::uint8_t mode = 0;
+    if (ReadSensor(kRegGammaMode, mode))
+        gammaMode_ = static_cast<std::int8_t>(mode);
+    else
+        answered = false;
+    answered = ReadSensorWord(kRegGainHigh, kRegGainLow, gain_.value) && answered;
+    answered = ReadExposureRegisters() && answered;
+    return answered ? 0 : kSensorUnreachable;
 }
 
 void CHdCamera::SetGamma(int mode)
 {
+    ApplyGamma(mode);
+}
+
+bool CHdCamera::ApplyGamma(int mode)
+{
     if (mode < 0 || mode > 2)
-        return;
+        return true;
     gammaMode_ = static_cast<std::int8_t>(mode);
-    WriteSensor(kRegGammaMode, mode);
+    return WriteSensor(kRegGammaMode, mode);
 }
 
 int CHdCamera::GetGammaRange(int* min, int* max, int* step) const
@@ -442,18 +461,25 @@ int CHdCamera::GetSaturationRange(int* min, int* max, int* step) const
     return 0;
 }
 
-void CHdCamera::SetChannelGain(int a, int, int c)
+void CHdCamera::SetChannelGain(int a, int b, int c)
+{
+    ApplyChannelGain(a, b, c);
+}
+
+bool CHdCamera::ApplyChannelGain(int a, int, int c)
 {
     if (!gainA_.available)
-        return;
+        return true;
+    bool answered = true;
     if (gainC_.InRange(c)) {
         gainC_.value = static_cast<std::uint8_t>(c);
-        WriteSensor(kRegChannelGainC, c);
+        answered = WriteSensor(kRegChannelGainC, c);
     }
     if (gainA_.InRange(a)) {
         gainA_.value = static_cast<std::uint8_t>(a);
-        WriteSensor(kRegChannelGainA, a);
+        answered = WriteSensor(kRegChannelGainA, a) && answered;
     }
+    return answered;
 }
 
 int CHdCamera::GetChannelGain(int* a, int* b, int* c) const
@@ -478,32 +504,37 @@ int CHdCamera::GetChannelGainRange(int* min, int* max, int* step) const
 
 void CHdCamera::SetMonochrome(bool on)
 {
+    monochrome_ = on ? 1 : 0;
     WriteSensor(kRegMonochrome, on ? 1 : 0);
 }
 
+// The sensor's switch; a sensor that does not answer leaves the last value set.
 int CHdCamera::GetMonochrome(char* on) const
 {
-    const std::uint8_t value = ReadSensor(kRegMonochrome, 1);
+    std::uint8_t value = 0;
+    const bool answered = ReadSensor(kRegMonochrome, value);
     if (on)
-        *on = value == 1 ? 1 : 0;
-    return 0;
+        *on = static_cast<char>(answered ? value == 1 : monochrome_ != 0);
+    return answered ? 0 : kSensorUnreachable;
 }
 
 int CHdCamera::CalcWhiteBalance(int, int)
 {
-    WriteSensor(kRegWhiteBalance, 1);
+    bool answered = WriteSensor(kRegWhiteBalance, 1);
     Wait(200);
-    gainA_.value = ReadSensor(kRegChannelGainA, gainA_.value);
-    gainC_.value = ReadSensor(kRegChannelGainC, gainC_.value);
-    return 0;
+    answered = ReadSensor(kRegChannelGainA, gainA_.value) && answered;
+    answered = ReadSensor(kRegChannelGainC, gainC_.value) && answered;
+    return answered ? 0 : kSensorUnreachable;
 }
 
+// A balance the sensor cannot be asked about is not known to run.
 int CHdCamera::GetWhiteBalance(char* running) const
 {
-    const std::uint8_t value = ReadSensor(kRegWhiteBalance, 1);
+    std::uint8_t value = 0;
+    const bool answered = ReadSensor(kRegWhiteBalance, value);
     if (running)
-        *running = value == 1 ? 1 : 0;
-    return 0;
+        *running = static_cast<char>(answered && value == 1);
+    return answered ? 0 : kSensorUnreachable;
 }
 
 // ---- software pipeline settings

@@ -49,6 +49,10 @@ public:
     static constexpr int kSaveHeight = 1836;
     static constexpr std::array<ResolutionEntry, 2> kResolutions {
         ResolutionEntry {1080, 1920, "1920X1080"}, ResolutionEntry {720, 1280, "1280X720"}};
+    // What the operations with a result answer when the sensor did not take or give a
+    // value (no bridge, or a transfer failed): the camera did not answer. The device keeps
+    // the value set; its getters never report a failed read's bytes.
+    static constexpr int kSensorUnreachable = HD_NO_FRAME;
 
     // Sensor registers.
     enum Register : std::uint8_t
@@ -171,8 +175,16 @@ public:
 
 private:
     const ResolutionEntry& CurrentEntry() const { return kResolutions[resolution_.value]; }
-    void WriteSensor(std::uint8_t reg, int value);
-    std::uint8_t ReadSensor(std::uint8_t reg, std::uint8_t preset) const;
+    // True when the transfer went through; a failed read leaves `value` as it was.
+    bool WriteSensor(std::uint8_t reg, int value);
+    bool ReadSensor(std::uint8_t reg, std::uint8_t& value) const;
+    bool ReadSensorWord(std::uint8_t high, std::uint8_t low, std::uint16_t& value) const;
+    bool ReadExposureRegisters();
+    // The setters without a result, telling whether every transfer went through (a value
+    // out of range sends nothing and counts as answered).
+    bool ApplyAETarget(int target);
+    bool ApplyGamma(int mode);
+    bool ApplyChannelGain(int a, int b, int c);
     // The record of a channel, or null for a channel other than 0, 1, 2.
     ByteParamRecord* StretchRecord(int channel);
     const ByteParamRecord* StretchRecord(int channel) const;
@@ -221,6 +233,7 @@ private:
     std::uint8_t histogramFlag_ = 0;
     std::uint8_t slotByte2_ = 0;
     std::uint8_t savePending_ = 0;
+    std::uint8_t monochrome_ = 0; // the last value set, for when the sensor cannot be asked
     std::string devicePath_;
     std::string savePath_;
 

@@ -101,28 +101,30 @@ int CHdCamera::LoadConfiguration(int slot, const std::string& prefix)
             storedGain = r.analogGain;
     }
 
-    SetAETarget(aeTarget_.value);
-    SetGamma(gammaMode_);
+    bool answered = ApplyAETarget(aeTarget_.value);
+    answered = ApplyGamma(gammaMode_) && answered;
     // Contrast and saturation go to the sensor although the device already holds them:
     // a camera plugged in again starts from the sensor's own defaults.
     if (contrast_.InRange(contrast_.value))
-        WriteSensor(kRegContrast, contrast_.value);
-    SetChannelGain(gainA_.value, 50, gainC_.value);
+        answered = WriteSensor(kRegContrast, contrast_.value) && answered;
+    answered = ApplyChannelGain(gainA_.value, 50, gainC_.value) && answered;
     if (saturation_.available && saturation_.InRange(saturation_.value))
-        WriteSensor(kRegSaturation, saturation_.value);
+        answered = WriteSensor(kRegSaturation, saturation_.value) && answered;
     if (storedResolution != resolution_.value)
         SetResolution(storedResolution, 1);
     // A region stored for another resolution, or written by hand, must fit this frame.
     region_ = CurrentRegion();
-    WriteSensor(kRegAutoExposure, autoExposure_ ? 1 : 0);
+    answered = WriteSensor(kRegAutoExposure, autoExposure_ ? 1 : 0) && answered;
     Wait(200);
     if (!autoExposure_) {
         exposure_.value = static_cast<std::uint16_t>(storedExposure);
-        SetExposure(static_cast<float>(storedExposure * 0.1 + 0.005));
-        SetAnaloggain(static_cast<std::int16_t>(storedGain));
+        answered = SetExposure(static_cast<float>(storedExposure * 0.1 + 0.005)) == 0 && answered;
+        answered = SetAnaloggain(static_cast<std::int16_t>(storedGain)) == 0 && answered;
     }
     files.WriteCurrentSlot(slot);
-    return 0;
+    // The settings are the device's now either way; the host learns whether they reached
+    // the sensor.
+    return answered ? 0 : kSensorUnreachable;
 }
 
 } // namespace ostrelin

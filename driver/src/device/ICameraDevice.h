@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Ostrelin.h"
+#include "device/DeviceLock.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +13,10 @@ class ICameraDevice
 {
 public:
     virtual ~ICameraDevice() = default;
+
+    // Held by every host call on the device (the export layer takes it); the device's
+    // Wait gives it up for the length of the wait.
+    DeviceLock& CallLock() const { return callLock_; }
 
     // Identity and life cycle.
     virtual int Open(const std::string& devicePath) = 0;
@@ -110,6 +115,9 @@ public:
     virtual int GetCurrentConfiguration(const std::string& prefix) const = 0;
     virtual int SaveConfiguration(int slot, const std::string& prefix) = 0;
     virtual int LoadConfiguration(int slot, const std::string& prefix) = 0;
+
+private:
+    mutable DeviceLock callLock_;
 };
 
 } // namespace ostrelin

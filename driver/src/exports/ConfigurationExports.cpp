@@ -7,18 +7,21 @@ using namespace ostrelin;
 
 int HdGetCurrentConfiguration(const char* name)
 {
-    return WithNamedManager(name,
-        [&](CDeviceManager& m, const std::string& n) { return m.GetCurrentConfiguration(n); });
+    return WithDeviceAndPrefix(name, [](ICameraDevice& d, const std::string& prefix) {
+        return d.GetCurrentConfiguration(prefix);
+    });
 }
 
 int HdSaveConfiguration(int slot, const char* name)
 {
-    return WithNamedManager(name,
-        [&](CDeviceManager& m, const std::string& n) { return m.SaveConfiguration(slot, n); });
+    return WithDeviceAndPrefix(name, [&](ICameraDevice& d, const std::string& prefix) {
+        return d.SaveConfiguration(slot, prefix);
+    });
 }
 
 int HdLoadConfiguration(int slot, const char* name)
 {
-    return WithNamedManager(name,
-        [&](CDeviceManager& m, const std::string& n) { return m.LoadConfiguration(slot, n); });
+    return WithDeviceAndPrefix(name, [&](ICameraDevice& d, const std::string& prefix) {
+        return d.LoadConfiguration(slot, prefix);
+    });
 }

@@ -52,12 +52,10 @@ int HdSetDisplayHWND(HdWindowHandle owner, const char* name)
 
 int HdResumeDevice(const char* name)
 {
-    return WithNamedManager(
-        name, [&](CDeviceManager& m, const std::string& n) { return m.ResumeDevice(n); });
+    return WithDevice(name, -1, [](ICameraDevice& d) { return CDeviceManager::ResumeDevice(d); });
 }
 
 int HdSuspendDevice(const char* name)
 {
-    return WithNamedManager(
-        name, [&](CDeviceManager& m, const std::string& n) { return m.SuspendDevice(n); });
+    return WithDevice(name, -1, [](ICameraDevice& d) { return CDeviceManager::SuspendDevice(d); });
 }

@@ -15,20 +15,22 @@ constexpr HdGuid kVideoInterfaceClass {
 
 const HdGuid* HdDeviceGUID(void)
 {
-    WithManager([](CDeviceManager&) { return 0; });
+    CDeviceManager::EnsureInstance();
     return &kVideoInterfaceClass;
 }
 
 const char* HdDeviceChange(const char* path, bool arrived)
 {
-    return WithManager([&](CDeviceManager& m) -> const char* {
-        return path ? m.DeviceChange(path, arrived) : nullptr;
-    });
+    if (!path) {
+        CDeviceManager::EnsureInstance();
+        return nullptr;
+    }
+    return CDeviceManager::DeviceChange(path, arrived);
 }
 
 int HdInitDevice(const char* prefix)
 {
-    return WithManager([&](CDeviceManager& m) { return m.InitDevice(prefix ? prefix : ""); });
+    return CDeviceManager::InitDevice(prefix ? prefix : "");
 }
 
 void HdExitDevice(void)
@@ -38,7 +40,7 @@ void HdExitDevice(void)
 
 int HdDeviceCount(void)
 {
-    return WithManager([](CDeviceManager& m) { return m.DeviceCount(); });
+    return CDeviceManager::PublishedDeviceCount();
 }
 
 const char* HdDeviceName(int index)
@@ -48,7 +50,7 @@ const char* HdDeviceName(int index)
 
 const char* HdVersionInf(int which)
 {
-    WithManager([](CDeviceManager&) { return 0; });
+    CDeviceManager::EnsureInstance();
     switch (which) {
     case 1:
         return "2013/9/25";

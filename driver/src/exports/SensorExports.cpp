@@ -7,8 +7,8 @@ using namespace ostrelin;
 
 int HdSetDefaultConfiguration(const char* name)
 {
-    return WithNamedManager(name,
-        [&](CDeviceManager& m, const std::string& n) { return m.SetDefaultConfiguration(n); });
+    return WithDevice(
+        name, -1, [](ICameraDevice& d) { return CDeviceManager::SetDefaultConfiguration(d); });
 }
 
 void HdSetGamma(int mode, const char* name)

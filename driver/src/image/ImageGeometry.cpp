@@ -46,8 +46,9 @@ void CropImage(HdImageHeader& image, int x, int y, int w, int h)
 {
     if (w == image.width && h == image.height)
         return;
-    if (!image.pixels || x < 0 || y < 0 || w < 0 || h < 0 || x + w > image.width
-        || y + h > image.height)
+    // Compared by subtraction: a host's width near INT_MAX would overflow x + w.
+    if (!image.pixels || x < 0 || y < 0 || w < 0 || h < 0 || x > image.width || y > image.height
+        || w > image.width - x || h > image.height - y)
         return;
     const std::size_t pixelBytes = std::size_t {image.channelCount} * image.bitsPerSample / 8;
     const std::size_t rowBytes = pixelBytes * w;

@@ -106,9 +106,10 @@ int GetImageIntensity(const HdImageHeader* image, int x, int y, int w, int h, fl
     h &= ~3;
     if (x < 0 || y < 0 || x > image->width || y > image->height || w < 1 || h < 1)
         return HD_BAD_ARGUMENT;
-    if (x + w > image->width)
+    // Clamped by subtraction: "to the edge" given as INT_MAX would overflow x + w.
+    if (w > image->width - x)
         w = image->width - x;
-    if (y + h > image->height)
+    if (h > image->height - y)
         h = image->height - y;
     // A corner on the right or bottom edge leaves nothing to measure.
     if (w < 1 || h < 1 || !image->pixels)

@@ -9,6 +9,7 @@
 #include "imagefile/TiffWriter.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ostrelin {
@@ -62,25 +63,15 @@ bool FilterListsExtension(std::string_view filter, std::string_view extension)
     return false;
 }
 
-} // namespace
-
-void RegisterImageWriters()
+// The writers keep the path of the file they write, and a save on one camera may run while
+// a shut-down on another thread unregisters them: one save or change of the list at a time.
+std::mutex& WritersMutex()
 {
-    auto& writers = Writers();
-    writers.clear();
-    writers.push_back(std::make_unique<CRawWriter>());
-    writers.push_back(std::make_unique<CBmpWriter>());
-    writers.push_back(std::make_unique<CJpegWriter>());
-    writers.push_back(std::make_unique<CTiffWriter>());
-    writers.push_back(std::make_unique<CPngWriter>());
+    static std::mutex mutex;
+    return mutex;
 }
 
-void UnregisterImageWriters()
-{
-    Writers().clear();
-}
-
-CImageWriter* FindImageWriter(std::string_view path)
+CImageWriter* FindWriterLocked(std::string_view path)
 {
     if (path.size() <= 1)
         return nullptr;
@@ -97,11 +88,38 @@ CImageWriter* FindImageWriter(std::string_view path)
     return nullptr;
 }
 
+} // namespace
+
+void RegisterImageWriters()
+{
+    std::lock_guard lock(WritersMutex());
+    auto& writers = Writers();
+    writers.clear();
+    writers.push_back(std::make_unique<CRawWriter>());
+    writers.push_back(std::make_unique<CBmpWriter>());
+    writers.push_back(std::make_unique<CJpegWriter>());
+    writers.push_back(std::make_unique<CTiffWriter>());
+    writers.push_back(std::make_unique<CPngWriter>());
+}
+
+void UnregisterImageWriters()
+{
+    std::lock_guard lock(WritersMutex());
+    Writers().clear();
+}
+
+CImageWriter* FindImageWriter(std::string_view path)
+{
+    std::lock_guard lock(WritersMutex());
+    return FindWriterLocked(path);
+}
+
 bool SaveImageByExtension(const std::string& path, const HdImageHeader& image)
 {
     if (image.channelCount != 1 && image.channelCount != 3 && image.channelCount != 4)
         return false;
-    CImageWriter* writer = FindImageWriter(path);
+    std::lock_guard lock(WritersMutex());
+    CImageWriter* writer = FindWriterLocked(path);
     if (!writer)
         return false;
     writer->SetPath(path);

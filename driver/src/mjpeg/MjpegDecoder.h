@@ -1,6 +1,7 @@
 // Decodes one baseline MJPEG camera frame into 24-bit BGR rows, bottom row first.
 #pragma once
 
+#include "mjpeg/ColourConversion.h"
 #include "mjpeg/HuffmanTable.h"
 
 #include <array>
@@ -47,7 +48,6 @@ public:
 
 private:
     static constexpr int kMaxBlocksPerMcu = 10;
-    static constexpr int kPlaneSamples = 256;
 
     struct Component
     {
@@ -80,9 +80,6 @@ private:
 
     void TransformComponent(int component, int firstBlock);
     void ConvertMcuToBgr(std::uint32_t x, std::uint32_t y);
-#if defined(__SSE2__)
-    void ConvertMcuWide(std::uint32_t x, std::uint32_t y, int rows);
-#endif
 
     HuffmanPath path_;
 
@@ -109,18 +106,13 @@ private:
     // Likewise for columns.
     std::array<std::uint8_t, kMaxBlocksPerMcu> blockAcColumns_ {};
     // Luminance, Cb, Cr samples of one MCU, each plane 8 x H1 samples wide.
-    std::array<std::array<std::int32_t, kPlaneSamples>, 3> planes_ {};
-    // Chroma sample index for each MCU row and column, from the sampling ratios.
-    std::array<std::uint8_t, 32> cbRowOf_ {}, cbColumnOf_ {}, crRowOf_ {}, crColumnOf_ {};
+    std::array<McuPlane, 3> planes_ {};
+    McuColourConverter colour_;
 
     // The picture being decoded, bottom row first, pictureStride_ bytes a row.
     std::vector<std::uint8_t> picture_;
     std::size_t pictureStride_ = 0;
-    // Whole-width MCUs are converted eight pixels at a time on the lookup path; the bit-by-bit
-    // path keeps the sample-by-sample conversion as the reference.
-    bool wideConversion_ = false;
-    // Likewise for the block transform, where the processor has eight 32-bit lanes.
+    // The block transform runs eight lanes at a time on the lookup path where the processor
+    // has eight 32-bit lanes; the bit-by-bit path keeps the plain one as the reference.
     bool wideIdct_ = false;
-    // Chroma terms of one MCU's chroma samples for the wide conversion, in the planes' layout.
-    std::array<std::int16_t, kPlaneSamples> blueTerms_ {}, greenTerms_ {}, redTerms_ {};
 };

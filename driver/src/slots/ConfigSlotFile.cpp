@@ -23,14 +23,12 @@ std::uint16_t Get16(const std::uint8_t* at)
     return static_cast<std::uint16_t>(at[0] | at[1] << 8);
 }
 
-// Written under a temporary name and renamed, so a crash never leaves half a record.
+// Written under a temporary name and renamed, so a crash never leaves half a record. A
+// folder the prefix names that does not exist is the host's to make: the write is skipped.
 bool WriteWhole(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
 {
     if (path.empty())
         return false;
-    std::error_code ignored;
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ignored);
     TemporaryFile file(path.string());
     if (!file.Open())
         return false;

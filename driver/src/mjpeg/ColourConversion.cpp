@@ -1,0 +1,238 @@
+// The colour conversion of one MCU: luminance and chroma samples to BGR pixels.
+#include "mjpeg/ColourConversion.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+inline std::uint8_t ClampByte(std::int32_t value)
+{
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
+
+// 256 x Y is a multiple of 256, so (256 Y + t) >> 8 = Y + (t >> 8) exactly: each chroma sample's
+// three terms are worked out once and shared by the luminance samples it covers.
+struct ChromaTerms
+{
+    std::int32_t blue;
+    std::int32_t green;
+    std::int32_t red;
+};
+
+inline ChromaTerms TermsOf(std::int32_t cb, std::int32_t cr)
+{
+    // The system's own 8-bit fixed-point coefficients, not the usual JFIF ones.
+    return {(411 * cb - 29 * cr) >> 8, (-159 * cb - 220 * cr) >> 8, (367 * cr + 18 * cb) >> 8};
+}
+
+inline void PutPixel(std::uint8_t* out, std::int32_t luminance, const ChromaTerms& terms)
+{
+    out[0] = ClampByte(luminance + terms.blue);
+    out[1] = ClampByte(luminance + terms.green);
+    out[2] = ClampByte(luminance + terms.red);
+}
+
+// One row of an MCU whose chroma samples each cover `HRatio` luminance columns.
+template <int HRatio>
+void ConvertRow(const std::int32_t* luma, const std::int32_t* cbRow, const std::int32_t* crRow,
+    std::uint8_t* out, int columns)
+{
+    int j = 0;
+    for (int k = 0; j + HRatio <= columns; ++k) {
+        const ChromaTerms terms = TermsOf(cbRow[k], crRow[k]);
+        for (int t = 0; t < HRatio; ++t, ++j)
+            PutPixel(out + 3 * j, luma[j], terms);
+    }
+    if (j < columns) {
+        const ChromaTerms terms = TermsOf(cbRow[j / HRatio], crRow[j / HRatio]);
+        for (; j < columns; ++j)
+            PutPixel(out + 3 * j, luma[j], terms);
+    }
+}
+
+} // namespace
+
+void McuColourConverter::Prepare(
+    int components, int lumaH, int lumaV, int cbH, int cbV, int crH, int crV, bool wideAllowed)
+{
+    components_ = components;
+    planeWidth_ = 8 * lumaH;
+    cbRatio_ = lumaH / cbH;
+    crRatio_ = lumaH / crH;
+    chromaRows_ = 8 * cbV;
+    chromaColumns_ = 8 * cbH;
+    halfWidth_ = cbH != lumaH;
+    for (int i = 0; i < 8 * lumaV; ++i) {
+        cbRowOf_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i / (lumaV / cbV));
+        crRowOf_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i / (lumaV / crV));
+    }
+    for (int j = 0; j < planeWidth_; ++j) {
+        cbColumnOf_[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j / cbRatio_);
+        crColumnOf_[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j / crRatio_);
+    }
+#if defined(__SSE2__)
+    wide_ = wideAllowed
+        && (components == 1 || (cbH == crH && cbV == crV && (cbRatio_ == 1 || cbRatio_ == 2)));
+#else
+    wide_ = false;
+    (void)wideAllowed;
+#endif
+}
+
+void McuColourConverter::Convert(const std::array<McuPlane, 3>& planes, int rows, int columns,
+    std::uint8_t* firstRow, std::size_t rowStride)
+{
+#if defined(__SSE2__)
+    if (wide_ && columns == planeWidth_) {
+        ConvertWide(planes, rows, firstRow, rowStride);
+        return;
+    }
+#endif
+    for (int i = 0; i < rows; ++i) {
+        std::uint8_t* out = firstRow - static_cast<std::size_t>(i) * rowStride;
+        const std::int32_t* luma = planes[0].data() + i * planeWidth_;
+        if (components_ == 1) {
+            for (int j = 0; j < columns; ++j) {
+                const std::uint8_t grey = ClampByte(luma[j]);
+                out[3 * j] = out[3 * j + 1] = out[3 * j + 2] = grey;
+            }
+            continue;
+        }
+        const std::int32_t* cbRow
+            = planes[1].data() + cbRowOf_[static_cast<std::size_t>(i)] * planeWidth_;
+        const std::int32_t* crRow
+            = planes[2].data() + crRowOf_[static_cast<std::size_t>(i)] * planeWidth_;
+        if (cbRatio_ == crRatio_ && cbRatio_ == 1) {
+            ConvertRow<1>(luma, cbRow, crRow, out, columns);
+        } else if (cbRatio_ == crRatio_ && cbRatio_ == 2) {
+            ConvertRow<2>(luma, cbRow, crRow, out, columns);
+        } else {
+            for (int j = 0; j < columns; ++j) {
+                PutPixel(out + 3 * j, luma[j],
+                    TermsOf(cbRow[cbColumnOf_[static_cast<std::size_t>(j)]],
+                        crRow[crColumnOf_[static_cast<std::size_t>(j)]]));
+            }
+        }
+    }
+}
+
+#if defined(__SSE2__)
+
+namespace {
+
+__m128i LoadSamples(const std::int32_t* samples)
+{
+    return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 4)));
+}
+
+// Multiplies each (cb, cr) pair by (cbFactor, crFactor) and adds, exactly as TermsOf does.
+__m128i Terms(__m128i pairsLow, __m128i pairsHigh, std::int16_t cbFactor, std::int16_t crFactor)
+{
+    const __m128i factors = _mm_set1_epi32(
+        static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(crFactor)) << 16
+            | static_cast<std::uint16_t>(cbFactor)));
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_madd_epi16(pairsLow, factors), 8),
+        _mm_srai_epi32(_mm_madd_epi16(pairsHigh, factors), 8));
+}
+
+// Four BGR0 pixels to 12 bytes at `out`; writes 2 more bytes behind them.
+void StorePixels(std::uint8_t* out, __m128i pixels)
+{
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(pixels));
+    const auto high
+        = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(pixels, pixels)));
+    const std::uint64_t first = (low & 0xFFFFFFu) | ((low >> 8) & 0xFFFFFF000000u);
+    const std::uint64_t second = (high & 0xFFFFFFu) | ((high >> 8) & 0xFFFFFF000000u);
+    std::memcpy(out, &first, 8);
+    std::memcpy(out + 6, &second, 8);
+}
+
+// Eight pixels from luminance and chroma terms (16-bit lanes); packing with unsigned saturation
+// is the clamp to 0..255.
+void StoreEight(std::uint8_t* out, __m128i luminance, __m128i blue, __m128i green, __m128i red)
+{
+    const __m128i b = _mm_packus_epi16(_mm_add_epi16(luminance, blue), blue);
+    const __m128i g = _mm_packus_epi16(_mm_add_epi16(luminance, green), green);
+    const __m128i r = _mm_packus_epi16(_mm_add_epi16(luminance, red), red);
+    const __m128i bg = _mm_unpacklo_epi8(b, g);
+    const __m128i r0 = _mm_unpacklo_epi8(r, _mm_setzero_si128());
+    StorePixels(out, _mm_unpacklo_epi16(bg, r0));
+    StorePixels(out + 12, _mm_unpackhi_epi16(bg, r0));
+}
+
+template <int HRatio>
+__m128i TermsForEight(const std::int16_t* terms, int column)
+{
+    if constexpr (HRatio == 1) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms + column));
+    } else {
+        const __m128i half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(terms + column / 2));
+        return _mm_unpacklo_epi16(half, half);
+    }
+}
+
+template <int HRatio>
+void ConvertRowWide(const std::int32_t* luma, const std::int16_t* blue, const std::int16_t* green,
+    const std::int16_t* red, std::uint8_t* out, int columns)
+{
+    for (int j = 0; j < columns; j += 8) {
+        StoreEight(out + 3 * j, LoadSamples(luma + j), TermsForEight<HRatio>(blue, j),
+            TermsForEight<HRatio>(green, j), TermsForEight<HRatio>(red, j));
+    }
+}
+
+} // namespace
+
+// A whole-width MCU eight pixels at a time; the same numbers as the sample-by-sample conversion.
+void McuColourConverter::ConvertWide(
+    const std::array<McuPlane, 3>& planes, int rows, std::uint8_t* firstRow, std::size_t rowStride)
+{
+    const int planeWidth = planeWidth_;
+    auto rowOut = [&](int i) { return firstRow - static_cast<std::size_t>(i) * rowStride; };
+
+    if (components_ == 1) {
+        const __m128i zero = _mm_setzero_si128();
+        for (int i = 0; i < rows; ++i) {
+            const std::int32_t* luma = planes[0].data() + i * planeWidth;
+            for (int j = 0; j < planeWidth; j += 8)
+                StoreEight(rowOut(i) + 3 * j, LoadSamples(luma + j), zero, zero, zero);
+        }
+        return;
+    }
+
+    // Terms of every chroma sample once, in the planes' layout.
+    for (int i = 0; i < chromaRows_; ++i) {
+        for (int j = 0; j < chromaColumns_; j += 8) {
+            const int at = i * planeWidth + j;
+            const __m128i cb = LoadSamples(planes[1].data() + at);
+            const __m128i cr = LoadSamples(planes[2].data() + at);
+            const __m128i low = _mm_unpacklo_epi16(cb, cr);
+            const __m128i high = _mm_unpackhi_epi16(cb, cr);
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(blueTerms_.data() + at), Terms(low, high, 411, -29));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(greenTerms_.data() + at), Terms(low, high, -159, -220));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(redTerms_.data() + at), Terms(low, high, 18, 367));
+        }
+    }
+    for (int i = 0; i < rows; ++i) {
+        const std::int32_t* luma = planes[0].data() + i * planeWidth;
+        const int chromaRow = cbRowOf_[static_cast<std::size_t>(i)] * planeWidth;
+        if (halfWidth_) {
+            ConvertRowWide<2>(luma, blueTerms_.data() + chromaRow, greenTerms_.data() + chromaRow,
+                redTerms_.data() + chromaRow, rowOut(i), planeWidth);
+        } else {
+            ConvertRowWide<1>(luma, blueTerms_.data() + chromaRow, greenTerms_.data() + chromaRow,
+                redTerms_.data() + chromaRow, rowOut(i), planeWidth);
+        }
+    }
+}
+
+#endif
