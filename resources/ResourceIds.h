@@ -88,6 +88,7 @@ inline constexpr std::uint32_t IDS_LISTEN_REGISTER_FAILED = 50000;
 inline constexpr std::uint32_t IDS_LISTEN_UNREGISTER_FAILED = 50001;
 inline constexpr std::uint32_t IDS_ABOUT_VERSION = 50002;
 inline constexpr std::uint32_t IDS_CLOSE_STILL_BUSY = 50003;
+inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
 
 // Section titles of the Capture page that had no id of their own.
 inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
@@ -172,6 +173,7 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_LISTEN_UNREGISTER_FAILED,
     IDS_ABOUT_VERSION,
     IDS_CLOSE_STILL_BUSY,
+    IDS_STITCH_IMAGE,
     IDS_SECTION_MAIN_CONTROL,
     IDS_SECTION_EXPOSURE_CONTROL,
     IDS_SECTION_TEMPERATURE,

@@ -31,6 +31,7 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_CLOSE_STILL_BUSY,
         "The camera is still busy saving a capture. Stop the capture and close Quillmoor now?\n"
         "Choose No to wait for the capture to end."},
+    {IDS_STITCH_IMAGE, "StitchImage"},
     {IDS_SECTION_MAIN_CONTROL, "Main Control"},
     {IDS_SECTION_EXPOSURE_CONTROL, "Exposure Control"},
     {IDS_SECTION_TEMPERATURE, "Temperature"},

@@ -1,0 +1,79 @@
+// File side of the stitching call: reading the tiles, writing the result in place.
+#include "platform/stitch/ZqStitch.h"
+
+#include "platform/files/AtomicFile.h"
+#include "platform/stitch/TileStitcher.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Absolute(const char* path)
+{
+    return path && path[0] == '/';
+}
+
+// The extension with its dot, as OpenCV's encoders are chosen by; empty when the file
+// name has none.
+std::string Extension(const std::string& path)
+{
+    const std::filesystem::path name = std::filesystem::path(path).filename();
+    return name.has_extension() ? name.extension().string() : std::string();
+}
+
+} // namespace
+
+int zqStitch(int /*flags*/, int count, const char* const* names, const char* output,
+    const std::atomic<bool>* cancel)
+{
+    if (count < 2 || !names || !Absolute(output))
+        return ZQ_STITCH_BAD_ARGUMENT;
+    for (int i = 0; i < count; ++i)
+        if (!Absolute(names[i]))
+            return ZQ_STITCH_BAD_ARGUMENT;
+    const std::string target(output);
+    const std::string extension = Extension(target);
+    if (extension.empty())
+        return ZQ_STITCH_WRITE_FAILED;
+
+    try {
+        std::vector<cv::Mat> tiles;
+        for (int i = 0; i < count; ++i) {
+            if (cancel && cancel->load())
+                return ZQ_STITCH_CANCELLED;
+            // Colour pictures stay colour and grey ones grey; deeper samples become 8-bit.
+            cv::Mat tile = cv::imread(names[i], cv::IMREAD_ANYCOLOR);
+            if (tile.empty())
+                return ZQ_STITCH_UNREADABLE;
+            tiles.push_back(std::move(tile));
+        }
+        const stitch::StitchResult result = stitch::StitchTiles(tiles, cancel);
+        tiles.clear();
+        switch (result.status) {
+        case stitch::StitchStatus::Ok:
+            break;
+        case stitch::StitchStatus::Cancelled:
+            return ZQ_STITCH_CANCELLED;
+        case stitch::StitchStatus::UnsupportedTile:
+            return ZQ_STITCH_UNREADABLE;
+        case stitch::StitchStatus::TooFewTiles:
+        case stitch::StitchStatus::NotRegistered:
+            return ZQ_STITCH_NOT_REGISTERED;
+        }
+        std::vector<unsigned char> encoded;
+        if (!cv::imencode(extension, result.panorama, encoded))
+            return ZQ_STITCH_WRITE_FAILED;
+        if (cancel && cancel->load())
+            return ZQ_STITCH_CANCELLED;
+        return files::WriteFileAtomically(target, encoded) ? ZQ_STITCH_OK : ZQ_STITCH_WRITE_FAILED;
+    } catch (const cv::Exception&) {
+        // No encoder for the extension, or a decoder's complaint about a broken file.
+        return ZQ_STITCH_WRITE_FAILED;
+    } catch (const std::bad_alloc&) {
+        return ZQ_STITCH_NOT_REGISTERED;
+    }
+}
