@@ -33,6 +33,7 @@ public:
     // Stops and joins the worker; a render under way finishes first.
     ~CHarrowbyView() override;
 
+    QWidget* GetWidget() override { return this; }
     // Scroll sizes from the picture and zoom, without telling the tool bar.
     void OnUpdate();
     void UpdateScrollSizes() override;

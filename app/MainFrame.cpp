@@ -9,6 +9,8 @@
 #include "app/HostViews.h"
 #include "app/ManageView.h"
 #include "app/TitleBarDlg.h"
+#include "browse/BrowseToolBarDlg.h"
+#include "browse/ThumbnailStripDlg.h"
 #include "camera/LiveVideoDlg.h"
 #include "controls/FixedSplitterWnd.h"
 #include "controls/SkinComboBox.h"
@@ -120,7 +122,7 @@ CMainFrame::~CMainFrame()
 void CMainFrame::OnCreateClient()
 {
     outer_ = new CFixedSplitterWnd(Qt::Horizontal, this);
-    manageView_ = new CManageView(engine_, services_, document_, outer_);
+    manageView_ = new CManageView(engine_, services_, document_, outer_, options_.browsePanels);
     outer_->addWidget(manageView_);
     services_.BindManageView(manageView_);
 
@@ -150,6 +152,22 @@ void CMainFrame::OnCreateClient()
     right_->SetThinGaps();
     picture_->SetThinGaps();
     manageView_->SetPictureArea(picture_);
+    if (options_.browsePanels)
+        CreateBrowsePanels();
+}
+
+void CMainFrame::CreateBrowsePanels()
+{
+    delete imageListView_->GetHosted();
+    auto* strip = new CThumbnailStripDlg(engine_, services_, imageListView_);
+    imageListView_->SetHosted(strip);
+    services_.BindThumbnailStrip(strip);
+
+    // Shown for the whole run, on every tab.
+    delete imageToolView_->GetHosted();
+    auto* toolBar = new CBrowseToolBarDlg(engine_, services_, imageToolView_);
+    imageToolView_->SetHosted(toolBar);
+    services_.BindBrowseToolBar(toolBar);
 }
 
 void CMainFrame::OnCreate()

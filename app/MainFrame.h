@@ -39,6 +39,9 @@ public:
         // The system's device monitor besides the simulated plugs (off in tests).
         bool watchSystemDevices = true;
         bool startAdjustWorker = true;
+        // The thumbnail strip, the browse tool bar and the Browse page (off in tests that
+        // bind stand-ins for them before the frame is made).
+        bool browsePanels = true;
         // The camera manager's calls of the close; tests count them.
         std::function<int()> unInit;
         std::function<void()> managerUninitialize;
@@ -98,6 +101,8 @@ protected:
 
 private:
     void OnCreateClient();
+    // The thumbnail strip in the thumbnail row and the browse tool bar in the tool column.
+    void CreateBrowsePanels();
     void OnCreate();
     void CreateFloatingWindows();
     // The close's first step: true when the frame may close now.

@@ -3,6 +3,7 @@
 
 #include "app/HarrowbyDoc.h"
 #include "app/SkinnedPage.h"
+#include "browse/BrowsePageDlg.h"
 #include "camera/CameraPanelDlg.h" // the page header hands out its panel
 #include "camera/CapturePageDlg.h"
 #include "controls/SkinTabCtrl.h"
@@ -21,8 +22,8 @@ void SetShown(QWidget* widget, bool shown)
 
 } // namespace
 
-CManageView::CManageView(
-    CImageManager& engine, Services& services, CHarrowbyDoc& document, QWidget* parent)
+CManageView::CManageView(CImageManager& engine, Services& services, CHarrowbyDoc& document,
+    QWidget* parent, bool browsePage)
     : QWidget(parent)
     , engine_(engine)
     , services_(services)
@@ -39,7 +40,13 @@ CManageView::CManageView(
     tabs_->addTab(LoadString(IDS_TAB_IMAGE));
 
     pages_[kCaptureTab] = new CCapturePageDlg(engine_, services_, this);
-    pages_[kBrowseTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
+    if (browsePage) {
+        auto* page = new CBrowsePageDlg(engine_, services_, this);
+        services_.BindBrowsePage(page);
+        pages_[kBrowseTab] = page;
+    } else {
+        pages_[kBrowseTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
+    }
     pages_[kImageTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
     pages_[kCaptureTab]->setObjectName(QStringLiteral("131"));
     pages_[kBrowseTab]->setObjectName(QStringLiteral("133"));
@@ -125,7 +132,7 @@ void CManageView::SwitchToCapture()
     SetShown(services_.ComparisonPane().GetWidget(), services_.MainFrame().IsComparisonMode() != 0);
     SetShown(services_.MultiView().GetWidget(), false);
 
-    SetShown(services_.BrowseToolBar().GetWidget(), false);
+    // The browse tool bar stays shown on every tab.
     ShowPage(kCaptureTab);
 
     engine_.ClearAllMeasurements();

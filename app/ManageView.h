@@ -18,14 +18,16 @@ public:
     static constexpr int IDC_TAB = 132;
     static constexpr int kPageTop = 24;
 
+    // With browsePage the Browse tab carries the Browse page (bound as the Services' page);
+    // without it a plain skinned page stands in.
     CManageView(CImageManager& engine, Services& services, CHarrowbyDoc& document,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, bool browsePage = true);
     // The pages' section headers go first.
     ~CManageView() override;
 
     int GetCurrentTab() const override;
     // Selects a tab as the user would, with the switch.
-    void SelectTab(int tab);
+    void SelectTab(int tab) override;
     // The switch for the tab now selected.
     void OnSelChange();
 

@@ -89,6 +89,8 @@ inline constexpr std::uint32_t IDS_LISTEN_UNREGISTER_FAILED = 50001;
 inline constexpr std::uint32_t IDS_ABOUT_VERSION = 50002;
 inline constexpr std::uint32_t IDS_CLOSE_STILL_BUSY = 50003;
 inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
+// Browsing.
+inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
 
 // Section titles of the Capture page that had no id of their own.
 inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
@@ -178,6 +180,7 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_SECTION_EXPOSURE_CONTROL,
     IDS_SECTION_TEMPERATURE,
     IDS_SECTION_PARAMETER,
+    IDS_TRASH_FAILED,
 });
 
 // Bitmap resources of the shell and the skinned controls ("skin/res/<id>.bmp"). Sets are

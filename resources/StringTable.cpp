@@ -36,6 +36,7 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_SECTION_EXPOSURE_CONTROL, "Exposure Control"},
     {IDS_SECTION_TEMPERATURE, "Temperature"},
     {IDS_SECTION_PARAMETER, "Parameter"},
+    {IDS_TRASH_FAILED, "The file could not be moved to the trash, so it stays in the list."},
     {AFX_IDS_APP_TITLE, "Quillmoor"},
     {IDS_TAB_CAPTURE, "Capture"},
     {IDS_TAB_BROWSE, "Browse"},

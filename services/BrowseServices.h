@@ -10,16 +10,38 @@
 
 #include <QString>
 
+#include <vector>
+
 class QWidget;
 
-// The program's one list of browsed files.
+// The program's one list of browsed files. Paths compare exactly (case included).
 class IThumbnailListCtrl
 {
 public:
     virtual ~IThumbnailListCtrl() = default;
     // Puts `path` first (replacing an entry of the same path); with refresh the visible
-    // page is rebuilt. Also called by the capture-list worker, off the UI thread.
+    // page is rebuilt. Also called by the capture-list worker, off the UI thread: the call
+    // is then handed to the UI thread and returns at once.
     virtual void AddOrReplaceFile(const QString& path, BOOL refresh) = 0;
+
+    // The way other panels read the list: a copy of every path, in order.
+    virtual void CopyFilesTo(std::vector<QString>& out) const = 0;
+    virtual QString GetFile(int index) const = 0;
+    // The browsed folder, ending in '/'.
+    virtual QString GetFolder() const = 0;
+    // Lists `folder` anew when it is not the current one (or with force).
+    virtual void LoadFolder(const QString& folder, BOOL force) = 0;
+    // Every entry of `path` leaves the list; with deleteFile the file goes to the trash
+    // first, and when it cannot, the entries stay and FALSE is returned.
+    virtual BOOL RemoveFile(const QString& path, BOOL deleteFile) = 0;
+    // Every entry of oldPath becomes newPath; the page is not rebuilt.
+    virtual void RenameFile(const QString& oldPath, const QString& newPath) = 0;
+    // Rebuilds the shown page from the list.
+    virtual void RefreshItems() = 0;
+    virtual void SetPageStart(int start) = 0;
+    virtual int GetPageStart() const = 0;
+    virtual int GetPageLength() const = 0;
+    virtual int GetShownCount() const = 0;
 };
 
 // The thumbnail strip under the picture.
@@ -33,6 +55,13 @@ public:
     virtual BOOL LoadFolder(const QString& folder) = 0;
     virtual void RefreshStrip() = 0;
     virtual void HighlightCurrentImage(BOOL force) = 0;
+    virtual QWidget* GetWidget() = 0;
+    // Where the current picture was last found: its page and its place on that page.
+    virtual int GetCurrentSlot() const = 0;
+    virtual int GetCurrentPage() const = 0;
+    // A window that is posted WM_IMAGELIST_CHANGED after every change of the list (the
+    // panels that offer the list's files in pickers).
+    virtual void AddListChangedReceiver(HWND window) = 0;
 };
 
 // The browse tool bar in the narrow column right of the picture.
@@ -41,6 +70,8 @@ class IBrowseToolBarDlg
 public:
     virtual ~IBrowseToolBarDlg() = default;
     virtual QWidget* GetWidget() = 0;
+    // The Save button: a "_bak" copy beside the picture, which is then opened.
+    virtual void SaveCopy() = 0;
     virtual void SaveImageAs() = 0;
     virtual void EndCropMode() = 0;
     virtual void ShowZoomPercent(float zoom) = 0;
@@ -65,6 +96,8 @@ public:
     virtual ~IImagePaneDlg() = default;
     virtual QWidget* GetWidget() = 0;
     virtual BOOL LoadCurrentListImage() = 0;
+    // Loads a picture file into the pane (with fit: zoomed to fit); TRUE when it loaded.
+    virtual BOOL LoadFile(const QString& path, BOOL fit) = 0;
     virtual void SetZoom(float zoom) = 0;
     virtual void ZoomToFit() = 0;
     virtual float GetZoom() const = 0;
@@ -111,6 +144,19 @@ class IImageInfoDlg
 public:
     virtual ~IImageInfoDlg() = default;
     virtual void ShowImageInfo() = 0;
+    // The note typed in the panel becomes the picture engine's note (nothing is written).
+    virtual void StoreNote() = 0;
+};
+
+// The folder panel of the Browse page: the folder the strip browses, where the open
+// dialog, the print layout and the stitching job start.
+class IImageFolderDlg
+{
+public:
+    virtual ~IImageFolderDlg() = default;
+    virtual QString GetPath() const = 0;
+    // Shows `folder` in the panel's field (the strip is not reloaded).
+    virtual void ShowPath(const QString& folder) = 0;
 };
 
 // The adjustment panel of the Image page.

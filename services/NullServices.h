@@ -27,6 +27,7 @@ class NullManageView final : public IManageView
 {
 public:
     int GetCurrentTab() const override { return kCaptureTab; }
+    void SelectTab(int) override { }
 };
 
 class NullTitleBarDlg final : public ITitleBarDlg
@@ -59,6 +60,7 @@ public:
 class NullHarrowbyView final : public IHarrowbyView
 {
 public:
+    QWidget* GetWidget() override { return nullptr; }
     void UpdateScrollSizes() override { }
     void Repaint() override { }
     void SetScrollOffset(Qt::Orientation, int) override { }
@@ -249,6 +251,17 @@ class NullThumbnailListCtrl final : public IThumbnailListCtrl
 {
 public:
     void AddOrReplaceFile(const QString&, BOOL) override { }
+    void CopyFilesTo(std::vector<QString>& out) const override { out.clear(); }
+    QString GetFile(int) const override { return {}; }
+    QString GetFolder() const override { return {}; }
+    void LoadFolder(const QString&, BOOL) override { }
+    BOOL RemoveFile(const QString&, BOOL) override { return 0; }
+    void RenameFile(const QString&, const QString&) override { }
+    void RefreshItems() override { }
+    void SetPageStart(int) override { }
+    int GetPageStart() const override { return 0; }
+    int GetPageLength() const override { return 0; }
+    int GetShownCount() const override { return 0; }
 };
 
 class NullThumbnailStripDlg final : public IThumbnailStripDlg
@@ -258,6 +271,10 @@ public:
     BOOL LoadFolder(const QString&) override { return 0; }
     void RefreshStrip() override { }
     void HighlightCurrentImage(BOOL) override { }
+    QWidget* GetWidget() override { return nullptr; }
+    int GetCurrentSlot() const override { return 0; }
+    int GetCurrentPage() const override { return 0; }
+    void AddListChangedReceiver(HWND) override { }
 
 private:
     NullThumbnailListCtrl list_;
@@ -267,6 +284,7 @@ class NullBrowseToolBarDlg final : public IBrowseToolBarDlg
 {
 public:
     QWidget* GetWidget() override { return nullptr; }
+    void SaveCopy() override { }
     void SaveImageAs() override { }
     void EndCropMode() override { }
     void ShowZoomPercent(float) override { }
@@ -287,6 +305,7 @@ class NullImagePaneDlg final : public IImagePaneDlg
 public:
     QWidget* GetWidget() override { return nullptr; }
     BOOL LoadCurrentListImage() override { return 0; }
+    BOOL LoadFile(const QString&, BOOL) override { return 0; }
     void SetZoom(float) override { }
     void ZoomToFit() override { }
     float GetZoom() const override { return 1.0f; }
@@ -322,6 +341,14 @@ class NullImageInfoDlg final : public IImageInfoDlg
 {
 public:
     void ShowImageInfo() override { }
+    void StoreNote() override { }
+};
+
+class NullImageFolderDlg final : public IImageFolderDlg
+{
+public:
+    QString GetPath() const override { return {}; }
+    void ShowPath(const QString&) override { }
 };
 
 class NullImageAdjustDlg final : public IImageAdjustDlg

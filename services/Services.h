@@ -51,6 +51,7 @@ public:
     IBrowsePageDlg& BrowsePage() { return slots_.browsePage.Get(); }
     IImagePageDlg& ImagePage() { return slots_.imagePage.Get(); }
     IImageInfoDlg& ImageInfoPanel() { return slots_.imageInfoPanel.Get(); }
+    IImageFolderDlg& ImageFolderPanel() { return slots_.imageFolderPanel.Get(); }
     IImageAdjustDlg& ImageAdjustPanel() { return slots_.imageAdjustPanel.Get(); }
     IImageLabelDlg& ImageLabelPanel() { return slots_.imageLabelPanel.Get(); }
     ILayerDlg& LayerPanel() { return slots_.layerPanel.Get(); }
@@ -87,6 +88,7 @@ public:
     void BindBrowsePage(IBrowsePageDlg* window) { slots_.browsePage.Bind(window); }
     void BindImagePage(IImagePageDlg* window) { slots_.imagePage.Bind(window); }
     void BindImageInfoPanel(IImageInfoDlg* window) { slots_.imageInfoPanel.Bind(window); }
+    void BindImageFolderPanel(IImageFolderDlg* window) { slots_.imageFolderPanel.Bind(window); }
     void BindImageAdjustPanel(IImageAdjustDlg* window) { slots_.imageAdjustPanel.Bind(window); }
     void BindImageLabelPanel(IImageLabelDlg* window) { slots_.imageLabelPanel.Bind(window); }
     void BindLayerPanel(ILayerDlg* window) { slots_.layerPanel.Bind(window); }
@@ -140,6 +142,7 @@ private:
         Slot<IBrowsePageDlg, NullBrowsePageDlg> browsePage;
         Slot<IImagePageDlg, NullImagePageDlg> imagePage;
         Slot<IImageInfoDlg, NullImageInfoDlg> imageInfoPanel;
+        Slot<IImageFolderDlg, NullImageFolderDlg> imageFolderPanel;
         Slot<IImageAdjustDlg, NullImageAdjustDlg> imageAdjustPanel;
         Slot<IImageLabelDlg, NullImageLabelDlg> imageLabelPanel;
         Slot<ILayerDlg, NullLayerDlg> layerPanel;

@@ -49,6 +49,8 @@ public:
     };
     virtual ~IManageView() = default;
     virtual int GetCurrentTab() const = 0;
+    // Selects a tab and switches the window to it, as a click on the tab does.
+    virtual void SelectTab(int tab) = 0;
 };
 
 // The skinned caption bar in place of the system caption.
@@ -105,6 +107,8 @@ class IHarrowbyView
 public:
     virtual ~IHarrowbyView() = default;
 
+    // The view's window (its size is what Zoom Fit fills).
+    virtual QWidget* GetWidget() = 0;
     // Scroll sizes from the picture size and zoom; the browse tool bar then shows the zoom.
     virtual void UpdateScrollSizes() = 0;
     virtual void Repaint() = 0;

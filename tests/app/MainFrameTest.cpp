@@ -57,6 +57,7 @@ protected:
         CMainFrame::Options options;
         options.watchSystemDevices = false;
         options.startAdjustWorker = false;
+        options.browsePanels = false;
         options.unInit = [this] {
             log_.push_back("UnInit");
             if (busyTries_ > 0) {

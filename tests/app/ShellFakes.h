@@ -238,8 +238,12 @@ public:
     {
         Record("HighlightCurrentImage(" + std::to_string(force) + ")");
     }
-    // IBrowseToolBarDlg and IMeasureToolDlg
+    int GetCurrentSlot() const override { return 0; }
+    int GetCurrentPage() const override { return 0; }
+    void AddListChangedReceiver(HWND) override { }
+    // IBrowseToolBarDlg and IMeasureToolDlg (and the strip's window)
     QWidget* GetWidget() override { return nullptr; }
+    void SaveCopy() override { Record("SaveCopy"); }
     void SaveImageAs() override { Record("SaveImageAs"); }
     void EndCropMode() override { Record("EndCropMode"); }
     void ShowZoomPercent(float) override { Record("ShowZoomPercent"); }
@@ -249,6 +253,7 @@ public:
     void DisableAllTools() override { Record("DisableAllTools"); }
     // The panels of the pages
     void ShowImageInfo() override { Record("ShowImageInfo"); }
+    void StoreNote() override { Record("StoreNote"); }
     void ResetSliders() override { Record("ResetSliders"); }
     void ClearLabel() override { Record("ClearLabel"); }
     void RefreshLayerList() override { Record("RefreshLayerList"); }
@@ -286,6 +291,7 @@ public:
     explicit FakePictureView(CallLog& log)
         : FakeBase(log, "View")
     { }
+    QWidget* GetWidget() override { return nullptr; }
     void UpdateScrollSizes() override { Record("UpdateScrollSizes"); }
     void Repaint() override { Record("Repaint"); }
     void SetScrollOffset(Qt::Orientation, int) override { }
@@ -331,4 +337,5 @@ public:
     IPrintLayoutDlg* GetPrintLayout() override { return printLayout; }
     void SetPrintLayout(IPrintLayoutDlg* dialog) override { printLayout = dialog; }
     int GetCurrentTab() const override { return tab; }
+    void SelectTab(int selected) override { tab = selected; }
 };

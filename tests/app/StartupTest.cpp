@@ -41,6 +41,7 @@ protected:
         CHarrowbyApp::Options options;
         options.frame.watchSystemDevices = false;
         options.frame.startAdjustWorker = false;
+        options.frame.browsePanels = false;
         options.runtimeFolder = runtime_.path();
         options.engine = &engine_;
         return options;

@@ -99,6 +99,8 @@ protected:
                 "image page", &Services::ImagePage, &Services::BindImagePage, imagePages_),
             MakeRole<NullImageInfoDlg>(
                 "image info", &Services::ImageInfoPanel, &Services::BindImageInfoPanel, infos_),
+            MakeRole<NullImageFolderDlg>("image folder", &Services::ImageFolderPanel,
+                &Services::BindImageFolderPanel, folders_),
             MakeRole<NullImageAdjustDlg>("adjustments", &Services::ImageAdjustPanel,
                 &Services::BindImageAdjustPanel, adjusts_),
             MakeRole<NullImageLabelDlg>(
@@ -140,6 +142,7 @@ protected:
     std::vector<std::unique_ptr<IBrowsePageDlg>> browsePages_;
     std::vector<std::unique_ptr<IImagePageDlg>> imagePages_;
     std::vector<std::unique_ptr<IImageInfoDlg>> infos_;
+    std::vector<std::unique_ptr<IImageFolderDlg>> folders_;
     std::vector<std::unique_ptr<IImageAdjustDlg>> adjusts_;
     std::vector<std::unique_ptr<IImageLabelDlg>> labels_;
     std::vector<std::unique_ptr<ILayerDlg>> layers_;

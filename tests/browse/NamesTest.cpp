@@ -1,0 +1,118 @@
+// File-name rules of the browsing panels, and the rename that never replaces a file.
+#include "browse/BrowseNames.h"
+#include "browse/RenameNoReplace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace browse {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BrowseNames, FoldersAndCopies)
+{
+    const struct
+    {
+        const char* chosen;
+        const char* shown;
+    } folders[] = {
+        {"/", "/"},
+        {"//", "/"},
+        {"/data/photos", "/data/photos/"},
+        {"/data/photos/", "/data/photos/"},
+        {"/data/photos///", "/data/photos/"},
+    };
+    for (const auto& c : folders)
+        EXPECT_EQ(FolderWithSeparator(c.chosen), c.shown) << c.chosen;
+    EXPECT_EQ(FolderOf("/img/a.jpg"), "/img/");
+    EXPECT_EQ(FolderOf("a.jpg"), "");
+
+    EXPECT_EQ(BakCopyPath("/img/a.jpg"), "/img/a_bak.jpg");
+    EXPECT_EQ(BakCopyPath("/img/a_bak.jpg"), "/img/a_bak_bak.jpg");
+    EXPECT_EQ(BakCopyPath("/img/a.b.png"), "/img/a.b_bak.png");
+    EXPECT_EQ(BakCopyPath("/img.d/picture"), std::nullopt) << "a dot in a folder does not count";
+    EXPECT_EQ(BakCopyPath("/img/noextension"), std::nullopt);
+}
+
+TEST(BrowseNames, RenamePlans)
+{
+    using Kind = RenamePlan::Kind;
+    const struct
+    {
+        const char* typed;
+        Kind kind;
+        const char* newPath;
+    } cases[] = {
+        {"b.png", Kind::Rename, "/img/b.jpg"}, // a short typed extension is dropped
+        {"b", Kind::Rename, "/img/b.jpg"},
+        {"report.final", Kind::Rename, "/img/report.final.jpg"},
+        {"a", Kind::NoteOnly, ""},
+        {"a.tif", Kind::NoteOnly, ""}, // the typed extension goes, the name is unchanged
+        {"A", Kind::Rename, "/img/A.jpg"}, // letter case makes another name
+        {"sub/b", Kind::Refused, ""},
+        {"../b", Kind::Refused, ""},
+        {"..", Kind::Refused, ""},
+        {".", Kind::Refused, ""},
+        {"", Kind::Refused, ""},
+    };
+    for (const auto& c : cases) {
+        const RenamePlan plan = PlanRename("/img/a.jpg", "a.jpg", c.typed);
+        EXPECT_EQ(plan.kind, c.kind) << c.typed;
+        EXPECT_EQ(plan.newPath, c.newPath) << c.typed;
+    }
+    // A picture without an extension keeps none.
+    EXPECT_EQ(PlanRename("/img/scan", "scan", "page").newPath, "/img/page");
+}
+
+class RenameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path()
+            / ("browse_rename_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
+                + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir_ / name) << text;
+        return (dir_ / name).string();
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path dir_;
+};
+
+TEST_F(RenameTest, NeverReplacesAnotherFile)
+{
+    const std::string a = Write("a.jpg", "A");
+    const std::string b = Write("b.jpg", "B");
+    const std::string other = Write("A.jpg", "other");
+    fs::create_directory(dir_ / "d.jpg");
+
+    EXPECT_EQ(RenameNoReplace(a, b), RenameResult::TargetExists);
+    EXPECT_EQ(RenameNoReplace(a, other), RenameResult::TargetExists) << "a case-only rename";
+    EXPECT_EQ(RenameNoReplace(a, (dir_ / "d.jpg").string()), RenameResult::TargetExists);
+    EXPECT_EQ(Read(a), "A");
+    EXPECT_EQ(Read(b), "B");
+    EXPECT_EQ(Read(other), "other");
+
+    EXPECT_EQ(RenameNoReplace(a, (dir_ / "c.jpg").string()), RenameResult::Renamed);
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_EQ(Read((dir_ / "c.jpg").string()), "A");
+    EXPECT_EQ(RenameNoReplace(a, (dir_ / "e.jpg").string()), RenameResult::Failed)
+        << "the source is gone";
+}
+
+} // namespace
+} // namespace browse
