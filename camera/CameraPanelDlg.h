@@ -5,12 +5,13 @@
 // region and mirrors the picture for the live tool bar, and opens the blank measurement
 // canvas as the document whenever the camera starts.
 //
-// Made by the Capture page as the panel of its first section:
-//     CCameraPanelDlg panel(engine, services, header);
+// Made by the Capture page as the panel of its first section, a child of that section's
+// header (which owns it):
+//     auto* panel = new CCameraPanelDlg(engine, services, header);
 // It binds itself as the services' camera panel at once (and unbinds when it dies), so the
 // frame's camera messages (WM_CAMERA_REMOVED to GetHandle()) and every caller of
-// TogglePlay reach it. The white-balance wizard, once it exists, comes through
-// SetWhiteBalanceWizardFactory.
+// TogglePlay reach it. It starts the camera into the services' live-video window. The
+// white-balance wizard, once it exists, comes through SetWhiteBalanceWizardFactory.
 //
 // It keeps no camera state: every decision reads the camera manager's records first. What
 // it remembers is only what the manager cannot tell: a stop still being retried (and

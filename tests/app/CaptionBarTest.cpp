@@ -2,15 +2,20 @@
 // the Measure button, the camera choice, the missing manual; the bars' painting.
 #include "ShellFakes.h"
 
+#include "app/AboutDlg.h"
 #include "app/BackPanelDlg.h"
 #include "app/TitleBarDlg.h"
 #include "controls/SkinComboBox.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceFiles.h"
 #include "resources/MessageIds.h"
+#include "resources/ResourceIds.h"
 #include "support/WidgetTestSupport.h"
 
+#include <QDesktopServices>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,6 +183,33 @@ TEST_F(CaptionBarTest, AMissingManualIsReported)
     EXPECT_EQ(messages, std::vector<QString> {QStringLiteral("Open the file of help failed!")});
 }
 
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+    Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST(AboutBoxTest, APressOnTheLogoOrTheSiteLineOpensTheMakersSiteAndNothingElseDoes)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "Open");
+    CAboutDlg about;
+    const QWidget* logo = about.findChild<QWidget*>(QString::number(CAboutDlg::IDC_LOGO));
+    const QWidget* site = about.findChild<QWidget*>(QString::number(CAboutDlg::IDC_WEB_SITE));
+    ASSERT_TRUE(logo && site);
+    EXPECT_FALSE(about.OnLButtonDown(QPoint(2, about.height() - 2)));
+    EXPECT_TRUE(catcher.opened.isEmpty());
+    EXPECT_TRUE(about.OnLButtonDown(logo->geometry().center()));
+    EXPECT_TRUE(about.OnLButtonDown(site->geometry().topLeft()));
+    ASSERT_EQ(catcher.opened.size(), 2);
+    EXPECT_EQ(catcher.opened[0], QUrl(LoadString(IDS_WEB_SITE)));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
 TEST(BackPanelTest, PaintsBackHighlightAndLowerColours)
 {
     CBackPanelDlg bar;
@@ -203,3 +235,5 @@ TEST(BackPanelTest, PaintsBackHighlightAndLowerColours)
 }
 
 } // namespace
+
+#include "CaptionBarTest.moc"
