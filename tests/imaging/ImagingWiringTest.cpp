@@ -87,8 +87,10 @@ TEST_F(ImagingWiring, TheImageTabCarriesThePageAndAnOpenResetsItsPanels)
     frame.ManageView().SelectTab(IManageView::kImageTab);
     EXPECT_TRUE(page->isVisible());
 
+    // Moved but not asked of the engine, so the open has no edit to ask about.
     adjust->Slider(1006)->SetPos(150);
-    adjust->OnSliderMoved(1006);
+    adjust->UpdateValueTexts();
+    ASSERT_EQ(adjust->ValueEdit(1156)->text(), QStringLiteral("1.50"));
     Click(label->DateCheck());
     label->CaptionEdit()->setText(QStringLiteral("old"));
     ASSERT_EQ(app.GetDocument()->OnOpenDocument(File("scene.png").c_str()), 1);
