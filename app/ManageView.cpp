@@ -48,9 +48,13 @@ CManageView::CManageView(CImageManager& engine, Services& services, CHarrowbyDoc
     } else {
         pages_[kBrowseTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
     }
-    auto* imagePage = new CImagePageDlg(engine_, services_, this);
-    services_.BindImagePage(imagePage);
-    pages_[kImageTab] = imagePage;
+    if (browsePage) {
+        auto* page = new CImagePageDlg(engine_, services_, this);
+        services_.BindImagePage(page);
+        pages_[kImageTab] = page;
+    } else {
+        pages_[kImageTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
+    }
     pages_[kCaptureTab]->setObjectName(QStringLiteral("131"));
     pages_[kBrowseTab]->setObjectName(QStringLiteral("133"));
     pages_[kImageTab]->setObjectName(QStringLiteral("134"));

@@ -154,15 +154,17 @@ void CImageAdjustDlg::BuildControls()
     const int buttonsTop = 6 + 5 * kRowHeight + 4;
     MakeSeparator(this, buttonsTop - 3);
     MakePanelButton(
-        this, IDC_DEFAULT, QStringLiteral("Default"), QRect(14, buttonsTop + 4, 80, 19));
-    MakePanelButton(this, IDC_APPLY, QStringLiteral("Apply"), QRect(104, buttonsTop + 4, 80, 19));
-    MakeSeparator(this, buttonsTop + 28);
-    MakePanelButton(this, IDC_LEVELS, QStringLiteral("Levels"), QRect(14, buttonsTop + 35, 80, 19));
+        this, IDC_DEFAULT, QStringLiteral("Default"), QRect(14, buttonsTop + 4, 80, 19), true);
     MakePanelButton(
-        this, IDC_EXTEND_DOF, QStringLiteral("Extend DoF"), QRect(104, buttonsTop + 35, 80, 19));
+        this, IDC_APPLY, QStringLiteral("Apply"), QRect(104, buttonsTop + 4, 80, 19), true);
+    MakeSeparator(this, buttonsTop + 28);
+    MakePanelButton(
+        this, IDC_LEVELS, QStringLiteral("Levels"), QRect(14, buttonsTop + 35, 80, 19), true);
+    MakePanelButton(this, IDC_EXTEND_DOF, QStringLiteral("Extend DoF"),
+        QRect(104, buttonsTop + 35, 80, 19), true);
     MakeSeparator(this, buttonsTop + 59);
     stitching_ = MakePanelButton(
-        this, IDC_STITCHING, QStringLiteral("Stitching"), QRect(14, buttonsTop + 66, 80, 19));
+        this, IDC_STITCHING, QStringLiteral("Stitching"), QRect(14, buttonsTop + 66, 80, 19), true);
     MakeSeparator(this, buttonsTop + 90);
     UpdateValueTexts();
 }

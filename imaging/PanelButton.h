@@ -8,4 +8,6 @@
 class CSkinButton;
 class QWidget;
 
-CSkinButton* MakePanelButton(QWidget* parent, int id, const QString& text, QRect geometry);
+// The skin is drawn at its own size unless `stretch` spreads it over a wider button.
+CSkinButton* MakePanelButton(
+    QWidget* parent, int id, const QString& text, QRect geometry, bool stretch = false);
