@@ -102,6 +102,41 @@ inline constexpr std::uint32_t IDS_STITCH_WAITING = 50312;
 inline constexpr std::uint32_t IDS_STITCH_SUCCESS = 50313;
 inline constexpr std::uint32_t IDS_STITCH_FAILURE = 50314;
 
+// Measuring panels and the print layout.
+inline constexpr std::uint32_t IDS_TIP_SHOW_SCALE_LINE = 50400;
+inline constexpr std::uint32_t IDS_TIP_CALIBRATE = 50401;
+inline constexpr std::uint32_t IDS_TIP_CALIBRATE_TABLE = 50402;
+inline constexpr std::uint32_t IDS_TIP_DECIMAL = 50403;
+inline constexpr std::uint32_t IDS_TIP_MEASUREMENTS_LIST = 50404;
+inline constexpr std::uint32_t IDS_TIP_LAYER = 50405;
+inline constexpr std::uint32_t IDS_TIP_CLEAR_ALL = 50406;
+inline constexpr std::uint32_t IDS_TIP_LOCK = 50407;
+inline constexpr std::uint32_t IDS_TIP_RULER = 50408;
+inline constexpr std::uint32_t IDS_TIP_SELECT = 50409;
+inline constexpr std::uint32_t IDS_TIP_LINE = 50410;
+inline constexpr std::uint32_t IDS_TIP_PARALLEL = 50411;
+inline constexpr std::uint32_t IDS_TIP_PERPENDICULAR = 50412;
+inline constexpr std::uint32_t IDS_TIP_RECTANGLE = 50413;
+inline constexpr std::uint32_t IDS_TIP_TWO_POINT_CIRCLE = 50414;
+inline constexpr std::uint32_t IDS_TIP_THREE_POINT_CIRCLE = 50415;
+inline constexpr std::uint32_t IDS_TIP_DIAMETER_CIRCLE = 50416;
+inline constexpr std::uint32_t IDS_TIP_CONCENTRIC_CIRCLE = 50417;
+inline constexpr std::uint32_t IDS_TIP_POLYLINE = 50418;
+inline constexpr std::uint32_t IDS_TIP_POLYGON = 50419;
+inline constexpr std::uint32_t IDS_TIP_ARC = 50420;
+inline constexpr std::uint32_t IDS_TIP_ANGLE = 50421;
+inline constexpr std::uint32_t IDS_TIP_COUNT = 50422;
+inline constexpr std::uint32_t IDS_TIP_ANNOTATE = 50423;
+inline constexpr std::uint32_t IDS_TIP_DELETE_MEASUREMENT = 50424;
+inline constexpr std::uint32_t IDS_ASK_DELETE_MEASUREMENTS = 50425;
+inline constexpr std::uint32_t IDS_COUNT_EXPORT_FAILED = 50426;
+inline constexpr std::uint32_t IDS_LAYER_ENTER_NAME = 50427;
+inline constexpr std::uint32_t IDS_LAYER_BACKGROUND_NO_DELETE = 50428;
+inline constexpr std::uint32_t IDS_LAYER_BACKGROUND_NO_RENAME = 50429;
+inline constexpr std::uint32_t IDS_LAYER_SAVE_FAILED = 50430;
+inline constexpr std::uint32_t IDS_LAYER_LOAD_FAILED = 50431;
+inline constexpr std::uint32_t IDS_PRINT_IMAGES_FULL = 50432;
+
 // Section titles of the Capture page that had no id of their own.
 inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
 inline constexpr std::uint32_t IDS_SECTION_EXPOSURE_CONTROL = 50101;
@@ -200,6 +235,39 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_STITCH_WAITING,
     IDS_STITCH_SUCCESS,
     IDS_STITCH_FAILURE,
+    IDS_TIP_SHOW_SCALE_LINE,
+    IDS_TIP_CALIBRATE,
+    IDS_TIP_CALIBRATE_TABLE,
+    IDS_TIP_DECIMAL,
+    IDS_TIP_MEASUREMENTS_LIST,
+    IDS_TIP_LAYER,
+    IDS_TIP_CLEAR_ALL,
+    IDS_TIP_LOCK,
+    IDS_TIP_RULER,
+    IDS_TIP_SELECT,
+    IDS_TIP_LINE,
+    IDS_TIP_PARALLEL,
+    IDS_TIP_PERPENDICULAR,
+    IDS_TIP_RECTANGLE,
+    IDS_TIP_TWO_POINT_CIRCLE,
+    IDS_TIP_THREE_POINT_CIRCLE,
+    IDS_TIP_DIAMETER_CIRCLE,
+    IDS_TIP_CONCENTRIC_CIRCLE,
+    IDS_TIP_POLYLINE,
+    IDS_TIP_POLYGON,
+    IDS_TIP_ARC,
+    IDS_TIP_ANGLE,
+    IDS_TIP_COUNT,
+    IDS_TIP_ANNOTATE,
+    IDS_TIP_DELETE_MEASUREMENT,
+    IDS_ASK_DELETE_MEASUREMENTS,
+    IDS_COUNT_EXPORT_FAILED,
+    IDS_LAYER_ENTER_NAME,
+    IDS_LAYER_BACKGROUND_NO_DELETE,
+    IDS_LAYER_BACKGROUND_NO_RENAME,
+    IDS_LAYER_SAVE_FAILED,
+    IDS_LAYER_LOAD_FAILED,
+    IDS_PRINT_IMAGES_FULL,
 });
 
 // Bitmap resources of the shell and the skinned controls ("skin/res/<id>.bmp"). Sets are
