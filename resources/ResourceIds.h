@@ -91,6 +91,16 @@ inline constexpr std::uint32_t IDS_CLOSE_STILL_BUSY = 50003;
 inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
 // Browsing.
 inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
+// The Image page: section titles that had no id of their own, and the stitching texts.
+inline constexpr std::uint32_t IDS_SECTION_IMAGE_PROCESSING = 50300;
+inline constexpr std::uint32_t IDS_SECTION_HDR_IMAGE = 50301;
+inline constexpr std::uint32_t IDS_SECTION_LABEL = 50302;
+inline constexpr std::uint32_t IDS_SECTION_COUNTERS = 50303;
+inline constexpr std::uint32_t IDS_STITCH_PROGRESS_TITLE = 50310;
+inline constexpr std::uint32_t IDS_STITCH_STATE = 50311;
+inline constexpr std::uint32_t IDS_STITCH_WAITING = 50312;
+inline constexpr std::uint32_t IDS_STITCH_SUCCESS = 50313;
+inline constexpr std::uint32_t IDS_STITCH_FAILURE = 50314;
 
 // Measuring panels and the print layout.
 inline constexpr std::uint32_t IDS_TIP_SHOW_SCALE_LINE = 50400;
@@ -216,6 +226,15 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_SECTION_TEMPERATURE,
     IDS_SECTION_PARAMETER,
     IDS_TRASH_FAILED,
+    IDS_SECTION_IMAGE_PROCESSING,
+    IDS_SECTION_HDR_IMAGE,
+    IDS_SECTION_LABEL,
+    IDS_SECTION_COUNTERS,
+    IDS_STITCH_PROGRESS_TITLE,
+    IDS_STITCH_STATE,
+    IDS_STITCH_WAITING,
+    IDS_STITCH_SUCCESS,
+    IDS_STITCH_FAILURE,
     IDS_TIP_SHOW_SCALE_LINE,
     IDS_TIP_CALIBRATE,
     IDS_TIP_CALIBRATE_TABLE,
