@@ -91,6 +91,43 @@ inline constexpr std::uint32_t IDS_CLOSE_STILL_BUSY = 50003;
 inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
 // Browsing.
 inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
+// Depth of field, HDR and fluorescence combining.
+inline constexpr std::uint32_t IDS_EXTEND_DOF_CAPTION = 50400;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_TITLE = 50401;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_BROWSE = 50402;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_ADD = 50403;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_DELETE = 50404;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_ADD_ALL = 50405;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_DELETE_ALL = 50406;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_FUSION = 50407;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_CANCEL = 50408;
+inline constexpr std::uint32_t IDS_READ_IMAGE_FAILED = 50409;
+inline constexpr std::uint32_t IDS_IMAGE_CANNOT_BE_ADDED = 50410;
+inline constexpr std::uint32_t IDS_IMAGE_SIZE_CHANGED = 50411;
+inline constexpr std::uint32_t IDS_FUSION_SAVE_FAILED = 50412;
+inline constexpr std::uint32_t IDS_HDR_BUTTON = 50413;
+inline constexpr std::uint32_t IDS_EXPOSURE_LOW = 50414;
+inline constexpr std::uint32_t IDS_EXPOSURE_HIGH = 50415;
+inline constexpr std::uint32_t IDS_EXPOSURE_SUITABLE = 50416;
+inline constexpr std::uint32_t IDS_COMBINE_FAILED = 50417;
+inline constexpr std::uint32_t IDS_FLUO_START = 50418;
+inline constexpr std::uint32_t IDS_FLUO_CLOSE_ALL = 50419;
+inline constexpr std::uint32_t IDS_FLUO_POSITION = 50420;
+inline constexpr std::uint32_t IDS_FLUO_CURRENT = 50421;
+inline constexpr std::uint32_t IDS_FLUO_DYE_TYPE = 50422;
+inline constexpr std::uint32_t IDS_FLUO_OPTIMIZE = 50423;
+inline constexpr std::uint32_t IDS_FLUO_APPLY_COLOR = 50424;
+inline constexpr std::uint32_t IDS_FLUO_COMBINE_ALL = 50425;
+inline constexpr std::uint32_t IDS_FLUO_NO_IMAGES = 50426;
+inline constexpr std::uint32_t IDS_SIZE_NOT_MATCH = 50427;
+inline constexpr std::uint32_t IDS_FLUO_TOP_LEFT = 50428;
+inline constexpr std::uint32_t IDS_FLUO_TOP_RIGHT = 50429;
+inline constexpr std::uint32_t IDS_FLUO_BOTTOM_LEFT = 50430;
+inline constexpr std::uint32_t IDS_FLUO_BOTTOM_RIGHT = 50431;
+inline constexpr std::uint32_t IDS_FLUO_IMAGE = 50432;
+inline constexpr std::uint32_t IDS_FLUO_OPEN = 50433;
+inline constexpr std::uint32_t IDS_FLUO_CLOSE = 50434;
+inline constexpr std::uint32_t IDS_BUSY_REFUSED = 50435;
 
 // Section titles of the Capture page that had no id of their own.
 inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
@@ -181,6 +218,42 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_SECTION_TEMPERATURE,
     IDS_SECTION_PARAMETER,
     IDS_TRASH_FAILED,
+    IDS_EXTEND_DOF_CAPTION,
+    IDS_EXTEND_DOF_TITLE,
+    IDS_EXTEND_DOF_BROWSE,
+    IDS_EXTEND_DOF_ADD,
+    IDS_EXTEND_DOF_DELETE,
+    IDS_EXTEND_DOF_ADD_ALL,
+    IDS_EXTEND_DOF_DELETE_ALL,
+    IDS_EXTEND_DOF_FUSION,
+    IDS_EXTEND_DOF_CANCEL,
+    IDS_READ_IMAGE_FAILED,
+    IDS_IMAGE_CANNOT_BE_ADDED,
+    IDS_IMAGE_SIZE_CHANGED,
+    IDS_FUSION_SAVE_FAILED,
+    IDS_HDR_BUTTON,
+    IDS_EXPOSURE_LOW,
+    IDS_EXPOSURE_HIGH,
+    IDS_EXPOSURE_SUITABLE,
+    IDS_COMBINE_FAILED,
+    IDS_FLUO_START,
+    IDS_FLUO_CLOSE_ALL,
+    IDS_FLUO_POSITION,
+    IDS_FLUO_CURRENT,
+    IDS_FLUO_DYE_TYPE,
+    IDS_FLUO_OPTIMIZE,
+    IDS_FLUO_APPLY_COLOR,
+    IDS_FLUO_COMBINE_ALL,
+    IDS_FLUO_NO_IMAGES,
+    IDS_SIZE_NOT_MATCH,
+    IDS_FLUO_TOP_LEFT,
+    IDS_FLUO_TOP_RIGHT,
+    IDS_FLUO_BOTTOM_LEFT,
+    IDS_FLUO_BOTTOM_RIGHT,
+    IDS_FLUO_IMAGE,
+    IDS_FLUO_OPEN,
+    IDS_FLUO_CLOSE,
+    IDS_BUSY_REFUSED,
 });
 
 // Bitmap resources of the shell and the skinned controls ("skin/res/<id>.bmp"). Sets are
