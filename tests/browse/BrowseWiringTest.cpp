@@ -16,6 +16,7 @@
 #include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 
 #include <QPainter>
 

@@ -11,6 +11,7 @@
 #include "controls/SkinEdit.h"
 #include "controls/SkinSlider.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TickClock.h"

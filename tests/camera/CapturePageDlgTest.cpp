@@ -9,6 +9,7 @@
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinComboBox.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TickClock.h"
 #include "resources/MessageIds.h"

@@ -7,6 +7,7 @@
 
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -8,6 +8,7 @@
 
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/TickClock.h"
 #include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"

@@ -338,6 +338,7 @@ public:
     explicit FakePictureView(CallLog& log)
         : log_(log)
     { }
+    QWidget* GetWidget() override { return nullptr; }
     void UpdateScrollSizes() override { log_.push_back("view.UpdateScrollSizes"); }
     void Repaint() override { log_.push_back("view.Repaint"); }
     void SetScrollOffset(Qt::Orientation, int) override { }
@@ -389,6 +390,17 @@ public:
         log_.push_back(
             "list.AddOrReplaceFile " + path.toStdString() + " " + std::to_string(refresh));
     }
+    void CopyFilesTo(std::vector<QString>& out) const override { out.clear(); }
+    QString GetFile(int) const override { return {}; }
+    QString GetFolder() const override { return {}; }
+    void LoadFolder(const QString&, BOOL) override { }
+    BOOL RemoveFile(const QString&, BOOL) override { return 0; }
+    void RenameFile(const QString&, const QString&) override { }
+    void RefreshItems() override { }
+    void SetPageStart(int) override { }
+    int GetPageStart() const override { return 0; }
+    int GetPageLength() const override { return 0; }
+    int GetShownCount() const override { return 0; }
 
 private:
     CallLog& log_;
@@ -405,6 +417,10 @@ public:
     BOOL LoadFolder(const QString&) override { return 0; }
     void RefreshStrip() override { log_.push_back("strip.RefreshStrip"); }
     void HighlightCurrentImage(BOOL) override { }
+    QWidget* GetWidget() override { return nullptr; }
+    int GetCurrentSlot() const override { return 0; }
+    int GetCurrentPage() const override { return 0; }
+    void AddListChangedReceiver(HWND) override { }
 
 private:
     CallLog& log_;
@@ -423,6 +439,7 @@ public:
     void DeleteSectionHeaders() override { }
     QWidget* GetWidget() override { return nullptr; }
     BOOL LoadCurrentListImage() override { return 0; }
+    BOOL LoadFile(const QString&, BOOL) override { return 0; }
     void SetZoom(float) override { log_.push_back("pane.SetZoom"); }
     void ZoomToFit() override { }
     float GetZoom() const override { return 1.0f; }
