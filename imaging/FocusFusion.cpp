@@ -36,6 +36,9 @@ namespace {
 FusionStatus ReadWithMap(
     const FusionRequest& request, const std::string& name, cv::Mat& image, cv::Mat& focus)
 {
+    // The picture before goes first: assigning the new one would hold both for a moment,
+    // a third picture beside the fused one and the two maps.
+    image.release();
     image = cv::imread(request.folder + "/" + name, cv::IMREAD_COLOR);
     if (image.empty())
         return FusionStatus::Unreadable;

@@ -1,6 +1,7 @@
 // The HDR panel.
 #include "imaging/HdrDlg.h"
 
+#include "browse/ImageExtension.h"
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
@@ -109,8 +110,13 @@ CHdrDlg::~CHdrDlg()
 
 void CHdrDlg::RefillPickers()
 {
+    std::vector<QString> listed;
+    services_.ThumbnailStrip().GetList().CopyFilesTo(listed);
+    // Videos and raw files are listed beside the pictures but cannot be averaged.
     files_.clear();
-    services_.ThumbnailStrip().GetList().CopyFilesTo(files_);
+    for (QString& file : listed)
+        if (!IsVideoOrRawFile(QFile::encodeName(file).toStdString()))
+            files_.push_back(std::move(file));
     int lowIndex = -1;
     int highIndex = -1;
     int suitableIndex = -1;

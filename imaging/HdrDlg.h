@@ -40,7 +40,8 @@ public:
     explicit CHdrDlg(Services& services, QWidget* parent = nullptr);
     ~CHdrDlg() override;
 
-    // Rebuilds the pickers from the thumbnail list (also on every change of the list).
+    // Rebuilds the pickers from the pictures of the thumbnail list (also on every change
+    // of the list).
     void RefillPickers();
     // Starts the average of the three picked exposures; FALSE, with nothing started,
     // with no pictures or while one runs.
@@ -71,7 +72,7 @@ private:
     CSkinComboBox* high_ = nullptr;
     CSkinComboBox* low_ = nullptr;
     QProgressBar* progress_ = nullptr;
-    std::vector<QString> files_;
+    std::vector<QString> files_; // picker entry i stands for files_[i]
     QString lastLow_;
     QString lastHigh_;
     QString lastSuitable_;

@@ -35,14 +35,16 @@ std::filesystem::path Folder()
     return folder;
 }
 
-imaging::FusionRequest Request(const std::filesystem::path& folder)
+// The stack, or with `tiny` the same stack at 64 x 48 pixels: a fusion of it runs the same
+// code and libraries, so what a full fusion needs beyond it is the pictures' memory.
+imaging::FusionRequest Request(const std::filesystem::path& folder, bool tiny = false)
 {
     imaging::FusionRequest request;
     request.folder = folder.string();
     for (int i = 0; i < kPictures; ++i)
-        request.names.push_back("focus" + std::to_string(i) + ".bmp");
-    request.width = kWidth;
-    request.height = kHeight;
+        request.names.push_back((tiny ? "tiny" : "focus") + std::to_string(i) + ".bmp");
+    request.width = tiny ? 64 : kWidth;
+    request.height = tiny ? 48 : kHeight;
     request.time.tm_mon = 2;
     request.time.tm_mday = 3;
     return request;
@@ -55,8 +57,14 @@ void WriteStack(const std::filesystem::path& folder)
         synthetic::MakeScene(synthetic::Scene::Shapes, {kWidth, kHeight}, 3),
         {1.5, 2, 2.5, 3, 3.5, 4, 4.5, 5, 5.5, 6});
     const imaging::FusionRequest request = Request(folder);
-    for (int i = 0; i < kPictures; ++i)
-        cv::imwrite(request.folder + "/" + request.names[std::size_t(i)], stack[std::size_t(i)]);
+    const imaging::FusionRequest tiny = Request(folder, true);
+    for (int i = 0; i < kPictures; ++i) {
+        const cv::Mat& picture = stack[std::size_t(i)];
+        cv::imwrite(request.folder + "/" + request.names[std::size_t(i)], picture);
+        cv::Mat small;
+        cv::resize(picture, small, cv::Size(tiny.width, tiny.height), 0, 0, cv::INTER_AREA);
+        cv::imwrite(tiny.folder + "/" + tiny.names[std::size_t(i)], small);
+    }
 }
 
 // Each run writes a new numbered result; they are removed so the folder stays small.
@@ -112,27 +120,27 @@ long HighWaterBytes()
 }
 
 // This program run again for one fusion: its peak resident size less that of a run that
-// does nothing.
+// fuses the tiny stack the same way.
 long PeakBytes(const char* variant)
 {
-    const auto run = [](const char* what) -> long {
+    const auto run = [](const std::string& what) -> long {
         const std::string folder = Folder().string();
         const pid_t child = ::fork();
         if (child == 0) {
-            ::execl("/proc/self/exe", "imaging_dof_bench", "--peak-of", what, folder.c_str(),
-                static_cast<char*>(nullptr));
+            ::execl("/proc/self/exe", "imaging_dof_bench", "--peak-of", what.c_str(),
+                folder.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         int status = 0;
         if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)
             || WEXITSTATUS(status) != 0)
             return -1;
-        std::ifstream report(Folder() / (std::string("peak-") + what));
+        std::ifstream report(Folder() / ("peak-" + what));
         long bytes = -1;
         report >> bytes;
         return bytes;
     };
-    const long idle = run("none");
+    const long idle = run((std::string(variant) + "-tiny").c_str());
     const long busy = run(variant);
     return idle < 0 || busy < 0 ? -1 : busy - idle;
 }
@@ -193,11 +201,12 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--peak-of") == 0) {
         const std::filesystem::path folder = argv[3];
         const std::string variant = argv[2];
-        const imaging::FusionRequest request = Request(folder);
-        int result = 1;
-        if (variant == "ours")
+        const bool tiny = variant.ends_with("-tiny");
+        const imaging::FusionRequest request = Request(folder, tiny);
+        int result = 0;
+        if (variant.starts_with("ours"))
             result = Ours(request);
-        else if (variant == "opencv")
+        else if (variant.starts_with("opencv"))
             result = WithOpenCv(request);
         std::ofstream(folder / ("peak-" + variant)) << HighWaterBytes();
         RemoveResults(folder);

@@ -149,10 +149,15 @@ TEST_F(HdrPanelTest, ThePickersFindTheLastUsedPicturesAfterTheListShifts)
 TEST_F(HdrPanelTest, RefusalsWriteNothingAndKeepTheList)
 {
     Write("low.png", 16, 16, 1);
+    shell_.strip.list.files.push_back(Q(folder_.File("clip.avi")));
     Write("other size.png", 20, 16, 2);
+    shell_.strip.list.files.push_back(Q(folder_.File("frame.RAW")));
     Write("a very long picture name.png", 16, 16, 3);
     CHdrDlg panel(shell_.services);
-    EXPECT_EQ(panel.LowPicker()->itemText(2), QStringLiteral("a very long pictur"));
+    // Pictures only, each name cut to 18 characters.
+    ASSERT_EQ(panel.LowPicker()->count(), 3);
+    EXPECT_EQ(panel.LowPicker()->itemText(1), QStringLiteral("other size.png"));
+    EXPECT_EQ(panel.HighPicker()->itemText(2), QStringLiteral("a very long pictur"));
 
     panel.LowPicker()->setCurrentIndex(0);
     panel.HighPicker()->setCurrentIndex(1);
