@@ -206,10 +206,12 @@ void CMainFrame::CreateFloatingWindows()
 {
     // Each binds itself to its role.
     new CLiveVideoDlg(engine_, services_, this);
-    auto* comparison = new CImagePaneDlg(services_, engine_, this);
-    services_.BindComparisonPane(comparison);
-    auto* container = new CMultiViewDlg(services_, engine_, this);
-    services_.BindMultiView(container);
+    if (options_.browsePanels) {
+        auto* comparison = new CImagePaneDlg(services_, engine_, this);
+        services_.BindComparisonPane(comparison);
+        auto* container = new CMultiViewDlg(services_, engine_, this);
+        services_.BindMultiView(container);
+    }
 
     // The live picture, its overlay and tool bar, the comparison pane and the multi-picture
     // container float over the picture area, above the splitters.

@@ -167,8 +167,9 @@ CExtendDofDlg::CExtendDofDlg(Services& services, QWidget* parent)
         progress_->setValue(int(done));
         return 0;
     });
-    OnMessage(kFusionDone, [this](WPARAM, LPARAM) -> LRESULT {
-        if (worker_.joinable())
+    OnMessage(kFusionDone, [this](WPARAM job, LPARAM) -> LRESULT {
+        // A job already waited for (and one before it) has nothing left to hand over.
+        if (worker_.joinable() && job == WPARAM(job_))
             FinishFusion();
         return 0;
     });
@@ -296,7 +297,8 @@ BOOL CExtendDofDlg::OnFusion()
     progress_->setRange(0, int(request.names.size()));
     progress_->setValue(0);
     const HWND self = GetSafeHwnd();
-    worker_ = std::thread([this, self, request = std::move(request)] {
+    const WPARAM job = ++job_;
+    worker_ = std::thread([this, self, job, request = std::move(request)] {
         imaging::FusionResult result = imaging::FuseFocusStack(
             request,
             [self](int done, int total) {
@@ -307,7 +309,7 @@ BOOL CExtendDofDlg::OnFusion()
             std::lock_guard lock(resultMutex_);
             result_ = std::move(result);
         }
-        PostMessage(self, kFusionDone);
+        PostMessage(self, kFusionDone, job);
     });
     UpdateBusy();
     return 1;

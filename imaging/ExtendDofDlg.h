@@ -107,6 +107,7 @@ private:
 
     // The worker and what it hands back under the lock.
     std::thread worker_;
+    unsigned job_ = 0; // numbers the workers, so a late notice is not taken for a newer job
     std::atomic<bool> cancel_ {false};
     std::mutex resultMutex_;
     imaging::FusionResult result_;

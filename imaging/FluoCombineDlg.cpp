@@ -196,8 +196,9 @@ CFluoCombineDlg::CFluoCombineDlg(Services& services, CImageManager& shared, QWid
         RefreshLists();
         return 0;
     });
-    OnMessage(kCombineDone, [this](WPARAM, LPARAM) -> LRESULT {
-        if (worker_.joinable())
+    OnMessage(kCombineDone, [this](WPARAM job, LPARAM) -> LRESULT {
+        // A job already waited for (and one before it) has nothing left to hand over.
+        if (worker_.joinable() && job == WPARAM(job_))
             FinishCombine();
         return 0;
     });
@@ -499,13 +500,15 @@ BOOL CFluoCombineDlg::OnCombineAll()
 
     result_ = 0;
     const HWND self = GetSafeHwnd();
-    worker_ = std::thread([this, self, params = std::move(params), convert = std::move(convert),
-                              engines = std::move(engines), out = std::move(out)] {
-        for (CImageManager* engine : convert)
-            shared_.ColorizeWithDye(&params, engine, 0);
-        result_ = shared_.SumImages(engines, out);
-        PostMessage(self, kCombineDone);
-    });
+    const WPARAM job = ++job_;
+    worker_
+        = std::thread([this, self, job, params = std::move(params), convert = std::move(convert),
+                          engines = std::move(engines), out = std::move(out)] {
+              for (CImageManager* engine : convert)
+                  shared_.ColorizeWithDye(&params, engine, 0);
+              result_ = shared_.SumImages(engines, out);
+              PostMessage(self, kCombineDone, job);
+          });
     progress_->show();
     UpdateControls();
     return 1;

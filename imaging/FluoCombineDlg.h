@@ -147,6 +147,7 @@ private:
 
     // The running combination: the worker stores its result before it posts.
     std::thread worker_;
+    unsigned job_ = 0; // numbers the workers, so a late notice is not taken for a newer job
     std::string output_;
     std::atomic<int> result_ {0};
 };

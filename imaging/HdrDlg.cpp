@@ -92,8 +92,9 @@ CHdrDlg::CHdrDlg(Services& services, QWidget* parent)
         RefillPickers();
         return 0;
     });
-    OnMessage(kHdrDone, [this](WPARAM, LPARAM) -> LRESULT {
-        if (worker_.joinable())
+    OnMessage(kHdrDone, [this](WPARAM job, LPARAM) -> LRESULT {
+        // A job already waited for (and one before it) has nothing left to hand over.
+        if (worker_.joinable() && job == WPARAM(job_))
             Finish();
         return 0;
     });
@@ -170,10 +171,11 @@ BOOL CHdrDlg::OnHdr()
 
     result_ = 0;
     const HWND self = GetSafeHwnd();
+    const WPARAM job = ++job_;
     CImageManager* engine = engine_.get();
-    worker_ = std::thread([this, self, engine, set = std::move(set)] {
+    worker_ = std::thread([this, self, job, engine, set = std::move(set)] {
         result_ = engine->AverageExposuresHdr(&set);
-        PostMessage(self, kHdrDone);
+        PostMessage(self, kHdrDone, job);
     });
     hdr_->setEnabled(false);
     progress_->show();

@@ -80,6 +80,7 @@ private:
     // The running average: its engine, its three paths and where it writes; the worker
     // stores the result before it posts.
     std::thread worker_;
+    unsigned job_ = 0; // numbers the workers, so a late notice is not taken for a newer job
     std::unique_ptr<CImageManager, EngineDeleter> engine_;
     std::vector<QString> running_;
     std::string output_;
