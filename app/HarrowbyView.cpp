@@ -36,6 +36,12 @@ CHarrowbyView::CHarrowbyView(
 
     engine_.CreateMeasure(this);
     OnMessage(WM_DISPLAY_UPDATED, [this](WPARAM w, LPARAM l) { return OnDisplayUpdated(w, l); });
+    // The print layout's Print button.
+    OnMessage(WM_COMMAND, [this](WPARAM w, LPARAM) -> LRESULT {
+        if ((w & 0xFFFF) == kIdFilePrint)
+            OnFilePrint();
+        return 0;
+    });
 
     menu_ = new CSkinMenu(nullptr, this);
     menu_->SetTextColor(SkinBitmap::Rgb(0, 0, 0));

@@ -19,6 +19,7 @@ class CHarrowbyView : public QAbstractScrollArea, public MessageWindow, public I
 {
 public:
     static constexpr UINT ID_CROP = 32773;
+    static constexpr UINT kIdFilePrint = 0xE107;
 
     struct Options
     {

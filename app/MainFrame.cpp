@@ -17,6 +17,10 @@
 #include "controls/SkinEdit.h"
 #include "imaging/ImagePaneDlg.h"
 #include "imaging/MultiViewDlg.h"
+#include "measuring/LayerDlg.h"
+#include "measuring/MeasureToolDlg.h"
+#include "measuring/PrintLayoutDlg.h"
+#include "measuring/RulerPropDlg.h"
 #include "picture/DataFolder.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/VlxCamera.h"
@@ -170,6 +174,9 @@ void CMainFrame::CreateBrowsePanels()
     auto* toolBar = new CBrowseToolBarDlg(engine_, services_, imageToolView_);
     imageToolView_->SetHosted(toolBar);
     services_.BindBrowseToolBar(toolBar);
+    toolBar->SetPrintLayoutMaker([this](QWidget* mainWindow) -> IPrintLayoutDlg* {
+        return new CPrintLayoutDlg(engine_, services_, mainWindow);
+    });
 }
 
 void CMainFrame::OnCreate()
@@ -178,6 +185,15 @@ void CMainFrame::OnCreate()
     titleBar_->SetTabView(manageView_);
     services_.BindTitleBar(titleBar_);
 
+    // The measuring windows go with the browse panels (tests bind stand-ins for both).
+    if (options_.browsePanels) {
+        services_.BindMeasureToolBar(new CMeasureToolDlg(engine_, services_, this));
+        auto* layers = new CLayerDlg(engine_, services_, this);
+        layers->hide();
+        services_.BindLayerPanel(layers);
+        rulerProperties_ = std::make_unique<CRulerPropRunner>(engine_, services_);
+        services_.BindRulerProperties(rulerProperties_.get());
+    }
     services_.MeasureToolBar().UpdateToolStates();
     SetShown(services_.MeasureToolBar().GetWidget(), false);
 

@@ -28,6 +28,7 @@ class CImageListView;
 class CImageManager;
 class CImageToolView;
 class CManageView;
+class CRulerPropRunner;
 class CTitleBarDlg;
 class Services;
 
@@ -130,6 +131,7 @@ private:
     CBackPanelDlg* rowBar_ = nullptr;
     CTitleBarDlg* titleBar_ = nullptr;
     std::unique_ptr<IPrintLayoutDlg> printLayout_;
+    std::unique_ptr<CRulerPropRunner> rulerProperties_;
     std::unique_ptr<CCameraListener> listener_;
 
     BOOL fullScreen_ = 0;

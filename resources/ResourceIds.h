@@ -92,42 +92,76 @@ inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result
 // Browsing.
 inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
 // Depth of field, HDR and fluorescence combining.
-inline constexpr std::uint32_t IDS_EXTEND_DOF_CAPTION = 50400;
-inline constexpr std::uint32_t IDS_EXTEND_DOF_TITLE = 50401;
-inline constexpr std::uint32_t IDS_EXTEND_DOF_BROWSE = 50402;
-inline constexpr std::uint32_t IDS_EXTEND_DOF_ADD = 50403;
-inline constexpr std::uint32_t IDS_EXTEND_DOF_DELETE = 50404;
-inline constexpr std::uint32_t IDS_EXTEND_DOF_ADD_ALL = 50405;
-inline constexpr std::uint32_t IDS_EXTEND_DOF_DELETE_ALL = 50406;
-inline constexpr std::uint32_t IDS_EXTEND_DOF_FUSION = 50407;
-inline constexpr std::uint32_t IDS_EXTEND_DOF_CANCEL = 50408;
-inline constexpr std::uint32_t IDS_READ_IMAGE_FAILED = 50409;
-inline constexpr std::uint32_t IDS_IMAGE_CANNOT_BE_ADDED = 50410;
-inline constexpr std::uint32_t IDS_IMAGE_SIZE_CHANGED = 50411;
-inline constexpr std::uint32_t IDS_FUSION_SAVE_FAILED = 50412;
-inline constexpr std::uint32_t IDS_HDR_BUTTON = 50413;
-inline constexpr std::uint32_t IDS_EXPOSURE_LOW = 50414;
-inline constexpr std::uint32_t IDS_EXPOSURE_HIGH = 50415;
-inline constexpr std::uint32_t IDS_EXPOSURE_SUITABLE = 50416;
-inline constexpr std::uint32_t IDS_COMBINE_FAILED = 50417;
-inline constexpr std::uint32_t IDS_FLUO_START = 50418;
-inline constexpr std::uint32_t IDS_FLUO_CLOSE_ALL = 50419;
-inline constexpr std::uint32_t IDS_FLUO_POSITION = 50420;
-inline constexpr std::uint32_t IDS_FLUO_CURRENT = 50421;
-inline constexpr std::uint32_t IDS_FLUO_DYE_TYPE = 50422;
-inline constexpr std::uint32_t IDS_FLUO_OPTIMIZE = 50423;
-inline constexpr std::uint32_t IDS_FLUO_APPLY_COLOR = 50424;
-inline constexpr std::uint32_t IDS_FLUO_COMBINE_ALL = 50425;
-inline constexpr std::uint32_t IDS_FLUO_NO_IMAGES = 50426;
-inline constexpr std::uint32_t IDS_SIZE_NOT_MATCH = 50427;
-inline constexpr std::uint32_t IDS_FLUO_TOP_LEFT = 50428;
-inline constexpr std::uint32_t IDS_FLUO_TOP_RIGHT = 50429;
-inline constexpr std::uint32_t IDS_FLUO_BOTTOM_LEFT = 50430;
-inline constexpr std::uint32_t IDS_FLUO_BOTTOM_RIGHT = 50431;
-inline constexpr std::uint32_t IDS_FLUO_IMAGE = 50432;
-inline constexpr std::uint32_t IDS_FLUO_OPEN = 50433;
-inline constexpr std::uint32_t IDS_FLUO_CLOSE = 50434;
-inline constexpr std::uint32_t IDS_BUSY_REFUSED = 50435;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_CAPTION = 50700;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_TITLE = 50701;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_BROWSE = 50702;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_ADD = 50703;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_DELETE = 50704;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_ADD_ALL = 50705;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_DELETE_ALL = 50706;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_FUSION = 50707;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_CANCEL = 50708;
+inline constexpr std::uint32_t IDS_READ_IMAGE_FAILED = 50709;
+inline constexpr std::uint32_t IDS_IMAGE_CANNOT_BE_ADDED = 50710;
+inline constexpr std::uint32_t IDS_IMAGE_SIZE_CHANGED = 50711;
+inline constexpr std::uint32_t IDS_FUSION_SAVE_FAILED = 50712;
+inline constexpr std::uint32_t IDS_HDR_BUTTON = 50713;
+inline constexpr std::uint32_t IDS_EXPOSURE_LOW = 50714;
+inline constexpr std::uint32_t IDS_EXPOSURE_HIGH = 50715;
+inline constexpr std::uint32_t IDS_EXPOSURE_SUITABLE = 50716;
+inline constexpr std::uint32_t IDS_COMBINE_FAILED = 50717;
+inline constexpr std::uint32_t IDS_FLUO_START = 50718;
+inline constexpr std::uint32_t IDS_FLUO_CLOSE_ALL = 50719;
+inline constexpr std::uint32_t IDS_FLUO_POSITION = 50720;
+inline constexpr std::uint32_t IDS_FLUO_CURRENT = 50721;
+inline constexpr std::uint32_t IDS_FLUO_DYE_TYPE = 50722;
+inline constexpr std::uint32_t IDS_FLUO_OPTIMIZE = 50723;
+inline constexpr std::uint32_t IDS_FLUO_APPLY_COLOR = 50724;
+inline constexpr std::uint32_t IDS_FLUO_COMBINE_ALL = 50725;
+inline constexpr std::uint32_t IDS_FLUO_NO_IMAGES = 50726;
+inline constexpr std::uint32_t IDS_SIZE_NOT_MATCH = 50727;
+inline constexpr std::uint32_t IDS_FLUO_TOP_LEFT = 50728;
+inline constexpr std::uint32_t IDS_FLUO_TOP_RIGHT = 50729;
+inline constexpr std::uint32_t IDS_FLUO_BOTTOM_LEFT = 50730;
+inline constexpr std::uint32_t IDS_FLUO_BOTTOM_RIGHT = 50731;
+inline constexpr std::uint32_t IDS_FLUO_IMAGE = 50732;
+inline constexpr std::uint32_t IDS_FLUO_OPEN = 50733;
+inline constexpr std::uint32_t IDS_FLUO_CLOSE = 50734;
+
+// Measuring panels and the print layout.
+inline constexpr std::uint32_t IDS_TIP_SHOW_SCALE_LINE = 50400;
+inline constexpr std::uint32_t IDS_TIP_CALIBRATE = 50401;
+inline constexpr std::uint32_t IDS_TIP_CALIBRATE_TABLE = 50402;
+inline constexpr std::uint32_t IDS_TIP_DECIMAL = 50403;
+inline constexpr std::uint32_t IDS_TIP_MEASUREMENTS_LIST = 50404;
+inline constexpr std::uint32_t IDS_TIP_LAYER = 50405;
+inline constexpr std::uint32_t IDS_TIP_CLEAR_ALL = 50406;
+inline constexpr std::uint32_t IDS_TIP_LOCK = 50407;
+inline constexpr std::uint32_t IDS_TIP_RULER = 50408;
+inline constexpr std::uint32_t IDS_TIP_SELECT = 50409;
+inline constexpr std::uint32_t IDS_TIP_LINE = 50410;
+inline constexpr std::uint32_t IDS_TIP_PARALLEL = 50411;
+inline constexpr std::uint32_t IDS_TIP_PERPENDICULAR = 50412;
+inline constexpr std::uint32_t IDS_TIP_RECTANGLE = 50413;
+inline constexpr std::uint32_t IDS_TIP_TWO_POINT_CIRCLE = 50414;
+inline constexpr std::uint32_t IDS_TIP_THREE_POINT_CIRCLE = 50415;
+inline constexpr std::uint32_t IDS_TIP_DIAMETER_CIRCLE = 50416;
+inline constexpr std::uint32_t IDS_TIP_CONCENTRIC_CIRCLE = 50417;
+inline constexpr std::uint32_t IDS_TIP_POLYLINE = 50418;
+inline constexpr std::uint32_t IDS_TIP_POLYGON = 50419;
+inline constexpr std::uint32_t IDS_TIP_ARC = 50420;
+inline constexpr std::uint32_t IDS_TIP_ANGLE = 50421;
+inline constexpr std::uint32_t IDS_TIP_COUNT = 50422;
+inline constexpr std::uint32_t IDS_TIP_ANNOTATE = 50423;
+inline constexpr std::uint32_t IDS_TIP_DELETE_MEASUREMENT = 50424;
+inline constexpr std::uint32_t IDS_ASK_DELETE_MEASUREMENTS = 50425;
+inline constexpr std::uint32_t IDS_COUNT_EXPORT_FAILED = 50426;
+inline constexpr std::uint32_t IDS_LAYER_ENTER_NAME = 50427;
+inline constexpr std::uint32_t IDS_LAYER_BACKGROUND_NO_DELETE = 50428;
+inline constexpr std::uint32_t IDS_LAYER_BACKGROUND_NO_RENAME = 50429;
+inline constexpr std::uint32_t IDS_LAYER_SAVE_FAILED = 50430;
+inline constexpr std::uint32_t IDS_LAYER_LOAD_FAILED = 50431;
+inline constexpr std::uint32_t IDS_PRINT_IMAGES_FULL = 50432;
 
 // Section titles of the Capture page that had no id of their own.
 inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
@@ -253,7 +287,39 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_FLUO_IMAGE,
     IDS_FLUO_OPEN,
     IDS_FLUO_CLOSE,
-    IDS_BUSY_REFUSED,
+    IDS_TIP_SHOW_SCALE_LINE,
+    IDS_TIP_CALIBRATE,
+    IDS_TIP_CALIBRATE_TABLE,
+    IDS_TIP_DECIMAL,
+    IDS_TIP_MEASUREMENTS_LIST,
+    IDS_TIP_LAYER,
+    IDS_TIP_CLEAR_ALL,
+    IDS_TIP_LOCK,
+    IDS_TIP_RULER,
+    IDS_TIP_SELECT,
+    IDS_TIP_LINE,
+    IDS_TIP_PARALLEL,
+    IDS_TIP_PERPENDICULAR,
+    IDS_TIP_RECTANGLE,
+    IDS_TIP_TWO_POINT_CIRCLE,
+    IDS_TIP_THREE_POINT_CIRCLE,
+    IDS_TIP_DIAMETER_CIRCLE,
+    IDS_TIP_CONCENTRIC_CIRCLE,
+    IDS_TIP_POLYLINE,
+    IDS_TIP_POLYGON,
+    IDS_TIP_ARC,
+    IDS_TIP_ANGLE,
+    IDS_TIP_COUNT,
+    IDS_TIP_ANNOTATE,
+    IDS_TIP_DELETE_MEASUREMENT,
+    IDS_ASK_DELETE_MEASUREMENTS,
+    IDS_COUNT_EXPORT_FAILED,
+    IDS_LAYER_ENTER_NAME,
+    IDS_LAYER_BACKGROUND_NO_DELETE,
+    IDS_LAYER_BACKGROUND_NO_RENAME,
+    IDS_LAYER_SAVE_FAILED,
+    IDS_LAYER_LOAD_FAILED,
+    IDS_PRINT_IMAGES_FULL,
 });
 
 // Bitmap resources of the shell and the skinned controls ("skin/res/<id>.bmp"). Sets are

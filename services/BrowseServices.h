@@ -191,6 +191,10 @@ class ILayerDlg
 public:
     virtual ~ILayerDlg() = default;
     virtual void RefreshLayerList() = 0;
+    // Before a measuring tool is used: a drawing layer exists and is current.
+    virtual void EnsureLayers() { }
+    // The floating window the measurement tool bar shows (null: none).
+    virtual QWidget* GetWidget() { return nullptr; }
 };
 
 // The fluorescence colour combining panel of the Image page. The document calls it once

@@ -61,6 +61,10 @@ public:
     virtual void OnLButtonUp(Qt::MouseButtons buttons, QPoint point) = 0;
     virtual void OnLButtonDblClk(Qt::MouseButtons buttons, QPoint point) = 0;
     virtual void OnMouseMove(Qt::MouseButtons buttons, QPoint point) = 0;
+
+    // Receives WM_OVERLAY_REDRAW (the ruler's look changed); 0 while the overlay has no
+    // window of its own, so the post is dropped.
+    virtual HWND GetHandle() const { return 0; }
 };
 
 // The tool column at the right of the live picture.

@@ -3,6 +3,7 @@
 
 #include "platform/files/AtomicFile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace measure {
@@ -46,9 +47,31 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
     return length;
 }
 
-std::string StringCell(std::string_view text)
+std::string StringCell(std::string_view text, const char* style = nullptr)
 {
-    return "<Cell><Data ss:Type=\"String\">" + EscapeXml(text) + "</Data></Cell>";
+    std::string cell = "<Cell";
+    if (style)
+        cell += std::string(" ss:StyleID=\"") + style + "\"";
+    return cell + "><Data ss:Type=\"String\">" + EscapeXml(text) + "</Data></Cell>";
+}
+
+// Characters of UTF-8 text (continuation bytes not counted).
+std::size_t CharacterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+// A column wide enough for its longest text: about 6 points a character and a margin.
+std::string ColumnFor(std::size_t characters)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "   <Column ss:Width=\"%zu\"/>\n",
+        std::max<std::size_t>(characters, 6) * 6 + 12);
+    return buffer;
 }
 
 std::string NumberCell(double value, const char* style = nullptr)
@@ -123,8 +146,14 @@ std::string CountsSpreadsheetXml(const CounterSet& counters)
                       " </Styles>\n"
                       " <Worksheet ss:Name=\"Counts\">\n"
                       "  <Table>\n";
-    xml += "   <Row ss:StyleID=\"Head\">" + StringCell("Class") + StringCell("Count")
-        + StringCell("Share") + "</Row>\n";
+    // Spreadsheet programs differ on whether a row's style reaches its cells, so each
+    // header cell carries the bold style itself.
+    std::size_t longest = CharacterCount("Total");
+    for (const std::string& name : counters.Names())
+        longest = std::max(longest, CharacterCount(name));
+    xml += ColumnFor(longest) + ColumnFor(5) + ColumnFor(5);
+    xml += "   <Row>" + StringCell("Class", "Head") + StringCell("Count", "Head")
+        + StringCell("Share", "Head") + "</Row>\n";
     int total = 0;
     for (int i = 0; i < kCounterClasses; ++i) {
         const auto k = static_cast<std::size_t>(i);

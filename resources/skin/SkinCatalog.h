@@ -38,6 +38,7 @@ enum class Look : std::uint8_t
     CaptionIconButton, // a light face with a glyph at the left, the caption to its right
     Mark, // a bare glyph on the panel colour
     Separator, // a thin etched line
+    MeasureButton, // a light face with the measuring icon number `index`
 };
 
 enum class State : std::uint8_t
@@ -103,7 +104,7 @@ struct Bitmap
     Look look;
     State state = State::Normal;
     Glyph glyph = Glyph::None;
-    std::uint8_t index = 0; // the raised tab of a tab strip
+    std::uint8_t index = 0; // the raised tab of a tab strip; the measuring icon
     std::uint32_t accent = 0; // 0xRRGGBB for this control's accent, 0 for the common one
 };
 

@@ -158,6 +158,132 @@ void Magnifier(QPainter& p, const QRectF& box, qreal pen, const QColor& ink)
         QPointF(box.right() - box.width() * 0.14, box.bottom() - box.height() * 0.14));
 }
 
+// The measurement tool bar's icons, numbered as the bar lists its buttons.
+void DrawMeasureIcon(QPainter& p, int index, const QRectF& box, const QColor& ink)
+{
+    const qreal w = box.width(), h = box.height();
+    auto at = [&](qreal fx, qreal fy) { return QPointF(box.left() + w * fx, box.top() + h * fy); };
+    auto frac = [&](qreal fx, qreal fy, qreal fw, qreal fh) {
+        return QRectF(box.left() + w * fx, box.top() + h * fy, w * fw, h * fh);
+    };
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(int(h * 0.42));
+    font.setBold(true);
+    auto text = [&](const QString& s) {
+        p.setFont(font);
+        p.drawText(box, Qt::AlignCenter, s);
+    };
+    switch (index) {
+    case 0: // scale line
+        p.drawLine(at(0.1, 0.6), at(0.9, 0.6));
+        for (qreal x : {0.1, 0.5, 0.9})
+            p.drawLine(at(x, 0.45), at(x, 0.75));
+        break;
+    case 1: // calibrate
+        text(QStringLiteral("Cal"));
+        break;
+    case 2: // calibration table
+        p.drawRect(frac(0.15, 0.2, 0.7, 0.6));
+        p.drawLine(at(0.15, 0.4), at(0.85, 0.4));
+        p.drawLine(at(0.15, 0.6), at(0.85, 0.6));
+        p.drawLine(at(0.45, 0.2), at(0.45, 0.8));
+        break;
+    case 3: // decimals
+        text(QStringLiteral(".00"));
+        break;
+    case 4: // measurements list
+        for (qreal y : {0.25, 0.45, 0.65, 0.85})
+            p.drawLine(at(0.2, y), at(0.8, y));
+        break;
+    case 5: // layers
+        p.drawPolygon(QPolygonF({at(0.5, 0.15), at(0.9, 0.35), at(0.5, 0.55), at(0.1, 0.35)}));
+        p.drawPolyline(QPolygonF({at(0.1, 0.55), at(0.5, 0.75), at(0.9, 0.55)}));
+        break;
+    case 6: // clear all
+        p.drawLine(at(0.2, 0.2), at(0.8, 0.8));
+        p.drawLine(at(0.8, 0.2), at(0.2, 0.8));
+        break;
+    case 7: // keep the tool
+        p.drawRect(frac(0.25, 0.45, 0.5, 0.4));
+        p.drawArc(frac(0.32, 0.15, 0.36, 0.5), 0, 180 * 16);
+        break;
+    case 8: // ruler cross
+        p.drawLine(at(0.5, 0.1), at(0.5, 0.9));
+        p.drawLine(at(0.1, 0.5), at(0.9, 0.5));
+        for (qreal t : {0.25, 0.75}) {
+            p.drawLine(at(t, 0.42), at(t, 0.58));
+            p.drawLine(at(0.42, t), at(0.58, t));
+        }
+        break;
+    case 9: // select
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({at(0.3, 0.15), at(0.3, 0.8), at(0.45, 0.65), at(0.6, 0.9),
+            at(0.68, 0.85), at(0.55, 0.6), at(0.75, 0.6)}));
+        break;
+    case 10: // line
+        p.drawLine(at(0.15, 0.8), at(0.85, 0.2));
+        break;
+    case 11: // parallel
+        p.drawLine(at(0.1, 0.7), at(0.7, 0.2));
+        p.drawLine(at(0.3, 0.85), at(0.9, 0.35));
+        break;
+    case 12: // perpendicular
+        p.drawLine(at(0.15, 0.8), at(0.85, 0.8));
+        p.drawLine(at(0.5, 0.15), at(0.5, 0.8));
+        break;
+    case 13: // rectangle
+        p.drawRect(frac(0.15, 0.25, 0.7, 0.5));
+        break;
+    case 14: // two-point circle
+        p.drawEllipse(frac(0.2, 0.2, 0.6, 0.6));
+        p.drawLine(at(0.2, 0.5), at(0.8, 0.5));
+        break;
+    case 15: // three-point circle
+        p.drawEllipse(frac(0.2, 0.2, 0.6, 0.6));
+        p.setBrush(ink);
+        for (const QPointF& q : {at(0.5, 0.2), at(0.24, 0.65), at(0.76, 0.65)})
+            p.drawEllipse(q, 1.5, 1.5);
+        break;
+    case 16: // diameter circle
+        p.drawEllipse(frac(0.2, 0.2, 0.6, 0.6));
+        p.drawLine(at(0.29, 0.29), at(0.71, 0.71));
+        break;
+    case 17: // concentric circles
+        p.drawEllipse(frac(0.15, 0.15, 0.7, 0.7));
+        p.drawEllipse(frac(0.33, 0.33, 0.34, 0.34));
+        break;
+    case 18: // polyline
+        p.drawPolyline(QPolygonF({at(0.1, 0.8), at(0.35, 0.3), at(0.6, 0.7), at(0.9, 0.2)}));
+        break;
+    case 19: // polygon
+        p.drawPolygon(
+            QPolygonF({at(0.2, 0.3), at(0.6, 0.15), at(0.85, 0.55), at(0.5, 0.85), at(0.15, 0.7)}));
+        break;
+    case 20: // arc
+        p.drawArc(frac(0.15, 0.3, 0.7, 0.8), 20 * 16, 140 * 16);
+        break;
+    case 21: // angle
+        p.drawPolyline(QPolygonF({at(0.85, 0.25), at(0.15, 0.8), at(0.9, 0.8)}));
+        p.drawArc(frac(0.0, 0.5, 0.6, 0.6), 0, 40 * 16);
+        break;
+    case 22: // count
+        text(QStringLiteral("+1"));
+        break;
+    case 23: // annotate
+        text(QStringLiteral("T"));
+        break;
+    case 24: // delete a measurement
+        p.drawLine(at(0.15, 0.8), at(0.55, 0.4));
+        p.drawLine(at(0.55, 0.2), at(0.85, 0.5));
+        p.drawLine(at(0.85, 0.2), at(0.55, 0.5));
+        break;
+    default:
+        break;
+    }
+}
+
 void DrawGlyph(QPainter& p, Glyph glyph, const QRectF& box, const QColor& ink)
 {
     const qreal w = box.width(), h = box.height();
@@ -791,6 +917,20 @@ QImage Paint(const Bitmap& bitmap)
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         DrawGlyph(p, bitmap.glyph, image.rect(), kInk);
+        break;
+    }
+    case Look::MeasureButton: {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(image.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QColor accent = AccentOf(bitmap);
+        Face(p, r, bitmap.state, accent, 3);
+        const QColor ink
+            = bitmap.state == State::Disabled ? kDisabledInk : InkOf(bitmap.state, accent);
+        const qreal side = std::min(r.width(), r.height()) - 4;
+        const qreal shift = bitmap.state == State::Pressed ? 1 : 0;
+        const QRectF box(r.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        DrawMeasureIcon(p, bitmap.index, box.translated(shift, shift), ink);
         break;
     }
     case Look::Separator:

@@ -7,6 +7,7 @@
 
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageWindow.h"
 #include "services/Services.h"
 
