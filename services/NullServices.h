@@ -313,15 +313,18 @@ public:
     float GetZoom() const override { return 1.0f; }
     void FlipHorizontal() override { }
     void FlipVertical() override { }
+    void ReleaseImages() override { }
+    CImageManager* GetEngine() override { return nullptr; }
 };
 
 class NullMultiViewDlg final : public IMultiViewDlg
 {
 public:
     QWidget* GetWidget() override { return nullptr; }
-    void CreatePanes(int) override { }
+    BOOL CreatePanes(int) override { return 0; }
     void LayoutPanes() override { }
     void DestroyPanes() override { }
+    void GetPanes(std::vector<IImagePaneDlg*>& out) override { out.clear(); }
 };
 
 class NullBrowsePageDlg final : public IBrowsePageDlg

@@ -448,6 +448,8 @@ public:
     float GetZoom() const override { return 1.0f; }
     void FlipHorizontal() override { }
     void FlipVertical() override { }
+    void ReleaseImages() override { }
+    CImageManager* GetEngine() override { return nullptr; }
 
 private:
     CallLog& log_;
