@@ -8,6 +8,7 @@
 #include "camera/CapturePageDlg.h"
 #include "controls/SkinTabCtrl.h"
 #include "imaging/ImagePageDlg.h"
+#include "measuring/CountDlg.h"
 #include "picture/ImageManager.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
@@ -50,6 +51,9 @@ CManageView::CManageView(CImageManager& engine, Services& services, CHarrowbyDoc
     }
     if (browsePage) {
         auto* page = new CImagePageDlg(engine_, services_, this);
+        // The counting tools belong to the measuring panels; the page only hosts them.
+        auto* counts = new CCountDlg(engine_, services_, page);
+        page->SetCountPanel(counts, [counts] { counts->UpdateControls(); });
         services_.BindImagePage(page);
         pages_[kImageTab] = page;
     } else {

@@ -6,6 +6,7 @@
 #include "controls/SkinEdit.h"
 #include "controls/SkinSlider.h"
 #include "imaging/AdjustSliders.h"
+#include "imaging/ExtendDofDlg.h"
 #include "imaging/LevelsDlg.h"
 #include "imaging/PanelButton.h"
 #include "imaging/StitchProgressDlg.h"
@@ -76,8 +77,10 @@ CImageAdjustDlg::CImageAdjustDlg(
         CLevelsDlg dialog(engine_);
         dialog.exec();
     };
-    // The depth-of-field dialog is wired here once it exists.
-    dofRunner_ = [] {};
+    dofRunner_ = [this] {
+        CExtendDofDlg dialog(services_);
+        dialog.exec();
+    };
 
     OnMessage(WM_COMMAND, [this](WPARAM wParam, LPARAM) -> LRESULT {
         if (((wParam >> 16) & 0xFFFF) != BN_CLICKED)

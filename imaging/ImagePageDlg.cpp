@@ -4,6 +4,8 @@
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
+#include "imaging/FluoCombineDlg.h"
+#include "imaging/HdrDlg.h"
 #include "imaging/ImageAdjustDlg.h"
 #include "imaging/ImageLabelDlg.h"
 #include "platform/ui/ResourceFiles.h"
@@ -23,8 +25,8 @@ namespace {
 constexpr UINT kLogoBitmap = 640;
 constexpr QSize kLogoSize {121, 41};
 
-// The panels of the sections other helpers build, at their own size, until they are
-// wired in: the page lays out as it will with them.
+// The counting section's stand-in at the panel's own size, until the program hands the
+// panel over: the page lays out as it will with it.
 QWidget* MakePlaceholder(QWidget* parent, int id, int height)
 {
     auto* panel = new QWidget(parent);
@@ -99,8 +101,10 @@ CImagePageDlg::CImagePageDlg(CImageManager& engine, Services& services, QWidget*
 
     adjust_ = new CImageAdjustDlg(engine, services_, sections_[kAdjustSection]);
     panels_[kAdjustSection] = adjust_;
-    panels_[kFluoSection] = MakePlaceholder(sections_[kFluoSection], 643, 307);
-    panels_[kHdrSection] = MakePlaceholder(sections_[kHdrSection], 607, 182);
+    fluo_ = new CFluoCombineDlg(services_, engine, sections_[kFluoSection]);
+    panels_[kFluoSection] = fluo_;
+    hdr_ = new CHdrDlg(services_, sections_[kHdrSection]);
+    panels_[kHdrSection] = hdr_;
     label_ = new CImageLabelDlg(engine, services_, sections_[kLabelSection]);
     panels_[kLabelSection] = label_;
     panels_[kCountSection] = MakePlaceholder(sections_[kCountSection], 705, 275);
@@ -119,6 +123,7 @@ CImagePageDlg::CImagePageDlg(CImageManager& engine, Services& services, QWidget*
 
     services_.BindImageAdjustPanel(adjust_);
     services_.BindImageLabelPanel(label_);
+    services_.BindFluoCombinePanel(fluo_);
 
     OnMessage(WM_PANEL_RELAYOUT, [this](WPARAM, LPARAM) -> LRESULT {
         OnPanelRelayout();
@@ -146,8 +151,33 @@ void CImagePageDlg::UpdatePanelStates()
 {
     if (!adjust_ || !label_)
         return;
-    // The fluorescence, HDR and counting panels refresh their lists and states here once
-    // they are wired in.
+    if (fluo_) {
+        fluo_->UpdateControls();
+        fluo_->RefreshLists();
+    }
+    if (hdr_)
+        hdr_->RefillPickers();
+    if (countUpdate_)
+        countUpdate_();
+}
+
+void CImagePageDlg::SetCountPanel(QWidget* panel, std::function<void()> update)
+{
+    if (!panel || sections_.size() != std::size_t(kSectionCount))
+        return;
+    CPanelHeaderDlg* section = sections_[std::size_t(kCountSection)];
+    const BOOL expanded = section->IsExpanded();
+    QWidget* const empty = panels_[kCountSection];
+    panel->setParent(section);
+    panel->show();
+    panels_[kCountSection] = panel;
+    section->setGeometry(6, 0, kSectionWidth, section->GetHeaderHeight() + panel->height() + 2);
+    section->SetExpanded(1);
+    section->SetPanel(panel);
+    section->SetExpanded(expanded);
+    delete empty;
+    countUpdate_ = std::move(update);
+    LayoutPanels();
 }
 
 void CImagePageDlg::DeleteSectionHeaders()
@@ -156,8 +186,12 @@ void CImagePageDlg::DeleteSectionHeaders()
         return;
     services_.BindImageAdjustPanel(nullptr);
     services_.BindImageLabelPanel(nullptr);
+    services_.BindFluoCombinePanel(nullptr);
     adjust_ = nullptr;
     label_ = nullptr;
+    fluo_ = nullptr;
+    hdr_ = nullptr;
+    countUpdate_ = nullptr;
     while (!sections_.empty()) {
         delete sections_.back();
         sections_.pop_back();

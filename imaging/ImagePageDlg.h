@@ -19,10 +19,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class CImageAdjustDlg;
 class CImageLabelDlg;
+class CFluoCombineDlg;
+class CHdrDlg;
 class CImageManager;
 class CPanelHeaderDlg;
 class CSkinButton;
@@ -60,6 +63,10 @@ public:
     void UpdatePanelStates() override;
     void DeleteSectionHeaders() override;
 
+    // The counting section's panel comes from the measuring tools, which the program
+    // makes; `update` refreshes it with the other panels. Replaces the empty section.
+    void SetCountPanel(QWidget* panel, std::function<void()> update);
+
     CImageAdjustDlg* AdjustPanel() { return adjust_; }
     CImageLabelDlg* LabelPanel() { return label_; }
     QWidget* SectionPanel(int section) const;
@@ -90,6 +97,9 @@ private:
     QPointer<QWidget> panels_[kSectionCount];
     CImageAdjustDlg* adjust_ = nullptr;
     CImageLabelDlg* label_ = nullptr;
+    CFluoCombineDlg* fluo_ = nullptr;
+    CHdrDlg* hdr_ = nullptr;
+    std::function<void()> countUpdate_;
     QLabel* logo_ = nullptr;
     QLabel* brand_ = nullptr;
     CSkinButton* update_ = nullptr;
