@@ -97,13 +97,13 @@ CExtendDofDlg::CExtendDofDlg(Services& services, QWidget* parent)
     for (QListWidget* list : {folderList_, chosenList_})
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
-    struct ButtonSpec
+    struct ButtonEntry
     {
         int id;
         UINT text;
         QRect place;
     };
-    const ButtonSpec specs[] = {
+    const ButtonEntry entries[] = {
         {IDC_BROWSE, IDS_EXTEND_DOF_BROWSE, {294, 32, 69, 19}},
         {IDC_ADD, IDS_EXTEND_DOF_ADD, {153, 80, 69, 19}},
         {IDC_DELETE, IDS_EXTEND_DOF_DELETE, {153, 110, 69, 19}},
@@ -112,12 +112,12 @@ CExtendDofDlg::CExtendDofDlg(Services& services, QWidget* parent)
         {IDC_FUSION, IDS_EXTEND_DOF_FUSION, {210, 282, 69, 19}},
         {IDCANCEL, IDS_EXTEND_DOF_CANCEL, {294, 282, 69, 19}},
     };
-    for (const ButtonSpec& spec : specs) {
+    for (const ButtonEntry& entry : entries) {
         auto* button = new CSkinButton(this);
-        button->SetDlgCtrlID(spec.id);
-        button->setObjectName(QString::number(spec.id));
-        button->setText(LoadString(spec.text));
-        button->setGeometry(spec.place);
+        button->SetDlgCtrlID(entry.id);
+        button->setObjectName(QString::number(entry.id));
+        button->setText(LoadString(entry.text));
+        button->setGeometry(entry.place);
         button->SetBitmaps(194, 196, 195, 197, 0, 0, 0, 0, 4);
         buttons_.push_back(button);
     }

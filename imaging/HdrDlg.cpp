@@ -44,7 +44,7 @@ CHdrDlg::CHdrDlg(Services& services, QWidget* parent)
     resize(198, 182);
     background_ = SkinBitmap::LoadFile(QStringLiteral("panel_small_bg.bmp"));
 
-    struct PickerSpec
+    struct PickerEntry
     {
         int id;
         UINT label;
@@ -52,21 +52,21 @@ CHdrDlg::CHdrDlg(Services& services, QWidget* parent)
         int y;
         CSkinComboBox** member;
     };
-    const PickerSpec pickers[] = {
+    const PickerEntry pickers[] = {
         {IDC_LOW, IDS_EXPOSURE_LOW, 1337, 6, &low_},
         {IDC_HIGH, IDS_EXPOSURE_HIGH, 1338, 50, &high_},
         {IDC_SUITABLE, IDS_EXPOSURE_SUITABLE, 1339, 94, &suitable_},
     };
-    for (const PickerSpec& spec : pickers) {
-        auto* label = new QLabel(LoadString(spec.label), this);
-        label->setObjectName(QString::number(spec.labelId));
-        label->setGeometry(10, spec.y, 178, 16);
+    for (const PickerEntry& entry : pickers) {
+        auto* label = new QLabel(LoadString(entry.label), this);
+        label->setObjectName(QString::number(entry.labelId));
+        label->setGeometry(10, entry.y, 178, 16);
         auto* picker = new CSkinComboBox(this);
-        picker->SetDlgCtrlID(spec.id);
-        picker->setObjectName(QString::number(spec.id));
-        picker->setGeometry(10, spec.y + 18, 129 + 49, 19);
+        picker->SetDlgCtrlID(entry.id);
+        picker->setObjectName(QString::number(entry.id));
+        picker->setGeometry(10, entry.y + 18, 129 + 49, 19);
         picker->SetBitmaps(303, 300, 302, 301);
-        *spec.member = picker;
+        *entry.member = picker;
     }
 
     hdr_ = new CSkinButton(this);
