@@ -15,6 +15,8 @@
 #include "controls/FixedSplitterWnd.h"
 #include "controls/SkinComboBox.h"
 #include "controls/SkinEdit.h"
+#include "imaging/ImagePaneDlg.h"
+#include "imaging/MultiViewDlg.h"
 #include "measuring/LayerDlg.h"
 #include "measuring/MeasureToolDlg.h"
 #include "measuring/PrintLayoutDlg.h"
@@ -220,6 +222,12 @@ void CMainFrame::CreateFloatingWindows()
 {
     // Each binds itself to its role.
     new CLiveVideoDlg(engine_, services_, this);
+    if (options_.browsePanels) {
+        auto* comparison = new CImagePaneDlg(services_, engine_, this);
+        services_.BindComparisonPane(comparison);
+        auto* container = new CMultiViewDlg(services_, engine_, this);
+        services_.BindMultiView(container);
+    }
 
     // The live picture, its overlay and tool bar, the comparison pane and the multi-picture
     // container float over the picture area, above the splitters.

@@ -40,8 +40,9 @@ public:
         // The system's device monitor besides the simulated plugs (off in tests).
         bool watchSystemDevices = true;
         bool startAdjustWorker = true;
-        // The thumbnail strip, the browse tool bar and the Browse page (off in tests that
-        // bind stand-ins for them before the frame is made).
+        // The thumbnail strip, the browse tool bar, the Browse page, the comparison pane and
+        // the multi-picture container (off in tests that bind stand-ins for them before the
+        // frame is made).
         bool browsePanels = true;
         // The camera manager's calls of the close; tests count them.
         std::function<int()> unInit;

@@ -7,6 +7,8 @@
 #include "camera/CameraPanelDlg.h" // the page header hands out its panel
 #include "camera/CapturePageDlg.h"
 #include "controls/SkinTabCtrl.h"
+#include "imaging/ImagePageDlg.h"
+#include "measuring/CountDlg.h"
 #include "picture/ImageManager.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
@@ -47,7 +49,16 @@ CManageView::CManageView(CImageManager& engine, Services& services, CHarrowbyDoc
     } else {
         pages_[kBrowseTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
     }
-    pages_[kImageTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
+    if (browsePage) {
+        auto* page = new CImagePageDlg(engine_, services_, this);
+        // The counting tools belong to the measuring panels; the page only hosts them.
+        auto* counts = new CCountDlg(engine_, services_, page);
+        page->SetCountPanel(counts, [counts] { counts->UpdateControls(); });
+        services_.BindImagePage(page);
+        pages_[kImageTab] = page;
+    } else {
+        pages_[kImageTab] = new CSkinnedPage(QStringLiteral("panel_bg.bmp"), this);
+    }
     pages_[kCaptureTab]->setObjectName(QStringLiteral("131"));
     pages_[kBrowseTab]->setObjectName(QStringLiteral("133"));
     pages_[kImageTab]->setObjectName(QStringLiteral("134"));

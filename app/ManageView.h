@@ -18,8 +18,8 @@ public:
     static constexpr int IDC_TAB = 132;
     static constexpr int kPageTop = 24;
 
-    // With browsePage the Browse tab carries the Browse page (bound as the Services' page);
-    // without it a plain skinned page stands in.
+    // With browsePage the Browse and Image tabs carry their pages (bound as the Services'
+    // pages); without it plain skinned pages stand in.
     CManageView(CImageManager& engine, Services& services, CHarrowbyDoc& document,
         QWidget* parent = nullptr, bool browsePage = true);
     // The pages' section headers go first.

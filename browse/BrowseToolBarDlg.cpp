@@ -21,7 +21,7 @@
 
 namespace {
 
-struct ButtonSpec
+struct ButtonEntry
 {
     int id;
     UINT tooltip;
@@ -32,7 +32,7 @@ struct ButtonSpec
 };
 
 // Top to bottom.
-constexpr ButtonSpec kButtons[CBrowseToolBarDlg::kButtonCount] = {
+constexpr ButtonEntry kButtons[CBrowseToolBarDlg::kButtonCount] = {
     {CBrowseToolBarDlg::IDC_ROTATE_RIGHT, IDS_TIP_ROTATE_RIGHT, 239, 235, 237, 236},
     {CBrowseToolBarDlg::IDC_ROTATE_LEFT, IDS_TIP_ROTATE_LEFT, 240, 241, 242, 243},
     {CBrowseToolBarDlg::IDC_ZOOM_IN, IDS_TIP_ZOOM_IN, 247, 244, 246, 245},
@@ -67,14 +67,14 @@ CBrowseToolBarDlg::CBrowseToolBarDlg(CImageManager& engine, Services& services, 
     zoomText_->setPalette(palette);
 
     for (int i = 0; i < kButtonCount; ++i) {
-        const ButtonSpec& spec = kButtons[i];
+        const ButtonEntry& entry = kButtons[i];
         auto* button = new CSkinButton(
-            this, spec.id == IDC_CROP ? ButtonBehaviour::CheckBox : ButtonBehaviour::PushButton);
-        button->SetDlgCtrlID(spec.id);
-        button->setObjectName(QString::number(spec.id));
+            this, entry.id == IDC_CROP ? ButtonBehaviour::CheckBox : ButtonBehaviour::PushButton);
+        button->SetDlgCtrlID(entry.id);
+        button->setObjectName(QString::number(entry.id));
         button->resize(kButtonSize, kButtonSize);
-        button->SetBitmaps(spec.normal, spec.pressed, spec.hover, spec.disabled, 0, 0, 0, 0, 4);
-        button->SetTooltipText(LoadString(spec.tooltip));
+        button->SetBitmaps(entry.normal, entry.pressed, entry.hover, entry.disabled, 0, 0, 0, 0, 4);
+        button->SetTooltipText(LoadString(entry.tooltip));
         buttons_[std::size_t(i)] = button;
     }
 
@@ -109,6 +109,7 @@ void CBrowseToolBarDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     zoomText_->setGeometry(1, 1, std::max(width() - 1, 0), 20);
+    FitZoomText();
     const browse::ButtonColumn column
         = browse::LayoutButtonColumn(height(), kButtonSize, kButtonCount);
     for (int i = 0; i < kButtonCount; ++i)
@@ -127,7 +128,24 @@ void CBrowseToolBarDlg::paintEvent(QPaintEvent*)
 void CBrowseToolBarDlg::ShowZoomPercent(float zoom)
 {
     zoomText_->setText(QString::fromStdString(browse::ZoomPercentText(zoom)));
+    FitZoomText();
     update();
+}
+
+void CBrowseToolBarDlg::FitZoomText()
+{
+    // The column is narrow: a long percentage ("999.5%") gets a smaller font rather than
+    // losing its first digits.
+    QFont fitted = font();
+    const qreal smallest = 6.0;
+    qreal size = fitted.pointSizeF() > 0 ? fitted.pointSizeF() : 9.0;
+    fitted.setPointSizeF(size);
+    while (size > smallest
+        && QFontMetrics(fitted).horizontalAdvance(zoomText_->text()) > zoomText_->width() - 2) {
+        size -= 0.5;
+        fitted.setPointSizeF(size);
+    }
+    zoomText_->setFont(fitted);
 }
 
 // ---------------------------------------------------------------- commands

@@ -97,6 +97,8 @@ private:
     void OpenInDocument(const std::string* path);
     // A file the program wrote: to the front of the list, opened and marked.
     void ListAndOpen(const std::string& path);
+    // The zoom text's font, shrunk until the text fits the column.
+    void FitZoomText();
 
     CImageManager& engine_;
     Services& services_;

@@ -12,6 +12,7 @@
 #include "resources/ResourceIds.h"
 #include "services/Services.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QPainter>
 
@@ -49,10 +50,13 @@ CImageFolderDlg::CImageFolderDlg(Services& services, QWidget* parent)
         return 0;
     });
 
-    // The strip starts in the camera manager's capture folder, and so does the field.
+    // The strip starts in the camera manager's capture folder, and so does the field; with
+    // no capture folder set the strip lists the working folder, which the field then names.
     CameraMgrParameter record;
     VlxCameraGetMgrParameter(&record);
-    ShowPath(FromPath(record.captureConfig.folder));
+    ShowPath(record.captureConfig.folder.empty()
+            ? FromPath(browse::FolderWithSeparator(ToPath(QDir::currentPath())))
+            : FromPath(record.captureConfig.folder));
 }
 
 CImageFolderDlg::~CImageFolderDlg() = default;

@@ -54,18 +54,30 @@ CThumbnailListCtrl::CThumbnailListCtrl(Options options, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     folder_ = browse::FolderWithSeparator(ToPath(QDir::currentPath()));
 
-    // The loader's workers post each cell to this object; a cell that arrives after the
-    // list is gone is dropped with the list's posted events.
+    // The loader's workers leave each cell in the finished queue and post one message to
+    // take them; the destructor joins the workers before the queue goes.
     loader_ = std::make_unique<ThumbnailLoader>(
         ThumbnailPlaceholders::LoadFromSkin(),
         [this](const ThumbnailKey& key, const QImage& cell) {
-            QMetaObject::invokeMethod(
-                this, [this, key, cell] { OnCellReady(key, cell); }, Qt::QueuedConnection);
+            std::lock_guard lock(pendingMutex_);
+            finishedCells_.push_back({key, cell});
+            if (!cellsPosted_) {
+                cellsPosted_ = true;
+                PostMessage(GetSafeHwnd(), kMsgTakeCells);
+            }
         },
         options.threads, browse::kCellWidth, browse::kCellHeight);
 
     OnMessage(WM_TIMER, [this](WPARAM id, LPARAM) {
         OnTimer(id);
+        return LRESULT(0);
+    });
+    OnMessage(kMsgDrainAdds, [this](WPARAM, LPARAM) {
+        DrainPendingAdds();
+        return LRESULT(0);
+    });
+    OnMessage(kMsgTakeCells, [this](WPARAM, LPARAM) {
+        TakeFinishedCells();
         return LRESULT(0);
     });
 }
@@ -90,8 +102,7 @@ void CThumbnailListCtrl::AddOrReplaceFile(const QString& path, BOOL refresh)
         pendingAdds_.push_back({ToPath(path), refresh != 0});
         if (!drainPosted_) {
             drainPosted_ = true;
-            QMetaObject::invokeMethod(
-                this, [this] { DrainPendingAdds(); }, Qt::QueuedConnection);
+            PostMessage(GetSafeHwnd(), kMsgDrainAdds);
         }
         return;
     }
@@ -163,9 +174,11 @@ void CThumbnailListCtrl::LoadFolder(const QString& folder, BOOL force)
     // No folder named is the working folder, as a search without a folder would be.
     const std::string wanted
         = browse::FolderWithSeparator(ToPath(folder.isEmpty() ? QDir::currentPath() : folder));
-    if (wanted == folder_ && !force)
+    // The folder the list starts with is only a name: the first load scans whatever it names.
+    if (scanned_ && wanted == folder_ && !force)
         return;
     DrainPendingAdds();
+    scanned_ = true;
     folder_ = wanted;
     model_.Clear();
     ScanFolder(folder_);
@@ -324,6 +337,18 @@ void CThumbnailListCtrl::RefreshItems()
     loader_->Request(std::move(wanted));
 }
 
+void CThumbnailListCtrl::TakeFinishedCells()
+{
+    std::vector<FinishedCell> cells;
+    {
+        std::lock_guard lock(pendingMutex_);
+        cells.swap(finishedCells_);
+        cellsPosted_ = false;
+    }
+    for (const FinishedCell& finished : cells)
+        OnCellReady(finished.key, finished.cell);
+}
+
 void CThumbnailListCtrl::OnCellReady(const ThumbnailKey& key, const QImage& cell)
 {
     cache_.Put(key, cell);
@@ -435,8 +460,8 @@ bool CThumbnailListCtrl::WaitForThumbnails(int timeoutMs)
         const int left = timeoutMs - int(timer.elapsed());
         if (left <= 0 || !loader_->WaitIdle(left))
             return false;
-        // The cells are posted to this thread; take them.
-        QCoreApplication::sendPostedEvents(this);
+        // The workers' message is queued for this thread; the cells are taken at once.
+        TakeFinishedCells();
         if (AllSlotsDrawn())
             return true;
     }

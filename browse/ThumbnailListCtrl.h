@@ -11,14 +11,16 @@
 // a lock and posts one drain to the UI thread; the drain adds every queued path in order
 // and asks for one refresh, and refreshes coming that way are at least kRefreshGapMs
 // apart, so a fast sequence rebuilds the page a few times a second, not once per file.
-// Thumbnails are drawn by a ThumbnailLoader's workers; finished cells are posted back and
-// only the slots they belong to are repainted. The destructor joins the workers.
+// Thumbnails are drawn by a ThumbnailLoader's workers; finished cells wait in a queue under
+// the same lock until a posted message hands them to the UI thread, and only the slots they
+// belong to are repainted. The destructor joins the workers.
 #pragma once
 
 #include "browse/ThumbnailCache.h"
 #include "browse/ThumbnailKey.h"
 #include "browse/ThumbnailListModel.h"
 #include "platform/ui/MessageWindow.h"
+#include "platform/ui/Messages.h"
 #include "services/BrowseServices.h"
 
 #include <QImage>
@@ -127,6 +129,9 @@ protected:
 
 private:
     static constexpr UINT_PTR kCoalesceTimer = 2;
+    // Posted by other threads: adds are queued, cells are finished.
+    static constexpr UINT kMsgDrainAdds = WM_USER + 1;
+    static constexpr UINT kMsgTakeCells = WM_USER + 2;
 
     struct Slot
     {
@@ -140,18 +145,26 @@ private:
         std::string path;
         bool refresh = false;
     };
+    struct FinishedCell
+    {
+        ThumbnailKey key;
+        QImage cell;
+    };
 
     void OnTimer(UINT_PTR id);
     // Applies the adds the worker queued, in order.
     void DrainPendingAdds();
     // A refresh now, or when kRefreshGapMs have passed since the last one.
     void ScheduleRefresh();
+    // Takes the cells the workers finished.
+    void TakeFinishedCells();
     void OnCellReady(const ThumbnailKey& key, const QImage& cell);
     void UpdateSlot(int slot);
     void SetHoverSlot(int slot);
 
     ThumbnailListModel model_;
     std::string folder_;
+    bool scanned_ = false; // a LoadFolder has scanned folder_
     std::vector<Slot> slots_;
     int slotsPageStart_ = 0; // the page start the slots were built for
     int hotSlot_ = -1;
@@ -165,6 +178,8 @@ private:
     std::mutex pendingMutex_;
     std::vector<PendingAdd> pendingAdds_; // guarded by pendingMutex_
     bool drainPosted_ = false; // guarded by pendingMutex_
+    std::vector<FinishedCell> finishedCells_; // guarded by pendingMutex_
+    bool cellsPosted_ = false; // guarded by pendingMutex_
 
     std::uint32_t lastRefreshTick_ = 0;
     bool refreshedOnce_ = false;

@@ -2,7 +2,8 @@
 #include "camera/CameraPanelDlg.h"
 
 #include "camera/ExposureScale.h"
-#include "controls/AreaSelectDlg.h"
+#include "camera/LiveAreaPick.h"
+#include "camera/ManagerReads.h"
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
@@ -51,29 +52,8 @@ void ApplySkin(CSkinButton* button, const Skin& skin, int textMargin = kTextMarg
         skin.normal, skin.pressed, skin.hover, skin.disabled, 0, 0, 0, 0, textMargin);
 }
 
-CameraMgrParameter ReadRecord()
-{
-    CameraMgrParameter record;
-    VlxCameraGetMgrParameter(&record);
-    return record;
-}
-
-camera::ExposureScale ReadExposureScale(const CameraMgrParameter& record)
-{
-    CameraParameterInfo info;
-    VlxCameraGetParameterInfo(&info, 1);
-    camera::ExposureScale scale;
-    scale.inRows = record.exposureInRows != 0;
-    scale.gainFamily = record.gainFamily;
-    scale.modelCode = record.modelCode;
-    scale.exposureMaxUs = info.exposureMaxUs;
-    scale.exposureMax = info.exposureMax;
-    scale.rowTimeMs = info.rowTimeMs;
-    float rowTimeUs = 1.0f;
-    VlxCameraGetRowTime(&rowTimeUs);
-    scale.rowTimeUs = rowTimeUs;
-    return scale;
-}
+using camera::ReadExposureScale;
+using camera::ReadRecord;
 
 void SetShown(QWidget* widget, bool shown)
 {
@@ -778,40 +758,9 @@ void CCameraPanelDlg::CropIfRunning()
     cropped_ = 1;
     Button(IDC_CROP).setEnabled(false);
 
-    // The picture as far as the live window shows it, less a scroll bar that covers it;
-    // the overlay over the window has the say on the bars.
-    const QRect window(QPoint(0, 0), live->size());
-    const QRect surface(child->mapTo(live, QPoint(0, 0)), child->size());
-    QRect bounds(std::max(surface.left(), 0), std::max(surface.top(), 0),
-        std::min(surface.width(), window.width()), std::min(surface.height(), window.height()));
-    int horizontal = 0, vertical = 0;
-    services_.LiveVideo().GetScrollFlags(&horizontal, &vertical);
-    services_.LiveOverlay().GetScrollFlags(&horizontal, &vertical);
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    if (vertical)
-        bounds.setWidth(std::min(bounds.width(), window.width() - bar));
-    if (horizontal)
-        bounds.setHeight(std::min(bounds.height(), window.height() - bar));
-
-    std::optional<QRect> chosen;
-    if (areaPicker_) {
-        chosen = areaPicker_(live, bounds);
-    } else {
-        CAreaSelectDlg dialog(live);
-        dialog.SetBounds(bounds);
-        QRect selection;
-        if (dialog.DoModal() == CAreaSelectDlg::IDOK && dialog.GetSelection(&selection))
-            chosen = selection;
-    }
-
     bool croppedNow = false;
-    if (chosen) {
-        // The manager takes the rectangle in the drawing child's own coordinates.
-        const QRect inChild = chosen->translated(-surface.topLeft());
-        RECT drawing {inChild.left(), inChild.top(), inChild.left() + inChild.width(),
-            inChild.top() + inChild.height()};
-        croppedNow = VlxCameraCropImage(&drawing) == 1;
-    }
+    if (std::optional<RECT> drawing = camera::PickLiveArea(services_, areaPicker_))
+        croppedNow = VlxCameraCropImage(&*drawing) == 1;
     if (!croppedNow) {
         cropped_ = 0;
         Button(IDC_CROP).setEnabled(true);

@@ -18,6 +18,7 @@
 // whether to start again after it), the crop flag and the open wizard. UI thread only.
 #pragma once
 
+#include "camera/LiveAreaPick.h"
 #include "camera/PlayStopMachine.h"
 #include "camera/SkinnedPanel.h"
 #include "platform/ui/MessageWindow.h"
@@ -73,10 +74,8 @@ public:
     // Makes the white-balance wizard with this panel as its owner; the wizard posts
     // WM_WBWIZARD_CLOSED to the owner's handle when it ends, and the panel deletes it.
     using WizardFactory = std::function<QWidget*(CCameraPanelDlg& owner)>;
-    // Lets the user pick the camera region over the live window: `bounds` in the live
-    // window's coordinates; the chosen rectangle, or nothing when cancelled. The panel
-    // runs the full-screen area selection unless a picker is given.
-    using AreaPicker = std::function<std::optional<QRect>(QWidget* liveWindow, QRect bounds)>;
+    // Picks the camera region over the live window (the full-screen selection unless set).
+    using AreaPicker = camera::LiveAreaPicker;
 
     CCameraPanelDlg(CImageManager& engine, Services& services, QWidget* parent = nullptr);
     ~CCameraPanelDlg() override;

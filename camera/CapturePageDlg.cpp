@@ -4,6 +4,7 @@
 #include "camera/CameraPanelDlg.h"
 #include "camera/CaptureNotices.h"
 #include "camera/CapturePageLayout.h"
+#include "camera/CapturePagePanels.h"
 #include "camera/SliderScrollAction.h"
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinBitmap.h"
@@ -116,6 +117,8 @@ void CCapturePageDlg::CreateSections()
             cameraPanel_ = new CCameraPanelDlg(engine_, services_, header);
             panel = cameraPanel_;
         }
+        if (!panel)
+            panel = camera::MakeSectionPanel(i, services_, header);
         if (!panel) {
             header->ShowExpandButton(0);
             header->setGeometry(6, 0, kSectionWidth, header->GetHeaderHeight());

@@ -3,14 +3,19 @@
 
 #include "platform/cameramgr/VlxCamera.h"
 
-#include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 
 CLiveDrawingSurface::CLiveDrawingSurface(QWidget* parent)
     : QWidget(parent)
+    , handle_(GetSafeHwnd())
     , back_(189, 189, 189)
 {
+    OnMessage(kFrameWaiting, [this](WPARAM, LPARAM) -> LRESULT {
+        repaintPending_ = false;
+        update();
+        return 0;
+    });
     // The manager paints every pixel of the exposed part; nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -19,7 +24,7 @@ CLiveDrawingSurface::CLiveDrawingSurface(QWidget* parent)
 CLiveDrawingSurface::~CLiveDrawingSurface()
 {
     // The manager holds its sink lock while it calls FrameArrived, so once the target is
-    // replaced no call is under way or to come; a repaint already queued dies with us.
+    // replaced no call is under way or to come; a repaint already posted is dropped.
     CameraFrameSink* target = nullptr;
     VlxCameraGetDrawHDC(&target);
     if (target == this)
@@ -29,15 +34,10 @@ CLiveDrawingSurface::~CLiveDrawingSurface()
 void CLiveDrawingSurface::FrameArrived()
 {
     // Frames come faster than a slow paint may take; one queued repaint covers them all.
-    if (repaintPending_.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            repaintPending_ = false;
-            update();
-        },
-        Qt::QueuedConnection);
+    // The frame thread only posts; a post that arrives after the surface died is dropped
+    // with its dead handle.
+    if (!repaintPending_.exchange(true))
+        PostMessage(handle_, kFrameWaiting);
 }
 
 void CLiveDrawingSurface::paintEvent(QPaintEvent* event)

@@ -7,13 +7,15 @@
 #pragma once
 
 #include "platform/cameramgr/CameraFrameSink.h"
+#include "platform/ui/MessageWindow.h"
+#include "platform/ui/Messages.h"
 
 #include <QColor>
 #include <QWidget>
 
 #include <atomic>
 
-class CLiveDrawingSurface : public QWidget, public CameraFrameSink
+class CLiveDrawingSurface : public QWidget, public MessageWindow, public CameraFrameSink
 {
 public:
     explicit CLiveDrawingSurface(QWidget* parent);
@@ -33,6 +35,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Posted by the frame thread to this window alone: a frame waits to be painted.
+    static constexpr UINT kFrameWaiting = WM_USER + 1;
+
+    const HWND handle_;
     std::atomic<bool> repaintPending_ {false};
     QColor back_;
     int paints_ = 0;

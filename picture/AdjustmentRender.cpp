@@ -7,8 +7,8 @@
 #include "picture/AdjustmentRender.h"
 
 #include "picture/Levels.h"
-#include "picture/TableLookup.h"
 #include "platform/imagekit/CxImage.h"
+#include "platform/imagekit/TableLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace picture {
+
+using imagekit::LookUp;
 
 bool AdjustmentSettings::IsNeutral() const
 {

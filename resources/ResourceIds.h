@@ -91,6 +91,52 @@ inline constexpr std::uint32_t IDS_CLOSE_STILL_BUSY = 50003;
 inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
 // Browsing.
 inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
+// The Image page: section titles that had no id of their own, and the stitching texts.
+inline constexpr std::uint32_t IDS_SECTION_IMAGE_PROCESSING = 50300;
+inline constexpr std::uint32_t IDS_SECTION_HDR_IMAGE = 50301;
+inline constexpr std::uint32_t IDS_SECTION_LABEL = 50302;
+inline constexpr std::uint32_t IDS_SECTION_COUNTERS = 50303;
+inline constexpr std::uint32_t IDS_STITCH_PROGRESS_TITLE = 50310;
+inline constexpr std::uint32_t IDS_STITCH_STATE = 50311;
+inline constexpr std::uint32_t IDS_STITCH_WAITING = 50312;
+inline constexpr std::uint32_t IDS_STITCH_SUCCESS = 50313;
+inline constexpr std::uint32_t IDS_STITCH_FAILURE = 50314;
+// Depth of field, HDR and fluorescence combining.
+inline constexpr std::uint32_t IDS_EXTEND_DOF_CAPTION = 50700;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_TITLE = 50701;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_BROWSE = 50702;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_ADD = 50703;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_DELETE = 50704;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_ADD_ALL = 50705;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_DELETE_ALL = 50706;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_FUSION = 50707;
+inline constexpr std::uint32_t IDS_EXTEND_DOF_CANCEL = 50708;
+inline constexpr std::uint32_t IDS_READ_IMAGE_FAILED = 50709;
+inline constexpr std::uint32_t IDS_IMAGE_CANNOT_BE_ADDED = 50710;
+inline constexpr std::uint32_t IDS_IMAGE_SIZE_CHANGED = 50711;
+inline constexpr std::uint32_t IDS_FUSION_SAVE_FAILED = 50712;
+inline constexpr std::uint32_t IDS_HDR_BUTTON = 50713;
+inline constexpr std::uint32_t IDS_EXPOSURE_LOW = 50714;
+inline constexpr std::uint32_t IDS_EXPOSURE_HIGH = 50715;
+inline constexpr std::uint32_t IDS_EXPOSURE_SUITABLE = 50716;
+inline constexpr std::uint32_t IDS_COMBINE_FAILED = 50717;
+inline constexpr std::uint32_t IDS_FLUO_START = 50718;
+inline constexpr std::uint32_t IDS_FLUO_CLOSE_ALL = 50719;
+inline constexpr std::uint32_t IDS_FLUO_POSITION = 50720;
+inline constexpr std::uint32_t IDS_FLUO_CURRENT = 50721;
+inline constexpr std::uint32_t IDS_FLUO_DYE_TYPE = 50722;
+inline constexpr std::uint32_t IDS_FLUO_OPTIMIZE = 50723;
+inline constexpr std::uint32_t IDS_FLUO_APPLY_COLOR = 50724;
+inline constexpr std::uint32_t IDS_FLUO_COMBINE_ALL = 50725;
+inline constexpr std::uint32_t IDS_FLUO_NO_IMAGES = 50726;
+inline constexpr std::uint32_t IDS_SIZE_NOT_MATCH = 50727;
+inline constexpr std::uint32_t IDS_FLUO_TOP_LEFT = 50728;
+inline constexpr std::uint32_t IDS_FLUO_TOP_RIGHT = 50729;
+inline constexpr std::uint32_t IDS_FLUO_BOTTOM_LEFT = 50730;
+inline constexpr std::uint32_t IDS_FLUO_BOTTOM_RIGHT = 50731;
+inline constexpr std::uint32_t IDS_FLUO_IMAGE = 50732;
+inline constexpr std::uint32_t IDS_FLUO_OPEN = 50733;
+inline constexpr std::uint32_t IDS_FLUO_CLOSE = 50734;
 
 // Measuring panels and the print layout.
 inline constexpr std::uint32_t IDS_TIP_SHOW_SCALE_LINE = 50400;
@@ -216,6 +262,50 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_SECTION_TEMPERATURE,
     IDS_SECTION_PARAMETER,
     IDS_TRASH_FAILED,
+    IDS_SECTION_IMAGE_PROCESSING,
+    IDS_SECTION_HDR_IMAGE,
+    IDS_SECTION_LABEL,
+    IDS_SECTION_COUNTERS,
+    IDS_STITCH_PROGRESS_TITLE,
+    IDS_STITCH_STATE,
+    IDS_STITCH_WAITING,
+    IDS_STITCH_SUCCESS,
+    IDS_STITCH_FAILURE,
+    IDS_EXTEND_DOF_CAPTION,
+    IDS_EXTEND_DOF_TITLE,
+    IDS_EXTEND_DOF_BROWSE,
+    IDS_EXTEND_DOF_ADD,
+    IDS_EXTEND_DOF_DELETE,
+    IDS_EXTEND_DOF_ADD_ALL,
+    IDS_EXTEND_DOF_DELETE_ALL,
+    IDS_EXTEND_DOF_FUSION,
+    IDS_EXTEND_DOF_CANCEL,
+    IDS_READ_IMAGE_FAILED,
+    IDS_IMAGE_CANNOT_BE_ADDED,
+    IDS_IMAGE_SIZE_CHANGED,
+    IDS_FUSION_SAVE_FAILED,
+    IDS_HDR_BUTTON,
+    IDS_EXPOSURE_LOW,
+    IDS_EXPOSURE_HIGH,
+    IDS_EXPOSURE_SUITABLE,
+    IDS_COMBINE_FAILED,
+    IDS_FLUO_START,
+    IDS_FLUO_CLOSE_ALL,
+    IDS_FLUO_POSITION,
+    IDS_FLUO_CURRENT,
+    IDS_FLUO_DYE_TYPE,
+    IDS_FLUO_OPTIMIZE,
+    IDS_FLUO_APPLY_COLOR,
+    IDS_FLUO_COMBINE_ALL,
+    IDS_FLUO_NO_IMAGES,
+    IDS_SIZE_NOT_MATCH,
+    IDS_FLUO_TOP_LEFT,
+    IDS_FLUO_TOP_RIGHT,
+    IDS_FLUO_BOTTOM_LEFT,
+    IDS_FLUO_BOTTOM_RIGHT,
+    IDS_FLUO_IMAGE,
+    IDS_FLUO_OPEN,
+    IDS_FLUO_CLOSE,
     IDS_TIP_SHOW_SCALE_LINE,
     IDS_TIP_CALIBRATE,
     IDS_TIP_CALIBRATE_TABLE,

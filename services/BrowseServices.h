@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class CImageManager;
 class QWidget;
 
 // The program's one list of browsed files. Paths compare exactly (case included).
@@ -95,9 +96,15 @@ class IImagePaneDlg
 public:
     virtual ~IImagePaneDlg() = default;
     virtual QWidget* GetWidget() = 0;
+    // Loads the strip's current picture (not a video or raw file); TRUE when it loaded.
     virtual BOOL LoadCurrentListImage() = 0;
-    // Loads a picture file into the pane (with fit: zoomed to fit); TRUE when it loaded.
-    virtual BOOL LoadFile(const QString& path, BOOL fit) = 0;
+    // Loads a picture file into the pane, zoomed to fit (readInfo: with the file
+    // information); TRUE when it loaded.
+    virtual BOOL LoadFile(const QString& path, BOOL readInfo) = 0;
+    // The pane's picture is dropped; nothing is repainted.
+    virtual void ReleaseImages() = 0;
+    // The pane's own picture engine (null when none could be made).
+    virtual CImageManager* GetEngine() = 0;
     virtual void SetZoom(float zoom) = 0;
     virtual void ZoomToFit() = 0;
     virtual float GetZoom() const = 0;
@@ -111,10 +118,13 @@ class IMultiViewDlg
 public:
     virtual ~IMultiViewDlg() = default;
     virtual QWidget* GetWidget() = 0;
-    // 1: two panes side by side; 2: four in a 2 x 2 grid.
-    virtual void CreatePanes(int layoutType) = 0;
+    // 1: two panes side by side; 2: four in a 2 x 2 grid. FALSE when a pane could not
+    // be made with its engine (the panes made are kept).
+    virtual BOOL CreatePanes(int layoutType) = 0;
     virtual void LayoutPanes() = 0;
     virtual void DestroyPanes() = 0;
+    // The panes in layout order; the container keeps them.
+    virtual void GetPanes(std::vector<IImagePaneDlg*>& out) = 0;
 };
 
 // The Browse tab page.

@@ -180,6 +180,8 @@ public:
     virtual void UpdateControlRanges() = 0;
     virtual void UpdateValues() = 0;
     virtual void UpdateLabels() = 0;
+    // Switches long exposure on as its check box would (before the fluorescence wizard).
+    virtual void EnableLongExposure() = 0;
 };
 
 // The "Color Control" panel.
@@ -191,6 +193,7 @@ public:
     virtual void UpdateValues() = 0;
     virtual void UpdateLabels() = 0;
     virtual void OnWhiteBalance() = 0;
+    virtual void OnBlackBalance() = 0;
 };
 
 // The "Fluorescence" panel: histogram, levels and black level.

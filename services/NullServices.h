@@ -202,6 +202,7 @@ public:
     void UpdateControlRanges() override { }
     void UpdateValues() override { }
     void UpdateLabels() override { }
+    void EnableLongExposure() override { }
 };
 
 class NullColorAdjustDlg final : public IColorAdjustDlg
@@ -211,6 +212,7 @@ public:
     void UpdateValues() override { }
     void UpdateLabels() override { }
     void OnWhiteBalance() override { }
+    void OnBlackBalance() override { }
 };
 
 class NullHistogramDlg final : public IHistogramDlg
@@ -311,15 +313,18 @@ public:
     float GetZoom() const override { return 1.0f; }
     void FlipHorizontal() override { }
     void FlipVertical() override { }
+    void ReleaseImages() override { }
+    CImageManager* GetEngine() override { return nullptr; }
 };
 
 class NullMultiViewDlg final : public IMultiViewDlg
 {
 public:
     QWidget* GetWidget() override { return nullptr; }
-    void CreatePanes(int) override { }
+    BOOL CreatePanes(int) override { return 0; }
     void LayoutPanes() override { }
     void DestroyPanes() override { }
+    void GetPanes(std::vector<IImagePaneDlg*>& out) override { out.clear(); }
 };
 
 class NullBrowsePageDlg final : public IBrowsePageDlg

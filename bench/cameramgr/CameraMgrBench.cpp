@@ -110,7 +110,7 @@ void BM_Paint(benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     VlxSimReset({"none", false, true, {}});
 }
-BENCHMARK(BM_Paint)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Arg(1024)->Arg(1104)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 // Reference: a copy of the frame and Qt's own scaling of the 24-bit picture.
 void BM_ReferenceCopyAndQtScale(benchmark::State& state)
@@ -169,6 +169,7 @@ void BM_LiveFrameThreadAt30fps(benchmark::State& state)
 }
 BENCHMARK(BM_LiveFrameThreadAt30fps)
     ->Arg(1024)
+    ->Arg(1104)
     ->Arg(2048)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)

@@ -51,7 +51,8 @@ void BM_PlainCopy(benchmark::State& state)
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 
 // 0: defaults (identity gamma, rows turned, no levels); 1: gamma on every channel and
-// automatic levels; 2: gamma, mirror and manual levels; 3: gamma alone.
+// automatic levels; 2: gamma, mirror and manual levels; 3: gamma alone; 4: gamma and the
+// flat field (a reference of the frame's own size).
 void BM_DecodeRaw2Image(benchmark::State& state)
 {
     ostrelin::platform::VirtualLockClock clock;
@@ -73,6 +74,14 @@ void BM_DecodeRaw2Image(benchmark::State& state)
         }
     }
     Buffers buffers;
+    if (state.range(0) == 4) {
+        for (int channel = 0; channel < 3; ++channel)
+            camera.SetGammaEx(70, channel);
+        Buffers reference;
+        if (camera.CalcFlatfield(reference.Raw(), false) != 0)
+            state.SkipWithError("no flat-field reference");
+        camera.SetFlatfieldState(true);
+    }
     for (auto _ : state) {
         if (camera.DecodeRaw2Image(buffers.Raw(), buffers.Image()) != 0)
             state.SkipWithError("decode failed");
@@ -80,7 +89,13 @@ void BM_DecodeRaw2Image(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPixelBytes));
 }
-BENCHMARK(BM_DecodeRaw2Image)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeRaw2Image)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

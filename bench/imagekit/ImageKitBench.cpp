@@ -2,6 +2,7 @@
 // thread: file loads and saves against the codec libraries called directly, the colour
 // operations and resampling against their OpenCV equivalents.
 #include "platform/imagekit/CxImage.h"
+#include "platform/imagekit/TableLookup.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -166,6 +167,38 @@ void BM_LoadTiff_Libtiff(benchmark::State& state)
     }
 }
 
+// The uncompressed formats hold the same raw bytes (PNM in red-first order), so they load
+// as fast as BMP, which is one copy a row.
+void BM_LoadBmp_Kit(benchmark::State& state)
+{
+    const std::string path = File("bmp");
+    for (auto _ : state) {
+        CxImage image;
+        image.Load(path, ImageFormat::Bmp);
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
+void BM_LoadTga_Kit(benchmark::State& state)
+{
+    const std::string path = File("tga");
+    for (auto _ : state) {
+        CxImage image;
+        image.Load(path, ImageFormat::Tga);
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
+void BM_LoadPnm_Kit(benchmark::State& state)
+{
+    const std::string path = File("ppm");
+    for (auto _ : state) {
+        CxImage image;
+        image.Load(path, ImageFormat::Pnm);
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
 // ---------------------------------------------------------------- saves
 
 void BM_SaveJpeg_Kit(benchmark::State& state)
@@ -294,6 +327,31 @@ void BM_LightGamma_CvLut(benchmark::State& state)
     }
 }
 
+// The look-up under Light and Gamma on the picture's bytes, against its plain reference.
+void BM_TableLookUp_Kit(benchmark::State& state)
+{
+    CxImage image = Picture();
+    std::uint8_t table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = std::uint8_t(255 - v);
+    for (auto _ : state) {
+        imagekit::LookUp(image.GetBits(), image.GetBits(), image.GetSize(), table);
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
+void BM_TableLookUp_Portable(benchmark::State& state)
+{
+    CxImage image = Picture();
+    std::uint8_t table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = std::uint8_t(255 - v);
+    for (auto _ : state) {
+        imagekit::LookUpPortable(image.GetBits(), image.GetBits(), image.GetSize(), table);
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
 void BM_Saturate_Kit(benchmark::State& state)
 {
     SingleThread();
@@ -364,6 +422,9 @@ BENCHMARK(BM_LoadPng_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPng_Libpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiff_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiff_Libtiff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBmp_Kit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTga_Kit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPnm_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJpeg_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveJpeg_LibjpegTurbo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePng_Kit)->Unit(benchmark::kMillisecond);
@@ -373,6 +434,8 @@ BENCHMARK(BM_SaveTiff_Libtiff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Light_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gamma_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LightGamma_CvLut)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableLookUp_Kit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableLookUp_Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Saturate_Kit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Saturate_CvHsvRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resample_Kit)

@@ -16,8 +16,12 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Keeps each run small: no picture beyond 4 megapixels is decoded.
-    CxImage::SetPixelLimit(4u << 20);
+    // Keeps each run small: no picture beyond 4 megapixels is decoded, no decoding library
+    // keeps more than 256 MB, and a JPEG 2000 decode stops after 100 ms. A run decodes
+    // twice, at full size and for a thumbnail, and under the sanitizers the library's
+    // header and clean-up cost about twice what the decoder weighs them at, so that is what
+    // fits the two seconds a run may take on a busy machine.
+    CxImage::SetDecodeBudget({4u << 20, 256u << 20, 100, 0});
     return 0;
 }
 
@@ -68,13 +72,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const imagekit::Codec* codec = imagekit::FindCodec(format);
     std::string error;
     CxImage image;
-    if (codec->decode(bytes, image, imagekit::DecodeRequest {}, error) && image.IsValid()) {
+    const bool decoded = codec->decode(bytes, image, imagekit::DecodeRequest {}, error);
+    if (decoded && image.IsValid()) {
         // A decoded picture must be whole: touch its last row and planes.
         const std::uint8_t* last = image.GetRow(image.GetHeight() - 1);
         volatile std::uint8_t sink = last[image.GetEffWidth() - 1];
         if (image.AlphaIsValid())
             sink = image.AlphaGetPointer()[std::size_t(image.GetWidth()) * image.GetHeight() - 1];
         (void)sink;
+    }
+    // The thumbnail path of a picture that decodes: reduced where the format allows.
+    if (decoded
+        && (format == ImageFormat::Jpeg || format == ImageFormat::Png || format == ImageFormat::Tiff
+            || format == ImageFormat::Jp2 || format == ImageFormat::Jpc)) {
+        CxImage thumb;
+        codec->decode(bytes, thumb, imagekit::DecodeRequest {16, 12}, error);
     }
     CxImageProbe probe;
     codec->probe(bytes, probe, error);

@@ -74,6 +74,29 @@ RenderSettings Live(RenderSettings settings, bool liveLook, std::uint64_t now)
     return settings;
 }
 
+// Scales a live frame to the window's size. OpenCV's area averaging is quick for whole
+// factors but several times slower than a frame period for any other ratio, so a frame is
+// first averaged down by the largest whole factor that keeps it no smaller than the target
+// (a few edge pixels may be left out to make the factor exact), and the last step, under
+// 2:1, is bilinear and skips no pixel.
+void ScaleForDisplay(const cv::Mat& source, cv::Mat& scaled, cv::Size size)
+{
+    const int factor = std::min(source.cols / size.width, source.rows / size.height);
+    if (factor < 2) {
+        cv::resize(source, scaled, size, 0, 0, cv::INTER_LINEAR);
+        return;
+    }
+    const cv::Mat whole
+        = source(cv::Rect(0, 0, source.cols / factor * factor, source.rows / factor * factor));
+    cv::Mat averaged;
+    cv::resize(
+        whole, averaged, cv::Size(whole.cols / factor, whole.rows / factor), 0, 0, cv::INTER_AREA);
+    if (averaged.size() == size)
+        scaled = averaged;
+    else
+        cv::resize(averaged, scaled, size, 0, 0, cv::INTER_LINEAR);
+}
+
 } // namespace
 
 // A capture run in progress: its course and its files, used by the stepping thread, and
@@ -441,8 +464,10 @@ void CameraManager::GetMgrParameter(CameraMgrParameter& out)
     out.captureConfig = storedConfig_;
     out.recording = run_ ? 1 : 0;
     const SimulatedCamera* cam = Current();
-    if (!cam)
+    if (!cam) {
+        out.dyeSetting = dyeWithoutCamera_;
         return;
+    }
     const CameraSettings& s = cam->Settings();
     out.exposureInRows = cam->Profile().exposureInRows;
     out.modelCode = cam->Profile().modelCode;
@@ -870,8 +895,7 @@ bool CameraManager::DrawFrame(CameraFrameSink* sink, QPainter& painter, const QR
         cv::cvtColor(region, out, cv::COLOR_BGR2BGRA);
     } else {
         cv::Mat scaled;
-        cv::resize(region, scaled, out.size(), 0, 0,
-            out.cols < region.cols ? cv::INTER_AREA : cv::INTER_LINEAR);
+        ScaleForDisplay(region, scaled, out.size());
         cv::cvtColor(scaled, out, cv::COLOR_BGR2BGRA);
     }
     painter.drawImage(visible.topLeft(), paintBuffer_, visible.translated(-target.topLeft()));
@@ -1071,6 +1095,24 @@ bool CameraManager::FluorescenceGuide(HWND window, int step)
     guideFramesLeft_ = 3;
     wake_.notify_all();
     return true;
+}
+
+bool CameraManager::StopFluorescenceGuide()
+{
+    std::lock_guard lock(mutex_);
+    const bool running = guideFramesLeft_ > 0;
+    guideFramesLeft_ = 0;
+    guideWindow_ = 0;
+    return running;
+}
+
+void CameraManager::SetFluorescenceDye(const FluoDyeSetting& setting)
+{
+    std::lock_guard lock(mutex_);
+    if (SimulatedCamera* cam = Current())
+        cam->MutableSettings().dye = setting;
+    else
+        dyeWithoutCamera_ = setting;
 }
 
 void CameraManager::RunGuideLocked()

@@ -117,6 +117,12 @@ public:
     bool CalcFlatField();
     bool CalcAreaLevels(const RECT& drawingRect);
     bool FluorescenceGuide(HWND window, int step);
+    // Drops a guide step still waiting for frames, without its notice (the wizard that
+    // asked for it is going away). False when no step was running.
+    bool StopFluorescenceGuide();
+    // The dye setting: the current camera's, or kept by the manager while no camera is
+    // chosen (reported in the record then).
+    void SetFluorescenceDye(const FluoDyeSetting& setting);
     void RestartLongExposure();
 
     // ---- drawing into the caller's painter ----
@@ -202,6 +208,7 @@ private:
     std::unique_ptr<ActiveRun> run_;
     MeasureOverlayHook overlayHook_;
     PlugHandler plugHandler_;
+    FluoDyeSetting dyeWithoutCamera_;
     HWND guideWindow_ = 0;
     int guideStep_ = 0;
     int guideFramesLeft_ = 0;

@@ -163,6 +163,11 @@ struct CameraParameterInfo
     std::int32_t coolingMin = 0, coolingMax = 0;
 };
 
+// The display levels' gamma: the mid value (0..100, 50 for none) plus 50.
+inline constexpr std::int32_t kLevelsGammaMin = 50;
+inline constexpr std::int32_t kLevelsGammaNeutral = 100;
+inline constexpr std::int32_t kLevelsGammaMax = 150;
+
 struct CameraMgrParameter
 {
     std::int32_t exposureInRows = 0;
@@ -179,7 +184,8 @@ struct CameraMgrParameter
     std::int32_t recording = 0; // set for every capture run and recording in progress
     std::uint8_t showChannel = 3; // 0 blue, 1 green, 2 red, 3 all
     std::uint8_t reserved25[3] {};
-    std::int32_t levelsGamma[4] {50, 50, 50, 50}; // mid value + 50
+    std::int32_t levelsGamma[4] {
+        kLevelsGammaNeutral, kLevelsGammaNeutral, kLevelsGammaNeutral, kLevelsGammaNeutral};
     std::int32_t levelsLow[4] {};
     std::int32_t levelsHigh[4] {255, 255, 255, 255};
     std::int32_t levelsAuto[4] {};

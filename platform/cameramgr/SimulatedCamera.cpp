@@ -218,7 +218,8 @@ void SimulatedCamera::SetLevels(int low, int high)
 
 void SimulatedCamera::SetLevelsGamma(int value)
 {
-    settings_.levelsGamma[settings_.showChannel] = std::clamp(value, 0, 100);
+    settings_.levelsGamma[settings_.showChannel]
+        = std::clamp(value, kLevelsGammaMin, kLevelsGammaMax);
 }
 
 void SimulatedCamera::SetShowChannel(int channel)
@@ -234,7 +235,7 @@ void SimulatedCamera::SetAutoLevels(bool on)
 void SimulatedCamera::LevelsDefault()
 {
     for (int c = 0; c < 4; ++c) {
-        settings_.levelsGamma[c] = 50;
+        settings_.levelsGamma[c] = kLevelsGammaNeutral;
         settings_.levelsLow[c] = 0;
         settings_.levelsHigh[c] = 255;
         settings_.levelsAuto[c] = 0;
@@ -400,7 +401,7 @@ CameraSettings SimulatedCamera::Sanitized(const CameraSettings& stored) const
 
     scratch.SetShowChannel(stored.showChannel);
     for (int i = 0; i < 4; ++i) {
-        s.levelsGamma[i] = std::clamp(stored.levelsGamma[i], 0, 100);
+        s.levelsGamma[i] = std::clamp(stored.levelsGamma[i], kLevelsGammaMin, kLevelsGammaMax);
         s.levelsLow[i] = std::clamp(stored.levelsLow[i], 0, 255);
         s.levelsHigh[i] = std::clamp(stored.levelsHigh[i], 0, 255);
         s.levelsAuto[i] = flag(stored.levelsAuto[i]);

@@ -21,7 +21,8 @@ struct CameraSettings
     std::int32_t longExposureValue = 10; // 0.1-second steps
     std::int32_t aeLock = 0;
     std::uint8_t showChannel = 3;
-    std::int32_t levelsGamma[4] {50, 50, 50, 50};
+    std::int32_t levelsGamma[4] {
+        kLevelsGammaNeutral, kLevelsGammaNeutral, kLevelsGammaNeutral, kLevelsGammaNeutral};
     std::int32_t levelsLow[4] {};
     std::int32_t levelsHigh[4] {255, 255, 255, 255};
     std::int32_t levelsAuto[4] {};

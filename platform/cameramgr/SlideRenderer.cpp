@@ -110,7 +110,8 @@ struct ChannelCurve
         if (levels) {
             low = std::clamp(s.levelsLow[levelsIndex], 0, 255);
             high = std::clamp(s.levelsHigh[levelsIndex], 0, 255);
-            mid = std::pow(10.0, std::clamp(s.levelsGamma[levelsIndex] - 50, -50, 50) / 50.0);
+            mid = std::pow(
+                10.0, std::clamp(s.levelsGamma[levelsIndex] - kLevelsGammaNeutral, -50, 50) / 50.0);
         }
     }
 

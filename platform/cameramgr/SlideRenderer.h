@@ -44,7 +44,8 @@ struct RenderSettings
     int showChannel = 3;
     int levelsLow[4] = {0, 0, 0, 0};
     int levelsHigh[4] = {255, 255, 255, 255};
-    int levelsGamma[4] = {50, 50, 50, 50}; // mid value + 50
+    int levelsGamma[4]
+        = {kLevelsGammaNeutral, kLevelsGammaNeutral, kLevelsGammaNeutral, kLevelsGammaNeutral};
     bool flatField = false;
     bool flipH = false;
     bool flipV = false;

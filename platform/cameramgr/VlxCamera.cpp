@@ -193,6 +193,14 @@ int VlxCameraSetShowRect(RECT* rect)
     return 1;
 }
 
+int VlxCameraGetDrawRect(RECT* rect)
+{
+    if (!rect)
+        return 0;
+    *rect = Mgr().DestRect();
+    return 1;
+}
+
 int VlxCameraCropImage(RECT* drawingRect)
 {
     return drawingRect ? Result(Mgr().Crop(*drawingRect)) : 0;
@@ -518,7 +526,13 @@ int VlxCameraSetFluorescenceDye(FluoDyeSetting* setting)
 {
     if (!setting)
         return 0;
-    return Change([&](SimulatedCamera& cam) { cam.MutableSettings().dye = *setting; });
+    Mgr().SetFluorescenceDye(*setting);
+    return 1;
+}
+
+int VlxCameraStopFluorescenceGuide()
+{
+    return Result(Mgr().StopFluorescenceGuide());
 }
 
 int VlxCameraFluorescenceGuide(HWND window, int step)

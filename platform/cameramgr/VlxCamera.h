@@ -76,6 +76,9 @@ int VlxCameraGetImageSize(int* width, int* height);
 int VlxCameraGetShowRect(RECT* rect);
 // The destination of the live picture: the drawing child's client rectangle.
 int VlxCameraSetShowRect(RECT* rect);
+// Addition: the destination rectangle last given to VlxCameraSetShowRect, so a window that
+// borrows the live picture can give it back.
+int VlxCameraGetDrawRect(RECT* rect);
 int VlxCameraCropImage(RECT* drawingRect);
 int VlxCameraRestoreImage();
 int VlxCameraGetDrawHDC(CameraFrameSink** target);
@@ -143,6 +146,9 @@ int VlxCameraSetFluorescenceDye(FluoDyeSetting* setting);
 // WM_FLUOGUIDE_DONE (wParam = step) to `window`.
 int VlxCameraFluorescenceGuide(HWND window, int step);
 int VlxCameraReadValue();
+// Addition: drops a guide step still running, without its WM_FLUOGUIDE_DONE (for a wizard
+// that closes mid-step). 0 when none was running.
+int VlxCameraStopFluorescenceGuide();
 
 // ---- cooling ----
 int VlxCameraSetTemperature(float celsius);

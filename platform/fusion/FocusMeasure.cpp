@@ -24,8 +24,7 @@ constexpr int kBoxWidth = 2 * kBox + 1;
 // 1020^2 per channel, a block has three channels, the two passes across multiply by
 // kBoxWidth^2, and after dropping the low bits the two passes down stay below 2^31 too.
 constexpr int kDropBits = 4;
-static_assert(
-    3LL * 1020 * 1020 * kBoxWidth * kBoxWidth / (1 << kDropBits) * kBoxWidth * kBoxWidth
+static_assert(3LL * 1020 * 1020 * kBoxWidth * kBoxWidth / (1 << kDropBits) * kBoxWidth * kBoxWidth
     < (1LL << 31));
 
 // Fewest block rows per band: the margin each band computes again (4 box radii) stays a

@@ -8,11 +8,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
-std::atomic<std::uint64_t> g_pixelLimit {CxImage::kMaxPixels};
+// The budget's fields, each read and written alone; a decode takes one snapshot.
+struct BudgetStore
+{
+    std::atomic<std::uint64_t> pixels {CxImage::kMaxPixels};
+    std::atomic<std::uint64_t> workBytes {CxDecodeBudget {}.workBytes};
+    std::atomic<std::uint32_t> milliseconds {CxDecodeBudget {}.milliseconds};
+    std::atomic<std::uint32_t> millisecondsPerMegabyte {CxDecodeBudget {}.millisecondsPerMegabyte};
+};
+BudgetStore g_budget;
 
 std::uint32_t StrideFor(int width, int bpp)
 {
@@ -20,9 +30,15 @@ std::uint32_t StrideFor(int width, int bpp)
 }
 
 // Turns a plane of width x height bytes (rows top-down) into a cv::Mat view.
-cv::Mat PlaneView(std::vector<std::uint8_t>& plane, int width, int height)
+template <typename Plane>
+cv::Mat PlaneView(Plane& plane, int width, int height)
 {
     return cv::Mat(height, width, CV_8UC1, plane.data());
+}
+
+std::string SizeText(std::int64_t width, std::int64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
 }
 
 } // namespace
@@ -31,12 +47,32 @@ cv::Mat PlaneView(std::vector<std::uint8_t>& plane, int width, int height)
 
 void CxImage::SetPixelLimit(std::uint64_t pixels)
 {
-    g_pixelLimit = pixels == 0 ? kMaxPixels : std::min(pixels, kMaxPixels);
+    g_budget.pixels = pixels == 0 ? kMaxPixels : std::min(pixels, kMaxPixels);
 }
 
 std::uint64_t CxImage::PixelLimit()
 {
-    return g_pixelLimit;
+    return g_budget.pixels;
+}
+
+void CxImage::SetDecodeBudget(const CxDecodeBudget& budget)
+{
+    const CxDecodeBudget defaults;
+    SetPixelLimit(budget.pixels);
+    g_budget.workBytes = budget.workBytes ? budget.workBytes : defaults.workBytes;
+    g_budget.milliseconds = budget.milliseconds;
+    g_budget.millisecondsPerMegabyte = budget.millisecondsPerMegabyte;
+}
+
+CxDecodeBudget CxImage::DecodeBudget()
+{
+    return {g_budget.pixels, g_budget.workBytes, g_budget.milliseconds,
+        g_budget.millisecondsPerMegabyte};
+}
+
+void CxImage::FreeDeleter::operator()(std::uint8_t* p) const noexcept
+{
+    std::free(p - offset);
 }
 
 bool imagekit::CheckDimensions(std::int64_t width, std::int64_t height, std::string& error)
@@ -47,24 +83,41 @@ bool imagekit::CheckDimensions(std::int64_t width, std::int64_t height, std::str
     }
     if (width > CxImage::kMaxDimension || height > CxImage::kMaxDimension
         || std::uint64_t(width) * std::uint64_t(height) > CxImage::PixelLimit()) {
-        error = "The picture is too large (" + std::to_string(width) + " x "
-            + std::to_string(height) + " pixels).";
+        error = "The picture is too large (" + SizeText(width, height) + ").";
         return false;
     }
     return true;
 }
 
-bool imagekit::CheckDataFor(std::int64_t width, std::int64_t height, std::size_t dataSize,
-    std::uint64_t maxPixelsPerByte, std::string& error)
+bool imagekit::NotEnoughMemory(std::int64_t width, std::int64_t height, std::string& error)
 {
-    if (!CheckDimensions(width, height, error))
-        return false;
-    const std::uint64_t pixels = std::uint64_t(width) * std::uint64_t(height);
-    if (pixels <= (16ull << 20) || pixels / maxPixelsPerByte <= dataSize)
-        return true;
-    error = "The file is too short for a picture of " + std::to_string(width) + " x "
-        + std::to_string(height) + " pixels.";
+    error = "Not enough memory to open a picture of " + SizeText(width, height) + ".";
     return false;
+}
+
+bool CxImage::Allocate(int width, int height, int bpp, bool zeroed)
+{
+    Destroy();
+    const std::uint32_t stride = StrideFor(width, bpp);
+    const std::size_t bytes = std::size_t(stride) * std::size_t(height);
+    auto* block = static_cast<std::uint8_t*>(std::malloc(bytes + kPixelAlignment));
+    if (!block)
+        return false;
+    const std::size_t offset
+        = (kPixelAlignment - reinterpret_cast<std::uintptr_t>(block) % kPixelAlignment)
+        % kPixelAlignment;
+    std::uint8_t* p = block + offset;
+    if (zeroed)
+        std::memset(p, 0, bytes);
+    pixels_ = PixelStore(p, FreeDeleter(offset));
+    width_ = width;
+    height_ = height;
+    bpp_ = bpp;
+    fileBpp_ = bpp;
+    stride_ = stride;
+    if (bpp == 8)
+        SetGrayPalette();
+    return true;
 }
 
 bool CxImageAccess::CreateUninitialized(
@@ -76,16 +129,16 @@ bool CxImageAccess::CreateUninitialized(
         error = "Unsupported pixel depth.";
         return false;
     }
-    image.Destroy();
-    image.width_ = width;
-    image.height_ = height;
-    image.bpp_ = bpp;
-    image.fileBpp_ = bpp;
-    image.stride_ = StrideFor(width, bpp);
-    image.pixels_ = std::make_unique_for_overwrite<std::uint8_t[]>(image.GetSize());
-    if (bpp == 8)
-        image.SetGrayPalette();
+    if (!image.Allocate(width, height, bpp, false))
+        return imagekit::NotEnoughMemory(width, height, error);
     return true;
+}
+
+bool CxImageAccess::CreateAlpha(CxImage& image, std::string& error)
+{
+    if (image.AlphaCreate())
+        return true;
+    return imagekit::NotEnoughMemory(image.GetWidth(), image.GetHeight(), error);
 }
 
 // ---------------------------------------------------------------- construction
@@ -139,13 +192,16 @@ bool CxImage::Create(int width, int height, int bpp, ImageFormatId type)
     else
         return Fail("Unsupported pixel depth " + std::to_string(bpp) + ".");
     std::string error;
-    if (!CxImageAccess::CreateUninitialized(*this, width, height, storedBpp, error))
+    if (!imagekit::CheckDimensions(width, height, error))
         return Fail(error);
-    std::memset(pixels_.get(), 0, GetSize());
+    if (!Allocate(width, height, storedBpp, true))
+        return Fail("Not enough memory for a picture of " + SizeText(width, height) + ".");
     fileBpp_ = bpp;
     type_ = type;
-    if (bpp == 32)
-        AlphaCreate();
+    if (bpp == 32 && !AlphaCreate()) {
+        Destroy();
+        return Fail("Not enough memory for a picture of " + SizeText(width, height) + ".");
+    }
     lastError_.clear();
     return true;
 }
@@ -160,41 +216,47 @@ void CxImage::Destroy()
     selection_.clear();
 }
 
-void CxImage::CopyFrom(const CxImage& src, bool copyPixels, bool copySelection, bool copyAlpha)
+bool CxImage::CopyFrom(const CxImage& src, bool copyPixels, bool copySelection, bool copyAlpha)
 {
     if (!src.IsValid()) {
         Destroy();
         type_ = src.type_;
-        return;
+        return true;
     }
-    if (width_ != src.width_ || height_ != src.height_ || bpp_ != src.bpp_ || !pixels_)
-        pixels_ = std::make_unique_for_overwrite<std::uint8_t[]>(src.GetSize());
-    width_ = src.width_;
-    height_ = src.height_;
-    bpp_ = src.bpp_;
+    const std::string noMemory
+        = "Not enough memory for a picture of " + SizeText(src.width_, src.height_) + ".";
+    if ((width_ != src.width_ || height_ != src.height_ || bpp_ != src.bpp_ || !pixels_)
+        && !Allocate(src.width_, src.height_, src.bpp_, false))
+        return Fail(noMemory);
     fileBpp_ = src.fileBpp_;
-    stride_ = src.stride_;
     type_ = src.type_;
     palette_ = src.palette_;
     if (copyPixels)
         std::memcpy(pixels_.get(), src.pixels_.get(), src.GetSize());
     else
         std::memset(pixels_.get(), 0, GetSize());
-    if (copyAlpha)
-        alpha_ = src.alpha_;
-    else
-        alpha_.clear();
-    if (copySelection)
-        selection_ = src.selection_;
-    else
-        selection_.clear();
+    try {
+        if (copyAlpha)
+            alpha_ = src.alpha_;
+        else
+            alpha_.clear();
+        if (copySelection)
+            selection_ = src.selection_;
+        else
+            selection_.clear();
+    } catch (const std::bad_alloc&) {
+        Destroy();
+        return Fail(noMemory);
+    }
+    return true;
 }
 
 bool CxImage::Copy(const CxImage& src, bool copyPixels, bool copySelection, bool copyAlpha)
 {
     if (this == &src)
         return true;
-    CopyFrom(src, copyPixels, copySelection, copyAlpha);
+    if (!CopyFrom(src, copyPixels, copySelection, copyAlpha))
+        return false;
     lastError_.clear();
     return true;
 }
@@ -289,8 +351,12 @@ bool CxImage::AlphaCreate()
 {
     if (!IsValid())
         return false;
-    if (alpha_.empty())
-        alpha_.assign(std::size_t(width_) * height_, 255);
+    try {
+        if (alpha_.empty())
+            alpha_.assign(std::size_t(width_) * height_, 255);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 
@@ -304,8 +370,12 @@ bool CxImage::SelectionCreate()
 {
     if (!IsValid())
         return false;
-    if (selection_.empty())
-        selection_.assign(std::size_t(width_) * height_, 0);
+    try {
+        if (selection_.empty())
+            selection_.assign(std::size_t(width_) * height_, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 
@@ -480,7 +550,7 @@ bool CxImage::Crop(int left, int top, int right, int bottom, CxImage* out)
     for (int y = y0; y < y1; ++y)
         std::memcpy(
             result.GetRow(y - y0), GetRow(y) + x0 * pixelBytes, std::size_t(x1 - x0) * pixelBytes);
-    auto cropPlane = [&](const std::vector<std::uint8_t>& plane, std::vector<std::uint8_t>& to) {
+    auto cropPlane = [&](const Plane& plane, Plane& to) {
         to.resize(std::size_t(x1 - x0) * (y1 - y0));
         for (int y = y0; y < y1; ++y)
             std::memcpy(to.data() + std::size_t(y - y0) * (x1 - x0),

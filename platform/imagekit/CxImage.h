@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +52,43 @@ struct CxRgbQuad
 };
 static_assert(sizeof(CxRgbQuad) == 4);
 
+// What one decode may cost. Every loader checks a picture's size against the pixel limit
+// before it allocates anything, and every allocation sized by a file is checked: a picture
+// the memory cannot hold fails its load with "Not enough memory to open a picture of W x H
+// pixels." The decoding libraries that keep working memory of their own (JPEG coefficient
+// buffers, a JPEG 2000 tile, the TIFF and MNG libraries' buffers, camera raw developing)
+// are held under workBytes. A JPEG 2000 decode also stops once it has used more processor
+// time than milliseconds plus millisecondsPerMegabyte for each megabyte of its data.
+struct CxDecodeBudget
+{
+    std::uint64_t pixels = 256ull << 20;
+    std::uint64_t workBytes = 1ull << 30;
+    std::uint32_t milliseconds = 5000;
+    std::uint32_t millisecondsPerMegabyte = 1000;
+    friend bool operator==(const CxDecodeBudget&, const CxDecodeBudget&) = default;
+};
+
+// Allocates with the nothrow form of new and turns a failure into std::bad_alloc itself, so
+// the picture's planes can be grown under a memory limit and the failure caught (an
+// address-sanitized build reports a failing throwing new as fatal before any catch).
+template <typename T>
+struct CxCheckedAllocator
+{
+    using value_type = T;
+    CxCheckedAllocator() = default;
+    template <typename U>
+    CxCheckedAllocator(const CxCheckedAllocator<U>&) noexcept
+    { }
+    T* allocate(std::size_t count)
+    {
+        if (void* p = ::operator new(count * sizeof(T), std::nothrow))
+            return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p); }
+    friend bool operator==(const CxCheckedAllocator&, const CxCheckedAllocator&) = default;
+};
+
 // What a header-only probe learns about a file (for the thumbnail list).
 struct CxImageProbe
 {
@@ -72,6 +110,10 @@ public:
     // each run small. Thread-safe.
     static void SetPixelLimit(std::uint64_t pixels);
     static std::uint64_t PixelLimit();
+    // The whole decode budget (the pixel limit is its first field; larger than kMaxPixels
+    // counts as kMaxPixels, 0 as the default). Thread-safe; a decode reads it once.
+    static void SetDecodeBudget(const CxDecodeBudget& budget);
+    static CxDecodeBudget DecodeBudget();
 
     enum ResampleMode : int
     {
@@ -95,7 +137,9 @@ public:
     bool Create(int width, int height, int bpp, ImageFormatId type = ImageFormat::Unknown);
     void Destroy();
     // This picture := src; pixels, selection and alpha as asked (a plane not copied is
-    // dropped). Copying an empty picture empties this one.
+    // dropped). Copying an empty picture empties this one. False, with this picture emptied,
+    // when the memory cannot hold the copy; a copy constructed or assigned then says so
+    // through IsValid and GetLastError.
     bool Copy(const CxImage& src, bool copyPixels = true, bool copySelection = true,
         bool copyAlpha = true);
     // Moves everything out of `from` into this picture; `from` is left empty. Always true.
@@ -229,9 +273,13 @@ public:
     // format is recognised from the content. False with GetLastError on failure; the
     // picture is then empty.
     bool Load(std::string_view path, ImageFormatId type = ImageFormat::Unknown);
-    // Like Load, but a JPEG may be decoded at 1/2, 1/4 or 1/8 of its size: the largest
-    // reduction that still leaves the picture at least as large as the cell of
-    // cellWidth x cellHeight in the direction that limits fitting into it.
+    // Like Load, but a large picture comes reduced where its format allows it, by the
+    // largest factor that still leaves it at least as large as the cell of
+    // cellWidth x cellHeight in the direction that limits fitting into it: JPEG by 2, 4 or
+    // 8 (its own scaled decoding), JPEG 2000 by a power of two (its resolution levels), PNG
+    // (not interlaced) and TIFF strips by any whole factor, each block of pixels averaged
+    // as the rows are decoded (a colour palette keeps the block's first pixel), so the
+    // full-size picture is never held in memory. Other formats load at full size.
     bool LoadForCell(std::string_view path, ImageFormatId type, int cellWidth, int cellHeight);
     // Writes the picture in the given format (0: the format of the path's extension) to a
     // temporary file next to path and renames it into place.
@@ -262,8 +310,35 @@ private:
         std::span<const std::uint8_t> data, ImageFormatId type, int cellWidth, int cellHeight);
     bool LoadImpl(std::string_view path, ImageFormatId type, int cellWidth, int cellHeight);
     bool Fail(std::string text);
-    void CopyFrom(const CxImage& src, bool copyPixels, bool copySelection, bool copyAlpha);
+    bool CopyFrom(const CxImage& src, bool copyPixels, bool copySelection, bool copyAlpha);
+    // Sets the size and allocates the pixels (zeroed or left unset) without throwing; false
+    // leaves the picture empty.
+    bool Allocate(int width, int height, int bpp, bool zeroed);
     void ApplyTable(const std::uint8_t table[256]);
+
+    // Frees the block the pixels were carved from: they start `offset` bytes into it.
+    struct FreeDeleter
+    {
+        FreeDeleter() noexcept
+            : offset(0)
+        { }
+        explicit FreeDeleter(std::size_t blockOffset) noexcept
+            : offset(blockOffset)
+        { }
+        void operator()(std::uint8_t* p) const noexcept;
+        std::size_t offset;
+    };
+    // Pixels start on a page boundary, so the rows of two pictures of one size lie at the
+    // same offsets within their pages: a kernel streaming from one into the other then never
+    // loads from an address 4 KB away from one it has just stored to, which the processor
+    // takes for a conflict and stalls on (a fifth of the table look-up's time when it
+    // struck). The boundary is found inside a plain malloc block a page larger, because the C
+    // library maps every aligned allocation of this size afresh (each page of it then faults
+    // on its first write, ten times a load's own work), while a plain block of the size just
+    // freed is reused. A failed allocation is a null pointer, not an exception.
+    static constexpr std::size_t kPixelAlignment = 4096;
+    using PixelStore = std::unique_ptr<std::uint8_t[], FreeDeleter>;
+    using Plane = std::vector<std::uint8_t, CxCheckedAllocator<std::uint8_t>>;
 
     int width_ = 0;
     int height_ = 0;
@@ -271,10 +346,10 @@ private:
     int fileBpp_ = 0;
     std::uint32_t stride_ = 0;
     ImageFormatId type_ = ImageFormat::Unknown;
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    PixelStore pixels_;
     std::vector<CxRgbQuad> palette_;
-    std::vector<std::uint8_t> alpha_;
-    std::vector<std::uint8_t> selection_;
+    Plane alpha_;
+    Plane selection_;
     std::string lastError_;
     std::string lastWarning_;
 };

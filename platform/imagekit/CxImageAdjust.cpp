@@ -1,6 +1,7 @@
 // The picture object's colour operations: brightness and contrast, gamma, saturation,
 // grey conversion and the split into colour planes.
 #include "platform/imagekit/CxImage.h"
+#include "platform/imagekit/TableLookup.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/intrin.hpp>
@@ -112,17 +113,7 @@ void CxImage::ApplyTable(const std::uint8_t table[256])
     const std::size_t runBytes = rowBytes == stride_ ? GetSize() : rowBytes;
     for (std::size_t r = 0; r < runs; ++r) {
         std::uint8_t* p = pixels_.get() + r * stride_;
-        std::size_t i = 0;
-        for (; i + 4 <= runBytes; i += 4) {
-            const std::uint8_t a = table[p[i]], b = table[p[i + 1]], c = table[p[i + 2]],
-                               d = table[p[i + 3]];
-            p[i] = a;
-            p[i + 1] = b;
-            p[i + 2] = c;
-            p[i + 3] = d;
-        }
-        for (; i < runBytes; ++i)
-            p[i] = table[p[i]];
+        imagekit::LookUp(p, p, runBytes, table);
     }
 }
 
@@ -196,12 +187,8 @@ bool CxImage::GrayScale()
             const auto& c = palette_[i];
             level[i] = std::uint8_t(std::lround(0.299 * c.red + 0.587 * c.green + 0.114 * c.blue));
         }
-        for (int y = 0; y < height_; ++y) {
-            const std::uint8_t* in = GetRow(y);
-            std::uint8_t* out = grey.GetRow(y);
-            for (int x = 0; x < width_; ++x)
-                out[x] = level[in[x]];
-        }
+        for (int y = 0; y < height_; ++y)
+            imagekit::LookUp(GetRow(y), grey.GetRow(y), std::size_t(width_), level.data());
     }
     grey.alpha_ = std::move(alpha_);
     grey.selection_ = std::move(selection_);

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -101,7 +102,19 @@ std::string FormatName(ImageFormatId id)
             return std::string(row.description)
                 .substr(0, std::string(row.description).find(" files"));
     }
-    return "id " + std::to_string(id);
+    // Formats the file-type table does not offer still have names.
+    switch (id) {
+    case ImageFormat::Ska:
+        return "SKA";
+    case ImageFormat::Raw:
+        return "camera raw";
+    case ImageFormat::Psd:
+        return "PSD";
+    case ImageFormat::Avi:
+        return "AVI";
+    default:
+        return "id " + std::to_string(id);
+    }
 }
 
 // Writes the encoded picture whole or not at all, so a failed save never leaves a
@@ -169,7 +182,20 @@ bool CxImage::DecodeWith(
             return false;
         CxImage result;
         std::string error;
-        if (!codec->decode(data, result, request, error) || !result.IsValid()) {
+        bool decoded = false;
+        try {
+            decoded = codec->decode(data, result, request, error) && result.IsValid();
+        } catch (const std::bad_alloc&) {
+            // A small buffer of a decoder's own that the memory could not hold: the
+            // picture's size comes from the header alone.
+            CxImageProbe probe;
+            std::string ignored;
+            if (codec->probe && codec->probe(data, probe, ignored))
+                imagekit::NotEnoughMemory(probe.width, probe.height, error);
+            else
+                error = "Not enough memory to open the picture.";
+        }
+        if (!decoded) {
             if (firstError.empty())
                 firstError = error.empty() ? "The " + FormatName(id) + " data is damaged." : error;
             return false;

@@ -125,23 +125,31 @@ TEST_F(PictureViewTest, DestroyingTheViewDuringARenderWaitsForItWithoutDeadlock)
     EXPECT_EQ(Updates(), 0);
 }
 
-TEST_F(PictureViewTest, PrintingPutsThePrintListsPageOnThePrinter)
+TEST_F(PictureViewTest, PrintingPutsThePrintListsPageOnThePrinterWithOrWithoutAPicture)
 {
     CHarrowbyView::Options options;
     options.startWorker = false;
     CHarrowbyView view(engine_, services_, options, nullptr);
     ASSERT_EQ(engine_.AddToPrintList(path_.c_str()), 1);
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const QString pdf = folder_.filePath(QStringLiteral("page.pdf"));
-    printer.setOutputFileName(pdf);
-    view.PrintTo(printer);
-    QFile file(pdf);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray content = file.readAll();
-    EXPECT_TRUE(content.startsWith("%PDF"));
-    // The page carries the picture: an image object, not just an empty page.
-    EXPECT_TRUE(content.contains("/Image")) << content.size();
+    // The page is the print list's, so whether the view shows a picture changes nothing.
+    for (const bool pictureOpen : {false, true}) {
+        SCOPED_TRACE(pictureOpen ? "picture open" : "no picture");
+        if (pictureOpen) {
+            ASSERT_EQ(engine_.LoadImage(path_.c_str(), 1), 1);
+        }
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = folder_.filePath(
+            pictureOpen ? QStringLiteral("shown.pdf") : QStringLiteral("none.pdf"));
+        printer.setOutputFileName(pdf);
+        view.PrintTo(printer);
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        EXPECT_TRUE(content.startsWith("%PDF"));
+        // The page carries the picture: an image object, not just an empty page.
+        EXPECT_TRUE(content.contains("/Image")) << content.size();
+    }
 }
 
 } // namespace

@@ -263,9 +263,14 @@ public:
     }
     void OnImageOpenedActive() override { Record("OnImageOpenedActive"); }
     // IMultiViewDlg
-    void CreatePanes(int type) override { Record("CreatePanes(" + std::to_string(type) + ")"); }
+    BOOL CreatePanes(int type) override
+    {
+        Record("CreatePanes(" + std::to_string(type) + ")");
+        return 1;
+    }
     void LayoutPanes() override { Record("LayoutPanes"); }
     void DestroyPanes() override { Record("DestroyPanes"); }
+    void GetPanes(std::vector<IImagePaneDlg*>& out) override { out.clear(); }
 
     // Binds every role above.
     void BindTo(Services& services)

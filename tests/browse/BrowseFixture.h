@@ -193,6 +193,8 @@ public:
     float GetZoom() const override { return 0.5f; }
     void FlipHorizontal() override { }
     void FlipVertical() override { }
+    void ReleaseImages() override { }
+    CImageManager* GetEngine() override { return nullptr; }
 };
 
 // The Image page: a window that records what is posted to it.

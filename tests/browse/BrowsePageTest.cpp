@@ -11,11 +11,13 @@
 #include "controls/SkinButton.h"
 #include "controls/SkinEdit.h"
 #include "picture/NoteRecord.h"
+#include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QUrl>
 
@@ -131,6 +133,32 @@ TEST_F(BrowsePage, FolderPanelBrowsesAChosenFolder)
     panel.SetFolderChooser([](const QString&) { return QString(); });
     panel.OnBrowse();
     EXPECT_EQ(panel.GetPath(), "/");
+}
+
+TEST_F(BrowsePage, WithoutACaptureFolderStripAndFieldStartInTheWorkingFolder)
+{
+    // The list's first folder is the working folder: a start-up load naming no folder must
+    // still list it, and the field must name it.
+    Picture("start.png");
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    CaptureConfig config = record.captureConfig;
+    config.folder.clear();
+    VlxCameraSetCameraCaptureConfig(&config);
+    const QString savedCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(folder_.string())));
+
+    CThumbnailStripDlg strip(engine_, services_, nullptr);
+    services_.BindThumbnailStrip(&strip);
+    EXPECT_EQ(strip.LoadFolder(QString::fromStdString(config.folder)), 1);
+    EXPECT_EQ(strip.List().GetCount(), 1);
+    ASSERT_FALSE(document_.opens.empty());
+    EXPECT_EQ(document_.opens.back().path, Path("start.png"));
+    CImageFolderDlg panel(services_, nullptr);
+    EXPECT_EQ(panel.GetPath().toStdString(), folder_.string() + "/");
+
+    services_.BindThumbnailStrip(strip_.get());
+    QDir::setCurrent(savedCurrent);
 }
 
 TEST_F(BrowsePage, InformationFieldsShowThePictureAndClearWithout)

@@ -10,6 +10,8 @@
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
 
+#include <QLabel>
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -79,6 +81,17 @@ TEST_F(BrowseToolBar, ButtonColumnAndZoomText)
     EXPECT_EQ(bar_->ZoomText(), "25.5%");
     bar_->ShowZoomPercent(12.345f);
     EXPECT_EQ(bar_->ZoomText(), "1234%");
+
+    // In the program's narrow column the whole text stays readable.
+    bar_->resize(34, 600);
+    Pump();
+    for (float zoom : {0.539f, 9.995f, 12.345f}) {
+        bar_->ShowZoomPercent(zoom);
+        auto* label = bar_->findChild<QLabel*>(QString::number(CBrowseToolBarDlg::IDC_ZOOM_TEXT));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+            << label->text().toStdString();
+    }
 }
 
 TEST_F(BrowseToolBar, SaveWritesBakCopiesAndOpensThem)

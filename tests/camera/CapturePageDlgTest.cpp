@@ -58,6 +58,11 @@ protected:
     void Make(int height = 700)
     {
         page = std::make_unique<CCapturePageDlg>(engine, services, &host);
+        // The page's own camera panels bind themselves; these tests watch what the page
+        // asks of them through the recording stand-ins.
+        services.BindExposurePanel(&fakes.exposure);
+        services.BindColorPanel(&fakes.colour);
+        services.BindHistogramPanel(&fakes.histogram);
         page->setGeometry(0, 24, 218, height);
         host.resize(900, height + 24);
         host.show();

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,10 @@ TEST(LiveThread, FramesFromTheManagersThreadRepaintTheSurfaceUntilTheWindowDies)
     auto live = std::make_unique<CLiveVideoDlg>(engine, services, &host);
     live->setGeometry(0, 0, 360, 280);
     host.resize(400, 300);
+    // Qt draws the scroll bars' lines on a painting pool of its own, which is not built with
+    // the thread sanitizer and would report on itself; this test is about the surface.
+    live->ScrollBar(Qt::Horizontal)->hide();
+    live->ScrollBar(Qt::Vertical)->hide();
     host.show();
     ASSERT_EQ(VlxCameraInit(2, live->GetDrawTarget(), live->GetHandle(), 1), 1);
     live->ZoomFit();

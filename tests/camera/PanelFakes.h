@@ -252,6 +252,7 @@ public:
     void UpdateControlRanges() override { log_.push_back("exposure.UpdateControlRanges"); }
     void UpdateValues() override { log_.push_back("exposure.UpdateValues"); }
     void UpdateLabels() override { log_.push_back("exposure.UpdateLabels"); }
+    void EnableLongExposure() override { log_.push_back("exposure.EnableLongExposure"); }
 
 private:
     CallLog& log_;
@@ -267,6 +268,7 @@ public:
     void UpdateValues() override { log_.push_back("colour.UpdateValues"); }
     void UpdateLabels() override { log_.push_back("colour.UpdateLabels"); }
     void OnWhiteBalance() override { log_.push_back("colour.OnWhiteBalance"); }
+    void OnBlackBalance() override { log_.push_back("colour.OnBlackBalance"); }
 
 private:
     CallLog& log_;
@@ -446,6 +448,8 @@ public:
     float GetZoom() const override { return 1.0f; }
     void FlipHorizontal() override { }
     void FlipVertical() override { }
+    void ReleaseImages() override { }
+    CImageManager* GetEngine() override { return nullptr; }
 
 private:
     CallLog& log_;

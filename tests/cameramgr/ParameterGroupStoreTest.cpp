@@ -152,7 +152,7 @@ TEST(ParameterGroupRestore, TheCameraChecksWhatTheFileHolds)
     EXPECT_EQ(got.cur.frameSpeed, 1);
     EXPECT_EQ(got.cur.groupId, 7);
     EXPECT_EQ(got.levelsLow[0], 0);
-    EXPECT_EQ(got.levelsGamma[2], 100);
+    EXPECT_EQ(got.levelsGamma[2], 150);
     EXPECT_EQ(got.dye.red, 255);
     EXPECT_EQ(got.longExposureValue, info.longExpMin);
 

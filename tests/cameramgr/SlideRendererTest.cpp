@@ -114,6 +114,24 @@ TEST(SlideRenderer, LevelsOfOneChannelLeaveTheOthersAlone)
     EXPECT_NE(std::memcmp(withLevels[2], tone[2], 256), 0);
 }
 
+TEST(SlideRenderer, TheCentredLevelsGammaLeavesTonesAloneAndTheEndsBendThem)
+{
+    // The panel's centred mid marker sends 100: full-range levels then change nothing.
+    RenderSettings s = Small();
+    std::uint8_t neutral[3][256], tone[3][256], bent[3][256];
+    SlideRenderer::BuildTables(s, PipelineStage::Full, neutral);
+    SlideRenderer::BuildTables(s, PipelineStage::Tone, tone);
+    EXPECT_EQ(std::memcmp(neutral, tone, sizeof tone), 0);
+    for (int low : {kLevelsGammaMin, kLevelsGammaMax}) {
+        s.levelsGamma[3] = low;
+        SlideRenderer::BuildTables(s, PipelineStage::Full, bent);
+        EXPECT_NE(std::memcmp(bent, tone, sizeof tone), 0) << low;
+    }
+    s.levelsGamma[3] = kLevelsGammaMax;
+    SlideRenderer::BuildTables(s, PipelineStage::Full, bent);
+    EXPECT_GT(bent[1][128], tone[1][128]); // above the centre brightens the mid tones
+}
+
 TEST(SlideRenderer, FlipsMatchMirroredPictures)
 {
     SlideRenderer renderer;

@@ -15,10 +15,13 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <numeric>
 
 namespace fs = std::filesystem;
 
@@ -721,6 +724,63 @@ TEST_F(VlxContract, FluorescenceGuideRunsAsynchronouslyAndReports)
     EXPECT_EQ(Current().exposureUs, exposure);
 }
 
+TEST_F(VlxContract, AStoppedGuideStepPostsNothingAndLeavesTheSettings)
+{
+    Start("mono");
+    EXPECT_EQ(VlxCameraStopFluorescenceGuide(), 0); // nothing running
+    NoticeWindow wizard;
+    ASSERT_EQ(VlxCameraFluorescenceGuide(wizard.GetSafeHwnd(), 1), 1);
+    VlxSimPumpFrames(1);
+    const int exposure = Current().exposureUs;
+    EXPECT_EQ(VlxCameraStopFluorescenceGuide(), 1);
+    VlxSimPumpFrames(5);
+    VlxCameraUnInit(); // a stop no longer ends a step that was dropped
+    DeliverPosted();
+    EXPECT_TRUE(wizard.notices.empty());
+    EXPECT_EQ(Current().exposureUs, exposure);
+}
+
+TEST_F(VlxContract, AGuideNoticeToAWindowThatDiedIsDropped)
+{
+    Start("mono");
+    HWND gone = 0;
+    {
+        NoticeWindow wizard;
+        gone = wizard.GetSafeHwnd();
+        ASSERT_EQ(VlxCameraFluorescenceGuide(gone, 1), 1);
+    }
+    VlxSimPumpFrames(3);
+    DeliverPosted(); // the notice finds no window and goes nowhere
+    EXPECT_EQ(Current().autoExposure, 0); // the step itself still ran
+    EXPECT_FALSE(PostMessage(gone, WM_FLUOGUIDE_DONE, 1, 0));
+}
+
+TEST_F(VlxContract, ADyeIsKeptWithoutACameraAndTintsTheMonoPicture)
+{
+    VlxSimReset({"none", false, true, {}});
+    FluoDyeSetting red {1, 0, 0, 546, 647, 255, 0, 0};
+    EXPECT_EQ(VlxCameraSetFluorescenceDye(&red), 1);
+    EXPECT_EQ(Record().dyeSetting, red);
+    EXPECT_EQ(VlxCameraSetFluorescenceDye(nullptr), 0);
+
+    auto frameMean = [] {
+        const auto frame = VlxSimManager().LatestFrame();
+        return frame ? cv::mean(cv::Mat(frame->GetHeight(), frame->GetWidth(), CV_8UC3,
+                   const_cast<std::uint8_t*>(frame->GetBits()), frame->GetEffWidth()))
+                     : cv::Scalar();
+    };
+    Start("mono");
+    VlxSimPumpFrames(1);
+    const cv::Scalar grey = frameMean();
+    EXPECT_NEAR(grey[0], grey[2], 1.0);
+    ASSERT_EQ(VlxCameraSetFluorescenceDye(&red), 1);
+    VlxSimPumpFrames(1);
+    const cv::Scalar tinted = frameMean();
+    EXPECT_LT(tinted[0], 1.0); // blue
+    EXPECT_LT(tinted[1], 1.0); // green
+    EXPECT_GT(tinted[2], grey[2] * 0.9); // red keeps the brightness
+}
+
 TEST_F(VlxContract, CoolingNoticesAboutOnceASecondAndDrawsItsHistory)
 {
     Start("mono");
@@ -806,6 +866,62 @@ TEST_F(VlxContract, DrawFramePaintsOnlyForTheDrawingTarget)
     EXPECT_EQ(sink.frames.load(), before);
     EXPECT_GT(other.frames.load(), 0);
     VlxCameraSetDrawHDC(saved);
+}
+
+// The live picture is the whole frame at every zoom: scaled down by a whole factor or not,
+// or up, it matches a plain box average of the frame, with no edge cut off, shifted or left
+// unpainted.
+TEST_F(VlxContract, DrawFrameShowsTheWholeFrameAtAnyScale)
+{
+    Pump(40);
+    int width = 0, height = 0;
+    ASSERT_EQ(VlxCameraGetImageSize(&width, &height), 1);
+    const auto paint = [&](int w, int h) {
+        QImage canvas(w, h, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        RECT dest {0, 0, w, h};
+        VlxCameraSetShowRect(&dest);
+        QPainter painter(&canvas);
+        EXPECT_EQ(VlxCameraDrawFrame(&sink, &painter, canvas.rect()), 1);
+        return canvas;
+    };
+    const QImage frame = paint(width, height);
+    // Each shown pixel against the mean of the frame's pixels it covers.
+    const auto boxAverage = [&](int x, int y, int w, int h) {
+        const auto span = [](int i, int from, int to) {
+            const int first = int(double(i) * from / to);
+            return std::pair(first, std::max(first + 1, int(double(i + 1) * from / to)));
+        };
+        const auto [x0, x1] = span(x, width, w);
+        const auto [y0, y1] = span(y, height, h);
+        std::array<int, 3> sum {};
+        for (int v = y0; v < y1; ++v)
+            for (int u = x0; u < x1; ++u) {
+                const QRgb p = frame.pixel(u, v);
+                sum[0] += qRed(p), sum[1] += qGreen(p), sum[2] += qBlue(p);
+            }
+        const int count = (x1 - x0) * (y1 - y0);
+        return std::array<int, 3> {sum[0] / count, sum[1] / count, sum[2] / count};
+    };
+    for (const double scale : {0.25, 0.3, 0.45, 0.54, 0.8, 1.5}) {
+        SCOPED_TRACE(scale);
+        const int w = int(width * scale), h = int(height * scale);
+        const QImage shown = paint(w, h);
+        std::vector<double> rows(std::size_t(h), 0.0), columns(std::size_t(w), 0.0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const std::array<int, 3> b = boxAverage(x, y, w, h);
+                const int d = std::abs(qRed(a) - b[0]) + std::abs(qGreen(a) - b[1])
+                    + std::abs(qBlue(a) - b[2]);
+                rows[std::size_t(y)] += d / (3.0 * w);
+                columns[std::size_t(x)] += d / (3.0 * h);
+            }
+        const double mean = std::accumulate(rows.begin(), rows.end(), 0.0) / h;
+        EXPECT_LT(mean, 2.5);
+        EXPECT_LT(*std::max_element(rows.begin(), rows.end()), 8.0) << "every row shows";
+        EXPECT_LT(*std::max_element(columns.begin(), columns.end()), 8.0) << "every column shows";
+    }
 }
 
 TEST_F(VlxContract, MeasurementsAreBurntInOnlyWhenAsked)

@@ -1,14 +1,18 @@
 // Loading and saving through every file format: round trips, orientation, palettes,
 // alpha, deep TIFF, content recognition, probes and error texts.
+#include "ForgedFiles.h"
 #include "TestPictures.h"
 
 #include "support/FileModes.h"
 
 #include <gtest/gtest.h>
+#include <openjpeg.h>
 #include <tiffio.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -74,7 +78,7 @@ const FormatCase kWritable[] = {
     {ImageFormat::Jpc, "j2c", 0, false, true, kAlphaExact},
     {ImageFormat::Pnm, "ppm", 0, false, true, kAlphaDropped},
     {ImageFormat::Ras, "ras", 0, true, true, kAlphaDropped},
-    {ImageFormat::Mng, "mng", 0, false, false, kAlphaThresholded},
+    {ImageFormat::Mng, "mng", 0, true, true, kAlphaExact},
     {ImageFormat::Ska, "ska", 40, true, true, kAlphaDropped},
 };
 
@@ -204,7 +208,7 @@ void WriteDeepTiff(const std::string& path, int samples, int bits, int width, in
     TIFFClose(tif);
 }
 
-TEST(FileFormatTest, SixteenBitTiffsReadAsTheirHighBytesAndRememberTheirDepth)
+TEST(FileFormatTest, SixteenBitTiffsRoundToEightBitsAndRememberTheirDepth)
 {
     TempFolder folder;
     const std::string rgb = folder.File("deep.tif");
@@ -336,6 +340,15 @@ TEST(FileFormatTest, TiffAlphaComesOnlyFromAFourthSample)
                 }
             }
     }
+
+    // The fourth sample of CMYK is black ink: no alpha plane, and the colours as inks.
+    const std::string cmyk = folder.File("cmyk.tif");
+    WriteTiff(cmyk, {"cmyk", 4, 8, PHOTOMETRIC_SEPARATED, false, false}, kWidth, kHeight,
+        ORIENTATION_TOPLEFT, [](int, int, int s) { return std::uint16_t(s == 3 ? 0 : s * 100); });
+    CxImage image;
+    ASSERT_TRUE(image.Load(cmyk, ImageFormat::Tiff)) << image.GetLastError();
+    EXPECT_FALSE(image.AlphaIsValid());
+    EXPECT_EQ(image.GetPixelColor(1, 1), (CxRgbQuad {55, 155, 255, 0}));
 }
 
 TEST(FileFormatTest, TiffOrientationTagsLoadUpright)
@@ -403,8 +416,10 @@ TEST(FileFormatTest, TiffOrientationTagsLoadUpright)
             const std::string label
                 = std::string(layout.name) + " #" + std::to_string(o.orientation);
             const std::string path = folder.File(label + ".tif");
-            WriteTiff(path, layout, kWidth, kHeight, o.orientation,
-                [&](int x, int y, int s) { return std::uint16_t(sample(x, y, s) << shift); });
+            // A 16-bit sample of 257 v reads back as v.
+            WriteTiff(path, layout, kWidth, kHeight, o.orientation, [&](int x, int y, int s) {
+                return std::uint16_t(sample(x, y, s) * (shift ? 257 : 1));
+            });
             CxImage image;
             ASSERT_TRUE(image.Load(path, ImageFormat::Tiff)) << label << image.GetLastError();
             const int width = o.transposed ? kHeight : kWidth;
@@ -431,6 +446,100 @@ TEST(FileFormatTest, TiffOrientationTagsLoadUpright)
                     }
                 }
         }
+    }
+}
+
+// A 16 x 16 grey picture of 16-bit samples as a lossless JPEG 2000 code stream.
+std::vector<std::uint8_t> DeepJpeg2000(const std::function<std::uint16_t(int x, int y)>& value)
+{
+    opj_image_cmptparm_t parameters {};
+    parameters.dx = parameters.dy = 1;
+    parameters.w = parameters.h = 16;
+    parameters.prec = 16;
+    opj_image_t* image = opj_image_create(1, &parameters, OPJ_CLRSPC_GRAY);
+    image->x1 = image->y1 = 16;
+    for (int i = 0; i < 256; ++i)
+        image->comps[0].data[i] = value(i % 16, i / 16);
+    opj_cparameters_t coding;
+    opj_set_default_encoder_parameters(&coding);
+    coding.tcp_numlayers = 1;
+    coding.tcp_rates[0] = 0;
+    coding.cp_disto_alloc = 1;
+    coding.numresolution = 3;
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
+    opj_setup_encoder(codec, &coding, image);
+    const std::string path
+        = std::filesystem::temp_directory_path() / ("deep" + std::to_string(::getpid()) + ".j2c");
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+    opj_start_compress(codec, image, stream);
+    opj_encode(codec, stream);
+    opj_end_compress(codec, stream);
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    auto bytes = imagekit_test::ReadFile(path);
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+TEST(FileFormatTest, SixteenBitSamplesRoundAlikeInEveryFormat)
+{
+    // Pairs of samples on either side of a rounding boundary: 257 k + 128 rounds down to k,
+    // 257 k + 129 up to k + 1 (keeping the high byte would give k + 1 and k for k >= 128).
+    const auto value = [](int x, int y) {
+        const int k = y * 16 + x;
+        return std::uint16_t(std::min(257 * k + 128 + (k & 1), 65535));
+    };
+    auto bigEndian = [&](std::string header) {
+        std::vector<std::uint8_t> b(header.begin(), header.end());
+        for (int i = 0; i < 256; ++i) {
+            b.push_back(std::uint8_t(value(i % 16, i / 16) >> 8));
+            b.push_back(std::uint8_t(value(i % 16, i / 16)));
+        }
+        return b;
+    };
+    const auto png = imagekit_test::MakePng(16, 16, 16, 0, [&](std::uint32_t y, std::uint8_t* row) {
+        for (int x = 0; x < 16; ++x) {
+            row[2 * x] = std::uint8_t(value(x, int(y)) >> 8);
+            row[2 * x + 1] = std::uint8_t(value(x, int(y)));
+        }
+    });
+    std::vector<std::uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 16,
+        0, 0, 0, 16, 0, 16, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const auto samples = bigEndian("");
+    psd.insert(psd.end(), samples.begin(), samples.end());
+
+    TempFolder folder;
+    const std::string stripTiff = folder.File("strips.tif"), tileTiff = folder.File("tiles.tif");
+    WriteDeepTiff(stripTiff, 1, 16, 16, 16, [&](int x, int y, int) { return value(x, y); });
+    WriteTiff(tileTiff, {"tiles", 1, 16, PHOTOMETRIC_MINISBLACK, false, true}, 16, 16,
+        ORIENTATION_TOPLEFT, [&](int x, int y, int) { return value(x, y); });
+    const struct
+    {
+        const char* name;
+        std::vector<std::uint8_t> data;
+        ImageFormatId id;
+    } cases[] = {
+        {"png", png, ImageFormat::Png},
+        {"mng", imagekit_test::WrapInMng(png, 16, 16), ImageFormat::Mng},
+        {"pnm", bigEndian("P5\n16 16\n65535\n"), ImageFormat::Pnm},
+        {"pgx", bigEndian("PG ML + 16 16 16\n"), ImageFormat::Pgx},
+        {"psd", psd, ImageFormat::Psd},
+        {"tiff strips", imagekit_test::ReadFile(stripTiff), ImageFormat::Tiff},
+        {"tiff tiles", imagekit_test::ReadFile(tileTiff), ImageFormat::Tiff},
+        {"jpeg 2000", DeepJpeg2000(value), ImageFormat::Jpc},
+    };
+    for (const auto& c : cases) {
+        CxImage image;
+        ASSERT_TRUE(image.Decode(c.data, c.id)) << c.name << ": " << image.GetLastError();
+        EXPECT_EQ(image.GetFileBpp(), 16) << c.name;
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int expected = (value(x, y) + 128) / 257;
+                wrong += image.GetPixelColor(x, y).green != expected;
+            }
+        EXPECT_EQ(wrong, 0) << c.name;
     }
 }
 

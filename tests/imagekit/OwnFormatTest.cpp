@@ -1,5 +1,6 @@
 // Formats with special rules (grey-only and black-and-white writers, read-only PSD and raw,
 // metafiles) and the robustness of every reader against cut and damaged files.
+#include "ForgedFiles.h"
 #include "TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,10 @@ TEST(OwnFormatTest, PsdMergedPicturesReadInEveryStoredForm)
     }
     EXPECT_FALSE(CxImage::CanWrite(ImageFormat::Psd));
     EXPECT_TRUE(CxImage::CanRead(ImageFormat::Psd));
+    CxImage image = MakeColourPicture(3, 2);
+    Bytes out;
+    EXPECT_FALSE(image.Encode(out, ImageFormat::Psd));
+    EXPECT_EQ(image.GetLastError(), "Pictures cannot be written in the PSD format.");
 }
 
 TEST(OwnFormatTest, UnreadableKindsGiveClearTexts)
@@ -193,40 +198,75 @@ TEST(OwnFormatTest, TgaRunLengthAndOriginVariantsRead)
     EXPECT_EQ(image.GetPixelColor(1, 0), (CxRgbQuad {0, 0, 255, 0}));
     EXPECT_EQ(image.GetPixelColor(0, 1), (CxRgbQuad {255, 0, 0, 0}));
     EXPECT_EQ(image.GetPixelColor(1, 1), (CxRgbQuad {0, 255, 0, 0}));
+
+    // Without a footer the content still says TGA: packets that cover every pixel and end
+    // the file. A byte more, or one less, and it says nothing.
+    ASSERT_TRUE(image.Decode(tga, ImageFormat::Unknown)) << image.GetLastError();
+    EXPECT_EQ(image.GetType(), ImageFormat::Tga);
+    Bytes longer = tga;
+    longer.push_back(0);
+    Bytes shorter(tga.begin(), tga.end() - 1);
+    for (const Bytes* other : {&longer, &shorter})
+        EXPECT_EQ(CxImage::DetectFormat(*other), ImageFormat::Unknown);
 }
 
-} // namespace
-
-namespace {
-
-TEST(OwnFormatTest, TinyFilesCannotClaimHugePictures)
+TEST(OwnFormatTest, MngKeepsHiddenColoursAndTellsTheFileDepth)
 {
-    CxImage one;
-    one.Create(1, 1, 8);
-    Bytes gif, bmp;
-    ASSERT_TRUE(one.Encode(gif, ImageFormat::Gif));
-    // Logical screen of 16000 x 16000.
-    gif[6] = gif[8] = 0x80;
-    gif[7] = gif[9] = 0x3E;
-    // An RLE8 bitmap of 8000 x 8000 whose stream ends at once.
-    ASSERT_TRUE(one.Encode(bmp, ImageFormat::Bmp));
-    const std::uint32_t size = 8000, rle = 1;
-    std::memcpy(bmp.data() + 18, &size, 4);
-    std::memcpy(bmp.data() + 22, &size, 4);
-    std::memcpy(bmp.data() + 30, &rle, 4);
-    bmp.insert(bmp.end(), {0, 1});
+    // Colours under full transparency come back as saved.
+    CxImage picture = MakeColourPicture(9, 5);
+    ASSERT_TRUE(picture.AlphaCreate());
+    for (int i = 0; i < 9 * 5; ++i)
+        picture.AlphaGetPointer()[i] = i % 3 ? 255 : 0;
+    Bytes mng;
+    ASSERT_TRUE(picture.Encode(mng, ImageFormat::Mng));
+    CxImage back;
+    ASSERT_TRUE(back.Decode(mng, ImageFormat::Mng)) << back.GetLastError();
+    EXPECT_TRUE(SamePixels(back, picture));
+    EXPECT_EQ(std::memcmp(back.AlphaGetPointer(), picture.AlphaGetPointer(), 9 * 5), 0);
+
+    // 16-bit RGBA and grey streams, alone and placed (which the MNG library composes).
+    Bytes defi;
+    imagekit_test::PutChunk(defi, "DEFI", {0, 0, 0, 0});
     const struct
     {
-        const char* name;
-        const Bytes& data;
-        ImageFormatId id;
-    } cases[] = {{"gif", gif, ImageFormat::Gif}, {"rle bmp", bmp, ImageFormat::Bmp}};
-    for (const auto& c : cases) {
-        CxImage image;
-        EXPECT_FALSE(image.Decode(c.data, c.id)) << c.name;
-        EXPECT_NE(image.GetLastError().find("too short"), std::string::npos)
-            << c.name << ": " << image.GetLastError();
+        int depth, colorType, bpp;
+    } streams[] = {{16, 6, 64}, {16, 0, 16}, {8, 6, 32}};
+    for (const auto& s : streams) {
+        const std::size_t rowBytes = std::size_t(4 * s.bpp / 8);
+        const Bytes png = imagekit_test::MakePng(4, 3, s.depth, s.colorType,
+            [&](std::uint32_t, std::uint8_t* row) { std::memset(row, 0x80, rowBytes); });
+        for (const Bytes& extra : {Bytes {}, defi}) {
+            const Bytes wrapped = imagekit_test::WrapInMng(png, 4, 3, extra);
+            CxImage image;
+            ASSERT_TRUE(image.Decode(wrapped, ImageFormat::Mng)) << image.GetLastError();
+            EXPECT_EQ(image.GetFileBpp(), s.bpp) << s.depth << "/" << s.colorType;
+            CxImageProbe probe;
+            ASSERT_TRUE(CxImage::Probe(wrapped, probe));
+            EXPECT_EQ(probe.bpp, s.bpp);
+        }
     }
+}
+
+TEST(OwnFormatTest, ThirtyTwoBitSunRastersKeepTheirAlpha)
+{
+    auto raster = [](std::uint8_t alpha) {
+        Bytes b = {0x59, 0xA6, 0x6A, 0x95};
+        for (std::uint32_t v : {2u, 1u, 32u, 8u, 1u, 0u, 0u})
+            b.insert(b.end(),
+                {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8),
+                    std::uint8_t(v)});
+        b.insert(b.end(), {alpha, 10, 20, 30, std::uint8_t(alpha / 2), 40, 50, 60});
+        return b;
+    };
+    CxImage image;
+    ASSERT_TRUE(image.Decode(raster(200), ImageFormat::Ras)) << image.GetLastError();
+    EXPECT_EQ(image.GetPixelColor(1, 0), (CxRgbQuad {40, 50, 60, 0}));
+    ASSERT_TRUE(image.AlphaIsValid());
+    EXPECT_EQ(image.AlphaGetPointer()[0], 200);
+    EXPECT_EQ(image.AlphaGetPointer()[1], 100);
+    // Alpha bytes all 0 only pad the pixels.
+    ASSERT_TRUE(image.Decode(raster(0), ImageFormat::Ras));
+    EXPECT_FALSE(image.AlphaIsValid());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -13,7 +14,8 @@ namespace layers {
 namespace {
 
 // Lower ranks are included by higher ones, never the other way; folders of one rank
-// do not include each other. The driver stands apart from the program entirely.
+// do not include each other, except that the panel folders share their Qt-free rules.
+// The driver stands apart from the program entirely.
 struct Layer
 {
     std::string_view folder;
@@ -21,22 +23,59 @@ struct Layer
     std::string_view rule; // why this folder may include nothing of its rank or above
 };
 constexpr int kDriverRank = -1;
+// Panel folders may share their Qt-free rules with each other, never their widgets.
+constexpr int kPanelRank = 5;
+constexpr std::string_view kPanelRule
+    = "a panel folder reaches another's widgets only through the services app/ binds";
 constexpr std::array kLayers {
     Layer {"resources", 0, "the resources know nothing of the program or the platform"},
     Layer {"platform", 1, "the platform layer knows nothing of the program"},
     Layer {"controls", 2, "the controls know only the platform layer and the resources"},
     Layer {"picture", 3, "the picture engine knows only the controls and the layers below them"},
     Layer {"services", 4, "the interfaces between the panels know no panel folder"},
-    Layer {"camera", 5, "a panel folder reaches another only through the services app/ binds"},
-    Layer {"browse", 5, "a panel folder reaches another only through the services app/ binds"},
-    Layer {"imaging", 5, "a panel folder reaches another only through the services app/ binds"},
-    Layer {"measuring", 5, "a panel folder reaches another only through the services app/ binds"},
+    Layer {"camera", kPanelRank, kPanelRule},
+    Layer {"browse", kPanelRank, kPanelRule},
+    Layer {"imaging", kPanelRank, kPanelRule},
+    Layer {"measuring", kPanelRank, kPanelRule},
     Layer {"app", 6, "nothing includes the application"},
     Layer {"driver", kDriverRank, "the driver includes nothing outside driver/"},
 };
 // Folders that host the code (tests, benchmarks, fuzz targets) or hold no code of it.
 constexpr std::array<std::string_view, 5> kHostFolders {
     "tests", "bench", "fuzz", "scripts", "cmake"};
+
+// The includes of one kind ("..." or <...>) with their 1-based line numbers.
+std::vector<std::pair<int, std::string>> IncludesBetween(
+    std::string_view text, char open, char close)
+{
+    std::vector<std::pair<int, std::string>> includes;
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view {} : text.substr(end + 1);
+        ++lineNumber;
+        const auto skipBlanks = [&line] {
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+                line.remove_prefix(1);
+        };
+        skipBlanks();
+        if (!line.starts_with('#'))
+            continue;
+        line.remove_prefix(1);
+        skipBlanks();
+        if (!line.starts_with("include"))
+            continue;
+        line.remove_prefix(7);
+        skipBlanks();
+        if (!line.starts_with(open))
+            continue;
+        const size_t last = line.find(close, 1);
+        if (last != std::string_view::npos && last > 1)
+            includes.emplace_back(lineNumber, std::string(line.substr(1, last - 1)));
+    }
+    return includes;
+}
 
 const Layer* LayerOf(std::string_view folder)
 {
@@ -83,8 +122,39 @@ std::optional<std::string> Resolve(
     return std::nullopt;
 }
 
+bool IsQtHeader(const std::string& spelled)
+{
+    return spelled.size() > 1 && spelled[0] == 'Q'
+        && (std::isupper(static_cast<unsigned char>(spelled[1])) || spelled[1] == 't');
+}
+
+// Whether a file reaches Qt, itself or through the quoted includes it resolves. A Qt
+// header is one spelled <Q...> or <Qt...>.
+bool ReachesQt(const SourceTree& tree, const std::string& file)
+{
+    std::set<std::string> visited {file};
+    std::vector<std::string> pending {file};
+    while (!pending.empty()) {
+        const std::string current = std::move(pending.back());
+        pending.pop_back();
+        const std::string& text = tree.at(current);
+        for (const auto& [line, spelled] : IncludesBetween(text, '<', '>')) {
+            if (IsQtHeader(spelled))
+                return true;
+        }
+        for (const auto& [line, spelled] : QuotedIncludes(text)) {
+            const std::optional<std::string> target = Resolve(tree, current, spelled);
+            if (target && visited.insert(*target).second)
+                pending.push_back(*target);
+        }
+    }
+    return false;
+}
+
 // The rule `from` breaks by including `to`, or nothing when the include is allowed.
-std::optional<std::string> BrokenRule(const std::string& from, const std::string& to)
+// One panel folder may use another's rules, the headers that reach no Qt.
+std::optional<std::string> BrokenRule(
+    const SourceTree& tree, const std::string& from, const std::string& to)
 {
     const Layer* source = LayerOf(from);
     const Layer* target = LayerOf(to);
@@ -95,6 +165,8 @@ std::optional<std::string> BrokenRule(const std::string& from, const std::string
     if (target->rank == kDriverRank)
         return "the program reaches cameras only through the camera manager";
     if (target->rank < source->rank)
+        return std::nullopt;
+    if (source->rank == kPanelRank && target->rank == kPanelRank && !ReachesQt(tree, to))
         return std::nullopt;
     return std::string(source->rule);
 }
@@ -149,33 +221,7 @@ std::vector<std::vector<std::string>> Cycles(
 
 std::vector<std::pair<int, std::string>> QuotedIncludes(std::string_view text)
 {
-    std::vector<std::pair<int, std::string>> includes;
-    int lineNumber = 0;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view {} : text.substr(end + 1);
-        ++lineNumber;
-        const auto skipBlanks = [&line] {
-            while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-                line.remove_prefix(1);
-        };
-        skipBlanks();
-        if (!line.starts_with('#'))
-            continue;
-        line.remove_prefix(1);
-        skipBlanks();
-        if (!line.starts_with("include"))
-            continue;
-        line.remove_prefix(7);
-        skipBlanks();
-        if (!line.starts_with('"'))
-            continue;
-        const size_t close = line.find('"', 1);
-        if (close != std::string_view::npos && close > 1)
-            includes.emplace_back(lineNumber, std::string(line.substr(1, close - 1)));
-    }
-    return includes;
+    return IncludesBetween(text, '"', '"');
 }
 
 std::string FolderOf(std::string_view path)
@@ -242,7 +288,7 @@ std::vector<Violation> Check(const SourceTree& tree)
             const std::string targetFolder = FolderOf(*target);
             if (LayerOf(targetFolder) == nullptr)
                 continue;
-            if (const auto rule = BrokenRule(file, *target))
+            if (const auto rule = BrokenRule(tree, file, *target))
                 violations.push_back({file, line, "includes " + *target + " (" + *rule + ")"});
             if (targetFolder != folder)
                 edges[folder].insert(targetFolder);

@@ -68,18 +68,58 @@ TEST(IncludeRulesTest, IncludesAreFoundWhereTheCompilerFindsThem)
         EXPECT_EQ(Described(c.tree), c.expected) << c.name;
 }
 
+// A panel header counts as a widget when anything it reaches, however deep, is Qt.
+TEST(IncludeRulesTest, PanelsShareOnlyTheirQtFreeRules)
+{
+    const std::string widget = "imaging/Page.cpp:1: includes browse/Layout.h (a panel folder "
+                               "reaches another's widgets only through the services app/ binds)";
+    struct Case
+    {
+        const char* name;
+        layers::SourceTree tree;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases {
+        {"rules with standard headers only",
+            {{"imaging/Page.cpp", "#include \"browse/Layout.h\""},
+                {"browse/Layout.h", "#include <vector>\n#include <queue>"}},
+            {}},
+        {"rules reaching the platform layer",
+            {{"imaging/Page.cpp", "#include \"browse/Layout.h\""},
+                {"browse/Layout.h", "#include \"platform/Format.h\""},
+                {"platform/Format.h", "#include <string>"}},
+            {}},
+        {"a widget header",
+            {{"imaging/Page.cpp", "#include \"browse/Layout.h\""},
+                {"browse/Layout.h", "#include <QWidget>"}},
+            {widget}},
+        {"Qt two includes down, through a loop",
+            {{"imaging/Page.cpp", "#include \"browse/Layout.h\""},
+                {"browse/Layout.h", "#include \"browse/Cell.h\""},
+                {"browse/Cell.h", "#include \"browse/Layout.h\"\n#include \"platform/Paint.h\""},
+                {"platform/Paint.h", "#include <QtGui/QPainter>"}},
+            {widget}},
+        {"rules of each other are still a loop",
+            {{"imaging/Page.cpp", "#include \"browse/Layout.h\""}, {"browse/Layout.h", ""},
+                {"browse/Order.cpp", "#include \"imaging/Sort.h\""}, {"imaging/Sort.h", ""}},
+            {"folders include each other: browse, imaging"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Described(c.tree), c.expected) << c.name;
+}
+
 // One planted wrong include per rule, beside allowed ones of every kind.
 TEST(IncludeRulesTest, EveryPlantedWrongIncludeIsReported)
 {
     const layers::SourceTree tree
         = layers::ReadTree(std::filesystem::path(QM_TEST_SOURCE_DIR) / "tests/fixtures/layers");
-    ASSERT_EQ(tree.size(), 18u);
+    ASSERT_EQ(tree.size(), 19u);
     EXPECT_EQ(Described(tree),
         (std::vector<std::string> {
             "app/Main.cpp:4: includes driver/include/Ostrelin.h (the program reaches cameras "
             "only through the camera manager)",
-            "camera/LiveView.h:6: includes browse/Strip.h (a panel folder reaches another only "
-            "through the services app/ binds)",
+            "camera/LiveView.h:8: includes browse/Strip.h (a panel folder reaches another's "
+            "widgets only through the services app/ binds)",
             "controls/Button.h:4: includes picture/Engine.h (the controls know only the "
             "platform layer and the resources)",
             "driver/src/device/Camera.cpp:5: includes platform/ui/Types.h (the driver includes "

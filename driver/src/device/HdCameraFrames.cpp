@@ -8,12 +8,14 @@
 #include "image/ImagePixelOperations.h"
 #include "image/ImageStatistics.h"
 #include "image/LookupTables.h"
+#include "image/PixelLookup.h"
 #include "image/Samples.h"
 #include "imagefile/ImageWriterRegistry.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace ostrelin {
 
@@ -64,27 +66,38 @@ int StatisticAt(const HdImageHeader& image, int block, int index)
 // Frames this tall are shared out to the row workers; small ones are not worth a hand-over.
 constexpr int kParallelRows = 64;
 
-using PartCounts = std::array<std::array<std::uint32_t, 256>, 3>;
-using ChannelTables = std::array<std::array<std::uint8_t, 256>, 3>;
+// One thread's counts of the raw values, kept in four interleaved sets: neighbouring pixels
+// of a smooth picture mostly share their values, and one set would make every increment wait
+// for the one before it.
+constexpr std::size_t kCountSets = 4;
+using PartCounts = std::array<std::array<std::array<std::uint32_t, 256>, 3>, kCountSets>;
 
-// Counts the raw values of rows [begin, end). The histogram of a frame is that of its
-// values after the gamma tables, and a table maps every raw value to one output value,
-// so counting the raw values and moving each bin through the table afterwards gives
-// exactly the same bins without reading the written frame again.
-void CountRawRows(const HdImageHeader& raw, int begin, int end, PartCounts& counts)
+// Counts the raw values of a row of `pixels` pixels. The histogram of a frame is that of its
+// values after the gamma tables, and a table maps every raw value to one output value, so
+// counting the raw values and moving each bin through the table afterwards gives exactly
+// the same bins without reading the written frame again.
+void CountRawRow(const std::uint8_t* from, std::size_t pixels, PartCounts& counts)
 {
-    std::uint32_t* c0 = counts[0].data();
-    std::uint32_t* c1 = counts[1].data();
-    std::uint32_t* c2 = counts[2].data();
-    const std::size_t samples = 3 * static_cast<std::size_t>(raw.width);
-    for (int row = begin; row < end; ++row) {
-        const std::uint8_t* from = raw.pixels + raw.stride * static_cast<std::size_t>(row);
-        for (std::size_t i = 0; i < samples; i += 3) {
-            ++c0[from[i]];
-            ++c1[from[i + 1]];
-            ++c2[from[i + 2]];
+    std::size_t x = 0;
+    for (; x + kCountSets <= pixels; x += kCountSets, from += 3 * kCountSets) {
+        for (std::size_t set = 0; set < kCountSets; ++set) {
+            ++counts[set][0][from[3 * set]];
+            ++counts[set][1][from[3 * set + 1]];
+            ++counts[set][2][from[3 * set + 2]];
         }
     }
+    for (; x < pixels; ++x, from += 3) {
+        ++counts[0][0][from[0]];
+        ++counts[0][1][from[1]];
+        ++counts[0][2][from[2]];
+    }
+}
+
+void CountRawRows(const HdImageHeader& raw, int begin, int end, PartCounts& counts)
+{
+    for (int row = begin; row < end; ++row)
+        CountRawRow(raw.pixels + raw.stride * static_cast<std::size_t>(row),
+            static_cast<std::size_t>(raw.width), counts);
 }
 
 // Copies raw rows [begin, end) into the image through the three tables (gamma and levels
@@ -93,36 +106,21 @@ void CountRawRows(const HdImageHeader& raw, int begin, int end, PartCounts& coun
 void CopyRows(const HdImageHeader& raw, HdImageHeader& image, const ChannelTables& tables,
     bool identity, int flags, int begin, int end, PartCounts* counts)
 {
-    const int width = raw.width;
     const int height = raw.height;
     const std::size_t stride = raw.stride;
+    const auto pixels = static_cast<std::size_t>(raw.width);
     const bool turn = (flags & kFlipKeepRows) == 0;
     const bool mirror = (flags & kFlipMirror) != 0;
-    const std::uint8_t* t0 = tables[0].data();
-    const std::uint8_t* t1 = tables[1].data();
-    const std::uint8_t* t2 = tables[2].data();
     for (int row = begin; row < end; ++row) {
         const std::uint8_t* from = raw.pixels + stride * static_cast<std::size_t>(row);
         std::uint8_t* to
             = image.pixels + stride * static_cast<std::size_t>(turn ? height - 1 - row : row);
-        if (identity && !mirror) {
-            std::memcpy(to, from, stride);
-        } else if (!mirror) {
-            for (std::size_t i = 0; i < stride; i += 3) {
-                to[i] = t0[from[i]];
-                to[i + 1] = t1[from[i + 1]];
-                to[i + 2] = t2[from[i + 2]];
-            }
-        } else {
-            std::uint8_t* last = to + 3 * static_cast<std::size_t>(width - 1);
-            for (int x = 0; x < width; ++x, last -= 3) {
-                last[0] = t0[from[3 * x]];
-                last[1] = t1[from[3 * x + 1]];
-                last[2] = t2[from[3 * x + 2]];
-            }
-        }
+        if (identity && !mirror)
+            std::memcpy(to, from, 3 * pixels);
+        else
+            LookUpPixels(from, to, pixels, tables, mirror);
         if (counts)
-            CountRawRows(raw, row, row + 1, *counts);
+            CountRawRow(from, pixels, *counts);
     }
 }
 
@@ -163,9 +161,10 @@ ChannelHistograms GammaHistograms(
 {
     ChannelHistograms bins {};
     for (const PartCounts& part : parts)
-        for (std::size_t k = 0; k < 3; ++k)
-            for (std::size_t v = 0; v < 256; ++v)
-                bins[k][gamma[k][v]] += part[k][v];
+        for (const auto& set : part)
+            for (std::size_t k = 0; k < 3; ++k)
+                for (std::size_t v = 0; v < 256; ++v)
+                    bins[k][gamma[k][v]] += set[k][v];
     return bins;
 }
 
@@ -270,11 +269,10 @@ void CHdCamera::DecodeInOnePass(
 {
     const int height = raw.height;
     const int flags = flipFlags_;
-    std::array<PartCounts, 8> counts {};
-    const auto parts = static_cast<std::size_t>(
-        std::min<int>(RowParts(height), static_cast<int>(counts.size())));
+    // One set of counts per thread, merged once at the end.
+    std::vector<PartCounts> counts(static_cast<std::size_t>(RowParts(height)));
     const auto storeStatistics = [&] {
-        StoreColourHistogram(image, GammaHistograms(std::span(counts).first(parts), gamma));
+        StoreColourHistogram(image, GammaHistograms(counts, gamma));
         lastMinimum_ = StatisticAt(image, 0, 256);
         lastMaximum_ = StatisticAt(image, 0, 257);
     };

@@ -1,7 +1,8 @@
 // A small pool of threads that share the rows of one large frame between them.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -22,25 +23,32 @@ public:
     RowWorkers(const RowWorkers&) = delete;
     RowWorkers& operator=(const RowWorkers&) = delete;
 
-    // Parts that Run splits into: the pool's threads and the caller.
+    // Threads that take part in a run: the pool's and the caller.
     int Parts() const { return static_cast<int>(threads_.size()) + 1; }
 
-    // Splits [0, count) into Parts() consecutive ranges and runs `work` on each, the
-    // calling thread taking part 0; returns when every part is done. One run at a time.
+    // Cuts [0, count) into small consecutive bands, each taken by whichever thread is free,
+    // and runs work(part, begin, end) on each; `part` is the index of the thread that runs
+    // the band (0 for the caller), so calls with the same part never overlap. Returns when
+    // every band is done. One run at a time.
     void Run(int count, const Work& work);
 
 private:
     void Loop(int index);
+    // Runs bands of run `run` until none is left or another run has begun.
+    void TakeBands(int part, std::uint32_t run);
 
     std::mutex runMutex_; // one run at a time
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
+    // Written before a run is announced, read only by a thread that has claimed a band of it.
     const Work* work_ = nullptr;
     int count_ = 0;
-    unsigned generation_ = 0;
-    int pending_ = 0;
-    bool stop_ = false;
+    int band_ = 1;
+    // The run's number (bits 32..63), its band count (16..31) and its next unclaimed band
+    // (0..15), claimed together so that a thread that wakes late cannot take a band of a
+    // later run for an earlier one.
+    std::atomic<std::uint64_t> next_ {0};
+    std::atomic<std::uint32_t> done_ {0}; // bands of the current run finished
+    std::atomic<std::uint32_t> runs_ {0}; // the workers sleep on this between runs
+    std::atomic<bool> stop_ {false};
     std::vector<std::thread> threads_;
 };
 

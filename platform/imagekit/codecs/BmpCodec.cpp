@@ -129,23 +129,30 @@ bool DecodeRle(Bytes data, const BmpHeader& h, CxImage& image, std::string& erro
 {
     const int width = int(h.width);
     const int height = int(h.height);
-    // The picture is pre-filled with index 0; escapes may skip pixels.
-    for (int y = 0; y < height; ++y)
-        std::memset(image.GetRow(y), 0, image.GetEffWidth());
+    // Escapes may skip pixels, which keep index 0. A row is cleared when the stream reaches
+    // it (and the rows above the end-of-bitmap escape at the end), so a stream cut short
+    // has filled only the rows it came to.
     ByteReader r(data);
     r.seek(h.pixelOffset);
     int x = 0, row = 0; // row counts from the bottom
+    int cleared = 0; // rows below this one are cleared
+    auto clearTo = [&](int end) {
+        for (end = std::min(end, height); cleared < end; ++cleared)
+            std::memset(image.GetRow(height - 1 - cleared), 0, image.GetEffWidth());
+    };
     // Pixels past the row's end are dropped; x never grows beyond width.
     auto put = [&](std::uint8_t index) {
-        if (x < width && row < height)
+        if (x < width && row < height) {
+            clearTo(row + 1);
             image.GetRow(height - 1 - row)[x++] = index;
+        }
     };
     const bool four = h.compression == kRle4;
     while (row < height) {
         const std::uint8_t count = r.u8();
         const std::uint8_t value = r.u8();
         if (!r.ok())
-            break; // a truncated stream keeps what was decoded, like other readers
+            break;
         if (count > 0) {
             for (int i = 0; i < count; ++i)
                 put(four ? ((i & 1) ? (value & 0x0F) : (value >> 4)) : value);
@@ -155,6 +162,7 @@ bool DecodeRle(Bytes data, const BmpHeader& h, CxImage& image, std::string& erro
             x = 0;
             ++row;
         } else if (value == 1) { // end of bitmap
+            clearTo(height);
             break;
         } else if (value == 2) { // delta
             x = std::min(width, x + r.u8());
@@ -171,7 +179,13 @@ bool DecodeRle(Bytes data, const BmpHeader& h, CxImage& image, std::string& erro
                 r.skip(1);
         }
     }
-    (void)error;
+    // A stream that ends before its end-of-bitmap escape and before its last row has lost
+    // pixels: nothing is made up for them.
+    if (!r.ok() && row < height) {
+        error = "The BMP run-length data is truncated.";
+        return false;
+    }
+    clearTo(height);
     return true;
 }
 
@@ -210,10 +224,15 @@ bool DecodeBmp(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         return false;
     }
 
-    // A run-length stream can end early or skip rows, but not for pictures it cannot hold.
-    if ((h.compression == kRle8 || h.compression == kRle4)
-        && !CheckDataFor(width, height, data.size(), 4096, error))
+    // Uncompressed rows must all be in the file (the last may lack its padding); a
+    // run-length stream can skip pixels and end early, so only its decoding can tell.
+    const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    const std::size_t rowBytes = ((std::size_t(width) * h.bpp + 31) / 32) * 4;
+    const std::size_t usedBytes = (std::size_t(width) * h.bpp + 7) / 8;
+    if (!rle && data.size() - h.pixelOffset < rowBytes * (height - 1) + usedBytes) {
+        error = "The BMP pixel data is truncated.";
         return false;
+    }
     const bool indexed = h.bpp <= 8;
     if (!CxImageAccess::CreateUninitialized(image, width, height, indexed ? 8 : 24, error))
         return false;
@@ -251,17 +270,9 @@ bool DecodeBmp(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         // Indices past the palette show black: the stored palette always has 256 entries.
     }
 
-    if (h.compression == kRle8 || h.compression == kRle4)
+    if (rle)
         return DecodeRle(data, h, image, error);
 
-    const std::size_t rowBytes = ((std::size_t(width) * h.bpp + 31) / 32) * 4;
-    const std::size_t usedBytes = (std::size_t(width) * h.bpp + 7) / 8;
-    const std::size_t available = data.size() - h.pixelOffset;
-    // The last row may lack its padding.
-    if (available < rowBytes * (height - 1) + usedBytes) {
-        error = "The BMP pixel data is truncated.";
-        return false;
-    }
     const std::uint8_t* pixels = data.data() + h.pixelOffset;
 
     const bool hasMasks = h.compression == kBitFields || h.compression == kAlphaBitFields;
@@ -277,9 +288,8 @@ bool DecodeBmp(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         masks[2] = 0x000000FF;
     }
     const MaskField red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
-    std::vector<std::uint8_t> alphaPlane;
-    if (masks[3] && h.bpp >= 16)
-        alphaPlane.resize(std::size_t(width) * height);
+    if (masks[3] && h.bpp >= 16 && !CxImageAccess::CreateAlpha(image, error))
+        return false;
     bool anyAlpha = false;
 
     for (int y = 0; y < height; ++y) {
@@ -303,7 +313,7 @@ bool DecodeBmp(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         default: {
             const int bytes = h.bpp / 8;
             std::uint8_t* a
-                = alphaPlane.empty() ? nullptr : alphaPlane.data() + std::size_t(y) * width;
+                = image.AlphaIsValid() ? image.AlphaGetPointer() + std::size_t(y) * width : nullptr;
             for (int x = 0; x < width; ++x) {
                 const std::uint8_t* p = in + std::size_t(x) * bytes;
                 const std::uint32_t v = bytes == 2 ? std::uint32_t(p[0] | (p[1] << 8))
@@ -321,10 +331,8 @@ bool DecodeBmp(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         }
     }
     // A 32-bit file whose alpha bytes are all 0 carries no transparency, only padding.
-    if (anyAlpha) {
-        image.AlphaCreate();
-        std::memcpy(image.AlphaGetPointer(), alphaPlane.data(), alphaPlane.size());
-    }
+    if (!anyAlpha)
+        image.AlphaDelete();
     return true;
 }
 

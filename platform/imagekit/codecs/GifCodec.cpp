@@ -4,6 +4,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace imagekit {
@@ -133,8 +134,7 @@ bool DecodeGif(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         screenWidth = desc.Left + desc.Width;
         screenHeight = desc.Top + desc.Height;
     }
-    // LZW codes of 12 bits stand for at most 4096 pixels.
-    if (!CheckDataFor(screenWidth, screenHeight, data.size(), 4096, error)
+    if (!CheckDimensions(screenWidth, screenHeight, error)
         || !CheckDimensions(desc.Width, desc.Height, error))
         return false;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
@@ -148,22 +148,28 @@ bool DecodeGif(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
                 = {map->Colors[i].Blue, map->Colors[i].Green, map->Colors[i].Red, 0};
     }
     image.SetPalette(colors);
-    // Around the frame: the transparent index when there is one, else the background.
+    // Around the frame: the transparent index when there is one, else the background. A
+    // row is filled when the frame's line for it arrives, and the rows beyond the frame
+    // after its last line, so a frame cut short leaves nothing filled in vain.
     const std::uint8_t fill = std::uint8_t(transparent >= 0 ? transparent : gif->SBackGroundColor);
-    for (int y = 0; y < screenHeight; ++y)
-        std::memset(image.GetRow(y), fill, image.GetEffWidth());
+    const int frameTop = std::clamp(desc.Top, 0, screenHeight);
+    const int frameBottom = std::clamp(desc.Top + desc.Height, frameTop, screenHeight);
+    const int frameLeft = std::clamp(desc.Left, 0, screenWidth);
+    const int frameRight = std::clamp(desc.Left + desc.Width, frameLeft, screenWidth);
 
-    std::vector<GifPixelType> line(std::size_t(desc.Width));
+    Buffer<GifPixelType> line;
+    if (!line.Allocate(std::size_t(desc.Width)))
+        return NotEnoughMemory(screenWidth, screenHeight, error);
     auto putLine = [&](int frameY) {
         const int y = desc.Top + frameY;
         if (y < 0 || y >= screenHeight)
             return;
         std::uint8_t* out = image.GetRow(y);
-        for (int x = 0; x < desc.Width; ++x) {
-            const int sx = desc.Left + x;
-            if (sx >= 0 && sx < screenWidth)
-                out[sx] = line[std::size_t(x)];
-        }
+        std::memset(out, fill, std::size_t(frameLeft));
+        std::memset(out + frameRight, fill, image.GetEffWidth() - std::size_t(frameRight));
+        if (frameRight > frameLeft)
+            std::memcpy(out + frameLeft, line.data() + (frameLeft - desc.Left),
+                std::size_t(frameRight - frameLeft));
     };
     if (desc.Interlace) {
         static constexpr int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
@@ -185,8 +191,13 @@ bool DecodeGif(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
             putLine(y);
         }
     }
+    for (int y = 0; y < screenHeight; ++y) {
+        if (y < frameTop || y >= frameBottom)
+            std::memset(image.GetRow(y), fill, image.GetEffWidth());
+    }
     if (transparent >= 0) {
-        image.AlphaCreate();
+        if (!CxImageAccess::CreateAlpha(image, error))
+            return false;
         std::uint8_t* a = image.AlphaGetPointer();
         for (int y = 0; y < screenHeight; ++y) {
             const std::uint8_t* row = image.GetRow(y);

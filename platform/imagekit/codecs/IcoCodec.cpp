@@ -108,7 +108,9 @@ bool DecodeEntry(Bytes entry, CxImage& image, std::string& error)
 
     // 32-bit entries keep their alpha in the fourth byte of each pixel.
     if (bpp == 32 && headerSize + xorBytes <= entry.size()) {
-        std::vector<std::uint8_t> alpha(std::size_t(width) * height);
+        if (!CxImageAccess::CreateAlpha(image, error))
+            return false;
+        std::uint8_t* alpha = image.AlphaGetPointer();
         bool any = false;
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* row
@@ -118,18 +120,18 @@ bool DecodeEntry(Bytes entry, CxImage& image, std::string& error)
                 any |= row[4 * x + 3] != 0;
             }
         }
-        if (any) {
-            image.AlphaCreate();
-            std::memcpy(image.AlphaGetPointer(), alpha.data(), alpha.size());
-        }
+        if (!any)
+            image.AlphaDelete();
     }
     const std::uint64_t maskOffset = headerSize + paletteBytes + xorBytes;
     const bool hasMask = maskOffset + maskRow * height <= entry.size();
     if (image.AlphaIsValid() || !hasMask)
         return true;
     // AND mask rows are bottom-up; a set bit is a transparent pixel.
+    if (!CxImageAccess::CreateAlpha(image, error))
+        return false;
     bool anyTransparent = false;
-    std::vector<std::uint8_t> alpha(std::size_t(width) * height, 255);
+    std::uint8_t* alpha = image.AlphaGetPointer();
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* m = entry.data() + maskOffset + maskRow * (height - 1 - y);
         for (int x = 0; x < width; ++x) {
@@ -139,10 +141,8 @@ bool DecodeEntry(Bytes entry, CxImage& image, std::string& error)
             }
         }
     }
-    if (anyTransparent) {
-        image.AlphaCreate();
-        std::memcpy(image.AlphaGetPointer(), alpha.data(), alpha.size());
-    }
+    if (!anyTransparent)
+        image.AlphaDelete();
     return true;
 }
 

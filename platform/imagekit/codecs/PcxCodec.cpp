@@ -92,12 +92,14 @@ bool DecodePcx(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         error = "The PCX pixel data is truncated.";
         return false;
     }
-    std::vector<std::uint8_t> planes(total);
-    ByteReader r(data);
-    r.seek(128);
-    if (h.encoding == 0) {
-        std::memcpy(planes.data(), r.bytes(total).data(), total);
-    } else {
+    // Plain files are read where they lie; run-length data is expanded first.
+    Buffer<std::uint8_t> expanded;
+    const std::uint8_t* planes = data.data() + 128;
+    if (h.encoding == 1) {
+        if (!expanded.Allocate(total))
+            return NotEnoughMemory(h.width, h.height, error);
+        ByteReader r(data);
+        r.seek(128);
         std::size_t done = 0;
         while (done < total) {
             std::uint8_t b = r.u8();
@@ -107,13 +109,16 @@ bool DecodePcx(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
                 b = r.u8();
             }
             if (!r.ok())
-                break; // a short stream leaves the rest black
+                break;
             n = std::min(n, total - done);
-            std::memset(planes.data() + done, b, n);
+            std::memset(expanded.data() + done, b, n);
             done += n;
         }
-        if (done < total)
-            std::memset(planes.data() + done, 0, total - done);
+        if (done < total) {
+            error = "The PCX run-length data is truncated.";
+            return false;
+        }
+        planes = expanded.data();
     }
 
     const bool colour = h.bitsPerPlane == 8 && h.planes >= 3;
@@ -142,18 +147,18 @@ bool DecodePcx(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         }
         image.SetPalette(colors);
     }
-    std::vector<std::uint8_t> alpha;
-    if (colour && h.planes == 4)
-        alpha.resize(std::size_t(h.width) * h.height);
+    if (colour && h.planes == 4 && !CxImageAccess::CreateAlpha(image, error))
+        return false;
+    std::uint8_t* alpha = image.AlphaGetPointer();
     for (int y = 0; y < h.height; ++y) {
-        const std::uint8_t* line = planes.data() + std::size_t(y) * lineBytes;
+        const std::uint8_t* line = planes + std::size_t(y) * lineBytes;
         std::uint8_t* out = image.GetRow(y);
         for (int x = 0; x < h.width; ++x) {
             if (colour) {
                 out[3 * x + 2] = line[x];
                 out[3 * x + 1] = line[h.bytesPerLine + x];
                 out[3 * x] = line[2 * h.bytesPerLine + x];
-                if (!alpha.empty())
+                if (alpha)
                     alpha[std::size_t(y) * h.width + x] = line[3 * h.bytesPerLine + x];
                 continue;
             }
@@ -167,10 +172,6 @@ bool DecodePcx(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
             }
             out[x] = std::uint8_t(index);
         }
-    }
-    if (!alpha.empty()) {
-        image.AlphaCreate();
-        std::memcpy(image.AlphaGetPointer(), alpha.data(), alpha.size());
     }
     return true;
 }

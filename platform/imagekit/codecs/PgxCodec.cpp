@@ -113,7 +113,7 @@ bool DecodePgx(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
             // Signed samples are shifted so the most negative value becomes 0.
             if (h.isSigned)
                 v = (v ^ (1u << (h.depth - 1))) & mask;
-            out[x] = std::uint8_t(h.depth >= 8 ? v >> (h.depth - 8) : (v * 255 + mask / 2) / mask);
+            out[x] = ScaleToByte(v, mask);
         }
     }
     return true;

@@ -1,7 +1,9 @@
 // PNG through libpng: palette files stay indexed (their transparency becomes the alpha
 // plane), grey files become grey-palette pictures, 16-bit samples are reduced to 8.
+#include "platform/imagekit/TableLookup.h"
 #include "platform/imagekit/codecs/ByteReader.h"
 #include "platform/imagekit/codecs/Codecs.h"
+#include "platform/imagekit/codecs/RowReducer.h"
 
 #include <png.h>
 
@@ -146,71 +148,135 @@ bool ReadPixels(PngReader& r, png_bytepp rows)
     return true;
 }
 
-bool DecodeInto(ReadState& state, CxImage& image, std::string& error)
+// One row at a time, for pictures that are not interlaced.
+bool ReadRow(PngReader& r, png_bytep row)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_read_row(r.png, row, nullptr);
+    return true;
+}
+
+bool ReadEnd(PngReader& r)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
+// Splits rows of colour (or grey) samples followed by alpha into the picture's row and its
+// alpha plane.
+void SplitAlpha(
+    const std::uint8_t* in, int width, int colourBytes, std::uint8_t* out, std::uint8_t* alpha)
+{
+    for (int x = 0; x < width; ++x, in += colourBytes + 1) {
+        std::memcpy(out + x * colourBytes, in, std::size_t(colourBytes));
+        alpha[x] = in[colourBytes];
+    }
+}
+
+bool DecodeInto(ReadState& state, CxImage& image, const DecodeRequest& request, std::string& error)
 {
     PngReader r;
     if (!ReadHeader(r, state)) {
         error = std::string("The PNG data is damaged: ") + state.message;
         return false;
     }
-    // Deflate expands one byte to at most 1032.
-    if (!CheckDataFor(r.width, r.height, state.data.size(), 1032, error))
+    const int width = int(r.width), height = int(r.height);
+    if (!CheckDimensions(width, height, error))
         return false;
+    auto damaged = [&] {
+        error = std::string("The PNG data is damaged: ") + state.message;
+        return false;
+    };
     const bool palette = r.colorType == PNG_COLOR_TYPE_PALETTE;
     const bool grey
         = r.colorType == PNG_COLOR_TYPE_GRAY || r.colorType == PNG_COLOR_TYPE_GRAY_ALPHA;
     const bool alpha = (!palette && (r.channels == 2 || r.channels == 4)) || r.greyKeyed;
-    const int width = int(r.width), height = int(r.height);
-    if (!CxImageAccess::CreateUninitialized(image, width, height, palette || grey ? 8 : 24, error))
-        return false;
-    image.SetFileBpp(r.bitDepth * r.fileChannels);
+    const int bpp = palette || grey ? 8 : 24;
+    const int colourBytes = bpp / 8;
+    std::vector<CxRgbQuad> colors;
     if (palette) {
-        std::vector<CxRgbQuad> colors(std::size_t(std::clamp(r.paletteCount, 0, 256)));
+        colors.resize(std::size_t(std::clamp(r.paletteCount, 0, 256)));
         for (std::size_t i = 0; i < colors.size(); ++i)
             colors[i] = {r.palette[i].blue, r.palette[i].green, r.palette[i].red, 0};
-        image.SetPalette(colors);
     }
+    // The library's row of channels samples; the picture takes it apart.
+    Buffer<std::uint8_t> line;
+    if (!line.Allocate(std::size_t(width) * r.channels))
+        return NotEnoughMemory(width, height, error);
 
-    std::vector<std::uint8_t> work;
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    if (alpha) {
-        work.resize(std::size_t(width) * r.channels * height);
-        for (int y = 0; y < height; ++y)
-            rows[std::size_t(y)] = work.data() + std::size_t(y) * width * r.channels;
-    } else {
-        for (int y = 0; y < height; ++y)
-            rows[std::size_t(y)] = image.GetRow(y);
-    }
-    if (!ReadPixels(r, rows.data())) {
-        error = std::string("The PNG data is damaged: ") + state.message;
-        return false;
-    }
-
-    if (alpha) {
-        image.AlphaCreate();
-        std::uint8_t* a = image.AlphaGetPointer();
-        const int colourBytes = r.channels - 1;
+    const int factor = r.interlace == PNG_INTERLACE_NONE
+        ? CellReduction(width, height, request, std::max(width, height))
+        : 1;
+    if (factor > 1) {
+        // A thumbnail: each block of rows is averaged as it arrives; palette indices cannot
+        // be averaged, so a block keeps its first one.
+        RowReducer reducer;
+        if (!reducer.Begin(image, width, height, factor, bpp, alpha, palette, error))
+            return false;
+        Buffer<std::uint8_t> colour, opacity;
+        if (alpha
+            && (!colour.Allocate(std::size_t(width) * colourBytes)
+                || !opacity.Allocate(std::size_t(width))))
+            return NotEnoughMemory(width, height, error);
         for (int y = 0; y < height; ++y) {
-            const std::uint8_t* in = rows[std::size_t(y)];
-            std::uint8_t* out = image.GetRow(y);
-            for (int x = 0; x < width; ++x, in += r.channels) {
-                std::memcpy(out + x * colourBytes, in, std::size_t(colourBytes));
-                *a++ = in[colourBytes];
+            if (!ReadRow(r, line.data()))
+                return damaged();
+            if (alpha) {
+                SplitAlpha(line.data(), width, colourBytes, colour.data(), opacity.data());
+                reducer.AddRow(colour.data(), opacity.data());
+            } else {
+                reducer.AddRow(line.data(), nullptr);
             }
         }
+        reducer.Finish();
+    } else {
+        if (!CxImageAccess::CreateUninitialized(image, width, height, bpp, error))
+            return false;
+        if (alpha && !CxImageAccess::CreateAlpha(image, error))
+            return false;
+        if (r.interlace != PNG_INTERLACE_NONE) {
+            // Every pass touches every row: the rows must stay whole until the last one.
+            std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+            Buffer<std::uint8_t> work;
+            if (alpha && !work.Allocate(std::size_t(width) * r.channels * height))
+                return NotEnoughMemory(width, height, error);
+            for (int y = 0; y < height; ++y)
+                rows[std::size_t(y)]
+                    = alpha ? work.data() + std::size_t(y) * width * r.channels : image.GetRow(y);
+            if (!ReadPixels(r, rows.data()))
+                return damaged();
+            for (int y = 0; alpha && y < height; ++y)
+                SplitAlpha(rows[std::size_t(y)], width, colourBytes, image.GetRow(y),
+                    image.AlphaGetPointer() + std::size_t(y) * width);
+        } else {
+            for (int y = 0; y < height; ++y) {
+                std::uint8_t* out = image.GetRow(y);
+                if (!ReadRow(r, alpha ? line.data() : out))
+                    return damaged();
+                if (alpha)
+                    SplitAlpha(line.data(), width, colourBytes, out,
+                        image.AlphaGetPointer() + std::size_t(y) * width);
+            }
+            if (!ReadEnd(r))
+                return damaged();
+        }
     }
+    image.SetFileBpp(r.bitDepth * r.fileChannels);
+    if (palette)
+        image.SetPalette(colors);
     if (palette && r.trans && r.transCount > 0) {
         std::uint8_t table[256];
         std::memset(table, 255, sizeof table);
         for (int i = 0; i < std::min(r.transCount, 256); ++i)
             table[i] = r.trans[i];
-        image.AlphaCreate();
-        std::uint8_t* a = image.AlphaGetPointer();
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* in = image.GetRow(y);
-            for (int x = 0; x < width; ++x)
-                *a++ = table[in[x]];
-        }
+        if (!CxImageAccess::CreateAlpha(image, error))
+            return false;
+        const std::size_t width = std::size_t(image.GetWidth());
+        for (int y = 0; y < image.GetHeight(); ++y)
+            LookUp(image.GetRow(y), image.AlphaGetPointer() + y * width, width, table);
     }
     return true;
 }
@@ -343,14 +409,14 @@ bool ProbePng(Bytes data, CxImageProbe& probe, std::string& error)
     return true;
 }
 
-bool DecodePng(Bytes data, CxImage& image, const DecodeRequest&, std::string& error)
+bool DecodePng(Bytes data, CxImage& image, const DecodeRequest& request, std::string& error)
 {
     if (!SniffPng(data)) {
         error = "Not a PNG file.";
         return false;
     }
     ReadState state {data};
-    if (!DecodeInto(state, image, error)) {
+    if (!DecodeInto(state, image, request, error)) {
         image.Destroy();
         return false;
     }

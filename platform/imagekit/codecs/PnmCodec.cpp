@@ -1,8 +1,13 @@
 // PNM family reader (P1 to P6, plain and raw, any maximum value) and writer (P5 grey or
 // P6 colour, maximum 255).
+#include "platform/imagekit/TableLookup.h"
 #include "platform/imagekit/codecs/ByteReader.h"
 #include "platform/imagekit/codecs/Codecs.h"
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -150,50 +155,56 @@ bool DecodePnm(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         return false;
     image.SetFileBpp(h.kind == 1 || h.kind == 4 ? 1 : channels * sampleBytes * 8);
 
-    auto scale = [&](std::uint32_t v) {
-        v = std::min(v, h.maxValue);
-        return std::uint8_t((std::uint64_t(v) * 255 + h.maxValue / 2) / h.maxValue);
-    };
-    Tokens t(data, h.dataOffset);
+    // Every level of the file as a byte, looked up rather than divided for each sample (and
+    // at least every byte value, so 8-bit samples need no clamping).
+    std::vector<std::uint8_t> level(std::max<std::size_t>(std::size_t(h.maxValue) + 1, 256));
+    for (std::uint32_t v = 0; v < level.size(); ++v)
+        level[v] = ScaleToByte(v, h.maxValue);
+    const std::size_t rowSamples = std::size_t(h.width) * channels;
     const std::uint8_t* raw = data.data() + h.dataOffset;
+    Tokens t(data, h.dataOffset);
     for (std::uint32_t y = 0; y < h.height; ++y) {
         std::uint8_t* out = image.GetRow(int(y));
-        for (std::uint32_t x = 0; x < h.width; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                std::uint8_t value = 0;
-                const std::size_t index = (std::size_t(y) * h.width + x) * channels + c;
-                switch (h.kind) {
-                case 1: {
-                    int bit = 0;
-                    if (!t.Bit(bit)) {
-                        error = "The PNM pixel data is damaged.";
-                        return false;
-                    }
-                    value = bit ? 0 : 255; // 1 is black
-                    break;
+        switch (h.kind) {
+        case 4: { // 1 is black
+            const std::uint8_t* in = raw + (std::size_t(h.width) + 7) / 8 * y;
+            for (std::uint32_t x = 0; x < h.width; ++x)
+                out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 255;
+            break;
+        }
+        case 5:
+        case 6: {
+            const std::uint8_t* in = raw + rowSamples * sampleBytes * y;
+            // Colour samples come red first; our rows are blue first.
+            if (sampleBytes == 1 && h.maxValue == 255 && channels == 1) {
+                std::memcpy(out, in, rowSamples);
+            } else if (sampleBytes == 1 && h.maxValue == 255) {
+                // Red and blue swapped through OpenCV's vector code, a row at a time.
+                const cv::Mat from(1, int(h.width), CV_8UC3, const_cast<std::uint8_t*>(in));
+                cv::Mat to(1, int(h.width), CV_8UC3, out);
+                cv::cvtColor(from, to, cv::COLOR_RGB2BGR);
+            } else if (sampleBytes == 1 && channels == 1) {
+                LookUp(in, out, rowSamples, level.data());
+            } else {
+                for (std::size_t i = 0; i < rowSamples; ++i) {
+                    const std::uint32_t v
+                        = sampleBytes == 1 ? in[i] : std::uint32_t(in[2 * i] << 8) | in[2 * i + 1];
+                    const std::size_t at = channels == 3 ? i - i % 3 + (2 - i % 3) : i;
+                    out[at] = level[std::min(v, h.maxValue)];
                 }
-                case 2:
-                case 3: {
-                    std::uint32_t v = 0;
-                    if (!t.Number(v)) {
-                        error = "The PNM pixel data is damaged.";
-                        return false;
-                    }
-                    value = scale(v);
-                    break;
+            }
+            break;
+        }
+        default: // plain text, one number (or bit) at a time
+            for (std::size_t i = 0; i < rowSamples; ++i) {
+                std::uint32_t v = 0;
+                int bit = 0;
+                if (h.kind == 1 ? !t.Bit(bit) : !t.Number(v)) {
+                    error = "The PNM pixel data is damaged.";
+                    return false;
                 }
-                case 4: {
-                    const std::size_t rowBytes = (std::size_t(h.width) + 7) / 8;
-                    value = (raw[rowBytes * y + (x >> 3)] >> (7 - (x & 7))) & 1 ? 0 : 255;
-                    break;
-                }
-                default:
-                    value = sampleBytes == 1
-                        ? scale(raw[index])
-                        : scale(std::uint32_t(raw[2 * index] << 8) | raw[2 * index + 1]);
-                }
-                // Colour samples come red first; our rows are blue first.
-                out[channels == 3 ? 3 * x + (2 - c) : x] = value;
+                const std::size_t at = channels == 3 ? i - i % 3 + (2 - i % 3) : i;
+                out[at] = h.kind == 1 ? (bit ? 0 : 255) : level[std::min(v, h.maxValue)];
             }
         }
     }

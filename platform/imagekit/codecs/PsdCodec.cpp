@@ -141,8 +141,9 @@ bool DecodePsd(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
     }
 
     // The merged picture, one 8-bit plane per used channel.
-    std::vector<std::uint8_t> planes(std::size_t(h.width) * h.height * used);
-    std::vector<std::uint8_t> row(rowBytes);
+    Buffer<std::uint8_t> planes, row;
+    if (!planes.Allocate(std::size_t(h.width) * h.height * used) || !row.Allocate(rowBytes))
+        return NotEnoughMemory(h.width, h.height, error);
     std::size_t pos = r.pos();
     for (int c = 0; c < used; ++c) {
         for (std::uint32_t y = 0; y < h.height; ++y) {
@@ -153,7 +154,8 @@ bool DecodePsd(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
             } else {
                 // Rows of all channels before this one are skipped through the counts.
                 const std::uint32_t count = counts[rowIndex];
-                if (data.size() - pos < count || !UnpackBits(data.subspan(pos, count), row)) {
+                if (data.size() - pos < count
+                    || !UnpackBits(data.subspan(pos, count), {row.data(), rowBytes})) {
                     error = "The PSD pixel data is damaged.";
                     return false;
                 }
@@ -165,8 +167,9 @@ bool DecodePsd(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
                     out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 255; // 1 is black
                 else if (h.depth == 8)
                     out[x] = row[x];
-                else
-                    out[x] = row[2 * std::size_t(x)]; // high byte of big-endian samples
+                else // big-endian 16-bit samples
+                    out[x] = Scale16(
+                        std::uint32_t(row[2 * std::size_t(x)] << 8) | row[2 * std::size_t(x) + 1]);
             }
         }
     }
@@ -206,7 +209,8 @@ bool DecodePsd(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         }
     }
     if (alpha) {
-        image.AlphaCreate();
+        if (!CxImageAccess::CreateAlpha(image, error))
+            return false;
         std::memcpy(image.AlphaGetPointer(),
             planes.data() + std::size_t(colourChannels) * planeSize, planeSize);
     }

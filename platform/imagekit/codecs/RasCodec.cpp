@@ -3,6 +3,7 @@
 #include "platform/imagekit/codecs/ByteReader.h"
 #include "platform/imagekit/codecs/Codecs.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace imagekit {
@@ -77,42 +78,46 @@ bool DecodeRas(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
     // Rows are padded to 16 bits.
     const std::size_t rowBytes = ((std::size_t(h.width) * h.depth + 15) / 16) * 2;
     const std::size_t total = rowBytes * h.height;
-    std::vector<std::uint8_t> pixels;
+    Buffer<std::uint8_t> expanded;
+    const std::uint8_t* pixels = nullptr;
     if (h.type == kByteEncoded) {
         // An escape of three bytes expands to at most 256 bytes.
         if (total > r.remaining() * 86) {
             error = "The Sun raster pixel data is truncated.";
             return false;
         }
-        pixels.resize(total);
+        if (!expanded.Allocate(total))
+            return NotEnoughMemory(h.width, h.height, error);
         std::size_t done = 0;
-        while (done < total && r.ok()) {
+        while (done < total) {
             const std::uint8_t b = r.u8();
             if (!r.ok())
                 break;
             if (b != 0x80) {
-                pixels[done++] = b;
+                expanded[done++] = b;
                 continue;
             }
             const std::uint8_t n = r.u8();
             if (n == 0) {
-                pixels[done++] = 0x80;
+                expanded[done++] = 0x80;
                 continue;
             }
             const std::uint8_t v = r.u8();
             const std::size_t count = std::min<std::size_t>(std::size_t(n) + 1, total - done);
-            std::memset(pixels.data() + done, v, count);
+            std::memset(expanded.data() + done, v, count);
             done += count;
         }
-        if (done < total)
-            std::memset(pixels.data() + done, 0, total - done);
+        if (done < total || !r.ok()) {
+            error = "The Sun raster pixel data is truncated.";
+            return false;
+        }
+        pixels = expanded.data();
     } else {
         if (r.remaining() < total) {
             error = "The Sun raster pixel data is truncated.";
             return false;
         }
-        const auto raw = r.bytes(total);
-        pixels.assign(raw.begin(), raw.end());
+        pixels = data.data() + r.pos();
     }
 
     const bool indexed = h.depth <= 8;
@@ -134,25 +139,39 @@ bool DecodeRas(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         }
         image.SetPalette(colors);
     }
+    // 32-bit pixels carry their alpha first; a file whose alpha bytes are all 0 only pads.
+    if (h.depth == 32 && !CxImageAccess::CreateAlpha(image, error))
+        return false;
+    bool anyAlpha = false;
     const std::size_t pixelBytes = h.depth / 8;
+    const bool redFirst = h.type == kRgb;
     for (std::uint32_t y = 0; y < h.height; ++y) {
-        const std::uint8_t* in = pixels.data() + rowBytes * y;
+        const std::uint8_t* in = pixels + rowBytes * y;
         std::uint8_t* out = image.GetRow(int(y));
-        for (std::uint32_t x = 0; x < h.width; ++x) {
-            if (h.depth == 1) {
+        std::uint8_t* alpha
+            = h.depth == 32 ? image.AlphaGetPointer() + std::size_t(y) * h.width : nullptr;
+        if (h.depth == 1) {
+            for (std::uint32_t x = 0; x < h.width; ++x)
                 out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;
-            } else if (h.depth == 8) {
-                out[x] = in[x];
-            } else {
-                // 32-bit pixels carry a pad byte first; RGB-type files store red first.
-                const std::uint8_t* p = in + x * pixelBytes + (h.depth == 32 ? 1 : 0);
-                const bool redFirst = h.type == kRgb;
+        } else if (h.depth == 8) {
+            std::memcpy(out, in, h.width);
+        } else {
+            // Standard files store blue first, RGB-type files red first.
+            for (std::uint32_t x = 0; x < h.width; ++x) {
+                const std::uint8_t* p = in + x * pixelBytes;
+                if (alpha) {
+                    alpha[x] = p[0];
+                    anyAlpha |= p[0] != 0;
+                    ++p;
+                }
                 out[3 * x] = redFirst ? p[2] : p[0];
                 out[3 * x + 1] = p[1];
                 out[3 * x + 2] = redFirst ? p[0] : p[2];
             }
         }
     }
+    if (!anyAlpha)
+        image.AlphaDelete();
     (void)kOld;
     (void)kStandard;
     return true;

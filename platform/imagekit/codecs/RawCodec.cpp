@@ -3,6 +3,7 @@
 
 #include <libraw/libraw.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -36,8 +37,14 @@ public:
 private:
     static LibRaw& Processor()
     {
-        thread_local const std::unique_ptr<LibRaw> processor
-            = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+        thread_local const std::unique_ptr<LibRaw> processor = [] {
+            auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+            // The library's own handlers print damaged data and failed allocations to
+            // stderr; both already come back as the call's error code.
+            raw->set_dataerror_handler(nullptr, nullptr);
+            raw->set_memerror_handler(nullptr, nullptr);
+            return raw;
+        }();
         return *processor;
     }
 
@@ -71,7 +78,7 @@ bool ProbeRaw(Bytes data, CxImageProbe& probe, std::string& error)
     return true;
 }
 
-bool DecodeRaw(Bytes data, CxImage& image, const DecodeRequest&, std::string& error)
+bool DecodeRaw(Bytes data, CxImage& image, const DecodeRequest& request, std::string& error)
 {
     RawSession raw;
     if (!raw.Open(data, error))
@@ -82,9 +89,14 @@ bool DecodeRaw(Bytes data, CxImage& image, const DecodeRequest&, std::string& er
         return false;
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_bps = 8;
+    // The raw data the library unpacks stays within the budget's working memory.
+    raw->imgdata.params.max_raw_memory_mb
+        = unsigned(std::clamp<std::uint64_t>(request.budget.workBytes >> 20, 1, 1u << 20));
     int rc = raw->unpack();
     if (rc == LIBRAW_SUCCESS)
         rc = raw->dcraw_process();
+    if (rc == LIBRAW_UNSUFFICIENT_MEMORY || rc == LIBRAW_MEMPOOL_OVERFLOW || rc == LIBRAW_TOO_BIG)
+        return NotEnoughMemory(sizes.width, sizes.height, error);
     if (rc != LIBRAW_SUCCESS) {
         error = std::string("The camera raw data is damaged: ") + libraw_strerror(rc);
         return false;

@@ -3,10 +3,12 @@
 // libtiff's RGBA reader. Either way the rows come as stored and the orientation tag then
 // turns the picture upright. Written as LZW-compressed grey, palette or RGB(A).
 #include "platform/imagekit/codecs/Codecs.h"
+#include "platform/imagekit/codecs/RowReducer.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -119,13 +121,15 @@ struct TiffCloser
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
-TiffPtr Open(Stream& stream, const char* mode)
+TiffPtr Open(Stream& stream, const char* mode, std::uint64_t workBytes)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, ErrorProc, &stream);
     TIFFOpenOptionsSetWarningHandlerExtR(options, WarningProc, &stream);
-    // No single allocation may exceed what the largest allowed picture needs.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(CxImage::PixelLimit() * 8 + (1 << 20)));
+    // No single buffer of the library's (a strip, a tile, a tag's values) may exceed the
+    // budget's working memory.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(
+        options, tmsize_t(std::min<std::uint64_t>(workBytes, std::uint64_t(INT64_MAX))));
     TIFF* tif = TIFFClientOpenExt("memory", mode, &stream, ReadProc, WriteProc, SeekProc, CloseProc,
         SizeProc, MapProc, UnmapProc, options);
     TIFFOpenOptionsFree(options);
@@ -137,31 +141,129 @@ std::string Damaged(const Stream& s)
     return "The TIFF data is damaged" + (s.message.empty() ? std::string(".") : ": " + s.message);
 }
 
-// Reads the first directory's layout into image through TIFFReadRGBAImageOriented, rows in
-// the order the file stores them: libtiff only flips and never transposes, so the turn to
-// upright is left to TurnUpright for every layout alike.
-bool ReadThroughRgba(TIFF* tif, Stream& stream, CxImage& image, int width, int height,
-    std::uint16_t orientation, bool keepAlpha, std::string& error)
+// Where decoded rows go, in the order the file stores them: straight into the picture, or
+// through a reducer when a thumbnail is wanted.
+class RowSink
 {
-    std::vector<std::uint32_t> rgba(std::size_t(width) * height);
-    if (!TIFFReadRGBAImageOriented(
-            tif, std::uint32_t(width), std::uint32_t(height), rgba.data(), orientation, 0)) {
-        error = Damaged(stream);
+public:
+    // A picture of width x height (bpp 8 or 24, alpha when asked), or reduced by factor.
+    bool Begin(CxImage& image, int width, int height, int bpp, bool alpha, bool firstPixel,
+        int factor, std::string& error)
+    {
+        image_ = &image;
+        width_ = width;
+        channels_ = bpp / 8;
+        if (factor > 1) {
+            reduced_ = true;
+            if (!reducer_.Begin(image, width, height, factor, bpp, alpha, firstPixel, error))
+                return false;
+            if (!row_.Allocate(std::size_t(width) * channels_)
+                || (alpha && !alphaRow_.Allocate(std::size_t(width))))
+                return NotEnoughMemory(width, height, error);
+            return true;
+        }
+        return CxImageAccess::CreateUninitialized(image, width, height, bpp, error)
+            && (!alpha || CxImageAccess::CreateAlpha(image, error));
+    }
+    // Where stored row y goes (at least a row of the picture's width).
+    std::uint8_t* Row(int y) { return reduced_ ? row_.data() : image_->GetRow(y); }
+    std::uint8_t* Alpha(int y)
+    {
+        if (reduced_)
+            return alphaRow_.data();
+        return image_->AlphaIsValid() ? image_->AlphaGetPointer() + std::size_t(y) * width_
+                                      : nullptr;
+    }
+    // Row y is complete.
+    void Done()
+    {
+        if (reduced_)
+            reducer_.AddRow(row_.data(), alphaRow_.data());
+    }
+    void Finish()
+    {
+        if (reduced_)
+            reducer_.Finish();
+    }
+
+private:
+    CxImage* image_ = nullptr;
+    int width_ = 0, channels_ = 1;
+    bool reduced_ = false;
+    RowReducer reducer_;
+    Buffer<std::uint8_t> row_, alphaRow_;
+};
+
+// Reads the first directory's layout through libtiff's RGBA reader in bands of whole strips
+// or tiles, rows in the order the file stores them: libtiff only flips and never transposes,
+// so the turn to upright is left to TurnUpright for every layout alike.
+bool ReadThroughRgba(TIFF* tif, Stream& stream, RowSink& sink, int width, int height,
+    std::uint16_t orientation, bool keepAlpha, std::uint64_t workBytes, std::string& error)
+{
+    TIFFRGBAImage reader {};
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&reader, tif, 1, message)) {
+        error = "The TIFF data is damaged: " + std::string(message);
         return false;
     }
-    if (keepAlpha)
-        image.AlphaCreate();
-    std::uint8_t* a = image.AlphaGetPointer();
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* out = image.GetRow(y);
-        const std::uint32_t* in = rgba.data() + std::size_t(y) * width;
-        for (int x = 0; x < width; ++x) {
-            out[3 * x] = std::uint8_t(TIFFGetB(in[x]));
-            out[3 * x + 1] = std::uint8_t(TIFFGetG(in[x]));
-            out[3 * x + 2] = std::uint8_t(TIFFGetR(in[x]));
-            if (a)
-                *a++ = std::uint8_t(TIFFGetA(in[x]));
+    std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&reader, TIFFRGBAImageEnd);
+    reader.req_orientation = orientation;
+    std::uint32_t unit = 0;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &unit);
+    const int band = int(std::clamp<std::uint32_t>(unit, 1, std::uint32_t(height)));
+    const std::uint64_t bandBytes = std::uint64_t(width) * band * 4;
+    Buffer<std::uint32_t> rgba;
+    if (bandBytes > workBytes || !rgba.Allocate(std::size_t(width) * band))
+        return NotEnoughMemory(width, height, error);
+    for (int y0 = 0; y0 < height; y0 += band) {
+        const int rows = std::min(band, height - y0);
+        reader.row_offset = y0;
+        if (!TIFFRGBAImageGet(&reader, rgba.data(), std::uint32_t(width), std::uint32_t(rows))) {
+            error = Damaged(stream);
+            return false;
         }
+        for (int r = 0; r < rows; ++r) {
+            std::uint8_t* out = sink.Row(y0 + r);
+            std::uint8_t* a = keepAlpha ? sink.Alpha(y0 + r) : nullptr;
+            const std::uint32_t* in = rgba.data() + std::size_t(r) * width;
+            for (int x = 0; x < width; ++x) {
+                out[3 * x] = std::uint8_t(TIFFGetB(in[x]));
+                out[3 * x + 1] = std::uint8_t(TIFFGetG(in[x]));
+                out[3 * x + 2] = std::uint8_t(TIFFGetR(in[x]));
+                if (a)
+                    a[x] = std::uint8_t(TIFFGetA(in[x]));
+            }
+            sink.Done();
+        }
+    }
+    return true;
+}
+
+// Uncompressed strips or tiles must lie whole in the file: its size decides before anything
+// is allocated for them.
+bool RawDataInFile(TIFF* tif, std::uint64_t fileSize)
+{
+    const bool tiled = TIFFIsTiled(tif);
+    const std::uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    std::uint32_t height = 0, rowsPerStrip = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const std::uint32_t stripsDown = rowsPerStrip ? (height + rowsPerStrip - 1) / rowsPerStrip : 1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint64_t expected = tiled ? std::uint64_t(TIFFTileSize64(tif)) : 0;
+        if (!tiled) {
+            // The last strip of each plane may be shorter.
+            const std::uint32_t first = (i % stripsDown) * rowsPerStrip;
+            expected = std::uint64_t(
+                TIFFVStripSize64(tif, std::min(rowsPerStrip, height - std::min(first, height))));
+        }
+        int failed = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
+        if (failed || offset > fileSize || expected > fileSize - offset)
+            return false;
     }
     return true;
 }
@@ -220,7 +322,7 @@ bool ProbeTiff(Bytes data, CxImageProbe& probe, std::string& error)
     Stream stream;
     stream.data = data.data();
     stream.size = data.size();
-    TiffPtr tif = Open(stream, "rm");
+    TiffPtr tif = Open(stream, "rm", CxImage::DecodeBudget().workBytes);
     if (!tif) {
         error = Damaged(stream);
         return false;
@@ -241,7 +343,7 @@ bool ProbeTiff(Bytes data, CxImageProbe& probe, std::string& error)
     return true;
 }
 
-bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& error)
+bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest& request, std::string& error)
 {
     if (!SniffTiff(data)) {
         error = "Not a TIFF file.";
@@ -250,7 +352,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     Stream stream;
     stream.data = data.data();
     stream.size = data.size();
-    TiffPtr tif = Open(stream, "r");
+    TiffPtr tif = Open(stream, "r", request.budget.workBytes);
     if (!tif) {
         error = Damaged(stream);
         return false;
@@ -270,14 +372,25 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric))
         photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-    if (!CheckDataFor(width, height, data.size(), 1 << 16, error))
+    if (!CheckDimensions(width, height, error))
         return false;
+    if (compression == COMPRESSION_NONE && !RawDataInFile(tif.get(), data.size())) {
+        error = "The TIFF pixel data is truncated.";
+        return false;
+    }
     const int w = int(width), h = int(height);
     const bool alphaTagged = extraCount > 0 && extraTypes
         && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+    // Alpha is a tagged extra sample, or the fourth of an RGB file that tags none; the
+    // fourth sample of CMYK is black ink.
+    const bool hasAlpha
+        = alphaTagged || (photometric == PHOTOMETRIC_RGB && spp == 4 && extraCount == 0);
 
-    const bool stripped = !TIFFIsTiled(tif.get()) && planar == PLANARCONFIG_CONTIG
-        && compression != COMPRESSION_OJPEG && compression != COMPRESSION_JPEG;
+    // Strips or tiles of contiguous samples are read by us; JPEG-compressed and planar files
+    // and other layouts through libtiff's RGBA reader.
+    const bool tiled = TIFFIsTiled(tif.get());
+    const bool contiguous = planar == PLANARCONFIG_CONTIG && compression != COMPRESSION_OJPEG
+        && compression != COMPRESSION_JPEG;
     const bool greyLayout
         = (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)
         && spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8 || bps == 16);
@@ -288,16 +401,23 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
     // Alpha comes only from a fourth sample; an alpha tag on three samples names none.
     const bool rgbAlpha = rgbLayout && spp == 4;
 
-    if (!stripped || !(greyLayout || paletteLayout || rgbLayout)) {
-        if (!CxImageAccess::CreateUninitialized(image, w, h, 24, error))
+    // A thumbnail is reduced by the factor the upright picture allows.
+    const bool transposed
+        = orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
+    const int factor = CellReduction(transposed ? h : w, transposed ? w : h, request, 4095);
+    RowSink sink;
+    if (!contiguous || !(greyLayout || paletteLayout || rgbLayout)) {
+        if (!sink.Begin(image, w, h, 24, hasAlpha, false, factor, error))
             return false;
         image.SetFileBpp(TagBpp(bps, spp));
-        return ReadThroughRgba(
-                   tif.get(), stream, image, w, h, orientation, alphaTagged || spp == 4, error)
-            && TurnUpright(image, orientation, error);
+        if (!ReadThroughRgba(tif.get(), stream, sink, w, h, orientation, hasAlpha,
+                request.budget.workBytes, error))
+            return false;
+        sink.Finish();
+        return TurnUpright(image, orientation, error);
     }
 
-    if (!CxImageAccess::CreateUninitialized(image, w, h, rgbLayout ? 24 : 8, error))
+    if (!sink.Begin(image, w, h, rgbLayout ? 24 : 8, rgbAlpha, paletteLayout, factor, error))
         return false;
     image.SetFileBpp(TagBpp(bps, spp));
     if (paletteLayout) {
@@ -313,10 +433,9 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
         bool eightBit = true;
         for (int i = 0; i < count; ++i)
             eightBit &= red[i] < 256 && green[i] < 256 && blue[i] < 256;
-        const int shift = eightBit ? 0 : 8;
+        auto level = [&](std::uint16_t v) { return eightBit ? std::uint8_t(v) : Scale16(v); };
         for (int i = 0; i < count; ++i)
-            colors[std::size_t(i)] = {std::uint8_t(blue[i] >> shift),
-                std::uint8_t(green[i] >> shift), std::uint8_t(red[i] >> shift), 0};
+            colors[std::size_t(i)] = {level(blue[i]), level(green[i]), level(red[i]), 0};
         image.SetPalette(colors);
     }
 
@@ -325,32 +444,68 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
         error = Damaged(stream);
         return false;
     }
-    if (std::uint64_t(lineSize) > image.GetEffWidth() && (rgbLayout || greyLayout) && bps == 8
-        && spp <= 3) {
+    if (std::uint64_t(lineSize) > std::uint64_t(w) * (rgbLayout ? 3 : 1)
+        && (rgbLayout || greyLayout) && bps == 8 && spp <= 3) {
         error = Damaged(stream);
         return false;
     }
-    std::vector<std::uint8_t> line(std::size_t(lineSize) + 16);
-    if (rgbAlpha)
-        image.AlphaCreate();
-    std::uint8_t* alpha = image.AlphaGetPointer();
+    Buffer<std::uint8_t> line;
+    if (!line.Allocate(std::size_t(lineSize) + 16))
+        return NotEnoughMemory(w, h, error);
+    // Tiles are read a row of tiles at a time, and each scanline gathered from them.
+    std::uint32_t tileWidth = 0, tileLength = 0;
+    Buffer<std::uint8_t> tileRow;
+    tmsize_t tileBytes = 0, tileRowBytes = 0;
+    if (tiled) {
+        TIFFGetField(tif.get(), TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &tileLength);
+        tileBytes = TIFFTileSize(tif.get());
+        tileRowBytes = TIFFTileRowSize(tif.get());
+        const std::uint64_t across = tileWidth ? (std::uint64_t(w) + tileWidth - 1) / tileWidth : 0;
+        if (tileWidth == 0 || tileLength == 0 || tileBytes <= 0 || tileRowBytes <= 0
+            || std::uint64_t(tileBytes) * across > request.budget.workBytes) {
+            error = Damaged(stream);
+            return false;
+        }
+        if (!tileRow.Allocate(std::size_t(tileBytes) * across))
+            return NotEnoughMemory(w, h, error);
+    }
+    const std::uint64_t pixelBits = std::uint64_t(bps) * spp;
+    auto readLine = [&](int y, std::uint8_t* target) {
+        if (!tiled)
+            return TIFFReadScanline(tif.get(), target, std::uint32_t(y), 0) >= 0;
+        const std::uint32_t across = (std::uint32_t(w) + tileWidth - 1) / tileWidth;
+        if (std::uint32_t(y) % tileLength == 0) {
+            for (std::uint32_t t = 0; t < across; ++t) {
+                if (TIFFReadTile(tif.get(), tileRow.data() + std::size_t(t) * tileBytes,
+                        t * tileWidth, std::uint32_t(y), 0, 0)
+                    < 0)
+                    return false;
+            }
+        }
+        const std::size_t inTile = std::size_t(std::uint32_t(y) % tileLength) * tileRowBytes;
+        for (std::uint32_t t = 0; t < across; ++t) {
+            const std::uint64_t x0 = std::uint64_t(t) * tileWidth;
+            const std::uint64_t pixels = std::min<std::uint64_t>(tileWidth, std::uint64_t(w) - x0);
+            std::memcpy(target + x0 * pixelBits / 8,
+                tileRow.data() + std::size_t(t) * tileBytes + inTile, (pixels * pixelBits + 7) / 8);
+        }
+        return true;
+    };
     const int maxValue = (1 << std::min<int>(bps, 8)) - 1;
     // 8-bit RGB and 8-bit grey rows decode straight into the picture's rows (each at least
     // a scanline long); everything else goes through the line buffer.
-    const bool direct = (rgbLayout && bps == 8 && spp == 3)
-        || (greyLayout && bps == 8 && photometric == PHOTOMETRIC_MINISBLACK);
+    const bool direct = factor == 1
+        && ((rgbLayout && bps == 8 && spp == 3)
+            || (greyLayout && bps == 8 && photometric == PHOTOMETRIC_MINISBLACK));
     for (int y = 0; y < h; ++y) {
-        // A strip that fails to decode leaves the rest of the picture black, as other
-        // readers show a damaged file; an error in the first row fails the load.
-        std::uint8_t* target = direct ? image.GetRow(y) : line.data();
-        if (TIFFReadScanline(tif.get(), target, std::uint32_t(y), 0) < 0) {
-            if (y == 0) {
-                error = Damaged(stream);
-                return false;
-            }
-            for (int rest = y; rest < h; ++rest)
-                std::memset(image.GetRow(rest), 0, image.GetEffWidth());
-            break;
+        // A strip that fails to decode (its data cut short or damaged) ends the load: the
+        // rows it should have given are not made up.
+        std::uint8_t* out = sink.Row(y);
+        std::uint8_t* target = direct ? out : line.data();
+        if (!readLine(y, target)) {
+            error = Damaged(stream);
+            return false;
         }
         if (direct) {
             if (rgbLayout) {
@@ -358,11 +513,12 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
                 for (int x = 0; x < w; ++x, p += 3)
                     std::swap(p[0], p[2]);
             }
+            sink.Done();
             continue;
         }
-        std::uint8_t* out = image.GetRow(y);
         const std::uint8_t* in = line.data();
         if (rgbLayout) {
+            std::uint8_t* alpha = rgbAlpha ? sink.Alpha(y) : nullptr;
             const int n = spp;
             for (int x = 0; x < w; ++x) {
                 std::uint8_t s[4];
@@ -372,15 +528,16 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
                     else {
                         std::uint16_t v;
                         std::memcpy(&v, in + (std::size_t(x) * n + c) * 2, 2);
-                        s[c] = std::uint8_t(v >> 8);
+                        s[c] = Scale16(v);
                     }
                 }
                 out[3 * x] = s[2];
                 out[3 * x + 1] = s[1];
                 out[3 * x + 2] = s[0];
                 if (alpha)
-                    alpha[std::size_t(y) * w + x] = s[3];
+                    alpha[x] = s[3];
             }
+            sink.Done();
             continue;
         }
         for (int x = 0; x < w; ++x) {
@@ -389,7 +546,7 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
             case 16: {
                 std::uint16_t s;
                 std::memcpy(&s, in + std::size_t(x) * 2, 2);
-                v = s >> 8;
+                v = Scale16(s);
                 break;
             }
             case 8:
@@ -408,7 +565,9 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest&, std::string& e
             }
             out[x] = std::uint8_t(v);
         }
+        sink.Done();
     }
+    sink.Finish();
     return TurnUpright(image, orientation, error);
 }
 
@@ -420,7 +579,7 @@ bool EncodeTiff(
     Stream stream;
     stream.out = &out;
     {
-        TiffPtr tif = Open(stream, "w");
+        TiffPtr tif = Open(stream, "w", CxImage::DecodeBudget().workBytes);
         if (!tif) {
             error = "TIFF encoder unavailable.";
             return false;

@@ -1,10 +1,11 @@
-// Every byte of a run through a 256-entry table: the hot loop of the tone and levels steps.
+// Every byte of a run through a 256-entry table: the hot loop of the picture object's colour
+// operations and of the picture engine's tone and levels steps.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace picture {
+namespace imagekit {
 
 // out[i] = table[in[i]] for i < count; in and out may be the same run. Uses 64-byte
 // permutes where the processor has them.
@@ -16,4 +17,4 @@ void LookUp(
 void LookUpPortable(
     const std::uint8_t* in, std::uint8_t* out, std::size_t count, const std::uint8_t* table);
 
-} // namespace picture
+} // namespace imagekit

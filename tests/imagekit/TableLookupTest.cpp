@@ -1,5 +1,5 @@
 // The table look-up's fast path against plain indexing, over run lengths around its blocks.
-#include "picture/TableLookup.h"
+#include "platform/imagekit/TableLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +25,15 @@ TEST(TableLookupTest, EveryLengthAndTheRunInPlace)
         SCOPED_TRACE(length);
         // One guard byte past the run must stay as it is.
         std::vector<std::uint8_t> fast(length + 1, 0xA5), portable(length + 1, 0xA5);
-        picture::LookUp(in.data(), fast.data(), length, table.data());
-        picture::LookUpPortable(in.data(), portable.data(), length, table.data());
+        imagekit::LookUp(in.data(), fast.data(), length, table.data());
+        imagekit::LookUpPortable(in.data(), portable.data(), length, table.data());
         for (std::size_t i = 0; i < length; ++i)
             ASSERT_EQ(fast[i], table[in[i]]) << i;
         EXPECT_EQ(fast, portable);
         EXPECT_EQ(fast[length], 0xA5);
 
         std::vector<std::uint8_t> same(in.begin(), in.begin() + std::ptrdiff_t(length));
-        picture::LookUp(same.data(), same.data(), length, table.data());
+        imagekit::LookUp(same.data(), same.data(), length, table.data());
         EXPECT_TRUE(std::equal(same.begin(), same.end(), fast.begin()));
     }
 }

@@ -1,11 +1,11 @@
 // Table look-up over byte runs: four-way unrolled bytes everywhere, and where the processor
 // has byte permutes over 128 entries, the whole table held in four registers so a 64-byte
 // block costs two permutes and a blend.
-#include "picture/TableLookup.h"
+#include "platform/imagekit/TableLookup.h"
 
 #include <immintrin.h>
 
-namespace picture {
+namespace imagekit {
 namespace {
 
 void LookUpBytes(
@@ -80,4 +80,4 @@ void LookUpPortable(
     LookUpBytes(in, out, count, table);
 }
 
-} // namespace picture
+} // namespace imagekit

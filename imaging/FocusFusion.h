@@ -1,0 +1,67 @@
+// Fusing a focus stack from its files into one picture sharp everywhere, and the name of
+// the result. Qt-free; runs on the depth-of-field dialog's worker.
+//
+// Every picture is read again when the fusion runs, so a file replaced or shrunk after it
+// was chosen is refused with its name rather than read past its end. Only the fused
+// picture, its focus map and the picture being offered with its map are in memory at a
+// time.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace imaging {
+
+enum class FusionStatus
+{
+    Done,
+    NoPictures,
+    Unreadable, // a picture could not be read (failedName)
+    SizeChanged, // a picture no longer has the stack's size (failedName)
+    SaveFailed,
+    Cancelled,
+};
+
+struct FusionResult
+{
+    FusionStatus status = FusionStatus::NoPictures;
+    std::string failedName;
+    std::string outputPath; // set when done
+};
+
+// "EDoF_P" + month, day, hour, minute, second, two digits each, + ".jpg".
+std::string DepthOfFieldName(const std::tm& time);
+
+// The result's name in `folder` that takes no existing file: `name`, then "stem_1.jpg",
+// "stem_2.jpg", ... for candidate 0, 1, 2, ...
+std::string DepthOfFieldCandidate(const std::string& name, int index);
+
+struct FusionRequest
+{
+    std::string folder; // the pictures' folder, without a trailing '/'
+    std::vector<std::string> names; // file names in the folder, in stack order
+    int width = 0; // the size the pictures had when chosen
+    int height = 0;
+    std::tm time {}; // names the result
+    // The focus measure (the fusion library's by default); 0 when the map was made.
+    std::function<int(const cv::Mat& image, cv::Mat& focus)> measure;
+};
+
+// Called after each picture is merged: (pictures done, pictures in all).
+using FusionProgress = std::function<void(int done, int total)>;
+
+// Reads each picture as 8-bit colour, keeps at each pixel the colour of the picture whose
+// focus measure is largest in magnitude (ties to the later picture), smooths the result
+// with a 3 x 3 Gaussian, sharpens it with the unsharp mask and writes it as a JPEG file
+// into the folder under DepthOfFieldName(time), numbered when that exists. The file is
+// written whole under a temporary name first, so nothing is ever overwritten or left
+// half-written. `cancel` is polled between pictures.
+FusionResult FuseFocusStack(
+    const FusionRequest& request, const FusionProgress& progress, const std::atomic<bool>& cancel);
+
+} // namespace imaging
