@@ -2,8 +2,8 @@
 // pictures load, JPEG 2000 stops at its memory cap and time limit, thumbnails of large
 // pictures decode reduced, and a process under a memory limit answers "Not enough memory"
 // and lives on.
-#include "tests/imagekit/ForgedFiles.h"
-#include "tests/imagekit/TestPictures.h"
+#include "ForgedFiles.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>

@@ -1,5 +1,5 @@
 // Byte-level builders of PNG, MNG and JPEG 2000 files for the decode budget's tests.
-#include "tests/imagekit/ForgedFiles.h"
+#include "ForgedFiles.h"
 
 #include <zlib.h>
 

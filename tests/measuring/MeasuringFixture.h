@@ -6,6 +6,7 @@
 
 #include "measuring/LayerDlg.h"
 #include "picture/ImageManager.h"
+#include "platform/ui/MessageBox.h"
 #include "services/Services.h"
 #include "support/WidgetTestSupport.h"
 #include "tests/measure/MeasureTestSupport.h"
