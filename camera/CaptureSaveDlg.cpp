@@ -143,7 +143,9 @@ void CCaptureSaveDlg::BuildControls()
     c.Button(IDC_SAVE_CONFIG, QString(), {8, 43, 13, 13}, ButtonBehaviour::RadioButton,
         camera::kRadioSkin, 0);
     c.Label(1132, QStringLiteral("Use File Save Config"), {25, 42, 150, 16});
-    check(IDC_TIME_STAMP, 1133, QStringLiteral("Use Time-stamped"), {8, 61}, 150);
+    // Ends the radios' group, so checking a radio never clears the checks after it.
+    check(IDC_TIME_STAMP, 1133, QStringLiteral("Use Time-stamped"), {8, 61}, 150)
+        ->SetGroupStart(true);
 
     c.Label(1141, QStringLiteral("File Name:"), {8, 81, 60, 16});
     edit(IDC_FILE_NAME, {66, 79, 122, 19});
@@ -368,11 +370,14 @@ void CCaptureSaveDlg::ReportRefusal(const CaptureConfig& config)
     services_.FrameRateBar().UpdateCameraState();
     DisableRunControls();
     SetShown(Control(IDC_COUNT_TEXT), false);
-    // The manager refuses names that would leave the folder; say so rather than blame the
-    // camera.
+    // The manager refuses names that would leave the folder; with the camera ready, that
+    // is the reason to give.
+    const CameraMgrParameter record = camera::ReadRecord();
+    const bool cameraReady = camera::IsRunning(record) && !record.recording;
     const bool badName = config.folder.empty()
         || (!config.fileName.empty() && !IsSafeCaptureName(config.fileName));
-    AfxMessageBox(LoadString(badName ? IDS_CAPTURE_NAME_REFUSED : IDS_CAPTURE_REFUSED));
+    AfxMessageBox(
+        LoadString(cameraReady && badName ? IDS_CAPTURE_NAME_REFUSED : IDS_CAPTURE_REFUSED));
 }
 
 void CCaptureSaveDlg::Capture()
