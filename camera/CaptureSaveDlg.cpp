@@ -3,6 +3,7 @@
 
 #include "camera/ContinuousShotDlg.h"
 #include "camera/ManagerReads.h"
+#include "camera/RecordConfigDlg.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
 #include "controls/SkinEdit.h"
@@ -559,4 +560,16 @@ void CCaptureSaveDlg::OnContinuousConfig()
     LoadConfigToControls();
 }
 
-void CCaptureSaveDlg::OnRecordConfig() { }
+void CCaptureSaveDlg::OnRecordConfig()
+{
+    CRecordConfigDlg dialog(window());
+    if (!RunDialog(dialog))
+        return;
+    const CaptureConfig& chosen = dialog.Config();
+    config_.manualStop = chosen.manualStop;
+    config_.stopInSeconds = chosen.stopInSeconds;
+    config_.stopValue = chosen.stopValue;
+    config_.codecIndex = chosen.codecIndex;
+    config_.codecFourcc = dialog.GetSelectedFourcc();
+    LoadConfigToControls();
+}

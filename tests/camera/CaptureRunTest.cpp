@@ -10,6 +10,7 @@
 #include "camera/CaptureSaveDlg.h"
 #include "camera/ContinuousShotDlg.h"
 #include "camera/FrameRateDlg.h"
+#include "camera/RecordConfigDlg.h"
 
 #include "controls/SkinButton.h"
 #include "controls/SkinButtonLogic.h"
@@ -473,6 +474,35 @@ TEST_F(CaptureRunTest, FrameRateBarButtonsFollowTheCamera)
     EXPECT_FALSE(play.isEnabled());
     EXPECT_EQ(play.text(), LoadString(IDS_PLAY));
     EXPECT_FALSE(capture.isEnabled());
+}
+
+TEST_F(CaptureRunTest, RecordingSettingsOkReachesThePanelAndCancelDoesNot)
+{
+    StoreRecording(30, false, false);
+    const CaptureConfig before = save->Config();
+    save->SetDialogPrepare([&](QDialog& dialog) {
+        QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+    });
+    save->OnRecordConfig();
+    EXPECT_EQ(save->Config().stopValue, before.stopValue);
+    EXPECT_EQ(save->Config().codecFourcc, before.codecFourcc);
+
+    std::int32_t shown = 0;
+    CaptureConfig chosen;
+    save->SetDialogPrepare([&](QDialog& dialog) {
+        auto& settings = static_cast<CRecordConfigDlg&>(dialog);
+        shown = settings.GetSelectedFourcc();
+        chosen = settings.Config();
+        QMetaObject::invokeMethod(&dialog, &QDialog::accept, Qt::QueuedConnection);
+    });
+    save->OnRecordConfig();
+    EXPECT_EQ(save->Config().codecFourcc, shown);
+    EXPECT_EQ(save->Config().stopValue, chosen.stopValue);
+    EXPECT_EQ(save->Config().stopInSeconds, chosen.stopInSeconds);
+    EXPECT_EQ(save->Config().manualStop, chosen.manualStop);
+    EXPECT_EQ(save->Config().fileName, before.fileName);
+    auto* stop = static_cast<CSkinNumberEdit*>(save->Control(CCaptureSaveDlg::IDC_STOP_VALUE));
+    EXPECT_EQ(stop->text(), QString::number(chosen.stopValue));
 }
 
 } // namespace
