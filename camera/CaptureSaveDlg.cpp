@@ -94,6 +94,14 @@ CCaptureSaveDlg::CCaptureSaveDlg(CImageManager& engine, Services& services, QWid
         return 0;
     });
 
+    // A name or folder is stored as it changes, like every other edit here.
+    for (auto [id, field] : {std::pair {IDC_FILE_NAME, &CaptureConfig::fileName},
+             std::pair {IDC_PATH, &CaptureConfig::folder}})
+        connect(&Edit(id), &QLineEdit::textChanged, this, [this, field](const QString& text) {
+            config_.*field = text.toStdString();
+            StoreConfig();
+        });
+
     config_ = camera::ReadRecord().captureConfig;
     UpdateCameraState();
     LoadConfigToControls();
@@ -233,15 +241,22 @@ void CCaptureSaveDlg::OnCommand(int id)
     switch (id) {
     case IDC_TIME_STAMP:
         config_.timeStampNames = Button(id).GetCheck();
+        StoreConfig();
         UpdateControlStates();
         break;
     case IDC_CONTINUOUS:
         config_.continuous = Button(id).GetCheck();
+        StoreConfig();
         UpdateControlStates();
+        break;
+    case IDC_COMBINED_MEASURE:
+        config_.combinedMeasure = Button(id).GetCheck();
+        StoreConfig();
         break;
     case IDC_SAVE_DIALOG:
     case IDC_SAVE_CONFIG:
         config_.useSaveDialog = id == IDC_SAVE_DIALOG ? 1 : 0;
+        StoreConfig();
         LoadConfigToControls();
         UpdateControlStates();
         break;
@@ -293,7 +308,35 @@ void CCaptureSaveDlg::UpdateCameraState()
     else if (config_.format != CAPTURE_FORMAT_VIDEO)
         SetShown(Control(IDC_COUNT_TEXT), true);
     controls_.Enable({IDC_FRAME_COUNTER, IDC_FRAME_COUNTER_LABEL}, playing && recording);
+    // Between runs the manager's configuration is the one that counts: a parameter group
+    // loaded since, or a settings dialog, shows here at once.
+    if (!recording) {
+        config_ = record.captureConfig;
+        LoadConfigToControls();
+        UpdateControlStates();
+    }
     update();
+}
+
+void CCaptureSaveDlg::StoreConfig()
+{
+    // Never under a running capture: the page routes that run's files by the stored one.
+    const CameraMgrParameter record = camera::ReadRecord();
+    if (record.recording)
+        return;
+    // Only what this panel shows is its to change; the rest stays as the dialogs or a
+    // parameter group left it.
+    CaptureConfig stored = record.captureConfig;
+    stored.useSaveDialog = config_.useSaveDialog;
+    stored.timeStampNames = config_.timeStampNames;
+    stored.continuous = config_.continuous;
+    stored.format = config_.format;
+    stored.stillFormat = config_.stillFormat;
+    stored.fileName = config_.fileName;
+    stored.folder = config_.folder;
+    stored.combinedMeasure = config_.combinedMeasure;
+    VlxCameraSetCameraCaptureConfig(&stored);
+    config_ = stored;
 }
 
 void CCaptureSaveDlg::LoadConfigToControls()
@@ -354,6 +397,7 @@ void CCaptureSaveDlg::OnFormatChanged()
     const std::uint8_t format = camera::FormatOfListEntry(format_->currentIndex());
     config_.format = format;
     config_.stillFormat = format;
+    StoreConfig();
     UpdateControlStates();
 }
 
@@ -541,6 +585,7 @@ void CCaptureSaveDlg::OnBrowse()
     const std::string folder = camera::FolderWithSeparator(chosen.toStdString());
     Edit(IDC_PATH).setText(QString::fromStdString(folder));
     config_.folder = folder;
+    StoreConfig();
 }
 
 bool CCaptureSaveDlg::RunDialog(QDialog& dialog)

@@ -6,8 +6,10 @@
 //
 // Made by the Capture page as the panel of its "File Save" section (a child of the
 // section's header, which owns it); it binds itself as the services' capture-save panel
-// and unbinds when it dies. Every capture starts from the manager's configuration read at
-// that moment, with what this panel shows laid over it. UI thread only, apart from the
+// and unbinds when it dies. The manager holds the one capture configuration: every edit
+// here is stored in it at once, every camera-state refresh between runs shows it again,
+// and every capture starts from it as read at that moment, with what this panel shows
+// laid over it. UI thread only, apart from the
 // queue's worker (see CaptureFileQueue); the worker is joined before the panel dies.
 #pragma once
 
@@ -114,6 +116,8 @@ private:
     // After a refusal: the buttons back as the camera's state allows, and why.
     void ReportRefusal(const CaptureConfig& config);
     void SetRecordingLook();
+    // The panel's edits go to the manager at once, so it holds the one configuration.
+    void StoreConfig();
     // Runs a settings dialog modally; true on OK.
     bool RunDialog(QDialog& dialog);
     void TakeListedFiles();

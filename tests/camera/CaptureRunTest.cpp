@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,36 @@ TEST_F(CaptureRunTest, EnablingFollowsTheConfiguration)
         EXPECT_EQ(on(c.control), c.enabled) << c.button << " -> " << c.control;
     }
     EXPECT_FALSE(on(CCaptureSaveDlg::IDC_FRAMES)); // the sequence edit mode stays clear
+}
+
+TEST_F(CaptureRunTest, TheManagerHoldsTheOneConfiguration)
+{
+    // An edit here reaches the manager at once...
+    CSkinEdit& name = save->Edit(CCaptureSaveDlg::IDC_FILE_NAME);
+    name.setFocus();
+    name.selectAll();
+    QTest::keyClicks(&name, QStringLiteral("Slide"));
+    ClickOn(save->Button(CCaptureSaveDlg::IDC_TIME_STAMP));
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    EXPECT_EQ(record.captureConfig.fileName, "Slide");
+    EXPECT_EQ(record.captureConfig.timeStampNames, 1);
+
+    // ...and what a parameter group stored there shows at the next reload.
+    record.captureConfig.fileName = "Group";
+    record.captureConfig.folder = "/group/";
+    record.captureConfig.stillFormat = CAPTURE_FORMAT_TIF;
+    record.captureConfig.continuous = 1;
+    record.captureConfig.stopInSeconds = 1;
+    VlxCameraSetCameraCaptureConfig(&record.captureConfig);
+    page->ReloadCameraPanels();
+    EXPECT_EQ(name.text(), QStringLiteral("Group"));
+    EXPECT_EQ(save->Edit(CCaptureSaveDlg::IDC_PATH).text(), QStringLiteral("/group/"));
+    EXPECT_EQ(save->FormatList().currentIndex(), 2);
+    EXPECT_EQ(save->Button(CCaptureSaveDlg::IDC_CONTINUOUS).GetCheck(), 1);
+    EXPECT_TRUE(save->Control(CCaptureSaveDlg::IDC_CONTINUOUS_CONFIG)->isEnabled());
+    EXPECT_EQ(static_cast<QLabel*>(save->Control(CCaptureSaveDlg::IDC_STOP_MARK))->text(),
+        QStringLiteral("S"));
 }
 
 TEST_F(CaptureRunTest, BrowsingKeepsOneTrailingSeparator)
