@@ -32,6 +32,9 @@ void CaptureFileQueue::RequestStop()
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        // No longer listing from now on, so a file of the next run is never handed to a
+        // worker that is only finishing.
+        running_ = false;
     }
     wake_.notify_all();
 }

@@ -35,7 +35,8 @@ public:
     // run (one the manager ended before all its files came) is stopped and joined first,
     // and what it left queued is dropped.
     void Start(int total);
-    // Asks the worker to end without listing further names; does not wait.
+    // Asks the worker to end without listing further names; it counts as not running from
+    // now on. Does not wait.
     void RequestStop();
     // Stops the worker and waits for its end.
     void Stop();

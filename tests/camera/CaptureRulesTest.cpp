@@ -377,6 +377,7 @@ TEST(CaptureFileQueueTest, AStoppedWorkerListsNothingMoreAndANewRunStartsClean)
     // An aborted run: the worker waits for files that never come until told to stop.
     EXPECT_TRUE(queue.IsRunning());
     queue.RequestStop();
+    EXPECT_FALSE(queue.IsRunning());
     queue.Append("late.jpg");
     queue.Start(2);
     EXPECT_EQ(queue.Pending(), 0u);
