@@ -5,6 +5,9 @@
 #include "camera/CaptureNotices.h"
 #include "camera/CapturePageLayout.h"
 #include "camera/CapturePagePanels.h"
+#include "camera/CaptureProgressDlg.h"
+#include "camera/CaptureSaveDlg.h"
+#include "camera/FrameRateDlg.h"
 #include "camera/SliderScrollAction.h"
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinBitmap.h"
@@ -87,6 +90,9 @@ CCapturePageDlg::CCapturePageDlg(CImageManager& engine, Services& services, QWid
 
     services_.BindCapturePage(this);
     VlxReflashCamera();
+    // The bar first: the progress panel, made after it, stands over it during a run.
+    (new CFrameRateDlg(services_, this))->show();
+    (new CCaptureProgressDlg(services_, this))->hide();
     CreateSections();
     LayoutPanels();
 }
@@ -117,6 +123,8 @@ void CCapturePageDlg::CreateSections()
             cameraPanel_ = new CCameraPanelDlg(engine_, services_, header);
             panel = cameraPanel_;
         }
+        if (i == 1)
+            panel = new CCaptureSaveDlg(engine_, services_, header);
         if (!panel)
             panel = camera::MakeSectionPanel(i, services_, header);
         if (!panel) {

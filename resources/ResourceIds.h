@@ -172,6 +172,9 @@ inline constexpr std::uint32_t IDS_LAYER_BACKGROUND_NO_RENAME = 50429;
 inline constexpr std::uint32_t IDS_LAYER_SAVE_FAILED = 50430;
 inline constexpr std::uint32_t IDS_LAYER_LOAD_FAILED = 50431;
 inline constexpr std::uint32_t IDS_PRINT_IMAGES_FULL = 50432;
+// Why the camera manager refused a capture.
+inline constexpr std::uint32_t IDS_CAPTURE_NAME_REFUSED = 50470;
+inline constexpr std::uint32_t IDS_CAPTURE_REFUSED = 50471;
 
 // Section titles of the Capture page that had no id of their own.
 inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
@@ -339,6 +342,8 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_LAYER_SAVE_FAILED,
     IDS_LAYER_LOAD_FAILED,
     IDS_PRINT_IMAGES_FULL,
+    IDS_CAPTURE_NAME_REFUSED,
+    IDS_CAPTURE_REFUSED,
 });
 
 // Bitmap resources of the shell and the skinned controls ("skin/res/<id>.bmp"). Sets are

@@ -79,6 +79,12 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_LAYER_SAVE_FAILED, "The layers could not be saved to this file."},
     {IDS_LAYER_LOAD_FAILED, "This file could not be read as a layer file; nothing was changed."},
     {IDS_PRINT_IMAGES_FULL, "Print images are full!"},
+    {IDS_CAPTURE_NAME_REFUSED,
+        "The capture was not started: choose a folder, and a file name without slashes, \"..\" "
+        "or control characters."},
+    {IDS_CAPTURE_REFUSED,
+        "The capture was not started: the camera must be playing and no other capture or "
+        "recording may be running."},
     {IDS_EXTEND_DOF_CAPTION, "Extend deep of field"},
     {IDS_EXTEND_DOF_TITLE, "Multi-focus image fusion"},
     {IDS_EXTEND_DOF_BROWSE, "Brower"},

@@ -63,6 +63,9 @@ protected:
         services.BindExposurePanel(&fakes.exposure);
         services.BindColorPanel(&fakes.colour);
         services.BindHistogramPanel(&fakes.histogram);
+        services.BindFrameRateBar(&fakes.frameRate);
+        services.BindCaptureProgress(&fakes.progress);
+        services.BindCaptureSave(&fakes.save);
         page->setGeometry(0, 24, 218, height);
         host.resize(900, height + 24);
         host.show();

@@ -1,0 +1,83 @@
+// The File Save panel's decisions on plain values: the format list and its codes, which
+// controls each configuration enables, the capture configuration a Capture or Video press
+// sends, a run's total and whether the list worker runs, and the count texts.
+#pragma once
+
+#include "platform/cameramgr/CameraRecords.h"
+
+#include <cstdint>
+#include <string>
+
+namespace camera {
+
+// The format list holds ".bmp", ".jpg", ".tif", ".raw" in this order.
+inline constexpr int kFormatEntries = 4;
+// The capture format of a list entry; no selection (or anything outside the list) is BMP.
+std::uint8_t FormatOfListEntry(int entry);
+// The list entry that shows a stored still format: -1 (nothing selected) for the video
+// code, which the list does not hold; entry 0 for an unknown code.
+int ListEntryOfFormat(std::uint8_t format);
+
+// What the panel's enabling depends on.
+struct CaptureSaveState
+{
+    bool useSaveDialog = false; // D
+    bool timeStampNames = false; // T
+    bool continuous = false; // C
+    bool sequenceEdit = false; // E, the hidden "Change" check; stays clear
+    bool video = false; // V, the configuration's format is the video code
+};
+struct CaptureSaveEnables
+{
+    bool fileName = false; // 1141, 1062
+    bool fileSettings = false; // format list, checks, folder and Browse
+    bool continuousConfig = false; // 1078, 1109, 1146
+    bool sequenceFields = false; // the hidden frame count and interval entry
+    bool recordingStop = false; // the hidden stop value and unit
+    friend bool operator==(const CaptureSaveEnables&, const CaptureSaveEnables&) = default;
+};
+CaptureSaveEnables EnablesFor(const CaptureSaveState& state);
+
+// What the panel's visible controls hold when Capture or Video is pressed.
+struct CaptureSaveChoices
+{
+    bool useSaveDialog = false;
+    bool timeStampNames = false;
+    bool continuous = false;
+    int formatEntry = -1; // -1: nothing selected
+    std::string fileName;
+    std::string folder;
+    bool combinedMeasure = false; // the check 1460
+};
+
+// The configuration a Capture press sends. Everything the panel does not show comes from
+// `fresh`, the manager's record read at the press, so the two dialogs' stored settings
+// and a parameter group loaded since take effect; the combined measurement is drawn into
+// the capture only when the camera now captures at its preview resolution.
+CaptureConfig BuildStillConfig(const CameraMgrParameter& fresh, const CaptureSaveChoices& choices,
+    HWND notifyWnd, CVlMeasure* measure);
+// The configuration a Video press sends: the video code, the still format kept as it was.
+CaptureConfig BuildVideoConfig(
+    const CameraMgrParameter& fresh, const CaptureSaveChoices& choices, HWND notifyWnd);
+
+// The files a still run lists: its frame count for a continuous run named by the panel,
+// else one.
+int RunTotal(const CaptureConfig& config);
+// Only a continuous run of more than one file is listed by the worker; the Capture page
+// lists a single file itself.
+bool NeedsListWorker(const CaptureConfig& config);
+
+// "%d / %d".
+std::string CountText(int done, int total);
+// The count text a recording starts with: "0S" when it stops by time or by hand, else
+// "0 / stop value".
+std::string RecordingStartText(const CaptureConfig& config);
+// The unit mark of the stop value, and its range, by the stop unit.
+const char* StopUnitMark(const CaptureConfig& config);
+int StopValueMaximum(const CaptureConfig& config);
+
+// A chosen folder as the configuration keeps it: with one trailing separator (the root
+// keeps its single one).
+std::string FolderWithSeparator(const std::string& folder);
+
+} // namespace camera
