@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace fusion {
@@ -86,8 +87,9 @@ private:
     int next_ = 0;
 };
 
-// Rows a running sum down reads at a time: the window and the row that leaves it.
-constexpr int kSlidingRows = kBoxWidth + 1;
+// Rows a running sum down reads at a time: its window. The row that leaves the window is
+// read before the entering one is made in its place.
+constexpr int kSlidingRows = kBoxWidth;
 
 // The running sum down for row y, rows y - kBox ... y + kBox of `get`, where rows beyond
 // 0..height-1 repeat the end rows. Called for first, first + 1, ... in turn: `sum` keeps
@@ -105,12 +107,96 @@ void SlideDown(int y, int first, int height, int width, std::vector<std::int32_t
         }
         return;
     }
-    // The entering row first: getting it makes the rows up to it.
-    const std::int32_t* entering = get(clamped(y + kBox));
+    // The leaving row first: getting the entering one may make it in the leaving one's
+    // place.
     const std::int32_t* leaving = get(clamped(y - kBox - 1));
     for (int x = 0; x < width; ++x)
-        sum[std::size_t(x)] += entering[x] - leaving[x];
+        sum[std::size_t(x)] -= leaving[x];
+    const std::int32_t* entering = get(clamped(y + kBox));
+    for (int x = 0; x < width; ++x)
+        sum[std::size_t(x)] += entering[x];
 }
+
+// The picture at half size for a band's block rows, each block its four pixels' mean,
+// made a few block rows at a time (resizing each pair of picture rows alone would cost
+// the resize's set-up for every one); a block row and the two before it stay readable.
+// Resizing the rows in parts gives each block row what resizing the band's rows at once
+// gives it, as long as the rows halve exactly.
+class HalfRows
+{
+public:
+    static constexpr int kPart = 4;
+
+    void Reset(const cv::Mat& image, int blockCols, int first, int last)
+    {
+        image_ = &image;
+        first_ = first;
+        last_ = last;
+        made_ = first;
+        bufferFirst_ = first;
+        if (rows_.rows != kPart + 2 || rows_.cols != blockCols || rows_.type() != image.type())
+            rows_.create(kPart + 2, blockCols, image.type());
+    }
+
+    // Block row `row`, asked for in order: never more than two before the last one.
+    const std::uint8_t* Get(int row)
+    {
+        while (row >= made_)
+            MakePart();
+        return rows_.ptr<std::uint8_t>(row - bufferFirst_);
+    }
+
+private:
+    void MakePart()
+    {
+        const int keep = std::min(2, made_ - first_);
+        const std::size_t rowBytes = rows_.cols * rows_.elemSize();
+        for (int k = 0; k < keep; ++k)
+            std::memmove(rows_.ptr(k), rows_.ptr(made_ - keep + k - bufferFirst_), rowBytes);
+        bufferFirst_ = made_ - keep;
+        const int count = std::min(kPart, last_ - made_);
+        if (image_->cols % 2 == 0) {
+            for (int b = 0; b < count; ++b)
+                HalveRows(image_->ptr<std::uint8_t>(2 * (made_ + b)),
+                    image_->ptr<std::uint8_t>(2 * (made_ + b) + 1), rows_.cols, image_->channels(),
+                    rows_.ptr<std::uint8_t>(keep + b));
+        } else {
+            // A last block of one column: the resize's area weights, as the band always had.
+            cv::Mat part = rows_.rowRange(keep, keep + count);
+            cv::resize(image_->rowRange(2 * made_, 2 * (made_ + count)), part, part.size(), 0, 0,
+                cv::INTER_AREA);
+        }
+        made_ += count;
+    }
+
+    // Each block of two rows and two columns to its mean, rounded half up: what the area
+    // resize gives for exact halving, without its set-up for every few rows.
+    static void HalveRows(const std::uint8_t* upper, const std::uint8_t* lower, int blocks,
+        int channels, std::uint8_t* out)
+    {
+        const auto halve = [&]<int kChannels>() {
+            for (int x = 0; x < blocks; ++x)
+                for (int c = 0; c < kChannels; ++c) {
+                    const int left = 2 * kChannels * x + c;
+                    out[kChannels * x + c]
+                        = std::uint8_t((upper[left] + upper[left + kChannels] + lower[left]
+                                           + lower[left + kChannels] + 2)
+                            >> 2);
+                }
+        };
+        if (channels == 1)
+            halve.template operator()<1>();
+        else
+            halve.template operator()<3>();
+    }
+
+    const cv::Mat* image_ = nullptr;
+    cv::Mat rows_;
+    int first_ = 0;
+    int last_ = 0;
+    int made_ = 0; // the first block row not made yet
+    int bufferFirst_ = 0; // the block row in the buffer's first row
+};
 
 // Squared Laplacian of each sample of picture row `row` (with `above` and `below`),
 // `channels` interleaved, into `out`; the first and last pixels repeat beyond the row.
@@ -176,7 +262,7 @@ void WriteBlockRow(const std::int32_t* sum, int width, float* upper, float* lowe
 struct Scratch
 {
     cv::Mat bandHalf; // only for a band the resize cannot take two rows at a time
-    RowRing<std::uint8_t> half;
+    HalfRows half;
     RowRing<std::int32_t> energy, down;
     std::vector<std::int32_t> squared, blocks, across, padded, downSum, focusSum;
 };
@@ -199,10 +285,8 @@ void MeasureBand(const cv::Mat& image, cv::Mat& focus, int first, int last)
     const int halfLast = std::min(blockRows, energyLast + 1);
     const auto clampedBlock = [blockRows](int b) { return std::clamp(b, 0, blockRows - 1); };
 
-    // Resizing two picture rows at a time gives each block row what resizing the band's
-    // rows at once gives it, as long as the band's rows halve exactly. The band that ends
-    // at an odd picture height does not: its area weights spread over the band, so it is
-    // resized whole, as it always was.
+    // The band that ends at an odd picture height does not halve exactly: its area weights
+    // spread over the band, so it is resized whole, as it always was.
     const bool wholeBand = 2 * halfLast > height;
     if (wholeBand) {
         const cv::Mat rows = image.rowRange(2 * halfFirst, height);
@@ -212,17 +296,13 @@ void MeasureBand(const cv::Mat& image, cv::Mat& focus, int first, int last)
             scratch.bandHalf.create(halfRows, blockCols, image.type());
         cv::Mat half = scratch.bandHalf(cv::Rect(0, 0, blockCols, halfRows));
         cv::resize(rows, half, half.size(), 0, 0, cv::INTER_AREA);
+    } else {
+        scratch.half.Reset(image, blockCols, halfFirst, halfLast);
     }
-    // The Laplacian reads a block row and its two neighbours.
-    scratch.half.Reset(blockCols * channels, 3, halfFirst);
-    const auto makeHalf = [&](int b, std::uint8_t* out) {
-        cv::Mat row(1, blockCols, image.type(), out);
-        cv::resize(image.rowRange(2 * b, 2 * b + 2), row, row.size(), 0, 0, cv::INTER_AREA);
-    };
     const auto halfRow = [&](int b) -> const std::uint8_t* {
         if (wholeBand)
             return scratch.bandHalf.ptr<std::uint8_t>(clampedBlock(b) - halfFirst);
-        return scratch.half.Get(clampedBlock(b), makeHalf);
+        return scratch.half.Get(clampedBlock(b));
     };
 
     scratch.squared.resize(std::size_t(blockCols) * channels);
