@@ -561,6 +561,10 @@ void CMainFrame::CompleteClose()
         listener_->UnregisterCameraListen();
         listener_.reset();
     }
+    // The workers of the image panels use the panes' engines and the libraries: they end
+    // before the panes and the program go.
+    services_.ImageAdjustPanel().EndStitching();
+    services_.FluoCombinePanel().WaitForCombine();
     services_.MultiView().DestroyPanes();
     options_.managerUninitialize();
     closeComplete_ = true;

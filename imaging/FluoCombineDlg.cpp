@@ -516,6 +516,17 @@ BOOL CFluoCombineDlg::OnCombineAll()
 
 void CFluoCombineDlg::WaitForCombine()
 {
+    if (!worker_.joinable())
+        return;
+    worker_.join();
+    // Its notice, still queued, finds no worker and is dropped: the program is closing,
+    // so the file is neither opened nor reported.
+    progress_->hide();
+    UpdateControls();
+}
+
+void CFluoCombineDlg::CompleteCombine()
+{
     if (worker_.joinable())
         FinishCombine();
 }

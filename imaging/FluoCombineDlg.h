@@ -9,7 +9,9 @@
 //
 // Threads: the panel lives on the UI thread. Combine All converts and sums on a worker
 // that posts its end; while it runs the panel refuses a second start and every change of
-// the panes, and it joins the worker before it dies.
+// the panes, and it joins the worker before it dies. The worker uses the panes' engines,
+// so the main frame has it joined (WaitForCombine) before it destroys the panes; the
+// worker only posts, so the UI thread can wait for it.
 #pragma once
 
 #include "imaging/FluoChannels.h"
@@ -62,6 +64,7 @@ public:
     // IFluoCombineDlg
     void OnImageOpened(const QString& path) override;
     void OnImageOpenedActive() override;
+    void WaitForCombine() override;
 
     void UpdateControls();
     void UpdatePositionChecks();
@@ -85,8 +88,9 @@ public:
     void OnSliderMoved(int index);
 
     bool IsCombining() const { return worker_.joinable(); }
-    // Waits for a running combination and handles its end at once (for quitting and tests).
-    void WaitForCombine();
+    // Waits for a running combination and handles its end at once, as its notice would
+    // (tests, which run no event loop).
+    void CompleteCombine();
 
     const imaging::FluoChannels& Channels() const { return channels_; }
     QColor CurrentColour() const { return current_; }

@@ -251,6 +251,16 @@ BOOL CImageAdjustDlg::StartJob(const std::string& folder)
     return job_ ? job_->Start(folder, GetSafeHwnd()) : StartStitchJob(&folder, GetSafeHwnd());
 }
 
+void CImageAdjustDlg::EndStitching()
+{
+    // Left to the job's own end, a worker would still be stitching when the program's
+    // statics and the libraries' are torn down.
+    if (job_)
+        job_->Cancel();
+    else
+        EndStitchJob();
+}
+
 void CImageAdjustDlg::GetOutputPath(std::string* out) const
 {
     if (job_)

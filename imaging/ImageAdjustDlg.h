@@ -49,6 +49,7 @@ public:
     // ---- IImageAdjustDlg ----
     // Neutral positions and texts; the engine is not asked (it resets itself).
     void ResetSliders() override;
+    void EndStitching() override;
 
     void UpdateValueTexts();
 

@@ -175,6 +175,9 @@ class IImageAdjustDlg
 public:
     virtual ~IImageAdjustDlg() = default;
     virtual void ResetSliders() = 0;
+    // Quitting: a running stitching job is cancelled and its worker joined, so nothing of
+    // it outlives the program's windows and libraries; it reports nothing.
+    virtual void EndStitching() { }
 };
 
 // The label panel of the Image page.
@@ -207,6 +210,10 @@ public:
     virtual void OnImageOpened(const QString& path) = 0;
     // During channel picking: load the selected picture into the current channel.
     virtual void OnImageOpenedActive() = 0;
+    // Quitting, before the panes are destroyed: returns once no combination runs, since
+    // a running one works on the panes' engines. Its file is written; it is neither
+    // opened nor reported.
+    virtual void WaitForCombine() { }
 };
 
 // The ruler properties dialog, run modally over the main window on a double click on the

@@ -3,6 +3,7 @@
 // the same selection written directly with OpenCV calls (a mask of where the offered map
 // wins, copyTo and max). Time in one run, and the peak memory of each measured in a fresh
 // process of this program, also against the size of two pictures and two focus maps.
+#include "bench/support/PeakMemory.h"
 #include "fusion/FocusStack.h"
 #include "imaging/FocusFusion.h"
 #include "platform/fusion/Fuselib.h"
@@ -16,10 +17,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +26,7 @@ namespace {
 constexpr int kWidth = 2592;
 constexpr int kHeight = 1944;
 constexpr int kPictures = 10;
+constexpr const char* kProgram = "imaging_dof_bench";
 
 std::filesystem::path Folder()
 {
@@ -110,41 +110,6 @@ int WithOpenCv(const imaging::FusionRequest& request)
     return cv::imwrite(request.folder + "/reference.jpg", fused) ? 1 : 0;
 }
 
-long HighWaterBytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6)) * 1024L;
-    return 0;
-}
-
-// This program run again for one fusion: its peak resident size less that of a run that
-// fuses the tiny stack the same way.
-long PeakBytes(const char* variant)
-{
-    const auto run = [](const std::string& what) -> long {
-        const std::string folder = Folder().string();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::execl("/proc/self/exe", "imaging_dof_bench", "--peak-of", what.c_str(),
-                folder.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)
-            || WEXITSTATUS(status) != 0)
-            return -1;
-        std::ifstream report(Folder() / ("peak-" + what));
-        long bytes = -1;
-        report >> bytes;
-        return bytes;
-    };
-    const long idle = run((std::string(variant) + "-tiny").c_str());
-    const long busy = run(variant);
-    return idle < 0 || busy < 0 ? -1 : busy - idle;
-}
-
 constexpr double kTwoPicturesTwoMaps = 2.0 * kWidth * kHeight * 3 + 2.0 * kWidth * kHeight * 4;
 double referenceSeconds = 0;
 long referencePeak = 0;
@@ -175,14 +140,14 @@ void Report(benchmark::State& state, long peak)
 void BM_DofOpenCvReference(benchmark::State& state)
 {
     referenceSeconds = TimeRuns(state, WithOpenCv);
-    referencePeak = PeakBytes("opencv");
+    referencePeak = bench::PeakBytes(kProgram, "opencv", "opencv-tiny", Folder());
     Report(state, referencePeak);
 }
 
 void BM_DofFusion(benchmark::State& state)
 {
     const double seconds = TimeRuns(state, Ours);
-    const long peak = PeakBytes("ours");
+    const long peak = bench::PeakBytes(kProgram, "ours", "ours-tiny", Folder());
     Report(state, peak);
     if (referenceSeconds > 0)
         state.counters["time_vs_opencv"] = seconds / referenceSeconds;
@@ -208,7 +173,7 @@ int main(int argc, char** argv)
             result = Ours(request);
         else if (variant.starts_with("opencv"))
             result = WithOpenCv(request);
-        std::ofstream(folder / ("peak-" + variant)) << HighWaterBytes();
+        bench::RecordPeak(folder, variant);
         RemoveResults(folder);
         return result == 1 ? 0 : 1;
     }

@@ -2,6 +2,7 @@
 // streamed average against the same arithmetic written with OpenCV calls (cvtColor into
 // a luma and colour difference space, addWeighted for the mean). Time in one run, and the
 // peak memory of each measured in a fresh process of this program.
+#include "bench/support/PeakMemory.h"
 #include "picture/ImageManager.h"
 
 #include <benchmark/benchmark.h>
@@ -15,17 +16,16 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kWidth = 2592;
 constexpr int kHeight = 1944;
+constexpr const char* kProgram = "picture_hdr_bench";
 
 std::filesystem::path Folder()
 {
@@ -95,43 +95,6 @@ int WithOpenCv(const ImageFileSet& set)
     return cv::imwrite(set.output, result) ? 1 : 0;
 }
 
-// The high-water mark of this process's resident memory, in bytes (0 when unknown).
-long HighWaterBytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6)) * 1024L;
-    return 0;
-}
-
-// Runs this program again to do one average and returns its peak resident size in bytes,
-// less that of a run that does nothing. The fresh process reports its own high-water mark
-// (after exec it counts nothing of this process's memory) through a file in the folder.
-long PeakBytes(const char* variant)
-{
-    const auto run = [](const char* what) -> long {
-        const std::string folder = Folder().string();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::execl("/proc/self/exe", "picture_hdr_bench", "--peak-of", what, folder.c_str(),
-                static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)
-            || WEXITSTATUS(status) != 0)
-            return -1;
-        std::ifstream report(Folder() / (std::string("peak-") + what));
-        long bytes = -1;
-        report >> bytes;
-        return bytes;
-    };
-    const long idle = run("none");
-    const long busy = run(variant);
-    return idle < 0 || busy < 0 ? -1 : busy - idle;
-}
-
 double referenceSeconds = 0;
 long referencePeak = 0;
 
@@ -153,14 +116,14 @@ double TimeRuns(benchmark::State& state, const char* output, const Average& aver
 void BM_HdrOpenCvReference(benchmark::State& state)
 {
     referenceSeconds = TimeRuns(state, "reference.bmp", WithOpenCv);
-    referencePeak = PeakBytes("opencv");
+    referencePeak = bench::PeakBytes(kProgram, "opencv", "none", Folder());
     state.counters["peak_MB"] = double(referencePeak) / 1e6;
 }
 
 void BM_HdrStreamed(benchmark::State& state)
 {
     const double seconds = TimeRuns(state, "hdr_image.bmp", Ours);
-    const long peak = PeakBytes("ours");
+    const long peak = bench::PeakBytes(kProgram, "ours", "none", Folder());
     state.counters["peak_MB"] = double(peak) / 1e6;
     if (referenceSeconds > 0)
         state.counters["time_vs_opencv"] = seconds / referenceSeconds;
@@ -186,7 +149,7 @@ int main(int argc, char** argv)
             result = Ours(set);
         else if (variant == "opencv")
             result = WithOpenCv(set);
-        std::ofstream(folder / ("peak-" + variant)) << HighWaterBytes();
+        bench::RecordPeak(folder, variant);
         return result == 1 ? 0 : 1;
     }
     WriteExposures(Folder());

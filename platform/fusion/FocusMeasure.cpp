@@ -1,5 +1,6 @@
 // The focus measure in row bands: the picture at half size, the squared Laplacian of each
-// channel, two box passes across and two down, all while a band's rows are in cache.
+// channel, two box passes across and two down, made row by row through each band, every
+// stage keeping only the few rows the next one reads.
 #include "platform/fusion/FocusMeasure.h"
 
 #include <opencv2/core/hal/intrin.hpp>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace fusion {
@@ -47,31 +49,154 @@ void BoxAcross(const std::int32_t* in, std::int32_t* out, int width, std::int32_
     }
 }
 
-// Running sums down: for y in [first, last), store(y, row y - kBox + ... + row y + kBox
-// of `in`), whose rows start at `inFirst`; rows beyond 0..height-1 repeat the end rows.
-template <typename Store>
-void BoxDown(const std::vector<std::int32_t>& in, int inFirst, int height, int width, int first,
-    int last, std::vector<std::int32_t>& sum, Store store)
+// Rows of block values made one after another on demand, of which only the last `kept`
+// stay readable: each stage of a band needs a few rows of the one before at a time, so no
+// stage holds the band (which, over all the bands, would be a quarter-size copy of the
+// picture per stage beside the two pictures and two maps the fusion holds).
+template <typename T>
+class RowRing
 {
-    auto row = [&](int y) {
-        return in.data() + std::size_t(std::clamp(y, 0, height - 1) - inFirst) * width;
-    };
-    sum.assign(static_cast<std::size_t>(width), 0);
-    for (int k = -kBox; k <= kBox; ++k) {
-        const std::int32_t* source = row(first + k);
-        for (int x = 0; x < width; ++x)
-            sum[std::size_t(x)] += source[x];
+public:
+    // Rows from `first` on, `width` values each.
+    void Reset(int width, int kept, int first)
+    {
+        width_ = width;
+        kept_ = kept;
+        first_ = first;
+        next_ = first;
+        rows_.resize(std::size_t(width) * std::size_t(kept));
     }
-    for (int y = first; y < last; ++y) {
-        store(y, sum.data());
-        if (y + 1 == last)
-            break;
-        const std::int32_t* entering = row(y + kBox + 1);
-        const std::int32_t* leaving = row(y - kBox);
-        for (int x = 0; x < width; ++x)
-            sum[std::size_t(x)] += entering[x] - leaving[x];
+
+    // Row `row`, which must not lie before the last `kept` made; make(index, out) makes
+    // every row up to it first, in order.
+    template <typename Make>
+    T* Get(int row, Make&& make)
+    {
+        for (; next_ <= row; ++next_)
+            make(next_, Slot(next_));
+        return Slot(row);
     }
+
+private:
+    T* Slot(int row) { return rows_.data() + std::size_t((row - first_) % kept_) * width_; }
+
+    std::vector<T> rows_;
+    int width_ = 0;
+    int kept_ = 1;
+    int first_ = 0;
+    int next_ = 0;
+};
+
+// Rows a running sum down reads at a time: its window. The row that leaves the window is
+// read before the entering one is made in its place.
+constexpr int kSlidingRows = kBoxWidth;
+
+// The running sum down for row y, rows y - kBox ... y + kBox of `get`, where rows beyond
+// 0..height-1 repeat the end rows. Called for first, first + 1, ... in turn: `sum` keeps
+// the row before. The sums are exact integers, so they equal the sums taken afresh.
+template <typename Get>
+void SlideDown(int y, int first, int height, int width, std::vector<std::int32_t>& sum, Get&& get)
+{
+    const auto clamped = [height](int row) { return std::clamp(row, 0, height - 1); };
+    if (y == first) {
+        sum.assign(static_cast<std::size_t>(width), 0);
+        for (int k = -kBox; k <= kBox; ++k) {
+            const std::int32_t* source = get(clamped(y + k));
+            for (int x = 0; x < width; ++x)
+                sum[std::size_t(x)] += source[x];
+        }
+        return;
+    }
+    // The leaving row first: getting the entering one may make it in the leaving one's
+    // place.
+    const std::int32_t* leaving = get(clamped(y - kBox - 1));
+    for (int x = 0; x < width; ++x)
+        sum[std::size_t(x)] -= leaving[x];
+    const std::int32_t* entering = get(clamped(y + kBox));
+    for (int x = 0; x < width; ++x)
+        sum[std::size_t(x)] += entering[x];
 }
+
+// The picture at half size for a band's block rows, each block its four pixels' mean,
+// made a few block rows at a time (resizing each pair of picture rows alone would cost
+// the resize's set-up for every one); a block row and the two before it stay readable.
+// Resizing the rows in parts gives each block row what resizing the band's rows at once
+// gives it, as long as the rows halve exactly.
+class HalfRows
+{
+public:
+    static constexpr int kPart = 4;
+
+    void Reset(const cv::Mat& image, int blockCols, int first, int last)
+    {
+        image_ = &image;
+        first_ = first;
+        last_ = last;
+        made_ = first;
+        bufferFirst_ = first;
+        if (rows_.rows != kPart + 2 || rows_.cols != blockCols || rows_.type() != image.type())
+            rows_.create(kPart + 2, blockCols, image.type());
+    }
+
+    // Block row `row`, asked for in order: never more than two before the last one.
+    const std::uint8_t* Get(int row)
+    {
+        while (row >= made_)
+            MakePart();
+        return rows_.ptr<std::uint8_t>(row - bufferFirst_);
+    }
+
+private:
+    void MakePart()
+    {
+        const int keep = std::min(2, made_ - first_);
+        const std::size_t rowBytes = rows_.cols * rows_.elemSize();
+        for (int k = 0; k < keep; ++k)
+            std::memmove(rows_.ptr(k), rows_.ptr(made_ - keep + k - bufferFirst_), rowBytes);
+        bufferFirst_ = made_ - keep;
+        const int count = std::min(kPart, last_ - made_);
+        if (image_->cols % 2 == 0) {
+            for (int b = 0; b < count; ++b)
+                HalveRows(image_->ptr<std::uint8_t>(2 * (made_ + b)),
+                    image_->ptr<std::uint8_t>(2 * (made_ + b) + 1), rows_.cols, image_->channels(),
+                    rows_.ptr<std::uint8_t>(keep + b));
+        } else {
+            // A last block of one column: the resize's area weights, as the band always had.
+            cv::Mat part = rows_.rowRange(keep, keep + count);
+            cv::resize(image_->rowRange(2 * made_, 2 * (made_ + count)), part, part.size(), 0, 0,
+                cv::INTER_AREA);
+        }
+        made_ += count;
+    }
+
+    // Each block of two rows and two columns to its mean, rounded half up: what the area
+    // resize gives for exact halving, without its set-up for every few rows.
+    static void HalveRows(const std::uint8_t* upper, const std::uint8_t* lower, int blocks,
+        int channels, std::uint8_t* out)
+    {
+        const auto halve = [&]<int kChannels>() {
+            for (int x = 0; x < blocks; ++x)
+                for (int c = 0; c < kChannels; ++c) {
+                    const int left = 2 * kChannels * x + c;
+                    out[kChannels * x + c]
+                        = std::uint8_t((upper[left] + upper[left + kChannels] + lower[left]
+                                           + lower[left + kChannels] + 2)
+                            >> 2);
+                }
+        };
+        if (channels == 1)
+            halve.template operator()<1>();
+        else
+            halve.template operator()<3>();
+    }
+
+    const cv::Mat* image_ = nullptr;
+    cv::Mat rows_;
+    int first_ = 0;
+    int last_ = 0;
+    int made_ = 0; // the first block row not made yet
+    int bufferFirst_ = 0; // the block row in the buffer's first row
+};
 
 // Squared Laplacian of each sample of picture row `row` (with `above` and `below`),
 // `channels` interleaved, into `out`; the first and last pixels repeat beyond the row.
@@ -136,8 +261,10 @@ void WriteBlockRow(const std::int32_t* sum, int width, float* upper, float* lowe
 // cost a page fault per page, which is most of the time on some systems.
 struct Scratch
 {
-    cv::Mat half;
-    std::vector<std::int32_t> energy, down, sum, squared, blocks, across, padded;
+    cv::Mat bandHalf; // only for a band the resize cannot take two rows at a time
+    HalfRows half;
+    RowRing<std::int32_t> energy, down;
+    std::vector<std::int32_t> squared, blocks, across, padded, downSum, focusSum;
 };
 
 void MeasureBand(const cv::Mat& image, cv::Mat& focus, int first, int last)
@@ -151,56 +278,62 @@ void MeasureBand(const cv::Mat& image, cv::Mat& focus, int first, int last)
     const int energyFirst = std::max(0, first - 2 * kBox);
     const int energyLast = std::min(blockRows, last + 2 * kBox);
     const int downFirst = std::max(0, first - kBox);
-    const int downLast = std::min(blockRows, last + kBox);
     const int channels = image.channels();
     // The picture at half size, each block its four pixels' mean, for the block rows the
     // Laplacians need.
     const int halfFirst = std::max(0, energyFirst - 1);
     const int halfLast = std::min(blockRows, energyLast + 1);
-    const cv::Mat rows = image.rowRange(2 * halfFirst, std::min(height, 2 * halfLast));
-    // Bands differ in height; a part of one buffer of the largest keeps the resize from
-    // allocating afresh for every band.
-    const int halfRows = halfLast - halfFirst;
-    if (scratch.half.rows < halfRows || scratch.half.cols < blockCols
-        || scratch.half.type() != image.type())
-        scratch.half.create(halfRows, blockCols, image.type());
-    cv::Mat half = scratch.half(cv::Rect(0, 0, blockCols, halfRows));
-    cv::resize(rows, half, half.size(), 0, 0, cv::INTER_AREA);
-    auto halfRow = [&](int b) {
-        return half.ptr<std::uint8_t>(std::clamp(b, 0, blockRows - 1) - halfFirst);
+    const auto clampedBlock = [blockRows](int b) { return std::clamp(b, 0, blockRows - 1); };
+
+    // The band that ends at an odd picture height does not halve exactly: its area weights
+    // spread over the band, so it is resized whole, as it always was.
+    const bool wholeBand = 2 * halfLast > height;
+    if (wholeBand) {
+        const cv::Mat rows = image.rowRange(2 * halfFirst, height);
+        const int halfRows = halfLast - halfFirst;
+        if (scratch.bandHalf.rows < halfRows || scratch.bandHalf.cols < blockCols
+            || scratch.bandHalf.type() != image.type())
+            scratch.bandHalf.create(halfRows, blockCols, image.type());
+        cv::Mat half = scratch.bandHalf(cv::Rect(0, 0, blockCols, halfRows));
+        cv::resize(rows, half, half.size(), 0, 0, cv::INTER_AREA);
+    } else {
+        scratch.half.Reset(image, blockCols, halfFirst, halfLast);
+    }
+    const auto halfRow = [&](int b) -> const std::uint8_t* {
+        if (wholeBand)
+            return scratch.bandHalf.ptr<std::uint8_t>(clampedBlock(b) - halfFirst);
+        return scratch.half.Get(clampedBlock(b));
     };
 
-    std::vector<std::int32_t>& energy = scratch.energy;
-    std::vector<std::int32_t>& blocks = scratch.blocks;
-    std::vector<std::int32_t>& across = scratch.across;
-    energy.resize(std::size_t(energyLast - energyFirst) * blockCols);
-    blocks.resize(static_cast<std::size_t>(blockCols));
     scratch.squared.resize(std::size_t(blockCols) * channels);
-    across.resize(static_cast<std::size_t>(blockCols));
+    scratch.blocks.resize(static_cast<std::size_t>(blockCols));
+    scratch.across.resize(static_cast<std::size_t>(blockCols));
     scratch.padded.resize(std::size_t(blockCols) + kBoxWidth);
-    for (int b = energyFirst; b < energyLast; ++b) {
-        SquaredLaplacian(halfRow(b - 1), halfRow(b), halfRow(b + 1), blockCols, channels,
-            scratch.squared.data());
-        SumChannels(scratch.squared.data(), blockCols, channels, blocks.data());
-        BoxAcross(blocks.data(), across.data(), blockCols, scratch.padded.data());
-        std::int32_t* out = energy.data() + std::size_t(b - energyFirst) * blockCols;
-        BoxAcross(across.data(), out, blockCols, scratch.padded.data());
+    const auto makeEnergy = [&](int b, std::int32_t* out) {
+        // The row below first: getting it makes the rows up to it.
+        const std::uint8_t* below = halfRow(b + 1);
+        SquaredLaplacian(
+            halfRow(b - 1), halfRow(b), below, blockCols, channels, scratch.squared.data());
+        SumChannels(scratch.squared.data(), blockCols, channels, scratch.blocks.data());
+        BoxAcross(scratch.blocks.data(), scratch.across.data(), blockCols, scratch.padded.data());
+        BoxAcross(scratch.across.data(), out, blockCols, scratch.padded.data());
         for (int x = 0; x < blockCols; ++x)
             out[x] >>= kDropBits;
+    };
+    scratch.energy.Reset(blockCols, kSlidingRows, energyFirst);
+    const auto makeDown = [&](int b, std::int32_t* out) {
+        SlideDown(b, downFirst, blockRows, blockCols, scratch.downSum,
+            [&](int row) { return scratch.energy.Get(row, makeEnergy); });
+        std::copy(scratch.downSum.begin(), scratch.downSum.end(), out);
+    };
+    scratch.down.Reset(blockCols, kSlidingRows, downFirst);
+    for (int b = first; b < last; ++b) {
+        SlideDown(b, first, blockRows, blockCols, scratch.focusSum,
+            [&](int row) { return scratch.down.Get(row, makeDown); });
+        float* upper = focus.ptr<float>(2 * b);
+        float* lower = focus.ptr<float>(std::min(2 * b + 1, height - 1));
+        WriteBlockRow(scratch.focusSum.data(), width, upper, lower);
     }
-
-    std::vector<std::int32_t>& down = scratch.down;
-    down.resize(std::size_t(downLast - downFirst) * blockCols);
-    BoxDown(energy, energyFirst, blockRows, blockCols, downFirst, downLast, scratch.sum,
-        [&](int b, const std::int32_t* sum) {
-            std::copy(sum, sum + blockCols, down.data() + std::size_t(b - downFirst) * blockCols);
-        });
-    BoxDown(down, downFirst, blockRows, blockCols, first, last, scratch.sum,
-        [&](int b, const std::int32_t* sum) {
-            float* upper = focus.ptr<float>(2 * b);
-            float* lower = focus.ptr<float>(std::min(2 * b + 1, height - 1));
-            WriteBlockRow(sum, width, upper, lower);
-        });
     // The stores that bypassed the caches are ordered before the band is reported done
     // (a full fence orders them too).
     std::atomic_thread_fence(std::memory_order_seq_cst);

@@ -36,6 +36,10 @@ public:
     void FrameArrived() override { }
 };
 
+// What the frame's close ends with, in this order.
+const CallLog kCloseTail {
+    "Browse.EndStitching", "Browse.WaitForCombine", "Browse.DestroyPanes", "ManagerUninitialize"};
+
 class MainFrameTest : public ::testing::Test
 {
 protected:
@@ -270,9 +274,10 @@ TEST_F(MainFrameTest, CloseRetriesEvery100msWhileBusyThenTearsDownInOrder)
         EXPECT_TRUE(frame_->IsCloseComplete());
         EXPECT_FALSE(frame_->isVisible());
         EXPECT_EQ(frame_->GetCameraListener(), nullptr);
-        // The multi-picture panes go before the manager is shut down.
-        const CallLog tail(log_.end() - 2, log_.end());
-        EXPECT_EQ(tail, (CallLog {"Browse.DestroyPanes", "ManagerUninitialize"}));
+        // The image panels' workers end before the multi-picture panes whose engines
+        // they use go, and the panes before the manager is shut down.
+        const CallLog tail(log_.end() - 4, log_.end());
+        EXPECT_EQ(tail, kCloseTail);
         clock.Advance(1000);
         EXPECT_EQ(CountOf(log_, "UnInit"), busy + 1) << "no tries after the close";
         frame_.reset();
@@ -286,7 +291,7 @@ TEST_F(MainFrameTest, ClosingAStoppedCameraNeverAsksTheManagerToStop)
     frame_->close();
     EXPECT_EQ(CountOf(log_, "UnInit"), 0);
     EXPECT_TRUE(frame_->IsCloseComplete());
-    EXPECT_EQ(log_, (CallLog {"Browse.DestroyPanes", "ManagerUninitialize"}));
+    EXPECT_EQ(log_, kCloseTail);
 }
 
 TEST_F(MainFrameTest, ABusyManagerBringsTheNoticeEveryTenSecondsUntilTheUserStops)
@@ -317,7 +322,7 @@ TEST_F(MainFrameTest, ABusyManagerBringsTheNoticeEveryTenSecondsUntilTheUserStop
     clock.Advance(10000);
     EXPECT_TRUE(frame_->IsCloseComplete());
     EXPECT_FALSE(frame_->isVisible());
-    EXPECT_EQ(log_.back(), "ManagerUninitialize");
+    EXPECT_EQ(CallLog(log_.end() - 4, log_.end()), kCloseTail);
     CameraMgrParameter record;
     VlxCameraGetMgrParameter(&record);
     EXPECT_NE(record.stopped, 0) << "stopping the run stopped the camera";

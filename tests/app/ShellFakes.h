@@ -255,6 +255,7 @@ public:
     void ShowImageInfo() override { Record("ShowImageInfo"); }
     void StoreNote() override { Record("StoreNote"); }
     void ResetSliders() override { Record("ResetSliders"); }
+    void EndStitching() override { Record("EndStitching"); }
     void ClearLabel() override { Record("ClearLabel"); }
     void RefreshLayerList() override { Record("RefreshLayerList"); }
     void OnImageOpened(const QString& path) override
@@ -262,6 +263,7 @@ public:
         Record("OnImageOpened(" + path.toStdString() + ")");
     }
     void OnImageOpenedActive() override { Record("OnImageOpenedActive"); }
+    void WaitForCombine() override { Record("WaitForCombine"); }
     // IMultiViewDlg
     BOOL CreatePanes(int type) override
     {

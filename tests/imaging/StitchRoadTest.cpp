@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 namespace imaging_test {
 namespace {
@@ -78,11 +79,22 @@ protected:
             stitcher = [this](const std::vector<std::string>& names, const std::string& output,
                            const std::atomic<bool>& cancel) {
                 gate.Wait();
-                std::vector<const char*> pointers;
-                for (const std::string& name : names)
-                    pointers.push_back(name.c_str());
-                return zqStitch(0, int(pointers.size()), pointers.data(), output.c_str(), &cancel);
+                return Stitch(names, output, cancel);
             };
+        MakePanelWith(std::move(stitcher));
+    }
+
+    static int Stitch(const std::vector<std::string>& names, const std::string& output,
+        const std::atomic<bool>& cancel)
+    {
+        std::vector<const char*> pointers;
+        for (const std::string& name : names)
+            pointers.push_back(name.c_str());
+        return zqStitch(0, int(pointers.size()), pointers.data(), output.c_str(), &cancel);
+    }
+
+    void MakePanelWith(StitchJob::Stitcher stitcher)
+    {
         job = std::make_unique<StitchJob>(
             [this](const std::string& start) {
                 asked.push_back(start);
@@ -231,6 +243,29 @@ TEST_F(StitchRoadTest, ThePanelGoingFirstLeavesTheJobPostingToNobody)
     job->Wait();
     Pump();
     EXPECT_TRUE(journal.entries.empty());
+}
+
+TEST_F(StitchRoadTest, QuittingCancelsARunningJobWhichLeavesNothingBehind)
+{
+    // A stitch still going when the program closes: it gives up only when cancelled.
+    MakePanelWith([](const std::vector<std::string>& names, const std::string& output,
+                      const std::atomic<bool>& cancel) {
+        while (!cancel.load())
+            std::this_thread::yield();
+        return Stitch(names, output, cancel);
+    });
+    answer = tiles;
+    ClickStitching();
+    ASSERT_TRUE(job->IsRunning());
+    ASSERT_TRUE(std::filesystem::exists(File("StitchImage.png"))) << "the name is taken";
+
+    IImageAdjustDlg& quitting = *panel;
+    quitting.EndStitching();
+    EXPECT_FALSE(job->IsRunning());
+    Pump();
+    EXPECT_TRUE(journal.entries.empty());
+    EXPECT_FALSE(std::filesystem::exists(File("StitchImage.png")));
+    quitting.EndStitching(); // nothing running: returns at once
 }
 
 class StitchProgressTest : public ::testing::Test

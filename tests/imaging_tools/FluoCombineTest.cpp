@@ -119,7 +119,7 @@ TEST_F(FluoCombineTest, ASingleGreyPaneIsSavedUntintedAsCombineThenCombine_1)
 
         ASSERT_EQ(panel_.OnCombineAll(), 1);
         EXPECT_EQ(panel_.OnCombineAll(), 0) << "a second start while one runs";
-        panel_.WaitForCombine();
+        panel_.CompleteCombine();
         EXPECT_TRUE(messages_.texts.empty());
 
         const std::string out = folder_.File(expected);
@@ -156,7 +156,7 @@ TEST_F(FluoCombineTest, TwoPanesAddWithSaturation)
     Open(second);
     ASSERT_TRUE(panel_.Channels().Loaded(1));
     ASSERT_EQ(panel_.OnCombineAll(), 1);
-    panel_.WaitForCombine();
+    panel_.CompleteCombine();
     CxImage result;
     ASSERT_TRUE(result.Load(folder_.File("combine.png")));
     ASSERT_EQ(result.GetBpp(), 24);
@@ -173,7 +173,7 @@ TEST_F(FluoCombineTest, AfterASizeMismatchThePanesStayConvertedAndTheSynthesisGo
     panel_.OnStart();
     Open(second);
     ASSERT_EQ(panel_.OnCombineAll(), 1);
-    panel_.WaitForCombine();
+    panel_.CompleteCombine();
     EXPECT_EQ(messages_.texts, (std::vector<QString> {"Size does not match!"}));
     EXPECT_FALSE(fs::exists(folder_.File("combine.png")));
     EXPECT_TRUE(panel_.Channels().Loaded(0));
@@ -182,6 +182,47 @@ TEST_F(FluoCombineTest, AfterASizeMismatchThePanesStayConvertedAndTheSynthesisGo
     EXPECT_TRUE(panel_.Channels().Synthesis());
     EXPECT_EQ(PaneBpp(0), 24);
     EXPECT_EQ(PaneBpp(1), 24);
+}
+
+// Quitting waits for the combination before the panes (and their engines) go; the file
+// is written, but nothing is opened, listed or asked while the program closes.
+TEST_F(FluoCombineTest, QuittingJoinsTheCombinationBeforeThePanesGoAndReportsNothing)
+{
+    struct Case
+    {
+        const char* name;
+        int secondWidth;
+        bool written;
+    };
+    for (const Case& c : {Case {"same size", 16, true}, Case {"size mismatch", 20, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string first = Write(std::string(c.name) + "-a.png", GreyPicture(16, 8, 50));
+        const std::string second
+            = Write(std::string(c.name) + "-b.png", GreyPicture(c.secondWidth, 8, 60));
+        container_.CreatePanes(2);
+        panel_.RefreshLists();
+        panel_.OnImageOpened(Q(first));
+        panel_.OnStart();
+        Open(second);
+        const std::size_t listed = shell_.strip.list.files.size();
+        ASSERT_EQ(panel_.OnCombineAll(), 1);
+
+        // What the main frame's close does; the worker's notice stays queued meanwhile.
+        IFluoCombineDlg& quitting = panel_;
+        quitting.WaitForCombine();
+        EXPECT_FALSE(panel_.IsCombining());
+        container_.DestroyPanes();
+        Pump();
+
+        EXPECT_EQ(fs::exists(folder_.File("combine.png")), c.written);
+        EXPECT_TRUE(shell_.document.opens.empty());
+        EXPECT_EQ(shell_.strip.list.files.size(), listed);
+        EXPECT_TRUE(messages_.texts.empty());
+        EXPECT_TRUE(panel_.LastCombinedPath().isEmpty());
+        quitting.WaitForCombine(); // nothing running: returns at once
+        fs::remove(folder_.File("combine.png"));
+        panel_.OnCloseAll();
+    }
 }
 
 TEST_F(FluoCombineTest, StartWithoutPicturesIsRefused)
@@ -308,7 +349,7 @@ TEST_F(FluoCombineTest, TintedChannelsCombineIntoOneColourPicture)
     Screenshot(&panel_, QStringLiteral("fluo"), QStringLiteral("panel"));
 
     ASSERT_EQ(panel_.OnCombineAll(), 1);
-    panel_.WaitForCombine();
+    panel_.CompleteCombine();
     CxImage result;
     ASSERT_TRUE(result.Load(folder_.File("combine.png")));
     // Left the red channel's blob, right the green one's.
