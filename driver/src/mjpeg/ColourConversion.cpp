@@ -240,11 +240,41 @@ alignas(64) constexpr std::array<std::uint8_t, 64> kInterleave = [] {
     return order;
 }();
 
+// Byte 3p + c of a grey row is pixel p's byte.
+alignas(64) constexpr std::array<std::uint8_t, 64> kTriplicate = [] {
+    std::array<std::uint8_t, 64> order {};
+    for (std::size_t b = 0; b < 48; ++b)
+        order[b] = static_cast<std::uint8_t>(b / 3);
+    return order;
+}();
+
+// Grey rows: each clamped luminance byte written three times by one permute.
+MJPEG_BYTE_PERMUTES void ConvertGreyPermute(const std::int32_t* luma, int planeWidth, int rows,
+    std::uint8_t* firstRow, std::size_t rowStride)
+{
+    const __m512i triplicate = _mm512_load_si512(kTriplicate.data());
+    for (int i = 0; i < rows; ++i) {
+        std::uint8_t* out = firstRow - static_cast<std::size_t>(i) * rowStride;
+        for (int j = 0; j < planeWidth; j += 16) {
+            const int pixels = planeWidth - j >= 16 ? 16 : planeWidth - j;
+            const auto lanes
+                = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, static_cast<unsigned>(pixels)));
+            const __m256i luminance = _mm512_maskz_cvtsepi32_epi16(
+                lanes, _mm512_maskz_loadu_epi32(lanes, luma + i * planeWidth + j));
+            const __m512i grey
+                = _mm512_zextsi128_si512(ChannelBytes(luminance, _mm256_setzero_si256()));
+            _mm512_mask_storeu_epi8(out + 3 * j,
+                _bzhi_u64(~0ull, static_cast<unsigned>(3 * pixels)),
+                _mm512_maskz_permutexvar_epi8(~0ull, triplicate, grey));
+        }
+    }
+}
+
 // One MCU row: the three channels' bytes side by side in one register, interleaved to BGR with
 // one byte permute and stored with a mask, so exactly 3 x columns bytes are written.
 template <int HRatio>
 MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int32_t* luma, const std::int16_t* blue,
-    const std::int16_t* green, const std::int16_t* red, std::uint8_t* out, int columns, bool grey)
+    const std::int16_t* green, const std::int16_t* red, std::uint8_t* out, int columns)
 {
     const __m512i interleave = _mm512_load_si512(kInterleave.data());
     for (int j = 0; j < columns; j += 16) {
@@ -253,14 +283,9 @@ MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int32_t* luma, const std::
             = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, static_cast<unsigned>(pixels)));
         const __m256i luminance
             = _mm512_maskz_cvtsepi32_epi16(lanes, _mm512_maskz_loadu_epi32(lanes, luma + j));
-        __m256i b = _mm256_setzero_si256();
-        __m256i g = b;
-        __m256i r = b;
-        if (!grey) {
-            b = TermsForRow<HRatio>(blue, j, pixels);
-            g = TermsForRow<HRatio>(green, j, pixels);
-            r = TermsForRow<HRatio>(red, j, pixels);
-        }
+        const __m256i b = TermsForRow<HRatio>(blue, j, pixels);
+        const __m256i g = TermsForRow<HRatio>(green, j, pixels);
+        const __m256i r = TermsForRow<HRatio>(red, j, pixels);
         __m512i planes = _mm512_zextsi128_si512(ChannelBytes(luminance, b));
         planes = _mm512_inserti32x4(planes, ChannelBytes(luminance, g), 1);
         planes = _mm512_inserti32x4(planes, ChannelBytes(luminance, r), 2);
@@ -281,9 +306,7 @@ void McuColourConverter::ConvertWide(
 
 #if defined(__x86_64__)
     if (permutes_ && components_ == 1) {
-        for (int i = 0; i < rows; ++i)
-            ConvertRowPermute<1>(planes[0].data() + i * planeWidth, nullptr, nullptr, nullptr,
-                rowOut(i), planeWidth, true);
+        ConvertGreyPermute(planes[0].data(), planeWidth, rows, firstRow, rowStride);
         return;
     }
 #endif
@@ -321,11 +344,11 @@ void McuColourConverter::ConvertWide(
             if (halfWidth_)
                 ConvertRowPermute<2>(luma, blueTerms_.data() + chromaRow,
                     greenTerms_.data() + chromaRow, redTerms_.data() + chromaRow, rowOut(i),
-                    planeWidth, false);
+                    planeWidth);
             else
                 ConvertRowPermute<1>(luma, blueTerms_.data() + chromaRow,
                     greenTerms_.data() + chromaRow, redTerms_.data() + chromaRow, rowOut(i),
-                    planeWidth, false);
+                    planeWidth);
             continue;
         }
 #endif
