@@ -8,7 +8,7 @@
 struct HuffmanTable
 {
     // Codes up to this many bits long are found with one look-up instead of bit by bit.
-    static constexpr int kLookupBits = 12;
+    static constexpr int kLookupBits = 10;
 
     std::array<std::uint8_t, 17> counts {}; // counts[l]: codes of length l, l = 1..16
     std::array<std::uint8_t, 256> symbols {};
