@@ -194,7 +194,6 @@ private:
 
     // Pipeline steps.
     static void CommitLut(ByteParamRecord& record);
-    void ApplyStretchLuts(HdImageHeader& image);
     // The flat-field reference at the frame's size (resized once per size), or null when
     // there is none.
     const HdImageHeader* FlatReferenceFor(int width, int height);

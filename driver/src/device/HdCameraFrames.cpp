@@ -210,34 +210,6 @@ void CHdCamera::CommitLut(ByteParamRecord& record)
     record.pending = 0;
 }
 
-void CHdCamera::ApplyStretchLuts(HdImageHeader& image)
-{
-    const std::size_t step = image.bitsPerSample / 8;
-    if (step == 0 || !image.pixels)
-        return;
-    std::uint8_t* sample = image.pixels + image.bitsPerSample / 16;
-    const std::size_t pixels = std::size_t {image.width} * image.height;
-    if (image.channelCount == 1) {
-        const auto& table = stretch_[0].active;
-        for (std::size_t i = 0; i < pixels; ++i, sample += step)
-            *sample = table[*sample];
-    } else if (image.channelCount == 3) {
-        const std::uint8_t* t0 = stretch_[0].active.data();
-        const std::uint8_t* t1 = stretch_[1].active.data();
-        const std::uint8_t* t2 = stretch_[2].active.data();
-        const std::size_t rowPixels = image.width;
-        ForRows(image.height, [&](int, int begin, int end) {
-            std::uint8_t* at = sample + 3 * step * rowPixels * static_cast<std::size_t>(begin);
-            const std::size_t count = rowPixels * static_cast<std::size_t>(end - begin);
-            for (std::size_t i = 0; i < count; ++i, at += 3 * step) {
-                at[0] = t0[at[0]];
-                at[step] = t1[at[step]];
-                at[2 * step] = t2[at[2 * step]];
-            }
-        });
-    }
-}
-
 bool CHdCamera::AutomaticLevels() const
 {
     return std::any_of(
@@ -322,13 +294,14 @@ void CHdCamera::DecodeWithFlatField(
     const bool turn = (flipFlags_ & kFlipKeepRows) == 0;
     const bool mirror = (flipFlags_ & kFlipMirror) != 0;
     const FlatFieldGains gains = MakeFlatFieldGains(*reference);
-    bool identity = true;
-    const ChannelTables gammaTables = ComposeTables(gamma, nullptr, identity);
+    bool gammaIdentity = true;
+    const ChannelTables gammaTables = ComposeTables(gamma, nullptr, gammaIdentity);
 
     const bool automatic = AutomaticLevels();
     const bool levelled = !automatic && PrepareLevels(image);
     const std::array<const std::uint8_t*, 3> plain {
         kIdentityTable.data(), kIdentityTable.data(), kIdentityTable.data()};
+    bool identity = true;
     ChannelTables levels = ComposeTables(plain, levelled ? &stretch_ : nullptr, identity);
 
     const int parts = RowParts(height);
@@ -338,12 +311,13 @@ void CHdCamera::DecodeWithFlatField(
     ForRows(height, [&](int part, int begin, int end) {
         std::uint8_t* divided = rows[static_cast<std::size_t>(part)].data();
         for (int row = begin; row < end; ++row) {
-            const std::size_t at = stride * static_cast<std::size_t>(row);
+            const auto from = static_cast<std::size_t>(row);
             std::uint8_t* to
                 = image.pixels + stride * static_cast<std::size_t>(turn ? height - 1 - row : row);
             const bool direct = identity && !mirror;
             std::uint8_t* out = direct ? to : divided;
-            FlatFieldRow(raw.pixels + at, reference->pixels + at, out, pixels, gammaTables, gains);
+            FlatFieldRow(raw.pixels + stride * from, reference->pixels + reference->stride * from,
+                out, pixels, gammaTables, gains);
             CountRawRow(out, pixels, counts[static_cast<std::size_t>(part)]);
             if (!direct)
                 LookUpPixels(divided, to, pixels, levels, mirror);
@@ -521,7 +495,8 @@ const HdImageHeader* CHdCamera::FlatReferenceFor(int width, int height)
     }
     const HdImageHeader* sized = sizedReference_->Header();
     // The division walks the reference sample for sample beside the frame.
-    if (!sized->pixels || sized->bitsPerSample != 8 || sized->channelCount != kChannels)
+    if (!sized->pixels || sized->width != width || sized->height != height
+        || sized->bitsPerSample != 8 || sized->channelCount != kChannels)
         return nullptr;
     return sized;
 }
