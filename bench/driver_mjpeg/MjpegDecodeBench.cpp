@@ -1,5 +1,5 @@
-// Decoding one 1920 x 1080 4:2:2 camera frame: the driver's decoder beside libjpeg-turbo, one
-// thread.
+// Decoding 1920 x 1080 camera frames of every kind a camera sends: the driver's decoder beside
+// libjpeg-turbo on the same frame, one thread.
 #include "mjpeg/MjpegDecoder.h"
 
 #include "MjpegFixtures.h"
@@ -14,18 +14,32 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-const std::vector<std::uint8_t>& Frame()
+// The benchmark's argument picks the frame: 0 4:2:2, 1 4:2:0, 2 4:4:4, 3 grey, 4 4:2:2 with a
+// restart marker after every 8 MCUs.
+const std::vector<std::uint8_t>& Frame(std::int64_t kind)
 {
-    static const auto frame = mjpeg_fixtures::MakeCameraFrame({.width = kWidth,
-        .height = kHeight,
-        .chroma = mjpeg_fixtures::Chroma::Yuv422,
-        .quality = 85});
-    return frame;
+    static const auto frames = [] {
+        const mjpeg_fixtures::CameraFrameOptions options[] = {
+            {.width = kWidth, .height = kHeight, .chroma = mjpeg_fixtures::Chroma::Yuv422},
+            {.width = kWidth, .height = kHeight, .chroma = mjpeg_fixtures::Chroma::Yuv420},
+            {.width = kWidth, .height = kHeight, .chroma = mjpeg_fixtures::Chroma::Yuv444},
+            {.width = kWidth, .height = kHeight, .chroma = mjpeg_fixtures::Chroma::Grey},
+            {.width = kWidth,
+                .height = kHeight,
+                .chroma = mjpeg_fixtures::Chroma::Yuv422,
+                .restartInterval = 8},
+        };
+        std::vector<std::vector<std::uint8_t>> made;
+        for (const auto& option : options)
+            made.push_back(mjpeg_fixtures::MakeCameraFrame(option));
+        return made;
+    }();
+    return frames[static_cast<std::size_t>(kind)];
 }
 
 void Decoder(benchmark::State& state, MjpegDecoder::HuffmanPath path)
 {
-    const auto& frame = Frame();
+    const auto& frame = Frame(state.range(0));
     std::vector<std::uint8_t> destination(
         static_cast<std::size_t>(MjpegDecoder::OutputStride(kWidth)) * kHeight);
     MjpegDecoder decoder(path);
@@ -57,7 +71,7 @@ struct JumpingErrors
 // libjpeg-turbo with its default settings, writing BGR rows into one reused buffer.
 void BM_Libjpeg(benchmark::State& state)
 {
-    const auto& frame = Frame();
+    const auto& frame = Frame(state.range(0));
     std::vector<std::uint8_t> destination(static_cast<std::size_t>(kWidth) * 3 * kHeight);
     for (auto _ : state) {
         jpeg_decompress_struct info {};
@@ -87,10 +101,16 @@ void BM_Libjpeg(benchmark::State& state)
     }
 }
 
+// Each frame kind's reference right before the decoder on it.
+void FrameKinds(benchmark::internal::Benchmark* bench)
+{
+    bench->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
-BENCHMARK(BM_Libjpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverDecoder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DriverDecoderBitByBit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libjpeg)->Apply(FrameKinds);
+BENCHMARK(BM_DriverDecoder)->Apply(FrameKinds);
+BENCHMARK(BM_DriverDecoderBitByBit)->Arg(0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

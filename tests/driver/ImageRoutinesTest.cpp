@@ -277,6 +277,73 @@ TEST(ApplyFlatFieldDivide, ScalesByTheReferenceMean)
     EXPECT_EQ(200, colour.pixels()[2]) << "a zero divisor counts as 1";
 }
 
+// The decode multiplies instead of dividing; the gains must give the division's result for
+// every mean, reference sample and value, on the wide path and the portable one, and rows of
+// any length must be divided to their last sample and no further.
+TEST(FlatFieldRow, GivesTheDivisionForEveryMeanReferenceAndValue)
+{
+    using Row = void (*)(const uint8_t*, const uint8_t*, uint8_t*, std::size_t,
+        const ostrelin::ChannelTables&, const ostrelin::FlatFieldGains&);
+    const std::pair<const char*, Row> paths[]
+        = {{"wide", ostrelin::FlatFieldRow}, {"portable", ostrelin::FlatFieldRowPortable}};
+    HostImage reference(256, 1, 3, 8);
+    for (int r = 0; r < 256; ++r)
+        for (int c = 0; c < 3; ++c)
+            reference.pixels()[3 * r + c] = static_cast<uint8_t>(r);
+    ostrelin::ChannelTables gamma {};
+    for (int v = 0; v < 256; ++v)
+        for (int c = 0; c < 3; ++c)
+            gamma[c][v] = static_cast<uint8_t>(255 - v); // the gamma table comes first
+    for (const auto& [name, row] : paths) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> values(3 * 256);
+        std::vector<uint8_t> divided(3 * 256);
+        int mismatches = 0;
+        for (int mean = 0; mean < 256; mean += 3) {
+            const std::array<int, 3> means {mean, std::min(mean + 1, 255), std::min(mean + 2, 255)};
+            for (int c = 0; c < 3; ++c)
+                reference.header()->channelMeans[c] = static_cast<uint16_t>(means[c]);
+            const ostrelin::FlatFieldGains gains
+                = ostrelin::MakeFlatFieldGains(*reference.header());
+            for (int v = 0; v < 256; ++v) {
+                std::fill(values.begin(), values.end(), static_cast<uint8_t>(255 - v));
+                row(values.data(), reference.pixels(), divided.data(), 256, gamma, gains);
+                for (int r = 0; r < 256; ++r)
+                    for (int c = 0; c < 3; ++c) {
+                        const int expected = std::min(255, means[c] * v / std::max(r, 1));
+                        mismatches += divided[static_cast<std::size_t>(3 * r + c)] != expected;
+                    }
+            }
+        }
+        EXPECT_EQ(0, mismatches);
+
+        // Short rows, each channel in its place, the bytes behind the row left alone, and a
+        // row divided in place.
+        reference.header()->channelMeans[0] = 10;
+        reference.header()->channelMeans[1] = 20;
+        reference.header()->channelMeans[2] = 30;
+        const ostrelin::FlatFieldGains gains = ostrelin::MakeFlatFieldGains(*reference.header());
+        for (std::size_t pixels = 0; pixels < 40; ++pixels) {
+            SCOPED_TRACE(pixels);
+            std::vector<uint8_t> from(3 * pixels + 16);
+            for (std::size_t i = 0; i < from.size(); ++i)
+                from[i] = static_cast<uint8_t>(255 - (i * 7) % 256);
+            std::vector<uint8_t> to(3 * pixels + 16, 0xA5);
+            row(from.data(), reference.pixels() + 30, to.data(), pixels, gamma, gains);
+            for (std::size_t i = 0; i < 3 * pixels; ++i) {
+                const int v = 255 - from[i];
+                const int expected = std::min(
+                    255, (10 + 10 * int(i % 3)) * v / std::max<int>(reference.pixels()[30 + i], 1));
+                ASSERT_EQ(expected, to[i]) << i;
+            }
+            for (std::size_t i = 3 * pixels; i < to.size(); ++i)
+                ASSERT_EQ(0xA5, to[i]) << i;
+            row(from.data(), reference.pixels() + 30, from.data(), pixels, gamma, gains);
+            ASSERT_TRUE(std::equal(from.begin(), from.begin() + 3 * pixels, to.begin()));
+        }
+    }
+}
+
 TEST(MeasureCellIntensity, BayerCodesReorderTheFourPositions)
 {
     struct Case

@@ -226,16 +226,28 @@ TEST_F(FramePipeline, GammaAndManualLevelsGoThroughTheirTablesFromTheNextDecode)
 TEST_F(FramePipeline, LargeFramesSharedOutByRowsMatchThePlainSteps)
 {
     // Tall enough for the row workers; every pixel and bin checked against plain loops,
-    // for each flip and with no, manual and automatic levels on top of a gamma table.
+    // for each flip and with no, manual and automatic levels on top of a gamma table, without
+    // and with a flat field (a reference with every value, zeros included).
     constexpr int kWidth = 1280, kHeight = 720;
+    constexpr std::size_t kSamples = std::size_t {kWidth} * kHeight * 3;
     HostImage raw(kWidth, kHeight, 3, 8);
+    HostImage reference(kWidth, kHeight, 3, 8);
     uint32_t seed = 12345;
-    for (std::size_t i = 0; i < std::size_t {kWidth} * kHeight * 3; ++i) {
+    std::array<std::uint64_t, 3> referenceSums {};
+    for (std::size_t i = 0; i < kSamples; ++i) {
         seed = seed * 1664525u + 1013904223u;
         // Kept inside 20..219 so that automatic levels have ends to stretch.
         raw.pixels()[i] = static_cast<uint8_t>(20 + (seed >> 24) % 200);
+        seed = seed * 1664525u + 1013904223u;
+        reference.pixels()[i] = static_cast<uint8_t>(seed >> 24);
+        referenceSums[i % 3] += reference.pixels()[i];
     }
-    const std::vector<uint8_t> source(raw.pixels(), raw.pixels() + kWidth * kHeight * 3);
+    const std::vector<uint8_t> source(raw.pixels(), raw.pixels() + kSamples);
+    const std::vector<uint8_t> divisors(reference.pixels(), reference.pixels() + kSamples);
+    std::array<int, 3> means {};
+    for (int c = 0; c < 3; ++c)
+        means[c] = static_cast<int>(referenceSums[c] / (std::uint64_t {kWidth} * kHeight));
+    ASSERT_EQ(0, camera.CalcFlatfield(reference.header(), false));
     std::array<uint8_t, 256> gamma {};
     ostrelin::MakeGammaLut(60, gamma);
     camera.SetGammaEx(60, 2);
@@ -245,47 +257,55 @@ TEST_F(FramePipeline, LargeFramesSharedOutByRowsMatchThePlainSteps)
         Manual,
         Automatic
     };
-    for (const Levels levels : {Levels::None, Levels::Manual, Levels::Automatic}) {
-        for (int channel = 0; channel < 3; ++channel) {
-            const bool manual = levels == Levels::Manual;
-            ASSERT_EQ(0,
-                camera.SetStretchEx(
-                    manual ? 30 : 0, manual ? 200 : 255, levels == Levels::Automatic, channel));
-        }
-        for (const int flags : {0, 1, 2, 3}) {
-            SCOPED_TRACE(::testing::Message()
-                << "levels " << static_cast<int>(levels) << " flags " << flags);
-            camera.SetFlip(flags);
-            std::memcpy(raw.pixels(), source.data(), source.size());
-            HostImage image = ImageBufferFor(raw);
-            ASSERT_EQ(0, camera.DecodeRaw2Image(raw.header(), image.header()));
-            // The statistics hold the values after gamma and before levels.
-            std::array<uint8_t, 256> stretch {};
-            if (levels == Levels::Manual)
-                ostrelin::MakeStretchLut(30, 200, stretch);
-            else if (levels == Levels::Automatic)
-                ostrelin::MakeStretchLut(image.statistic(0, 256), image.statistic(0, 257), stretch);
-            else
-                ostrelin::MakeStretchLut(0, 255, stretch);
-            std::array<std::array<int, 256>, 3> counts {};
-            int mismatches = 0;
-            for (int y = 0; y < kHeight; ++y) {
-                const int fromY = flags & 2 ? y : kHeight - 1 - y;
-                for (int x = 0; x < kWidth; ++x) {
-                    const int fromX = flags & 1 ? kWidth - 1 - x : x;
-                    for (int c = 0; c < 3; ++c) {
-                        int v = source[3 * (std::size_t {kWidth} * fromY + fromX) + c];
-                        if (c == 2)
-                            v = gamma[v];
-                        ++counts[c][v];
-                        mismatches += image.row(y)[3 * x + c] != stretch[v];
+    for (const bool flatField : {false, true}) {
+        camera.SetFlatfieldState(flatField);
+        for (const Levels levels : {Levels::None, Levels::Manual, Levels::Automatic}) {
+            for (int channel = 0; channel < 3; ++channel) {
+                const bool manual = levels == Levels::Manual;
+                ASSERT_EQ(0,
+                    camera.SetStretchEx(
+                        manual ? 30 : 0, manual ? 200 : 255, levels == Levels::Automatic, channel));
+            }
+            for (const int flags : {0, 1, 2, 3}) {
+                SCOPED_TRACE(::testing::Message()
+                    << "levels " << static_cast<int>(levels) << " flags " << flags << " flat field "
+                    << flatField);
+                camera.SetFlip(flags);
+                std::memcpy(raw.pixels(), source.data(), source.size());
+                HostImage image = ImageBufferFor(raw);
+                ASSERT_EQ(0, camera.DecodeRaw2Image(raw.header(), image.header()));
+                // The statistics hold the values after gamma and the flat field, before levels.
+                std::array<uint8_t, 256> stretch {};
+                if (levels == Levels::Manual)
+                    ostrelin::MakeStretchLut(30, 200, stretch);
+                else if (levels == Levels::Automatic)
+                    ostrelin::MakeStretchLut(
+                        image.statistic(0, 256), image.statistic(0, 257), stretch);
+                else
+                    ostrelin::MakeStretchLut(0, 255, stretch);
+                std::array<std::array<int, 256>, 3> counts {};
+                int mismatches = 0;
+                for (int y = 0; y < kHeight; ++y) {
+                    const int fromY = flags & 2 ? y : kHeight - 1 - y;
+                    for (int x = 0; x < kWidth; ++x) {
+                        const int fromX = flags & 1 ? kWidth - 1 - x : x;
+                        for (int c = 0; c < 3; ++c) {
+                            const std::size_t at = 3 * (std::size_t {kWidth} * fromY + fromX) + c;
+                            int v = source[at];
+                            if (c == 2)
+                                v = gamma[v];
+                            if (flatField)
+                                v = std::min(255, means[c] * v / std::max<int>(divisors[at], 1));
+                            ++counts[c][v];
+                            mismatches += image.row(y)[3 * x + c] != stretch[v];
+                        }
                     }
                 }
+                EXPECT_EQ(0, mismatches);
+                for (int c = 0; c < 3; ++c)
+                    for (int v = 0; v < 256; ++v)
+                        ASSERT_EQ(counts[c][v], image.statistic(c + 1, v)) << c << " " << v;
             }
-            EXPECT_EQ(0, mismatches);
-            for (int c = 0; c < 3; ++c)
-                for (int v = 0; v < 256; ++v)
-                    ASSERT_EQ(counts[c][v], image.statistic(c + 1, v)) << c << " " << v;
         }
     }
 }

@@ -194,8 +194,9 @@ private:
 
     // Pipeline steps.
     static void CommitLut(ByteParamRecord& record);
-    void ApplyStretchLuts(HdImageHeader& image);
-    void ApplyFlatField(HdImageHeader& image);
+    // The flat-field reference at the frame's size (resized once per size), or null when
+    // there is none.
+    const HdImageHeader* FlatReferenceFor(int width, int height);
     bool AutomaticLevels() const;
     // Fills the automatic levels tables from the frame's statistics; true when the levels
     // change any value.

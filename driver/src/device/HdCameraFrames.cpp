@@ -124,6 +124,14 @@ void CopyRows(const HdImageHeader& raw, HdImageHeader& image, const ChannelTable
     }
 }
 
+// Every value to itself: the tables of a step that changes nothing.
+constexpr std::array<std::uint8_t, 256> kIdentityTable = [] {
+    std::array<std::uint8_t, 256> table {};
+    for (std::size_t v = 0; v < 256; ++v)
+        table[v] = static_cast<std::uint8_t>(v);
+    return table;
+}();
+
 // Runs work(part, begin, end) over the image's rows, shared out when the image is large.
 void ForRows(int rows, const RowWorkers::Work& work)
 {
@@ -202,34 +210,6 @@ void CHdCamera::CommitLut(ByteParamRecord& record)
     record.pending = 0;
 }
 
-void CHdCamera::ApplyStretchLuts(HdImageHeader& image)
-{
-    const std::size_t step = image.bitsPerSample / 8;
-    if (step == 0 || !image.pixels)
-        return;
-    std::uint8_t* sample = image.pixels + image.bitsPerSample / 16;
-    const std::size_t pixels = std::size_t {image.width} * image.height;
-    if (image.channelCount == 1) {
-        const auto& table = stretch_[0].active;
-        for (std::size_t i = 0; i < pixels; ++i, sample += step)
-            *sample = table[*sample];
-    } else if (image.channelCount == 3) {
-        const std::uint8_t* t0 = stretch_[0].active.data();
-        const std::uint8_t* t1 = stretch_[1].active.data();
-        const std::uint8_t* t2 = stretch_[2].active.data();
-        const std::size_t rowPixels = image.width;
-        ForRows(image.height, [&](int, int begin, int end) {
-            std::uint8_t* at = sample + 3 * step * rowPixels * static_cast<std::size_t>(begin);
-            const std::size_t count = rowPixels * static_cast<std::size_t>(end - begin);
-            for (std::size_t i = 0; i < count; ++i, at += 3 * step) {
-                at[0] = t0[at[0]];
-                at[step] = t1[at[step]];
-                at[2 * step] = t2[at[2 * step]];
-            }
-        });
-    }
-}
-
 bool CHdCamera::AutomaticLevels() const
 {
     return std::any_of(
@@ -294,23 +274,67 @@ void CHdCamera::DecodeInOnePass(
         storeStatistics();
 }
 
-// The flat field divides by the reference at the same place, so it comes between the
-// gamma copy and the flip; the later steps then run one after the other in the image.
+// The flat field divides each sample after gamma by the reference sample at the same place
+// of the unflipped frame; the histogram holds the divided values and levels follow them.
+// Each row is divided into a row of the thread's own, counted there while it is in the cache,
+// and written flipped and through the levels tables in the same pass. Automatic levels need
+// the whole histogram first, so they are laid over the written frame in a second pass.
 void CHdCamera::DecodeWithFlatField(
     const HdImageHeader& raw, HdImageHeader& image, const std::array<const std::uint8_t*, 3>& gamma)
 {
+    const HdImageHeader* reference = FlatReferenceFor(raw.width, raw.height);
+    if (!reference) {
+        // Without a reference the flat field changes nothing.
+        DecodeInOnePass(raw, image, gamma);
+        return;
+    }
+    const int height = raw.height;
+    const auto pixels = static_cast<std::size_t>(raw.width);
+    const std::size_t stride = raw.stride;
+    const bool turn = (flipFlags_ & kFlipKeepRows) == 0;
+    const bool mirror = (flipFlags_ & kFlipMirror) != 0;
+    const FlatFieldGains gains = MakeFlatFieldGains(*reference);
+    bool gammaIdentity = true;
+    const ChannelTables gammaTables = ComposeTables(gamma, nullptr, gammaIdentity);
+
+    const bool automatic = AutomaticLevels();
+    const bool levelled = !automatic && PrepareLevels(image);
+    const std::array<const std::uint8_t*, 3> plain {
+        kIdentityTable.data(), kIdentityTable.data(), kIdentityTable.data()};
     bool identity = true;
-    const ChannelTables tables = ComposeTables(gamma, nullptr, identity);
-    ForRows(raw.height, [&](int, int begin, int end) {
-        CopyRows(raw, image, tables, identity, kFlipKeepRows, begin, end, nullptr);
+    ChannelTables levels = ComposeTables(plain, levelled ? &stretch_ : nullptr, identity);
+
+    const int parts = RowParts(height);
+    std::vector<PartCounts> counts(static_cast<std::size_t>(parts));
+    std::vector<std::vector<std::uint8_t>> rows(
+        static_cast<std::size_t>(parts), std::vector<std::uint8_t>(3 * pixels));
+    ForRows(height, [&](int part, int begin, int end) {
+        std::uint8_t* divided = rows[static_cast<std::size_t>(part)].data();
+        for (int row = begin; row < end; ++row) {
+            const auto from = static_cast<std::size_t>(row);
+            std::uint8_t* to
+                = image.pixels + stride * static_cast<std::size_t>(turn ? height - 1 - row : row);
+            const bool direct = identity && !mirror;
+            std::uint8_t* out = direct ? to : divided;
+            FlatFieldRow(raw.pixels + stride * from, reference->pixels + reference->stride * from,
+                out, pixels, gammaTables, gains);
+            CountRawRow(out, pixels, counts[static_cast<std::size_t>(part)]);
+            if (!direct)
+                LookUpPixels(divided, to, pixels, levels, mirror);
+        }
     });
-    ApplyFlatField(image);
-    FlipImage(image, flipFlags_);
-    CalcHistogram(image);
+    StoreColourHistogram(image, GammaHistograms(counts, plain));
     lastMinimum_ = StatisticAt(image, 0, 256);
     lastMaximum_ = StatisticAt(image, 0, 257);
-    if (PrepareLevels(image))
-        ApplyStretchLuts(image);
+    if (automatic && PrepareLevels(image)) {
+        levels = ComposeTables(plain, &stretch_, identity);
+        ForRows(height, [&](int, int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                std::uint8_t* at = image.pixels + stride * static_cast<std::size_t>(row);
+                LookUpPixels(at, at, pixels, levels, false);
+            }
+        });
+    }
 }
 
 int CHdCamera::DecodeRaw2Image(HdImageHeader* raw, HdImageHeader* image)
@@ -447,30 +471,34 @@ int CHdCamera::CalcFlatfield(HdImageHeader* image, bool flag)
     return 0;
 }
 
-void CHdCamera::ApplyFlatField(HdImageHeader& image)
+const HdImageHeader* CHdCamera::FlatReferenceFor(int width, int height)
 {
     if (!flatReference_)
-        return;
+        return nullptr;
     const HdImageHeader& reference = *flatReference_->Header();
     if (referenceChanged_ || !sizedReference_) {
         sizedReference_ = CreateImage(reference.width, reference.height, 8, reference.channelCount,
             48, reference.resolutionIndex);
         if (!sizedReference_)
-            return;
+            return nullptr;
         CopyImagePixels(sizedReference_->Header(), &reference);
         referenceChanged_ = 0;
     }
-    if (sizedReference_->Header()->width != image.width
-        || sizedReference_->Header()->height != image.height) {
-        ImageHandle resized = CreateImage(image.width, image.height, 8,
-            sizedReference_->Header()->channelCount, 48, reference.resolutionIndex);
+    if (sizedReference_->Header()->width != width || sizedReference_->Header()->height != height) {
+        ImageHandle resized = CreateImage(width, height, 8, sizedReference_->Header()->channelCount,
+            48, reference.resolutionIndex);
         if (!resized)
-            return;
+            return nullptr;
         ResizeImage(*sizedReference_->Header(), *resized->Header());
         CalcChannelMeans(*resized->Header());
         sizedReference_ = std::move(resized);
     }
-    ApplyFlatFieldDivide(image, *sizedReference_->Header());
+    const HdImageHeader* sized = sizedReference_->Header();
+    // The division walks the reference sample for sample beside the frame.
+    if (!sized->pixels || sized->width != width || sized->height != height
+        || sized->bitsPerSample != 8 || sized->channelCount != kChannels)
+        return nullptr;
+    return sized;
 }
 
 } // namespace ostrelin

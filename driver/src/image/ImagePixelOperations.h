@@ -2,6 +2,11 @@
 #pragma once
 
 #include "Ostrelin.h"
+#include "image/PixelLookup.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace ostrelin {
 
@@ -12,5 +17,23 @@ int ShiftImageBits(HdImageHeader& image, int bits);
 // Divides an 8-bit image by its flat-field reference (same size, 8-bit, no zero samples,
 // channel means computed) and scales by the reference's mean: v = min(255, mean * v / r).
 void ApplyFlatFieldDivide(HdImageHeader& image, const HdImageHeader& reference);
+
+// The division of ApplyFlatFieldDivide as a multiplication: per channel k and reference sample
+// r, ceil(mean_k x 65536 / max(r, 1)). For means and values up to 255,
+// (value x gain) >> 16 is exactly floor(mean x value / max(r, 1)): the rounding up adds less
+// than 255 / 65536 < 1 / r to a quotient whose fraction is at most (r - 1) / r.
+using FlatFieldGains = std::array<std::array<std::uint32_t, 256>, 3>;
+FlatFieldGains MakeFlatFieldGains(const HdImageHeader& reference);
+
+// One BGR row of `pixels` pixels: to[3x + k] = min(255, floor(mean_k x v / max(r, 1))) with
+// v = gamma[k][from[3x + k]] and r = reference[3x + k]; the gamma copy and the flat-field
+// division of a row in one pass. `to` may be `from`. Gathers sixteen gains at a time where the
+// processor can.
+void FlatFieldRow(const std::uint8_t* from, const std::uint8_t* reference, std::uint8_t* to,
+    std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains);
+
+// The same sample by sample, whatever the processor has.
+void FlatFieldRowPortable(const std::uint8_t* from, const std::uint8_t* reference, std::uint8_t* to,
+    std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains);
 
 } // namespace ostrelin

@@ -109,7 +109,8 @@ public:
     LookupReader(std::span<const std::uint8_t> data, std::size_t position)
         : data_(data)
         , position_(position)
-        , intervalStart_(position)
+        , lastFill_ {0, position}
+        , fillBefore_ {0, position}
     { }
 
     bool DecodeValue(const HuffmanTable& table, int& run, int& value)
@@ -147,21 +148,24 @@ public:
     }
 
     // The reader has run ahead of the byte whose bits it is using, and a 0xFF byte stands for
-    // two bytes of the sample, so the restart position is found by walking this interval's
-    // bytes again up to the last one any bit was taken from.
+    // two bytes of the sample, so the restart position is found by walking the loaded bytes
+    // again up to the last one any bit was taken from. The walk starts from where the fill
+    // before the last began: at most 3 bytes were left unused when the last fill began, and
+    // that one loaded at least 3, so the byte sought lies behind it.
     void Restart()
     {
         const std::int64_t consumedBits = loadedBytes_ * 8 - count_;
         const std::int64_t touchedBytes = (consumedBits + 7) / 8;
-        std::size_t position = intervalStart_;
-        for (std::int64_t i = 0; i < touchedBytes && position < data_.size(); ++i)
+        const Checkpoint& from = touchedBytes >= lastFill_.loaded ? lastFill_ : fillBefore_;
+        std::size_t position = from.position;
+        for (std::int64_t i = from.loaded; i < touchedBytes && position < data_.size(); ++i)
             position += data_[position] == 0xFF ? 2 : 1;
         position_ = position + 2;
-        intervalStart_ = position_;
         buffer_ = 0;
         count_ = 0;
         padding_ = 0;
         loadedBytes_ = 0;
+        lastFill_ = fillBefore_ = {0, position_};
     }
 
     bool Overran() const { return count_ < padding_; }
@@ -169,6 +173,8 @@ public:
 private:
     void Fill()
     {
+        fillBefore_ = lastFill_;
+        lastFill_ = {loadedBytes_, position_};
         // Eight bytes at once when none of them is 0xFF (so none is followed by a stuffed byte).
         if (data_.size() - std::min(position_, data_.size()) >= 8) {
             std::uint64_t word;
@@ -204,9 +210,17 @@ private:
         return static_cast<std::uint32_t>(buffer_ >> (count_ - bits)) & ((1u << bits) - 1u);
     }
 
+    // Where a fill began: the bytes loaded in this interval before it, and the sample position.
+    struct Checkpoint
+    {
+        std::int64_t loaded;
+        std::size_t position;
+    };
+
     std::span<const std::uint8_t> data_;
     std::size_t position_;
-    std::size_t intervalStart_;
+    Checkpoint lastFill_;
+    Checkpoint fillBefore_;
     std::uint64_t buffer_ = 0;
     int count_ = 0;
     std::int64_t padding_ = 0;

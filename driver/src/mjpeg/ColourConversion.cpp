@@ -7,8 +7,22 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
+
+#if defined(__x86_64__)
+#define MJPEG_BYTE_PERMUTES __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
+
+bool HasBytePermutes()
+{
+    static const bool has = __builtin_cpu_supports("avx512vbmi")
+        && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
+    return has;
+}
+#endif
 
 inline std::uint8_t ClampByte(std::int32_t value)
 {
@@ -75,6 +89,9 @@ void McuColourConverter::Prepare(
         cbColumnOf_[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j / cbRatio_);
         crColumnOf_[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j / crRatio_);
     }
+#if defined(__x86_64__)
+    permutes_ = wideAllowed && HasBytePermutes();
+#endif
 #if defined(__SSE2__)
     wide_ = wideAllowed
         && (components == 1 || (cbH == crH && cbV == crV && (cbRatio_ == 1 || cbRatio_ == 2)));
@@ -187,6 +204,97 @@ void ConvertRowWide(const std::int32_t* luma, const std::int16_t* blue, const st
     }
 }
 
+#if defined(__x86_64__)
+// Sixteen luminance samples and chroma terms to bytes, clamped to 0..255 as ClampByte does.
+// The zero-masked forms with every lane set: GCC 12's plain forms start from an undefined
+// vector, which its sanitizer builds report as uninitialised.
+MJPEG_BYTE_PERMUTES inline __m128i ChannelBytes(__m256i luminance, __m256i terms)
+{
+    const __m256i sum
+        = _mm256_max_epi16(_mm256_add_epi16(luminance, terms), _mm256_setzero_si256());
+    return _mm256_maskz_cvtusepi16_epi8(0xFFFF, sum);
+}
+
+// Terms of `pixels` (8 or 16) pixels from a row of chroma terms, each term serving HRatio
+// pixels.
+template <int HRatio>
+MJPEG_BYTE_PERMUTES inline __m256i TermsForRow(const std::int16_t* terms, int column, int pixels)
+{
+    if constexpr (HRatio == 1) {
+        if (pixels == 16)
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(terms + column));
+        return _mm256_zextsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms + column)));
+    } else {
+        const __m256i spread = _mm256_maskz_cvtepu16_epi32(
+            0xFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms + column / 2)));
+        return _mm256_or_si256(spread, _mm256_slli_epi32(spread, 16));
+    }
+}
+
+// Byte 3p + c of the output is pixel p of channel c, which sits at byte 16c + p.
+alignas(64) constexpr std::array<std::uint8_t, 64> kInterleave = [] {
+    std::array<std::uint8_t, 64> order {};
+    for (std::size_t b = 0; b < 48; ++b)
+        order[b] = static_cast<std::uint8_t>(b % 3 * 16 + b / 3);
+    return order;
+}();
+
+// Byte 3p + c of a grey row is pixel p's byte.
+alignas(64) constexpr std::array<std::uint8_t, 64> kTriplicate = [] {
+    std::array<std::uint8_t, 64> order {};
+    for (std::size_t b = 0; b < 48; ++b)
+        order[b] = static_cast<std::uint8_t>(b / 3);
+    return order;
+}();
+
+// Grey rows: each clamped luminance byte written three times by one permute.
+MJPEG_BYTE_PERMUTES void ConvertGreyPermute(const std::int32_t* luma, int planeWidth, int rows,
+    std::uint8_t* firstRow, std::size_t rowStride)
+{
+    const __m512i triplicate = _mm512_load_si512(kTriplicate.data());
+    for (int i = 0; i < rows; ++i) {
+        std::uint8_t* out = firstRow - static_cast<std::size_t>(i) * rowStride;
+        for (int j = 0; j < planeWidth; j += 16) {
+            const int pixels = planeWidth - j >= 16 ? 16 : planeWidth - j;
+            const auto lanes
+                = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, static_cast<unsigned>(pixels)));
+            const __m256i luminance = _mm512_maskz_cvtsepi32_epi16(
+                lanes, _mm512_maskz_loadu_epi32(lanes, luma + i * planeWidth + j));
+            const __m512i grey
+                = _mm512_zextsi128_si512(ChannelBytes(luminance, _mm256_setzero_si256()));
+            _mm512_mask_storeu_epi8(out + 3 * j,
+                _bzhi_u64(~0ull, static_cast<unsigned>(3 * pixels)),
+                _mm512_maskz_permutexvar_epi8(~0ull, triplicate, grey));
+        }
+    }
+}
+
+// One MCU row: the three channels' bytes side by side in one register, interleaved to BGR with
+// one byte permute and stored with a mask, so exactly 3 x columns bytes are written.
+template <int HRatio>
+MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int32_t* luma, const std::int16_t* blue,
+    const std::int16_t* green, const std::int16_t* red, std::uint8_t* out, int columns)
+{
+    const __m512i interleave = _mm512_load_si512(kInterleave.data());
+    for (int j = 0; j < columns; j += 16) {
+        const int pixels = columns - j >= 16 ? 16 : columns - j;
+        const auto lanes
+            = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, static_cast<unsigned>(pixels)));
+        const __m256i luminance
+            = _mm512_maskz_cvtsepi32_epi16(lanes, _mm512_maskz_loadu_epi32(lanes, luma + j));
+        const __m256i b = TermsForRow<HRatio>(blue, j, pixels);
+        const __m256i g = TermsForRow<HRatio>(green, j, pixels);
+        const __m256i r = TermsForRow<HRatio>(red, j, pixels);
+        __m512i planes = _mm512_zextsi128_si512(ChannelBytes(luminance, b));
+        planes = _mm512_inserti32x4(planes, ChannelBytes(luminance, g), 1);
+        planes = _mm512_inserti32x4(planes, ChannelBytes(luminance, r), 2);
+        _mm512_mask_storeu_epi8(out + 3 * j, _bzhi_u64(~0ull, static_cast<unsigned>(3 * pixels)),
+            _mm512_maskz_permutexvar_epi8(~0ull, interleave, planes));
+    }
+}
+#endif
+
 } // namespace
 
 // A whole-width MCU eight pixels at a time; the same numbers as the sample-by-sample conversion.
@@ -196,6 +304,12 @@ void McuColourConverter::ConvertWide(
     const int planeWidth = planeWidth_;
     auto rowOut = [&](int i) { return firstRow - static_cast<std::size_t>(i) * rowStride; };
 
+#if defined(__x86_64__)
+    if (permutes_ && components_ == 1) {
+        ConvertGreyPermute(planes[0].data(), planeWidth, rows, firstRow, rowStride);
+        return;
+    }
+#endif
     if (components_ == 1) {
         const __m128i zero = _mm_setzero_si128();
         for (int i = 0; i < rows; ++i) {
@@ -225,6 +339,19 @@ void McuColourConverter::ConvertWide(
     for (int i = 0; i < rows; ++i) {
         const std::int32_t* luma = planes[0].data() + i * planeWidth;
         const int chromaRow = cbRowOf_[static_cast<std::size_t>(i)] * planeWidth;
+#if defined(__x86_64__)
+        if (permutes_) {
+            if (halfWidth_)
+                ConvertRowPermute<2>(luma, blueTerms_.data() + chromaRow,
+                    greenTerms_.data() + chromaRow, redTerms_.data() + chromaRow, rowOut(i),
+                    planeWidth);
+            else
+                ConvertRowPermute<1>(luma, blueTerms_.data() + chromaRow,
+                    greenTerms_.data() + chromaRow, redTerms_.data() + chromaRow, rowOut(i),
+                    planeWidth);
+            continue;
+        }
+#endif
         if (halfWidth_) {
             ConvertRowWide<2>(luma, blueTerms_.data() + chromaRow, greenTerms_.data() + chromaRow,
                 redTerms_.data() + chromaRow, rowOut(i), planeWidth);

@@ -38,6 +38,8 @@ private:
     int chromaColumns_ = 8;
     bool halfWidth_ = false;
     bool wide_ = false;
+    // Where the processor has byte permutes, the wide conversion writes sixteen pixels at once.
+    bool permutes_ = false;
     // Chroma sample index for each MCU row and column, from the sampling ratios.
     std::array<std::uint8_t, 32> cbRowOf_ {}, cbColumnOf_ {}, crRowOf_ {}, crColumnOf_ {};
     // Chroma terms of one MCU's chroma samples for the wide conversion, in the planes' layout.

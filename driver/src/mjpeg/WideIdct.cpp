@@ -28,6 +28,21 @@ MJPEG_AVX2 inline __m256i Mul(__m256i v, int factor)
     return _mm256_mullo_epi32(v, _mm256_set1_epi32(factor));
 }
 
+// Lanes of `low` and `high` within 16 bits, side by side as 16-bit pairs for Dot.
+MJPEG_AVX2 inline __m256i Pair(__m256i low, __m256i high)
+{
+    return _mm256_blend_epi16(low, _mm256_slli_epi32(high, 16), 0xAA);
+}
+
+// lowFactor x low + highFactor x high of a Pair in one multiply-add: the butterflies'
+// products of the transform, exact in 32 bits.
+MJPEG_AVX2 inline __m256i Dot(__m256i pair, int lowFactor, int highFactor)
+{
+    return _mm256_madd_epi16(pair,
+        _mm256_set1_epi32(static_cast<int>(
+            static_cast<std::uint32_t>(highFactor) << 16 | static_cast<std::uint16_t>(lowFactor))));
+}
+
 MJPEG_AVX2 inline void Transpose(__m256i* r)
 {
     const __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]);
@@ -67,30 +82,25 @@ MJPEG_AVX2 inline bool Within(const __m256i* v, int first, int step, int bound)
     return _mm256_testz_si256(over, over) != 0;
 }
 
-// The row pass on eight rows at once: s[k] holds value k of every row.
+// The row pass on eight rows at once: s[k] holds value k of every row. The coefficients lie
+// within 16 bits, so each butterfly's pair of products is one multiply-add:
+// W7 (a + b) + (W1 - W7) a = W1 a + W7 b, and likewise for the others.
 MJPEG_AVX2 inline void RowPass(__m256i* s)
 {
     __m256i x0 = _mm256_add_epi32(_mm256_slli_epi32(s[0], 11), _mm256_set1_epi32(128));
     __m256i x1 = _mm256_slli_epi32(s[4], 11);
-    __m256i x2 = s[6];
-    __m256i x3 = s[2];
-    __m256i x4 = s[1];
-    __m256i x5 = s[7];
-    __m256i x6 = s[5];
-    __m256i x7 = s[3];
+    const __m256i odd17 = Pair(s[1], s[7]);
+    const __m256i odd53 = Pair(s[5], s[3]);
+    const __m256i even26 = Pair(s[2], s[6]);
+    __m256i x4 = Dot(odd17, W1, W7);
+    __m256i x5 = Dot(odd17, W7, -W1);
+    __m256i x6 = Dot(odd53, W5, W3);
+    __m256i x7 = Dot(odd53, W3, -W5);
+    __m256i x2 = Dot(even26, W6, -W2);
+    __m256i x3 = Dot(even26, W2, W6);
 
-    __m256i x8 = Mul(_mm256_add_epi32(x4, x5), W7);
-    x4 = _mm256_add_epi32(x8, Mul(x4, W1 - W7));
-    x5 = _mm256_sub_epi32(x8, Mul(x5, W1 + W7));
-    x8 = Mul(_mm256_add_epi32(x6, x7), W3);
-    x6 = _mm256_sub_epi32(x8, Mul(x6, W3 - W5));
-    x7 = _mm256_sub_epi32(x8, Mul(x7, W3 + W5));
-
-    x8 = _mm256_add_epi32(x0, x1);
+    __m256i x8 = _mm256_add_epi32(x0, x1);
     x0 = _mm256_sub_epi32(x0, x1);
-    x1 = Mul(_mm256_add_epi32(x3, x2), W6);
-    x2 = _mm256_sub_epi32(x1, Mul(x2, W2 + W6));
-    x3 = _mm256_add_epi32(x1, Mul(x3, W2 - W6));
     x1 = _mm256_add_epi32(x4, x6);
     x4 = _mm256_sub_epi32(x4, x6);
     x6 = _mm256_add_epi32(x5, x7);
@@ -127,14 +137,16 @@ MJPEG_AVX2 inline void ColumnPass(
     __m256i x6 = s[5];
     __m256i x7 = s[3];
 
-    __m256i x8 = _mm256_add_epi32(Mul(_mm256_add_epi32(x4, x5), W7), four);
-    x4 = _mm256_srai_epi32(_mm256_add_epi32(x8, Mul(x4, W1 - W7)), 3);
-    x5 = _mm256_srai_epi32(_mm256_sub_epi32(x8, Mul(x5, W1 + W7)), 3);
-    x8 = _mm256_add_epi32(Mul(_mm256_add_epi32(x6, x7), W3), four);
-    x6 = _mm256_srai_epi32(_mm256_sub_epi32(x8, Mul(x6, W3 - W5)), 3);
-    x7 = _mm256_srai_epi32(_mm256_sub_epi32(x8, Mul(x7, W3 + W5)), 3);
+    // The odd rows lie within 8192, so their butterflies are multiply-adds as in the row pass;
+    // the even rows may not fit 16 bits and keep 32-bit products.
+    const __m256i odd15 = Pair(x4, x5);
+    const __m256i odd53 = Pair(x6, x7);
+    x4 = _mm256_srai_epi32(_mm256_add_epi32(Dot(odd15, W1, W7), four), 3);
+    x5 = _mm256_srai_epi32(_mm256_add_epi32(Dot(odd15, W7, -W1), four), 3);
+    x6 = _mm256_srai_epi32(_mm256_add_epi32(Dot(odd53, W5, W3), four), 3);
+    x7 = _mm256_srai_epi32(_mm256_add_epi32(Dot(odd53, W3, -W5), four), 3);
 
-    x8 = _mm256_add_epi32(x0, x1);
+    __m256i x8 = _mm256_add_epi32(x0, x1);
     x0 = _mm256_sub_epi32(x0, x1);
     x1 = _mm256_add_epi32(Mul(_mm256_add_epi32(x3, x2), W6), four);
     x2 = _mm256_srai_epi32(_mm256_sub_epi32(x1, Mul(x2, W2 + W6)), 3);
