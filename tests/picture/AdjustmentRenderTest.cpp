@@ -125,6 +125,50 @@ TEST(AdjustmentRenderTest, MatchesThePlainStepsOnEveryPath)
     }
 }
 
+// Each build of the pixel kernels the processor runs, on pictures wide enough for their
+// blocks of 64 pixels and with tails after them, and on enough rows that the pool hands
+// out several bands per thread.
+TEST(AdjustmentRenderTest, EveryKernelLevelMatchesThePlainSteps)
+{
+    const AdjustmentSettings settings[] = {
+        {.saturation = 70, .levelsLow = 5, .levelsHigh = 250},
+        {.saturation = -200},
+        {.sharpen = 1},
+        {.sharpen = 7},
+        {.brightness = -10, .saturation = 45, .sharpen = 15},
+        {.gamma = 90, .sharpen = 30, .levelsLow = 20, .levelsHigh = 230},
+    };
+    const struct
+    {
+        const char* kind;
+        CxImage picture;
+    } pictures[] = {
+        {"colour 150x300", RandomColourPicture(150, 300)},
+        {"colour 64x40", RandomColourPicture(64, 40)},
+        {"grey 133x90", RandomGreyPicture(133, 90)},
+        {"palette 70x33", RandomPalettePicture(70, 33)},
+    };
+    const imagekit::SimdLevel levels[]
+        = {imagekit::SimdLevel::Portable, imagekit::SimdLevel::Avx2, imagekit::SimdLevel::Wide};
+    for (const auto& p : pictures) {
+        for (const auto& s : settings) {
+            const CxImage expected = ReferenceRender(p.picture, s);
+            for (imagekit::SimdLevel level : levels) {
+                if (level > imagekit::BestSimdLevel())
+                    continue;
+                for (int threads : {1, 4}) {
+                    SCOPED_TRACE(testing::Message()
+                        << p.kind << ", level " << int(level) << ", threads " << threads << ", s "
+                        << s.saturation << " sh " << s.sharpen);
+                    CxImage out;
+                    ASSERT_TRUE(picture::RenderAdjustments(p.picture, out, s, threads, level));
+                    EXPECT_TRUE(SamePixels(out, expected));
+                }
+            }
+        }
+    }
+}
+
 TEST(AdjustmentRenderTest, GreyStaysGreyAndPaletteBecomesColour)
 {
     const AdjustmentSettings sharpen {.sharpen = 10};
