@@ -1,26 +1,28 @@
 // One-pass rendering of the live adjustments. Brightness, contrast and gamma are per-byte
 // tables, so they are composed into one table (taken from the kit's own operations on a
-// ramp, so the numbers are the kit's); saturation is the kit's own too, run on small strips
-// of rows while they are in cache; the unsharp mask needs the rows around each output row,
-// so it runs over bands of rows with a ring of blurred rows; levels are one more table at
-// the end. Bands of rows render on separate threads.
+// ramp, so the numbers are the kit's); saturation is the kit's own row kernel, run on each
+// row while it is in cache; the unsharp mask needs the rows around each output row, so it
+// runs over bands of rows with a ring of blurred rows; levels are one more table at the
+// end. Small bands of rows go to the shared band pool, taken by whichever thread is free.
 #include "picture/AdjustmentRender.h"
 
+#include "picture/BandPool.h"
 #include "picture/Levels.h"
+#include "picture/SharpenRows.h"
 #include "platform/imagekit/CxImage.h"
+#include "platform/imagekit/SaturateRow.h"
 #include "platform/imagekit/TableLookup.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <optional>
-#include <thread>
 #include <vector>
 
 namespace picture {
 
 using imagekit::LookUp;
+using imagekit::SimdLevel;
 
 bool AdjustmentSettings::IsNeutral() const
 {
@@ -43,26 +45,6 @@ namespace {
 
 using Bgr = std::array<std::uint8_t, 3>;
 
-// Saturation through the kit's own operation, on a strip of rows a band owns, so the
-// numbers are the kit's to the last rounding.
-class SaturationStrip
-{
-public:
-    static constexpr int kRows = 8;
-
-    SaturationStrip(int width, int rows, int saturation)
-        : saturation_(saturation)
-    {
-        strip_.Create(width, rows, 24);
-    }
-    std::uint8_t* Row(int i) { return strip_.GetRow(i); }
-    void Apply() { strip_.Saturate(saturation_, 1); }
-
-private:
-    CxImage strip_;
-    int saturation_ = 0;
-};
-
 enum class Kind
 {
     Grey,
@@ -84,8 +66,32 @@ struct Plan
     float strength = 0;
     std::array<int, 11> weights {};
     int radius = 0;
-    VectorPath path = VectorPath::Plain;
+    SimdLevel level = SimdLevel::Portable;
 };
+
+// Row buffers of one thread's bands, kept between bands and renders so a band does not
+// fault fresh pages in.
+struct Scratch
+{
+    std::vector<std::uint8_t> pre;
+    std::vector<std::uint16_t> horizontal;
+    std::vector<std::uint32_t> vertical;
+    std::vector<float> blurred;
+};
+
+Scratch& ThreadScratch()
+{
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+template <class T>
+T* Sized(std::vector<T>& buffer, std::size_t size)
+{
+    if (buffer.size() < size)
+        buffer.resize(size);
+    return buffer.data();
+}
 
 LevelsTable ToneTable(const AdjustmentSettings& s)
 {
@@ -118,8 +124,7 @@ int Reflect(int i, int n)
 }
 
 // One row before sharpening and levels: tone table and saturation, palette expanded.
-void PreRow(
-    const Plan& plan, SaturationStrip* strip, const std::uint8_t* in, std::uint8_t* out, int width)
+void PreRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* out, int width)
 {
     switch (plan.kind) {
     case Kind::Grey:
@@ -130,19 +135,15 @@ void PreRow(
             std::memcpy(out + 3 * x, plan.palette[in[x]].data(), 3);
         break;
     case Kind::Colour:
-        if (!strip) {
-            LookUp(in, out, std::size_t(width) * 3, plan.tone.data());
-            break;
-        }
-        LookUp(in, strip->Row(0), std::size_t(width) * 3, plan.tone.data());
-        strip->Apply();
-        std::memcpy(out, strip->Row(0), std::size_t(width) * 3);
+        LookUp(in, out, std::size_t(width) * 3, plan.tone.data());
+        if (plan.saturation != 0)
+            imagekit::SaturateRow(out, width, float(plan.saturation), plan.level);
         break;
     }
 }
 
 // Rows y0..y1 without the unsharp mask: one table, or the saturation between the tone and
-// levels tables, a few rows at a time.
+// levels tables.
 void RenderRowsDirect(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
     const int width = src.GetWidth();
@@ -161,18 +162,12 @@ void RenderRowsDirect(const Plan& plan, const CxImage& src, CxImage& dst, int y0
             LookUp(src.GetRow(y), dst.GetRow(y), std::size_t(bytes), plan.toneAndLevels.data());
         return;
     }
-    SaturationStrip strip(width, SaturationStrip::kRows, plan.saturation);
-    for (int y = y0; y < y1; y += SaturationStrip::kRows) {
-        const int rows = std::min(SaturationStrip::kRows, y1 - y);
-        for (int r = 0; r < rows; ++r)
-            LookUp(src.GetRow(y + r), strip.Row(r), std::size_t(bytes), plan.tone.data());
-        strip.Apply();
-        for (int r = 0; r < rows; ++r) {
-            if (plan.levelsActive)
-                LookUp(strip.Row(r), dst.GetRow(y + r), std::size_t(bytes), plan.levels.data());
-            else
-                std::memcpy(dst.GetRow(y + r), strip.Row(r), std::size_t(bytes));
-        }
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* out = dst.GetRow(y);
+        LookUp(src.GetRow(y), out, std::size_t(bytes), plan.tone.data());
+        imagekit::SaturateRow(out, width, float(plan.saturation), plan.level);
+        if (plan.levelsActive)
+            LookUp(out, out, std::size_t(bytes), plan.levels.data());
     }
 }
 
@@ -192,9 +187,10 @@ template <int C, int R>
     constexpr int kRing = 2 * R + 1;
     const std::size_t rowBytes = std::size_t(unsigned(rowLen));
     const std::size_t paddedBytes = std::size_t(unsigned(padded));
-    std::vector<std::uint8_t> pre(kRing * paddedBytes);
-    std::vector<std::uint16_t> horizontal(kRing * rowBytes);
-    std::vector<std::uint32_t> vertical(rowBytes);
+    Scratch& scratch = ThreadScratch();
+    std::uint8_t* pre = Sized(scratch.pre, kRing * paddedBytes);
+    std::uint16_t* horizontal = Sized(scratch.horizontal, kRing * rowBytes);
+    std::uint32_t* vertical = Sized(scratch.vertical, rowBytes);
 
     int w[R + 1];
     for (int i = 0; i <= R; ++i)
@@ -206,19 +202,16 @@ template <int C, int R>
     }
     auto slot = [&](int row) { return (row - (y0 - R)) % kRing; };
     const float s = plan.strength;
-    std::optional<SaturationStrip> strip;
-    if (plan.kind == Kind::Colour && plan.saturation != 0)
-        strip.emplace(width, 1, plan.saturation); // one row at a time, as the ring needs them
 
     for (int r = y0 - R; r < y1 + R; ++r) {
-        std::uint8_t* p = pre.data() + std::size_t(slot(r)) * std::size_t(padded);
+        std::uint8_t* p = pre + std::size_t(slot(r)) * std::size_t(padded);
         std::uint8_t* centre = p + R * C;
-        PreRow(plan, strip ? &*strip : nullptr, src.GetRow(Reflect(r, height)), centre, width);
+        PreRow(plan, src.GetRow(Reflect(r, height)), centre, width);
         for (int k = 1; k <= R; ++k) {
             std::memcpy(centre - k * C, centre + leftSource[k] * C, C);
             std::memcpy(centre + (width - 1 + k) * C, centre + rightSource[k] * C, C);
         }
-        std::uint16_t* h = horizontal.data() + std::size_t(slot(r)) * std::size_t(rowLen);
+        std::uint16_t* h = horizontal + std::size_t(slot(r)) * std::size_t(rowLen);
         for (int j = 0; j < rowLen; ++j) {
             std::uint32_t sum = std::uint32_t(w[0]) * centre[j];
             for (int i = 1; i <= R; ++i)
@@ -231,18 +224,17 @@ template <int C, int R>
 
         const std::uint16_t* rows[kRing];
         for (int i = -R; i <= R; ++i)
-            rows[i + R] = horizontal.data() + std::size_t(slot(y + i)) * std::size_t(rowLen);
+            rows[i + R] = horizontal + std::size_t(slot(y + i)) * std::size_t(rowLen);
         for (int j = 0; j < rowLen; ++j) {
             std::uint32_t sum = std::uint32_t(w[0]) * rows[R][j];
             for (int i = 1; i <= R; ++i)
                 sum += std::uint32_t(w[i]) * (std::uint32_t(rows[R - i][j]) + rows[R + i][j]);
-            vertical[std::size_t(j)] = sum / 1000u;
+            vertical[j] = sum / 1000u;
         }
-        const std::uint8_t* before
-            = pre.data() + std::size_t(slot(y)) * std::size_t(padded) + R * C;
+        const std::uint8_t* before = pre + std::size_t(slot(y)) * std::size_t(padded) + R * C;
         std::uint8_t* out = dst.GetRow(y);
         for (int j = 0; j < rowLen; ++j) {
-            const int blur = int(std::min<std::uint32_t>(vertical[std::size_t(j)], 255u));
+            const int blur = int(std::min<std::uint32_t>(vertical[j], 255u));
             const int value = before[j];
             const int d = value - blur;
             // trunc(s d + p) in single precision; d = 0 gives p exactly.
@@ -283,48 +275,91 @@ template <int C>
         RenderSharpenedFor<3>(plan, src, dst, y0, y1);
 }
 
-// The blur passes are plain loops the compiler vectorises; they are built once more for
-// wider vector units and picked by what the processor has. (Picked at the call rather
-// than by load-time resolvers, which run before a sanitizer's runtime is ready.)
+// The plain blur loops, which the compiler vectorises, are built once more for 256-bit
+// registers; the 512-bit build has row kernels of its own. The level is picked at the call
+// rather than by load-time resolvers, which run before a sanitizer's runtime is ready.
 #if defined(__x86_64__)
-__attribute__((target("avx512f,avx512bw,avx512vl,avx2,bmi2"))) void RenderSharpenedBandWide(
+__attribute__((target("avx2,bmi2"))) void RenderSharpenedBandAvx2(
     const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
     RenderSharpenedBandWith(plan, src, dst, y0, y1);
 }
 
-__attribute__((target("avx2,bmi2"))) void RenderSharpenedBandAvx2(
-    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+// Rows y0..y1 with the unsharp mask through the 512-bit row kernels: the same ring of rows
+// before sharpening and of horizontally blurred rows as the plain loops.
+void RenderSharpenedBandWide(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
-    RenderSharpenedBandWith(plan, src, dst, y0, y1);
+    const int width = src.GetWidth();
+    const int height = src.GetHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    const int channels = plan.kind == Kind::Grey ? 1 : 3;
+    const int reach = plan.radius;
+    const int rowLen = width * channels;
+    const int padded = (width + 2 * reach) * channels;
+    const int ring = 2 * reach + 1;
+    SharpenTaps taps;
+    taps.radius = reach;
+    for (int i = 0; i <= reach; ++i)
+        taps.weights[std::size_t(i)] = plan.weights[std::size_t(5 + i)];
+    int leftSource[6] = {}, rightSource[6] = {};
+    for (int k = 1; k <= reach; ++k) {
+        leftSource[k] = Reflect(-k, width);
+        rightSource[k] = Reflect(width - 1 + k, width);
+    }
+    Scratch& scratch = ThreadScratch();
+    std::uint8_t* pre = Sized(scratch.pre, std::size_t(ring) * std::size_t(padded));
+    float* blurred = Sized(scratch.blurred, std::size_t(ring) * std::size_t(rowLen));
+    auto slot = [&](int row) { return std::size_t((row - (y0 - reach)) % ring); };
+    const std::size_t rowBytes = std::size_t(rowLen);
+
+    for (int r = y0 - reach; r < y1 + reach; ++r) {
+        std::uint8_t* centre = pre + slot(r) * std::size_t(padded) + reach * channels;
+        PreRow(plan, src.GetRow(Reflect(r, height)), centre, width);
+        for (int k = 1; k <= reach; ++k) {
+            std::memcpy(centre - k * channels, centre + leftSource[k] * channels, channels);
+            std::memcpy(
+                centre + (width - 1 + k) * channels, centre + rightSource[k] * channels, channels);
+        }
+        BlurRowWide(centre, blurred + slot(r) * rowBytes, rowLen, channels, taps);
+        const int y = r - reach;
+        if (y < y0)
+            continue;
+        const float* rows[11];
+        for (int i = -reach; i <= reach; ++i)
+            rows[i + reach] = blurred + slot(y + i) * rowBytes;
+        std::uint8_t* out = dst.GetRow(y);
+        SharpenRowWide(rows, pre + slot(y) * std::size_t(padded) + reach * channels, out, rowLen,
+            plan.strength, taps);
+        if (plan.levelsActive)
+            LookUp(out, out, rowBytes, plan.levels.data());
+    }
 }
 #endif
 
 void RenderSharpenedBand(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
 #if defined(__x86_64__)
-    if (plan.path == VectorPath::Widest)
+    if (plan.level == SimdLevel::Wide)
         return RenderSharpenedBandWide(plan, src, dst, y0, y1);
-    if (plan.path == VectorPath::Wide)
+    if (plan.level == SimdLevel::Avx2)
         return RenderSharpenedBandAvx2(plan, src, dst, y0, y1);
 #endif
     RenderSharpenedBandWith(plan, src, dst, y0, y1);
 }
 
+// Bands of rowsPerBand rows (the last one shorter) on the shared pool.
 template <class Band>
-void ForEachBand(int height, int threads, int minRows, const Band& band)
+void ForEachBand(int height, int threads, int rowsPerBand, const Band& band)
 {
-    const int bands = std::clamp(threads, 1, std::max(1, height / std::max(1, minRows)));
-    if (bands == 1) {
+    const int rows = std::max(1, rowsPerBand);
+    const int bands = (height + rows - 1) / rows;
+    if (threads <= 1 || bands <= 1) {
         band(0, height);
         return;
     }
-    auto edge = [&](int b) { return int(std::int64_t(height) * b / bands); };
-    std::vector<std::jthread> workers;
-    workers.reserve(std::size_t(bands - 1));
-    for (int b = 1; b < bands; ++b)
-        workers.emplace_back([&band, y0 = edge(b), y1 = edge(b + 1)] { band(y0, y1); });
-    band(0, edge(1));
+    BandPool::Shared().Run(
+        bands, threads, [&](int b) { band(b * rows, std::min(height, (b + 1) * rows)); });
 }
 
 // Makes `target` a picture of the source's size at `bpp` bits with the source's planes,
@@ -362,21 +397,14 @@ bool PrepareTarget(const CxImage& source, CxImage& target, int bpp)
 
 } // namespace
 
-VectorPath BestVectorPath()
+bool RenderAdjustments(
+    const CxImage& source, CxImage& target, const AdjustmentSettings& settings, int threads)
 {
-#if defined(__x86_64__)
-    static const VectorPath best
-        = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")
-        ? VectorPath::Widest
-        : (__builtin_cpu_supports("avx2") ? VectorPath::Wide : VectorPath::Plain);
-    return best;
-#else
-    return VectorPath::Plain;
-#endif
+    return RenderAdjustments(source, target, settings, threads, imagekit::BestSimdLevel());
 }
 
 bool RenderAdjustments(const CxImage& source, CxImage& target, const AdjustmentSettings& settings,
-    int threads, VectorPath path)
+    int threads, SimdLevel level)
 {
     if (!source.IsValid())
         return false;
@@ -384,7 +412,7 @@ bool RenderAdjustments(const CxImage& source, CxImage& target, const AdjustmentS
         return target.Copy(source);
 
     Plan plan;
-    plan.path = std::min(path, BestVectorPath());
+    plan.level = std::min(level, imagekit::BestSimdLevel());
     plan.kind = source.GetBpp() == 24 ? Kind::Colour
         : source.IsGrayScale()        ? Kind::Grey
                                       : Kind::Palette;
@@ -429,16 +457,23 @@ bool RenderAdjustments(const CxImage& source, CxImage& target, const AdjustmentS
 
     if (!PrepareTarget(source, target, plan.kind == Kind::Grey ? 8 : 24))
         return false;
-    // A band must carry enough work to repay starting its thread: the table-only render
-    // runs at memory speed, so it splits only over many megabytes; the per-pixel steps
-    // split over a few hundred kilobytes (and never below a few dozen rows, as the
-    // blur reaches five rows beyond its band).
+    // A band must carry enough work to repay handing it out: the table-only render runs at
+    // memory speed, so it splits only over many megabytes. The per-pixel steps split into a
+    // few bands per thread, so a thread that loses its core holds up one small band; never
+    // below a few dozen rows, as the blur of a band reaches five rows beyond it.
     const bool tableOnly = !sharpen && (plan.saturation == 0 || plan.kind != Kind::Colour);
+    const int height = source.GetHeight();
     const std::size_t rowBytes = std::size_t(source.GetWidth()) * (plan.kind == Kind::Grey ? 1 : 3);
-    const std::size_t minBandBytes = tableOnly ? 16u << 20 : 256u << 10;
-    const int minRows
-        = int(std::max<std::size_t>(32, minBandBytes / std::max<std::size_t>(rowBytes, 1)));
-    ForEachBand(source.GetHeight(), threads, minRows, [&](int y0, int y1) {
+    const int minRows = tableOnly
+        ? int(std::max<std::size_t>(32, (16u << 20) / std::max<std::size_t>(rowBytes, 1)))
+        : 32;
+    constexpr int kBandsPerThread = 4;
+    const int threadCount = std::max(1, threads);
+    const int rowsPerBand = threadCount == 1
+        ? height
+        : std::max(minRows,
+            (height + threadCount * kBandsPerThread - 1) / (threadCount * kBandsPerThread));
+    ForEachBand(height, threadCount, rowsPerBand, [&](int y0, int y1) {
         if (!sharpen)
             RenderRowsDirect(plan, source, target, y0, y1);
         else

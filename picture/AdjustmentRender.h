@@ -2,6 +2,8 @@
 // saturation, unsharp mask and levels, in that order, from a source into a target.
 #pragma once
 
+#include "platform/imagekit/SimdLevel.h"
+
 #include <array>
 #include <cstdint>
 
@@ -29,25 +31,16 @@ struct AdjustmentSettings
 // centre. s <= 0 gives all zeros.
 std::array<int, 11> SharpenWeights(float strength);
 
-// The builds of the sharpening passes: plain code, and copies for wide (AVX2) and widest
-// (AVX-512) vector units. They give the same pixels; the tests hold each to the others.
-enum class VectorPath
-{
-    Plain,
-    Wide,
-    Widest
-};
-
-// The widest path this processor runs.
-VectorPath BestVectorPath();
-
 // Renders `source` with `settings` into `target` (resized and re-typed as needed, its
 // buffer reused when the size fits). Grey 8-bit pictures stay 8-bit; pictures with a
 // colour palette are rendered as 24-bit colour. Alpha and selection planes are copied
-// from the source. `threads` bands of rows are rendered at once (at least 1). `path`
-// beyond what the processor runs is taken as the widest it runs.
+// from the source. Up to `threads` threads render bands of rows at once (at least 1).
 // False only when the target cannot be allocated or the source is empty.
+bool RenderAdjustments(
+    const CxImage& source, CxImage& target, const AdjustmentSettings& settings, int threads);
+// The same with the pixel kernels built for `level` or the best below it the processor runs;
+// every level gives the same bytes.
 bool RenderAdjustments(const CxImage& source, CxImage& target, const AdjustmentSettings& settings,
-    int threads, VectorPath path = BestVectorPath());
+    int threads, imagekit::SimdLevel level);
 
 } // namespace picture

@@ -1,6 +1,7 @@
-// The live re-render against an OpenCV pipeline doing the same kinds of work (tables, an
-// HLS round trip for saturation, a Gaussian unsharp mask), and the table-only re-render
-// against copying the picture; 5 and 20 megapixels, one thread and all threads.
+// The live re-render against two OpenCV pipelines doing the same kinds of work (tables, a
+// round trip through a hue colour space for saturation, a Gaussian unsharp mask): the plain
+// one and a lean one, OpenCV at its fastest; and the table-only re-render against copying
+// the picture; 5 and 20 megapixels, one thread and all threads.
 #include "picture/ImageManager.h"
 
 #include <benchmark/benchmark.h>
@@ -160,6 +161,42 @@ void BM_OpenCvReference(benchmark::State& state)
     Report(state, mp);
 }
 
+// The same kinds of work as OpenCV does them fastest: one table for brightness, contrast and
+// gamma, a BGR -> HSV -> BGR round trip with a saturating add on the S plane only (no
+// three-channel table), a Gaussian unsharp mask, the levels table.
+void BM_OpenCvLeanReference(benchmark::State& state)
+{
+    const int mp = int(state.range(0));
+    cv::setNumThreads(ThreadsFor(int(state.range(1))));
+    CxImage source(Picture(mp));
+    const cv::Mat src = source.GetMatView();
+    cv::Mat tone(1, 256, CV_8U), levels(1, 256, CV_8U);
+    for (int v = 0; v < 256; ++v) {
+        const double lit = std::clamp(10 + 128 + 1.2 * (v - 128) + 0.5, 0.0, 255.0);
+        tone.at<std::uint8_t>(v)
+            = cv::saturate_cast<std::uint8_t>(255.0 * std::pow(lit / 255.0, 1.0 / 1.2));
+        levels.at<std::uint8_t>(v) = cv::saturate_cast<std::uint8_t>((v - 10) * 255.0 / 230.0);
+    }
+    cv::Mat toned, hsv, blurred, sharpened, out;
+    const double strength = 1.5;
+    const cv::Scalar saturation(0, 40, 0);
+    auto run = [&] {
+        cv::LUT(src, tone, toned);
+        cv::cvtColor(toned, hsv, cv::COLOR_BGR2HSV_FULL);
+        cv::add(hsv, saturation, hsv); // saturating, channel by channel
+        cv::cvtColor(hsv, toned, cv::COLOR_HSV2BGR_FULL);
+        cv::GaussianBlur(toned, blurred, cv::Size(11, 11), strength);
+        cv::addWeighted(toned, 1.0 + strength, blurred, -strength, 0, sharpened);
+        cv::LUT(sharpened, levels, out);
+    };
+    run(); // allocates the intermediate pictures once
+    for (auto _ : state) {
+        run();
+        benchmark::DoNotOptimize(out.data);
+    }
+    Report(state, mp);
+}
+
 void BM_TableReRender(benchmark::State& state)
 {
     const int mp = int(state.range(0));
@@ -201,6 +238,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_FullReRender)->Apply(Sizes);
 BENCHMARK(BM_OpenCvReference)->Apply(Sizes);
+BENCHMARK(BM_OpenCvLeanReference)->Apply(Sizes);
 BENCHMARK(BM_TableReRender)->Apply(Sizes);
 BENCHMARK(BM_CopyPicture)->Apply(Sizes);
 

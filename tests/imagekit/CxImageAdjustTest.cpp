@@ -1,5 +1,6 @@
 // Brightness/contrast, gamma, saturation, grey conversion and the channel split.
 #include "TestPictures.h"
+#include "platform/imagekit/SaturateRow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -205,6 +207,44 @@ TEST(CxImageGreyTest, GrayScaleAndSplitRgbGiveGreyPalettePictures)
     const CxRgbQuad c = MakePalettePicture(4, 4).GetPixelColor(1, 1);
     EXPECT_EQ(palette.GetPixelColor(1, 1).red,
         std::lround(0.299 * c.red + 0.587 * c.green + 0.114 * c.blue));
+}
+
+} // namespace
+
+namespace {
+
+// Every build of the row kernel against the one-pixel code, over lengths that end inside
+// and after a block of 64 pixels, with the extreme colours mixed into random ones.
+TEST(SaturateRowTest, EveryLevelGivesTheBytesOfTheOnePixelCode)
+{
+    std::mt19937 random(11);
+    std::vector<std::uint8_t> pixels(3 * 300 + 1);
+    for (auto& v : pixels)
+        v = std::uint8_t(random());
+    const std::uint8_t extremes[][3] = {{0, 0, 0}, {255, 255, 255}, {0, 0, 255}, {255, 0, 255},
+        {1, 0, 0}, {128, 127, 128}, {254, 255, 255}, {200, 200, 201}};
+    for (std::size_t i = 0; i < std::size(extremes); ++i)
+        std::memcpy(pixels.data() + 3 * (60 + 7 * i), extremes[i], 3);
+
+    const imagekit::SimdLevel levels[]
+        = {imagekit::SimdLevel::Portable, imagekit::SimdLevel::Avx2, imagekit::SimdLevel::Wide};
+    for (int count : {0, 1, 15, 63, 64, 65, 128, 191, 300}) {
+        for (float s : {-255.0f, -90.0f, -1.0f, 1.0f, 37.0f, 180.0f, 255.0f}) {
+            std::vector<std::uint8_t> expected(pixels.begin(), pixels.begin() + 3 * count);
+            for (int x = 0; x < count; ++x)
+                imagekit::SaturatePixel(expected.data() + 3 * x, s);
+            for (imagekit::SimdLevel level : levels) {
+                if (level > imagekit::BestSimdLevel())
+                    continue;
+                // One byte past the run shows a kernel that writes beyond it.
+                std::vector<std::uint8_t> row(pixels.begin(), pixels.begin() + 3 * count + 1);
+                imagekit::SaturateRow(row.data(), count, s, level);
+                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), row.begin()))
+                    << "count " << count << " s " << s << " level " << int(level);
+                EXPECT_EQ(row.back(), pixels[std::size_t(3 * count)]);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -125,37 +125,70 @@ TEST(AdjustmentRenderTest, MatchesThePlainStepsOnEveryPath)
     }
 }
 
-// The sharpening loops are built once per vector unit, and an optimiser may fuse the
-// multiply and add of the last step in one build only; every build must give the
-// single-precision result of the plain steps. The flat cases sit where fusing rounds the
-// other way (25) or where exact arithmetic would (145).
-TEST(AdjustmentRenderTest, EveryVectorPathSharpensAlike)
+// Each build of the pixel kernels the processor runs, on pictures wide enough for their
+// blocks of 64 pixels and with tails after them, and on enough rows that the pool hands
+// out several bands per thread.
+TEST(AdjustmentRenderTest, EveryKernelLevelMatchesThePlainSteps)
 {
-    using picture::VectorPath;
-    const VectorPath paths[] = {VectorPath::Plain, VectorPath::Wide, VectorPath::Widest};
+    const AdjustmentSettings settings[] = {
+        {.saturation = 70, .levelsLow = 5, .levelsHigh = 250},
+        {.saturation = -200},
+        {.sharpen = 1},
+        {.sharpen = 7},
+        {.brightness = -10, .saturation = 45, .sharpen = 15},
+        {.gamma = 90, .sharpen = 30, .levelsLow = 20, .levelsHigh = 230},
+    };
+    const struct
+    {
+        const char* kind;
+        CxImage picture;
+    } pictures[] = {
+        {"colour 150x300", RandomColourPicture(150, 300)},
+        {"colour 64x40", RandomColourPicture(64, 40)},
+        {"grey 133x90", RandomGreyPicture(133, 90)},
+        {"palette 70x33", RandomPalettePicture(70, 33)},
+    };
+    const imagekit::SimdLevel levels[]
+        = {imagekit::SimdLevel::Portable, imagekit::SimdLevel::Avx2, imagekit::SimdLevel::Wide};
+    for (const auto& p : pictures) {
+        for (const auto& s : settings) {
+            const CxImage expected = ReferenceRender(p.picture, s);
+            for (imagekit::SimdLevel level : levels) {
+                if (level > imagekit::BestSimdLevel())
+                    continue;
+                for (int threads : {1, 4}) {
+                    SCOPED_TRACE(testing::Message()
+                        << p.kind << ", level " << int(level) << ", threads " << threads << ", s "
+                        << s.saturation << " sh " << s.sharpen);
+                    CxImage out;
+                    ASSERT_TRUE(picture::RenderAdjustments(p.picture, out, s, threads, level));
+                    EXPECT_TRUE(SamePixels(out, expected));
+                }
+            }
+        }
+    }
+}
+
+// An optimiser may fuse the multiply and add of the sharpen step's last operation in one
+// kernel build only; every build must round as the plain steps do. The flat cases sit where
+// fusing rounds the other way (25) or where exact arithmetic would (145).
+TEST(AdjustmentRenderTest, EveryKernelLevelSharpensFlatPicturesAlike)
+{
     const struct
     {
         int value, sharpen, expected;
     } flat[] = {{25, 1, 2}, {145, 1, 134}, {200, 10, 204}};
-    for (const VectorPath path : paths) {
-        SCOPED_TRACE(testing::Message() << "path " << int(path));
+    for (imagekit::SimdLevel level :
+        {imagekit::SimdLevel::Portable, imagekit::SimdLevel::Avx2, imagekit::SimdLevel::Wide}) {
+        if (level > imagekit::BestSimdLevel())
+            continue;
         for (const auto& c : flat) {
             const CxImage source = FlatPicture(40, 3, std::uint8_t(c.value));
             CxImage out;
-            ASSERT_TRUE(RenderAdjustments(source, out, {.sharpen = c.sharpen}, 1, path));
+            ASSERT_TRUE(picture::RenderAdjustments(source, out, {.sharpen = c.sharpen}, 1, level));
             for (int x = 0; x < 3 * 40; ++x)
-                ASSERT_EQ(out.GetRow(1)[x], c.expected) << c.value << " at " << x;
-        }
-        const CxImage colour = RandomColourPicture(67, 29);
-        const CxImage grey = RandomGreyPicture(70, 9);
-        for (int sharpen : {1, 4, 10, 25}) {
-            const AdjustmentSettings settings {.sharpen = sharpen};
-            for (const CxImage* picture : {&colour, &grey}) {
-                CxImage out;
-                ASSERT_TRUE(RenderAdjustments(*picture, out, settings, 2, path));
-                EXPECT_TRUE(SamePixels(out, ReferenceRender(*picture, settings)))
-                    << "sharpen " << sharpen << ", " << picture->GetBpp() << " bits";
-            }
+                ASSERT_EQ(out.GetRow(1)[x], c.expected)
+                    << c.value << " at " << x << ", level " << int(level);
         }
     }
 }

@@ -2,6 +2,7 @@
 // sample) are read row by row into the picture; every other layout goes through
 // libtiff's RGBA reader. Either way the rows come as stored and the orientation tag then
 // turns the picture upright. Written as LZW-compressed grey, palette or RGB(A).
+#include "platform/imagekit/SwapRedBlue.h"
 #include "platform/imagekit/codecs/Codecs.h"
 #include "platform/imagekit/codecs/RowReducer.h"
 
@@ -508,11 +509,8 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest& request, std::s
             return false;
         }
         if (direct) {
-            if (rgbLayout) {
-                std::uint8_t* p = target;
-                for (int x = 0; x < w; ++x, p += 3)
-                    std::swap(p[0], p[2]);
-            }
+            if (rgbLayout)
+                imagekit::SwapRedBlue(target, w);
             sink.Done();
             continue;
         }
