@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -107,6 +108,9 @@ bool EncodedAviWriter::Open(int fd, int width, int height, FrameRate rate, std::
 {
     state_.reset();
     frames_ = 0;
+    // The libraries' own notes would go to the program's standard error; failures are
+    // reported through the results.
+    av_log_set_level(AV_LOG_ERROR);
     const AVCodec* encoder = EncoderForFourcc(fourcc);
     if (encoder == nullptr || width <= 0 || height <= 0 || rate.rate == 0 || rate.scale == 0)
         return false;
