@@ -9,6 +9,7 @@
 #include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/imagekit/CxImage.h"
+#include "support/FakeEncoderCatalogue.h"
 #include "support/Ffprobe.h"
 
 #include <QTemporaryDir>
@@ -25,35 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using FakeCatalogue = FakeEncoderCatalogue;
+
 std::int32_t Code(const char* text)
 {
-    return std::int32_t(MakeFourCc(text[0], text[1], text[2], text[3]));
+    return FourccOf(text);
 }
-
-// Encoders given by (code, description); a null code is one that cannot be opened.
-class FakeCatalogue : public VideoEncoderCatalogue
-{
-public:
-    struct Entry
-    {
-        const char* code;
-        std::string description;
-    };
-    explicit FakeCatalogue(std::vector<Entry> entries)
-        : entries_(std::move(entries))
-    { }
-    int Count() const override { return int(entries_.size()); }
-    std::optional<VideoEncoderInfo> Open(int index) const override
-    {
-        const Entry& entry = entries_.at(std::size_t(index));
-        if (entry.code == nullptr)
-            return std::nullopt;
-        return VideoEncoderInfo {Code(entry.code), entry.description};
-    }
-
-private:
-    std::vector<Entry> entries_;
-};
 
 struct Listed
 {
