@@ -5,6 +5,7 @@
 #include "app/HarrowbyView.h"
 #include "app/RestartListener.h"
 #include "picture/ImageManager.h"
+#include "platform/cameramgr/RecordingRecovery.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
@@ -93,10 +94,29 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
     if (state == InstanceGuard::State::Acquired) {
         restart_ = std::make_unique<RestartListener>(guard_->Folder(), frame_->GetSafeHwnd());
         restart_->Listen();
+        // Only the one running copy may: another copy's recording would still be open.
+        RecoverRecordings();
     }
 
     StartTail();
     return 1;
+}
+
+void CHarrowbyApp::RecoverRecordings()
+{
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    if (record.captureConfig.folder.empty())
+        return;
+    const RecordingRecoveryReport report
+        = RecoverInterruptedRecordings(record.captureConfig.folder);
+    if (report.recovered.empty())
+        return;
+    QString text = QStringLiteral("Recordings interrupted when the program last ended were "
+                                  "recovered:");
+    for (const RecoveredRecording& recording : report.recovered)
+        text += QStringLiteral("\n") + QString::fromStdString(recording.file.filename().string());
+    AfxMessageBox(text, MB_OK);
 }
 
 void CHarrowbyApp::StartTail()

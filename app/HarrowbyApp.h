@@ -55,6 +55,8 @@ public:
 
 private:
     void StartTail();
+    // Finishes the recordings a crash left in the capture folder and says which.
+    void RecoverRecordings();
     void InstallCommands();
 
     Options options_;

@@ -3,6 +3,8 @@
 
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/imagekit/CxImage.h"
+#include "platform/video/FfmpegEncoders.h"
+#include "platform/video/VideoEncoderCatalogue.h"
 
 #include <algorithm>
 #include <atomic>
@@ -54,7 +56,8 @@ std::array<std::uint8_t, 4> Le32(std::uint32_t v)
 
 bool AviWriter::IsSupportedCodec(std::int32_t fourcc)
 {
-    return fourcc == FOURCC_DIB || fourcc == FOURCC_MJPG;
+    return fourcc == FOURCC_DIB || fourcc == FOURCC_MJPG
+        || (video::IsRecordableFourcc(fourcc) && video::EncoderForFourcc(fourcc) != nullptr);
 }
 
 void AviWriter::SetSizeLimitForTest(std::uint64_t bytes)
@@ -62,10 +65,12 @@ void AviWriter::SetSizeLimitForTest(std::uint64_t bytes)
     g_sizeLimitForTest.store(bytes);
 }
 
-bool AviWriter::Open(
-    const std::filesystem::path& folder, int width, int height, double fps, std::int32_t fourcc)
+bool AviWriter::Open(const std::filesystem::path& folder, int width, int height,
+    video::FrameRate rate, std::int32_t fourcc, std::string_view tag)
 {
-    if (!IsSupportedCodec(fourcc) || width <= 0 || height <= 0 || !file_.Open(folder))
+    encoded_.reset();
+    if (!IsSupportedCodec(fourcc) || width <= 0 || height <= 0 || rate.rate == 0 || rate.scale == 0
+        || !file_.Open(folder, tag))
         return false;
     fourcc_ = fourcc;
     width_ = width;
@@ -73,7 +78,16 @@ bool AviWriter::Open(
     index_.clear();
     maxChunk_ = 0;
     full_ = false;
-    const std::uint32_t usPerFrame = fps > 0.0 ? std::uint32_t(1e6 / fps) : 33333u;
+    if (fourcc != FOURCC_DIB && fourcc != FOURCC_MJPG) {
+        encoded_ = std::make_unique<video::EncodedAviWriter>();
+        if (!encoded_->Open(file_.Descriptor(), width, height, rate, fourcc)) {
+            Abandon();
+            return false;
+        }
+        return true;
+    }
+    const auto usPerFrame = std::uint32_t(
+        std::min<std::uint64_t>(0xFFFFFFFFu, std::uint64_t(rate.scale) * 1000000u / rate.rate));
     const std::uint32_t rowBytes = (std::uint32_t(width) * 3 + 3) & ~3u;
     const std::uint32_t imageBytes = rowBytes * std::uint32_t(height);
     const bool mjpg = fourcc == FOURCC_MJPG;
@@ -110,8 +124,8 @@ bool AviWriter::Open(
     b.U16(0); // priority
     b.U16(0); // language
     b.U32(0); // initial frames
-    b.U32(usPerFrame); // scale
-    b.U32(1000000); // rate: frames per second = rate / scale
+    b.U32(rate.scale);
+    b.U32(rate.rate); // frames per second = rate / scale
     b.U32(0); // start
     b.U32(0); // length, patched
     b.U32(0); // suggested buffer, patched
@@ -151,6 +165,8 @@ bool AviWriter::AddFrame(const CxImage& frame)
     full_ = false;
     if (frame.GetWidth() != width_ || frame.GetHeight() != height_ || frame.GetBpp() != 24)
         return false;
+    if (encoded_)
+        return encoded_->AddFrame(frame.GetBits(), std::size_t(frame.GetEffWidth()));
     scratch_.assign(8, 0);
     if (fourcc_ == FOURCC_MJPG) {
         std::vector<std::uint8_t> jpeg;
@@ -185,9 +201,23 @@ bool AviWriter::AddFrame(const CxImage& frame)
     return true;
 }
 
+std::optional<std::filesystem::path> AviWriter::FinishEncoded(
+    const std::function<std::filesystem::path(int)>& candidate)
+{
+    const bool whole = encoded_->Finish();
+    encoded_.reset();
+    if (!whole) {
+        file_.Abandon();
+        return std::nullopt;
+    }
+    return file_.Commit(candidate);
+}
+
 std::optional<std::filesystem::path> AviWriter::Finish(
     const std::function<std::filesystem::path(int)>& candidate)
 {
+    if (encoded_)
+        return FinishEncoded(candidate);
     const std::uint32_t moviSize = std::uint32_t(file_.Size() - moviStart_);
     Bytes idx;
     idx.Tag("idx1");

@@ -355,9 +355,13 @@ void CameraManager::Step()
     if (!running_ || !present || now < nextFrameMs_)
         return;
 
-    const double interval = cam->FrameIntervalMs();
-    nextFrameMs_ = now + std::max<std::uint64_t>(1, std::uint64_t(std::llround(interval)));
-    const double fps = 1000.0 / double(nextFrameMs_ - now);
+    // Frames follow the camera's own interval, kept to the fraction of a millisecond: rounded
+    // to whole milliseconds a 30 fps camera would deliver (and record) 30.3 fps.
+    const double interval = std::max(1.0, cam->FrameIntervalMs());
+    const double due = double(now) - nextFrameExactMs_ < interval ? nextFrameExactMs_ : double(now);
+    nextFrameExactMs_ = due + interval;
+    nextFrameMs_ = std::max(now + 1, std::uint64_t(std::ceil(nextFrameExactMs_)));
+    const double fps = 1000.0 / interval;
     const SensorSize previewSize = cam->PreviewSize();
     const SensorSize captureSize = cam->CaptureSize();
     const RenderSettings preview = Live(cam->Render(previewSize), liveLook_, now);
@@ -655,6 +659,7 @@ bool CameraManager::Init(int previewResolution, CameraFrameSink* sink, HWND noti
         notify_ = notify;
         crop_ = {};
         nextFrameMs_ = NowLocked();
+        nextFrameExactMs_ = double(nextFrameMs_);
         StartEngineLocked();
         std::lock_guard sinkLock(sinkMutex_);
         sink_ = sink;
@@ -1159,6 +1164,7 @@ void CameraManager::RestartLongExposure()
 {
     std::lock_guard lock(mutex_);
     nextFrameMs_ = NowLocked() + std::uint64_t(Current() ? Current()->FrameIntervalMs() : 0);
+    nextFrameExactMs_ = double(nextFrameMs_);
     wake_.notify_all();
 }
 

@@ -200,6 +200,7 @@ private:
     RECT dest_ {};
     std::uint64_t virtualNow_ = 0;
     std::uint64_t nextFrameMs_ = 0;
+    double nextFrameExactMs_ = 0.0; // the next frame's time before rounding up to nextFrameMs_
     std::uint64_t nextTemperatureMs_ = 0;
     std::uint64_t framesProduced_ = 0;
     bool captureRequest_ = false;

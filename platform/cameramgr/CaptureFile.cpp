@@ -27,9 +27,9 @@ void CaptureFile::SetSpaceLimitForTest(std::int64_t bytes)
     g_spaceLimit.store(bytes < 0 ? -1 : bytes);
 }
 
-bool CaptureFile::Open(const std::filesystem::path& folder)
+bool CaptureFile::Open(const std::filesystem::path& folder, std::string_view tag)
 {
-    return file_.BeginIn(folder);
+    return file_.BeginIn(folder, tag);
 }
 
 bool CaptureFile::Write(std::span<const std::uint8_t> data)

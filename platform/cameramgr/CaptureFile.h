@@ -20,8 +20,9 @@ public:
     CaptureFile(const CaptureFile&) = delete;
     CaptureFile& operator=(const CaptureFile&) = delete;
 
-    // Creates the temporary file in `folder`; false when the folder cannot take files.
-    bool Open(const std::filesystem::path& folder);
+    // Creates the temporary file in `folder`, `tag` in its hidden name; false when the
+    // folder cannot take files.
+    bool Open(const std::filesystem::path& folder, std::string_view tag = "new");
     bool Write(std::span<const std::uint8_t> data);
     // Overwrites bytes already written (headers patched at the end).
     bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data);
@@ -31,6 +32,8 @@ public:
     std::optional<std::filesystem::path> Commit(
         const std::function<std::filesystem::path(int)>& candidate);
     void Abandon() { file_.Abandon(); }
+    // The open temporary file, for a library that writes through a descriptor.
+    int Descriptor() const { return file_.Descriptor(); }
 
     // Test hook for a full disk: at most `bytes` more are written by all capture files of
     // the process (negative: no limit).

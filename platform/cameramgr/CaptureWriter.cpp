@@ -150,8 +150,10 @@ CaptureRun::FrameResult CaptureWriter::AddVideoFrame(CxImage& image, double fps)
     if (!aviOpen_) {
         std::error_code error;
         std::filesystem::create_directories(folder_, error);
-        aviOpen_
-            = avi_.Open(folder_, image.GetWidth(), image.GetHeight(), fps, config_.codecFourcc);
+        // The hidden file carries the name it is meant to get, for recovery after a crash.
+        const std::string intended = Candidate(0, ".avi").filename().string();
+        aviOpen_ = avi_.Open(folder_, image.GetWidth(), image.GetHeight(), video::FrameRateOf(fps),
+            config_.codecFourcc, intended);
         if (!aviOpen_)
             return CaptureRun::FrameResult::Failed;
     }

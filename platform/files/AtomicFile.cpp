@@ -139,10 +139,10 @@ bool AtomicFile::Begin(const std::filesystem::path& target)
     return true;
 }
 
-bool AtomicFile::BeginIn(const std::filesystem::path& folder)
+bool AtomicFile::BeginIn(const std::filesystem::path& folder, std::string_view tag)
 {
     Abandon();
-    return Create(folder.empty() ? std::filesystem::path(".") : folder, "new");
+    return Create(folder.empty() ? std::filesystem::path(".") : folder, tag);
 }
 
 bool AtomicFile::Create(const std::filesystem::path& folder, std::string_view stem)

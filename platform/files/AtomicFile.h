@@ -28,8 +28,9 @@ public:
     // at `target` stays: the file it leads to is the one replaced. False when the target is
     // a folder or another kind of special file, or its folder takes no new file.
     bool Begin(const std::filesystem::path& target);
-    // Starts a file that gets its name only at CommitNew, in `folder`.
-    bool BeginIn(const std::filesystem::path& folder);
+    // Starts a file that gets its name only at CommitNew, in `folder`; `tag` goes into the
+    // temporary name, so a leftover of a crash can be told by it.
+    bool BeginIn(const std::filesystem::path& folder, std::string_view tag = "new");
 
     bool Write(std::span<const std::uint8_t> bytes);
     bool Write(std::string_view bytes);

@@ -41,6 +41,12 @@ const AVCodec* EncoderForFourcc(std::int32_t fourcc)
     return avcodec_find_encoder(id);
 }
 
+std::string CodecNameOf(std::int32_t fourcc)
+{
+    const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(), nullptr};
+    return avcodec_get_name(av_codec_get_id(tables, unsigned(fourcc)));
+}
+
 FfmpegEncoderCatalogue::FfmpegEncoderCatalogue()
 {
     for (const char* text : kCandidates) {

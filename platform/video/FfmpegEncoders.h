@@ -5,6 +5,7 @@
 #include "platform/video/VideoEncoderCatalogue.h"
 
 #include <cstdint>
+#include <string>
 
 struct AVCodec;
 
@@ -12,6 +13,8 @@ namespace video {
 
 // The encoder libavcodec has for the codec an AVI code names, or null.
 const AVCodec* EncoderForFourcc(std::int32_t fourcc);
+// The short name of the codec an AVI code names ("mpeg4"), or "none".
+std::string CodecNameOf(std::int32_t fourcc);
 
 // The recordable codes this machine can encode, in the order recordings list them.
 class FfmpegEncoderCatalogue : public VideoEncoderCatalogue

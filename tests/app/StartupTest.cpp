@@ -7,8 +7,10 @@
 #include "app/InstanceGuard.h"
 #include "app/RestartListener.h"
 #include "picture/ImageManager.h"
+#include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
+#include "platform/imagekit/CxImage.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"
@@ -103,6 +105,52 @@ TEST_F(StartupTest, WithACameraPlayIsPressedExactlyOnce)
     VlxCameraGetDrawHDC(&target);
     EXPECT_NE(target, nullptr);
     EXPECT_EQ(target, app.GetServices().LiveVideo().GetDrawTarget());
+    app.ExitInstance();
+}
+
+TEST_F(StartupTest, RecordingsACrashLeftAreRecoveredToldAndThenListed)
+{
+    VlxSimReset({"none", false, true, {}});
+    QTemporaryDir captures;
+    const std::filesystem::path folder = captures.path().toStdString();
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    record.captureConfig.folder = folder.string();
+    VlxCameraSetCameraCaptureConfig(&record.captureConfig);
+    {
+        // The hidden file of a recording of two frames, as a crash leaves it.
+        AviWriter writer;
+        ASSERT_TRUE(writer.Open(folder, 16, 8, video::FrameRate {30, 1}, FOURCC_DIB, "Clip.avi"));
+        CxImage frame;
+        frame.Create(16, 8, 24);
+        ASSERT_TRUE(writer.AddFrame(frame));
+        ASSERT_TRUE(writer.AddFrame(frame));
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            std::filesystem::copy_file(entry.path(), folder / ".Clip.avi.00000000000000aa.tmp");
+        writer.Abandon();
+    }
+
+    CHarrowbyApp app(Options());
+    browse_.BindTo(app.GetServices());
+    std::vector<QString> messages;
+    std::vector<std::size_t> loggedWhenTold;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        messages.push_back(text);
+        loggedWhenTold.push_back(log_.size());
+        return IDOK;
+    });
+    ASSERT_EQ(app.InitInstance({QStringLiteral("quillmoor")}), 1);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral(":\nClip.avi"))) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], QStringLiteral("No Camera!"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Clip.avi"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Clip.avi.00000000000000aa.tmp"));
+    EXPECT_EQ(CountOf(log_, "Browse.LoadFolder(" + folder.string() + ")"), 1);
+    // Listed after the recovery, so the strip shows the recovered file.
+    const auto listed
+        = std::find(log_.begin(), log_.end(), "Browse.LoadFolder(" + folder.string() + ")");
+    ASSERT_NE(listed, log_.end());
+    EXPECT_GE(std::size_t(listed - log_.begin()), loggedWhenTold[0]);
     app.ExitInstance();
 }
 

@@ -182,7 +182,7 @@ TEST(AviWriter, RefusesUnknownCodecsAndOtherFrameSizes)
 {
     QTemporaryDir dir;
     AviWriter avi;
-    EXPECT_FALSE(avi.Open(dir.path().toStdString(), 16, 8, 25.0, MakeFourcc('X', 'V', 'I', 'D')));
+    EXPECT_FALSE(avi.Open(dir.path().toStdString(), 16, 8, 25.0, MakeFourcc('A', 'B', 'C', 'D')));
     ASSERT_TRUE(avi.Open(dir.path().toStdString(), 16, 8, 25.0, FOURCC_DIB));
     CxImage other;
     other.Create(8, 8, 24);

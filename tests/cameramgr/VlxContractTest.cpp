@@ -367,7 +367,7 @@ TEST_F(VlxContract, NamesStayInTheFolderAndNeverReplaceFiles)
     CaptureConfig badFormat = MakeConfig(folder, page.GetSafeHwnd(), 3);
     EXPECT_EQ(VlxCameraCapture(&badFormat), 0);
     CaptureConfig badCodec = MakeConfig(folder, page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
-    badCodec.codecFourcc = MakeFourcc('X', 'V', 'I', 'D');
+    badCodec.codecFourcc = MakeFourcc('A', 'B', 'C', 'D');
     EXPECT_EQ(VlxCameraCapture(&badCodec), 0);
     EXPECT_TRUE(FilesIn(folder).empty());
     EXPECT_EQ(Record().recording, 0);

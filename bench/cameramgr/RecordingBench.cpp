@@ -1,0 +1,130 @@
+// Recording the 30 fps 2048 x 1536 camera with the real frame thread: for the uncompressed
+// writer (the reference) and every encoder this machine offers, whether every frame reaches
+// the file and what share of one core the whole process used meanwhile.
+//
+// The duration is an argument: `recording_bench --seconds=60` (a few seconds by default).
+#include "platform/cameramgr/CameraFrameSink.h"
+#include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
+#include "platform/video/AviProbe.h"
+#include "platform/video/FfmpegEncoders.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+int g_seconds = 3;
+
+class NullSink : public CameraFrameSink
+{
+public:
+    void FrameArrived() override { }
+};
+
+double ProcessCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+bool Recording()
+{
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    return record.recording != 0;
+}
+
+void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
+{
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        NullSink sink;
+        VlxSimReset({"colour", false, false, {}});
+        VlxCameraSetAeState(0);
+        VlxCameraSetExposureTimeMS(20000, 1);
+        VlxCameraInit(0, &sink, 0, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // warmed up
+
+        CaptureConfig config;
+        config.folder = dir.path().toStdString();
+        config.fileName = "Bench";
+        config.format = CAPTURE_FORMAT_VIDEO;
+        config.codecFourcc = fourcc;
+        config.stopInSeconds = 1;
+        config.stopValue = g_seconds;
+        config.startFlag = 1;
+        const double cpu0 = ProcessCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        if (VlxCameraCapture(&config) != 1) {
+            state.SkipWithError("the recording did not start");
+            break;
+        }
+        while (Recording())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double wall
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        VlxCameraUnInit();
+        VlxSimReset({"none", false, true, {}});
+
+        const auto probe = video::ProbeAviFile(config.folder + "/Bench_0001.avi");
+        const double frames = probe.Ok() ? double(probe.info.frameCount) : -1.0;
+        state.counters["frames"] = frames;
+        state.counters["frames_expected"] = 30.0 * g_seconds;
+        state.counters["frames_lost"] = 30.0 * g_seconds - frames;
+        state.counters["core_share"] = cpu / wall;
+        // What a frame costs the whole process, camera included: on a busy machine the
+        // frames lost say more about the machine than about the writer.
+        state.counters["cpu_ms_per_frame"] = frames > 0 ? cpu * 1000.0 / frames : 0.0;
+        state.counters["MB"] = probe.Ok()
+            ? double(std::filesystem::file_size(config.folder + "/Bench_0001.avi")) / 1e6
+            : 0.0;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
+            g_seconds = std::max(1, std::atoi(argv[i] + 10));
+        else
+            rest.push_back(argv[i]);
+    }
+    int count = int(rest.size());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(count, rest.data());
+
+    benchmark::RegisterBenchmark("Record30fps/DIB (reference)", BM_Record30fps, FOURCC_DIB)
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+    const video::VideoEncoderCatalogue& machine = video::MachineEncoderCatalogue();
+    for (int i = 0; i < machine.Count(); ++i) {
+        const video::VideoEncoderInfo info = *machine.Open(i);
+        benchmark::RegisterBenchmark(
+            ("Record30fps/" + std::string(reinterpret_cast<const char*>(&info.fourcc), 4)).c_str(),
+            BM_Record30fps, info.fourcc)
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kSecond);
+    }
+    benchmark::Initialize(&count, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

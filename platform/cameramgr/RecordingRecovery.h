@@ -1,0 +1,31 @@
+// Recordings cut short by a crash or a power loss: the recording's frames stay in its hidden
+// temporary file in the capture folder, named after the file it was to become. At start the
+// program finishes each such leftover as an AVI under its intended name (or the next free
+// one) and removes those that hold no whole frame. Qt-free; UI thread or any one thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RecoveredRecording
+{
+    std::filesystem::path file; // the finished recording
+    std::uint32_t frames = 0;
+};
+
+struct RecordingRecoveryReport
+{
+    std::vector<RecoveredRecording> recovered; // in name order
+    std::vector<std::filesystem::path> removed; // leftovers without a whole frame
+};
+
+// The name a recording's hidden file was meant to get ("Video_0001.avi"), or nothing when
+// `fileName` is not a recording's hidden file.
+std::optional<std::string> IntendedRecordingName(std::string_view fileName);
+
+// Recovers every recording leftover directly in `folder`.
+RecordingRecoveryReport RecoverInterruptedRecordings(const std::filesystem::path& folder);

@@ -1,0 +1,254 @@
+// Finishing interrupted AVI files.
+#include "platform/video/AviRepair.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace video {
+
+namespace {
+
+constexpr std::uint32_t kKeyFrame = 0x10;
+constexpr std::uint32_t kHasIndex = 0x10;
+
+class Fd
+{
+public:
+    explicit Fd(int fd)
+        : fd_(fd)
+    { }
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool ReadAt(int fd, std::uint64_t offset, void* data, std::size_t size)
+{
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+bool WriteAt(int fd, std::uint64_t offset, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, bytes + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+bool WriteU32(int fd, std::uint64_t offset, std::uint32_t value)
+{
+    const std::array<std::uint8_t, 4> bytes {std::uint8_t(value), std::uint8_t(value >> 8),
+        std::uint8_t(value >> 16), std::uint8_t(value >> 24)};
+    return WriteAt(fd, offset, bytes.data(), bytes.size());
+}
+
+std::uint32_t U32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+        | (std::uint32_t(p[3]) << 24);
+}
+
+bool Is(const std::uint8_t* p, const char* tag)
+{
+    return std::memcmp(p, tag, 4) == 0;
+}
+
+// A chunk header: its tag, the size of its data and where that data starts.
+struct Chunk
+{
+    std::array<std::uint8_t, 4> tag {};
+    std::uint32_t size = 0;
+    std::uint64_t data = 0;
+    std::uint64_t End() const { return data + size + (size & 1); }
+};
+
+std::optional<Chunk> ChunkAt(int fd, std::uint64_t offset, std::uint64_t fileSize)
+{
+    std::uint8_t header[8];
+    if (offset + 8 > fileSize || !ReadAt(fd, offset, header, 8))
+        return std::nullopt;
+    Chunk chunk;
+    std::memcpy(chunk.tag.data(), header, 4);
+    chunk.size = U32(header + 4);
+    chunk.data = offset + 8;
+    return chunk;
+}
+
+// Where the header fields that count frames live.
+struct HeaderPlaces
+{
+    std::uint64_t avih = 0; // data of 'avih'
+    std::uint64_t strh = 0; // data of the first video 'strh'
+};
+
+// Finds 'avih' and the video stream's 'strh' inside the header list [begin, end).
+HeaderPlaces FindHeaderPlaces(int fd, std::uint64_t begin, std::uint64_t end)
+{
+    HeaderPlaces places;
+    std::uint64_t at = begin;
+    while (at < end) {
+        const std::optional<Chunk> chunk = ChunkAt(fd, at, end);
+        if (!chunk || chunk->End() > end)
+            break;
+        if (Is(chunk->tag.data(), "avih") && chunk->size >= 56 && places.avih == 0) {
+            places.avih = chunk->data;
+        } else if (Is(chunk->tag.data(), "LIST") && chunk->size >= 4) {
+            std::uint8_t type[4];
+            if (ReadAt(fd, chunk->data, type, 4) && Is(type, "strl")) {
+                const std::optional<Chunk> strh = ChunkAt(fd, chunk->data + 4, chunk->End());
+                std::uint8_t kind[4];
+                if (strh && Is(strh->tag.data(), "strh") && strh->size >= 36
+                    && ReadAt(fd, strh->data, kind, 4) && Is(kind, "vids") && places.strh == 0)
+                    places.strh = strh->data;
+            }
+        }
+        at = chunk->End();
+    }
+    return places;
+}
+
+bool IsVideoChunk(const std::array<std::uint8_t, 4>& tag)
+{
+    return tag[0] == '0' && tag[1] == '0' && tag[2] == 'd' && (tag[3] == 'c' || tag[3] == 'b');
+}
+
+} // namespace
+
+AviRepairResult RepairAvi(const std::filesystem::path& path)
+{
+    AviRepairResult result;
+    const Fd file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0)
+        return result;
+    const int fd = file.get();
+    struct stat info
+    { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return result;
+    const auto fileSize = std::uint64_t(info.st_size);
+    std::uint8_t riff[12];
+    if (fileSize < 12 || !ReadAt(fd, 0, riff, 12) || !Is(riff, "RIFF") || !Is(riff + 8, "AVI "))
+        return result;
+
+    // The top-level chunks up to 'movi'; its own size is not trusted, as an interrupted
+    // writer never set it.
+    HeaderPlaces places;
+    std::uint64_t moviTag = 0;
+    std::uint64_t at = 12;
+    while (moviTag == 0) {
+        const std::optional<Chunk> chunk = ChunkAt(fd, at, fileSize);
+        if (!chunk)
+            return result;
+        if (Is(chunk->tag.data(), "LIST")) {
+            std::uint8_t type[4];
+            if (chunk->data + 4 > fileSize || !ReadAt(fd, chunk->data, type, 4))
+                return result;
+            if (Is(type, "movi")) {
+                moviTag = chunk->data;
+                break;
+            }
+            if (chunk->End() > fileSize)
+                return result;
+            if (Is(type, "hdrl"))
+                places = FindHeaderPlaces(fd, chunk->data + 4, chunk->End());
+        } else if (chunk->End() > fileSize) {
+            return result;
+        }
+        at = chunk->End();
+    }
+    if (places.avih == 0 || places.strh == 0)
+        return result;
+
+    // The frames that are whole, up to the first chunk that is not or the old index.
+    struct Entry
+    {
+        std::array<std::uint8_t, 4> tag;
+        std::uint32_t offset;
+        std::uint32_t size;
+    };
+    std::vector<Entry> entries;
+    std::uint32_t largest = 0;
+    std::uint64_t end = moviTag + 4;
+    at = end;
+    for (;;) {
+        const std::optional<Chunk> chunk = ChunkAt(fd, at, fileSize);
+        if (!chunk || chunk->data + chunk->size > fileSize || Is(chunk->tag.data(), "idx1"))
+            break;
+        if (Is(chunk->tag.data(), "LIST") || Is(chunk->tag.data(), "RIFF"))
+            break; // a second part of a large file: the first part is kept whole
+        if (IsVideoChunk(chunk->tag)) {
+            entries.push_back({chunk->tag, std::uint32_t(at - moviTag), chunk->size});
+            largest = std::max(largest, chunk->size);
+        }
+        // A pad byte lost with the crash is written back as zero by the truncation.
+        end = chunk->End();
+        at = end;
+    }
+    if (entries.empty())
+        return result;
+
+    std::vector<std::uint8_t> index;
+    index.reserve(8 + entries.size() * 16);
+    auto put = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            index.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    index.insert(index.end(), {'i', 'd', 'x', '1'});
+    put(std::uint32_t(entries.size() * 16));
+    for (const Entry& entry : entries) {
+        index.insert(index.end(), entry.tag.begin(), entry.tag.end());
+        put(kKeyFrame);
+        put(entry.offset);
+        put(entry.size);
+    }
+    const std::uint64_t newSize = end + index.size();
+    if (newSize > 0xFFFFFFFFu)
+        return result;
+    std::uint8_t flags[4];
+    const auto frames = std::uint32_t(entries.size());
+    const bool written = ::ftruncate(fd, off_t(end)) == 0
+        && WriteAt(fd, end, index.data(), index.size())
+        && WriteU32(fd, 4, std::uint32_t(newSize - 8))
+        && WriteU32(fd, moviTag - 4, std::uint32_t(end - moviTag))
+        && ReadAt(fd, places.avih + 12, flags, 4)
+        && WriteU32(fd, places.avih + 12, U32(flags) | kHasIndex)
+        && WriteU32(fd, places.avih + 16, frames) && WriteU32(fd, places.avih + 28, largest + 8)
+        && WriteU32(fd, places.strh + 32, frames) && ::fsync(fd) == 0;
+    result.ok = written;
+    result.frames = written ? frames : 0;
+    return result;
+}
+
+} // namespace video

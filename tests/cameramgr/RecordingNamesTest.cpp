@@ -1,0 +1,42 @@
+// Which hidden files are leftovers of interrupted recordings, and the names they were meant
+// to get.
+#include "platform/cameramgr/RecordingRecovery.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RecordingRecovery, TellsRecordingLeftoversByTheirHiddenName)
+{
+    const struct
+    {
+        const char* file;
+        const char* intended; // null: not a recording's leftover
+    } cases[] = {
+        {".Cells_0001.avi.0123456789abcdef.tmp", "Cells_0001.avi"},
+        {".my clip.avi.ffffffffffffffff.tmp", "my clip.avi"},
+        {".a.b.avi.0000000000000000.tmp", "a.b.avi"},
+        {".new.0123456789abcdef.tmp", nullptr}, // a still being written
+        {".Cells_0001.jpg.0123456789abcdef.tmp", nullptr},
+        {"Cells_0001.avi.0123456789abcdef.tmp", nullptr}, // not hidden
+        {".Cells_0001.avi.0123456789ABCDEF.tmp", nullptr}, // not the writer's digits
+        {".Cells_0001.avi.0123456789abcde.tmp", nullptr}, // too few digits
+        {".Cells_0001.avi-0123456789abcdef.tmp", nullptr},
+        {".Cells_0001.avi.0123456789abcdef.tmp~", nullptr},
+        {"..avi.0123456789abcdef.tmp", nullptr}, // nothing but the extension
+        {"...avi.0123456789abcdef.tmp", nullptr}, // would be hidden again
+        {".avi.0123456789abcdef.tmp", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> intended = IntendedRecordingName(c.file);
+        if (c.intended == nullptr) {
+            EXPECT_FALSE(intended.has_value()) << c.file;
+        } else {
+            ASSERT_TRUE(intended.has_value()) << c.file;
+            EXPECT_EQ(*intended, c.intended) << c.file;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+// Recordings as an outside player reads them: every encoder this machine offers and the
+// uncompressed writer, at the camera's own frame rate; and recordings whose process was
+// killed, finished at the next start.
+#include "platform/cameramgr/CaptureWriter.h"
+#include "platform/cameramgr/RecordingRecovery.h"
+#include "platform/imagekit/CxImage.h"
+#include "platform/video/AviProbe.h"
+#include "platform/video/FfmpegEncoders.h"
+
+#include "CameraTestSupport.h"
+#include "support/Ffprobe.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Codec
+{
+    std::int32_t fourcc;
+    std::string tag; // as ffprobe shows it
+    std::string description;
+};
+
+// 'DIB ' and every encoder of this machine.
+std::vector<Codec> RecordingCodecs()
+{
+    std::vector<Codec> codecs {{FOURCC_DIB, "[0][0][0][0]", "No Compressor"}};
+    const video::VideoEncoderCatalogue& machine = video::MachineEncoderCatalogue();
+    for (int i = 0; i < machine.Count(); ++i) {
+        const video::VideoEncoderInfo info = *machine.Open(i);
+        codecs.push_back({info.fourcc, std::string(reinterpret_cast<const char*>(&info.fourcc), 4),
+            info.description});
+    }
+    return codecs;
+}
+
+class Recording : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartDeterministic("colour", &sink, page.GetSafeHwnd());
+        VlxCameraSetAeState(0);
+        // 680 x 510; an exposure of a thirtieth of a second makes it a 30 fps camera.
+        VlxCameraSetResLockState(1);
+        VlxCameraSetResPreview(2);
+        VlxCameraSetExposureTimeMS(33333, 1);
+    }
+    void TearDown() override { VlxSimReset({"none", false, true, {}}); }
+
+    void RunToEnd()
+    {
+        for (int t = 0; t < 20000; t += 10) {
+            VlxSimPump(10);
+            DeliverPosted();
+            for (const Notice& n : page.Of(WM_CAPTURE_SAVED))
+                if (n.lParam == 0 || n.lParam == 1 || n.lParam == -1)
+                    return;
+        }
+    }
+
+    NoticeWindow page;
+    CountingSink sink;
+};
+
+TEST_F(Recording, ThreeSecondsWithEveryCodecReadBackWhole)
+{
+    for (const Codec& codec : RecordingCodecs()) {
+        SCOPED_TRACE(codec.description);
+        page.Clear();
+        QTemporaryDir dir;
+        CaptureConfig config
+            = MakeConfig(dir.path().toStdString(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
+        config.codecFourcc = codec.fourcc;
+        config.stopInSeconds = 1;
+        config.stopValue = 3;
+        ASSERT_EQ(VlxCameraCapture(&config), 1);
+        RunToEnd();
+
+        const std::vector<std::string> files = FilesIn(dir.path().toStdString());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0], "Cells_0001.avi");
+        const fs::path file = fs::path(dir.path().toStdString()) / files[0];
+        const ProbedVideo video = Ffprobe(file);
+        ASSERT_TRUE(video.ok);
+        EXPECT_EQ(video.codec,
+            codec.fourcc == FOURCC_DIB ? "rawvideo" : video::CodecNameOf(codec.fourcc));
+        EXPECT_EQ(video.tag, codec.tag);
+        EXPECT_EQ(video.width, 680);
+        EXPECT_EQ(video.height, 510);
+        EXPECT_NEAR(video.frames, 90, 1);
+        EXPECT_EQ(video.frameRate, "30/1");
+        const video::AviProbeResult header = video::ProbeAviFile(file.string());
+        ASSERT_TRUE(header.Ok());
+        EXPECT_EQ(int(header.info.frameCount), video.frames);
+    }
+}
+
+// A child process records `frames` frames with `fourcc` into `folder` and is killed while
+// the recording is still open.
+void RecordAndKill(const fs::path& folder, std::int32_t fourcc, int frames)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        CaptureConfig config = MakeConfig(folder.string(), 0, CAPTURE_FORMAT_VIDEO);
+        config.codecFourcc = fourcc;
+        CaptureWriter writer(config, QImage());
+        for (int i = 0; i < frames; ++i) {
+            CxImage image;
+            image.Create(320, 240, 24);
+            std::memset(image.GetBits(), i * 20, image.GetEffWidth() * 240);
+            if (writer.AddVideoFrame(image, 1000.0 / 33.333333) != CaptureRun::FrameResult::Added)
+                ::_exit(2);
+        }
+        const char done = 1;
+        (void)!::write(ready[1], &done, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    const bool recorded = ::read(ready[0], &done, 1) == 1;
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(recorded) << "the child could not record";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+TEST(RecordingRecovery, AKilledRecordingIsFinishedAtTheNextStart)
+{
+    for (const Codec& codec : RecordingCodecs()) {
+        SCOPED_TRACE(codec.description);
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        RecordAndKill(folder, codec.fourcc, 12);
+        std::vector<std::string> left = FilesIn(folder);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(left[0].starts_with(".Cells_0001.avi.")) << left[0];
+
+        const RecordingRecoveryReport report = RecoverInterruptedRecordings(folder);
+        ASSERT_EQ(report.recovered.size(), 1u);
+        EXPECT_TRUE(report.removed.empty());
+        EXPECT_EQ(report.recovered[0].file, folder / "Cells_0001.avi");
+        EXPECT_EQ(report.recovered[0].frames, 12u);
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string> {"Cells_0001.avi"});
+        const ProbedVideo video = Ffprobe(folder / "Cells_0001.avi");
+        ASSERT_TRUE(video.ok);
+        EXPECT_EQ(video.frames, 12);
+        EXPECT_EQ(video.width, 320);
+        EXPECT_EQ(video.height, 240);
+        EXPECT_EQ(video.frameRate, "30/1");
+    }
+}
+
+TEST(RecordingRecovery, TakesTheNextFreeNameAndRemovesLeftoversWithoutFrames)
+{
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    RecordAndKill(folder, FOURCC_DIB, 3);
+    std::ofstream(folder / "Cells_0001.avi") << "a later recording took the name";
+    std::ofstream(folder / ".Cells_0002.avi.0123456789abcdef.tmp") << "RIFF";
+    std::ofstream(folder / ".new.0123456789abcdef.tmp") << "a still, not ours to touch";
+    std::ofstream(folder / ".notes.tmp") << "someone else's";
+
+    const RecordingRecoveryReport report = RecoverInterruptedRecordings(folder);
+    ASSERT_EQ(report.recovered.size(), 1u);
+    EXPECT_EQ(report.recovered[0].file, folder / "Cells_0001_1.avi");
+    EXPECT_EQ(report.recovered[0].frames, 3u);
+    EXPECT_EQ(
+        report.removed, std::vector<fs::path> {folder / ".Cells_0002.avi.0123456789abcdef.tmp"});
+    EXPECT_EQ(FilesIn(folder),
+        (std::vector<std::string> {
+            ".new.0123456789abcdef.tmp", ".notes.tmp", "Cells_0001.avi", "Cells_0001_1.avi"}));
+    EXPECT_EQ(Ffprobe(folder / "Cells_0001_1.avi").frames, 3);
+    // A second start finds nothing more to do.
+    const RecordingRecoveryReport again = RecoverInterruptedRecordings(folder);
+    EXPECT_TRUE(again.recovered.empty());
+    EXPECT_TRUE(again.removed.empty());
+}
+
+} // namespace
