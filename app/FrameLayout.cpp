@@ -60,9 +60,13 @@ FrameLayout ComputeFrameLayout(const FrameLayoutInput& input)
     out.sideBarHighlight = {0, sideHeight - 128, 3, 112};
     out.rowBar = Rect(x0 - 1, y0 + rowHeight, innerRight - x0, 6);
 
-    const int pictureWidth = NotNegative(innerRight - x0 - (kLiveToolBarWidth + 1));
+    // The tool column lies inside three nested splitters (outer, right, picture), each with
+    // its border on the right; the live picture stops where the column begins, and the
+    // live tool bar stands over the column, centred in it.
+    const int toolColumnLeft = innerRight - 3 * kSplitterBorder - kToolColumnWidth;
+    const int pictureWidth = NotNegative(toolColumnLeft - x0);
     if (input.comparison) {
-        const int half = NotNegative(innerRight - x0 - kLiveToolBarWidth) / 2;
+        const int half = pictureWidth / 2;
         out.liveVideo = Rect(x0, y0, half, rowHeight);
         out.comparisonPane = Rect(x0 + half, y0, half, rowHeight);
     } else {
@@ -71,7 +75,8 @@ FrameLayout ComputeFrameLayout(const FrameLayoutInput& input)
         out.multiView = out.liveVideo;
         out.placeMultiView = true;
     }
-    out.liveToolBar = Rect(innerRight - (kLiveToolBarWidth + 1), y0, kLiveToolBarWidth, rowHeight);
+    out.liveToolBar = Rect(toolColumnLeft + (kToolColumnWidth - kLiveToolBarWidth) / 2, y0,
+        kLiveToolBarWidth, rowHeight);
     return out;
 }
 

@@ -11,6 +11,8 @@
 #include "app/TitleBarDlg.h"
 #include "browse/BrowseToolBarDlg.h"
 #include "browse/ThumbnailStripDlg.h"
+#include "camera/LiveOverlayDlg.h"
+#include "camera/LiveToolBarDlg.h"
 #include "camera/LiveVideoDlg.h"
 #include "controls/FixedSplitterWnd.h"
 #include "controls/SkinComboBox.h"
@@ -220,8 +222,10 @@ void CMainFrame::OnCreate()
 
 void CMainFrame::CreateFloatingWindows()
 {
-    // Each binds itself to its role.
-    new CLiveVideoDlg(engine_, services_, this);
+    // Each binds itself to its role; the overlay also to the picture engine.
+    auto* live = new CLiveVideoDlg(engine_, services_, this);
+    new CLiveOverlayDlg(engine_, services_, *live, this);
+    new CLiveToolBarDlg(engine_, services_, this);
     if (options_.browsePanels) {
         auto* comparison = new CImagePaneDlg(services_, engine_, this);
         services_.BindComparisonPane(comparison);
@@ -236,8 +240,6 @@ void CMainFrame::CreateFloatingWindows()
              services_.MultiView().GetWidget()})
         if (window)
             window->raise();
-    if (QWidget* overlay = services_.LiveOverlay().GetWidget())
-        engine_.SetOverlayWnd(overlay);
     SetShown(services_.ComparisonPane().GetWidget(), false);
     services_.MultiView().CreatePanes(2);
     SetShown(services_.MultiView().GetWidget(), false);

@@ -80,4 +80,10 @@ LivePlacement PlaceFitShowRect(int showWidth, int showHeight, int clientWidth, i
     return placement;
 }
 
+LivePlacement PlaceExitBar(int areaWidth, int areaHeight, int barWidth, int barHeight)
+{
+    return {std::max(areaWidth - barWidth, 0), std::max(areaHeight - barHeight, 0), barWidth,
+        barHeight};
+}
+
 } // namespace camera

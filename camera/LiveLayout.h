@@ -44,4 +44,9 @@ LivePlacement PlaceFitToWindow(int imageWidth, int imageHeight, int clientWidth,
 // rectangle the whole client area. Either way 2 pixels narrower.
 LivePlacement PlaceFitShowRect(int showWidth, int showHeight, int clientWidth, int clientHeight);
 
+// The full-screen exit bar, its size kept, with its bottom-right corner on the live
+// window's (areaWidth x areaHeight from the window's own top-left corner). An area
+// smaller than the bar puts it at 0 on that axis, so its button stays on screen.
+LivePlacement PlaceExitBar(int areaWidth, int areaHeight, int barWidth, int barHeight);
+
 } // namespace camera

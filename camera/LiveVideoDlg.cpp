@@ -1,9 +1,9 @@
 // The live-video window.
 #include "camera/LiveVideoDlg.h"
 
+#include "camera/ExitBarDlg.h"
 #include "camera/LiveDrawingSurface.h"
 #include "camera/LiveZoom.h"
-#include "camera/SliderScrollAction.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/TickClock.h"
@@ -38,25 +38,20 @@ CLiveVideoDlg::CLiveVideoDlg(CImageManager& engine, Services& services, QWidget*
     notify_->setObjectName(QString::number(IDC_NOTIFY));
     notify_->hide();
 
-    for (Qt::Orientation axis : {Qt::Horizontal, Qt::Vertical}) {
-        auto* bar = new QScrollBar(axis, this);
-        bar->setRange(0, 0);
-        bar->setEnabled(false);
-        connect(bar, &QAbstractSlider::actionTriggered, this, [this, axis, bar](int action) {
-            OnScroll(axis, camera::ScrollActionOfSlider(action), bar->sliderPosition());
-            // The model decides where the bar goes, not the slider's own step.
-            bar->setSliderPosition(Axis(axis).Position());
+    scroll_ = std::make_unique<camera::LiveScrollBars>(
+        *this, [this](Qt::Orientation axis, camera::ScrollAction action, int track) {
+            OnScroll(axis, action, track);
         });
-        (axis == Qt::Horizontal ? horizontalBar_ : verticalBar_) = bar;
-    }
-    PlaceScrollBars();
+    scroll_->Place();
 
     OnMessage(WM_CAMERA_FRAME, [this](WPARAM w, LPARAM l) { return OnCameraFrame(w, l); });
     services_.BindLiveVideo(this);
+    SetExitBar(new CExitBarDlg(*this, engine_, services_, this));
 }
 
 CLiveVideoDlg::~CLiveVideoDlg()
 {
+    delete exitBar_.data();
     if (&services_.LiveVideo() == static_cast<ILiveVideoDlg*>(this))
         services_.BindLiveVideo(nullptr);
 }
@@ -140,9 +135,7 @@ void CLiveVideoDlg::ZoomFit()
 
 QRect CLiveVideoDlg::ClientRect() const
 {
-    const int barWidth = verticalBar_->sizeHint().width();
-    const int barHeight = horizontalBar_->sizeHint().height();
-    return QRect(0, 0, std::max(width() - barWidth, 0), std::max(height() - barHeight, 0));
+    return scroll_->ClientRect();
 }
 
 void CLiveVideoDlg::LayoutFromImageSize()
@@ -210,9 +203,10 @@ void CLiveVideoDlg::PlaceFitted(const camera::LivePlacement& placement)
 void CLiveVideoDlg::PlaceChild(const camera::LivePlacement& placement)
 {
     placement_ = placement;
-    surface_->setGeometry(placement.x - horizontal_.Position() * camera::ScrollAxis::kUnitPixels,
-        placement.y - vertical_.Position() * camera::ScrollAxis::kUnitPixels, placement.width,
-        placement.height);
+    surface_->setGeometry(
+        placement.x - Axis(Qt::Horizontal).Position() * camera::ScrollAxis::kUnitPixels,
+        placement.y - Axis(Qt::Vertical).Position() * camera::ScrollAxis::kUnitPixels,
+        placement.width, placement.height);
     surface_->show();
     // The manager paints into the child's own client rectangle.
     RECT drawing {0, 0, placement.width, placement.height};
@@ -247,66 +241,33 @@ void CLiveVideoDlg::ReplayLayout()
 
 void CLiveVideoDlg::SetScrollSizes(int width, int height)
 {
-    const QRect client = ClientRect();
-    horizontal_.SetContent(width, client.width());
-    vertical_.SetContent(height, client.height());
-    ShowScrollState();
-}
-
-void CLiveVideoDlg::ShowScrollState()
-{
-    for (Qt::Orientation axis : {Qt::Horizontal, Qt::Vertical}) {
-        const camera::ScrollAxis& model = Axis(axis);
-        QScrollBar* bar = ScrollBar(axis);
-        const QSignalBlocker quiet(bar);
-        bar->setRange(0, model.LastPosition());
-        bar->setPageStep(std::max(model.Page(), 1));
-        bar->setSingleStep(1);
-        bar->setValue(model.Position());
-        // Kept in place, greyed, when the picture fits.
-        bar->setEnabled(model.Scrollable());
-    }
+    scroll_->SetContent(width, height);
 }
 
 void CLiveVideoDlg::GetScrollFlags(int* horizontal, int* vertical) const
 {
-    if (horizontal)
-        *horizontal = horizontal_.Scrollable() ? 1 : 0;
-    if (vertical)
-        *vertical = vertical_.Scrollable() ? 1 : 0;
+    scroll_->GetFlags(horizontal, vertical);
 }
 
 const camera::ScrollAxis& CLiveVideoDlg::Axis(Qt::Orientation axis) const
 {
-    return axis == Qt::Horizontal ? horizontal_ : vertical_;
+    return scroll_->Axis(axis);
 }
 
 QScrollBar* CLiveVideoDlg::ScrollBar(Qt::Orientation axis) const
 {
-    return axis == Qt::Horizontal ? horizontalBar_ : verticalBar_;
+    return scroll_->Bar(axis);
 }
 
 void CLiveVideoDlg::OnScroll(Qt::Orientation axis, camera::ScrollAction action, int trackPosition)
 {
-    camera::ScrollAxis& model = axis == Qt::Horizontal ? horizontal_ : vertical_;
-    const int change = model.Apply(action, trackPosition);
+    const int change = scroll_->Apply(axis, action, trackPosition);
     if (change == 0)
         return;
     // The content moves against the position, 10 pixels a unit.
     const int pixels = -change * camera::ScrollAxis::kUnitPixels;
     surface_->move(
         surface_->pos() + (axis == Qt::Horizontal ? QPoint(pixels, 0) : QPoint(0, pixels)));
-    const QSignalBlocker quiet(ScrollBar(axis));
-    ScrollBar(axis)->setValue(model.Position());
-}
-
-void CLiveVideoDlg::PlaceScrollBars()
-{
-    const int barWidth = verticalBar_->sizeHint().width();
-    const int barHeight = horizontalBar_->sizeHint().height();
-    const QRect client = ClientRect();
-    verticalBar_->setGeometry(client.width(), 0, barWidth, client.height());
-    horizontalBar_->setGeometry(0, client.height(), client.width(), barHeight);
 }
 
 // ---------------------------------------------------------------- frame notices
@@ -346,6 +307,9 @@ void CLiveVideoDlg::ToggleFullScreen()
         ZoomFit();
         FitShowRect();
         FitToWindow();
+        // The overlay's zoom and scroll ranges follow, or measurements would be drawn and
+        // taken at the zoom the window had before.
+        services_.LiveOverlay().ZoomFit();
     }
     if (exitBar_) {
         if (frame.IsFullScreen()) {
@@ -364,6 +328,10 @@ void CLiveVideoDlg::ToggleFullScreen()
 
 void CLiveVideoDlg::SetExitBar(QWidget* bar)
 {
+    // The bar lives beside this window, not in it, so it goes with it by hand; the bar it
+    // replaces too.
+    if (exitBar_ && exitBar_ != bar)
+        delete exitBar_.data();
     exitBar_ = bar;
     if (!bar)
         return;
@@ -374,12 +342,15 @@ void CLiveVideoDlg::SetExitBar(QWidget* bar)
 
 void CLiveVideoDlg::PlaceExitBar()
 {
-    if (!exitBar_ || !exitBar_->parentWidget())
+    if (!exitBar_)
         return;
-    // In full screen the frame fills the screen, so its corner is the screen's.
-    const QSize area = exitBar_->parentWidget()->size();
+    // From this window's rectangle, which fills the screen in full screen. The bar is this
+    // window's sibling, so the corner is moved into the parent's coordinates.
     const QSize size = exitBar_->size();
-    exitBar_->move(area.width() - size.width(), area.height() - size.height());
+    const camera::LivePlacement place
+        = camera::PlaceExitBar(width(), height(), size.width(), size.height());
+    const QPoint origin = exitBar_->parentWidget() == this ? QPoint(0, 0) : pos();
+    exitBar_->move(origin + QPoint(place.x, place.y));
 }
 
 // ---------------------------------------------------------------- painting and input
@@ -399,7 +370,7 @@ void CLiveVideoDlg::paintEvent(QPaintEvent*)
 void CLiveVideoDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    PlaceScrollBars();
+    scroll_->Place();
     ReplayLayout();
     if (exitBar_ && exitBar_->isVisible())
         PlaceExitBar();

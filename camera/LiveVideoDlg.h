@@ -9,8 +9,8 @@
 // It binds itself as the services' live-video window at once and unbinds when it dies
 // (unless something else was bound meanwhile). The main camera panel hands its drawing
 // target (GetDrawTarget) and its handle (GetHandle, the receiver of WM_CAMERA_FRAME) to
-// VlxCameraInit. The exit bar of full-screen mode, once it exists, is handed over with
-// SetExitBar.
+// VlxCameraInit. The window makes its exit bar of full-screen mode itself (SetExitBar
+// replaces it).
 //
 // UI thread only; the manager's frame thread reaches it only through the drawing child's
 // FrameArrived and posted WM_CAMERA_FRAME notices.
@@ -18,6 +18,7 @@
 
 #include "camera/FrameNotice.h"
 #include "camera/LiveLayout.h"
+#include "camera/LiveScrollBars.h"
 #include "camera/ScrollAxis.h"
 #include "platform/ui/MessageWindow.h"
 #include "services/CameraServices.h"
@@ -25,6 +26,8 @@
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class CImageManager;
 class CLiveDrawingSurface;
@@ -67,9 +70,11 @@ public:
     // Scroll bars for content of this size (the drawing child's size); position 0.
     void SetScrollSizes(int width, int height);
 
-    // The one-button bar shown at the bottom-right corner in full screen; it becomes a
-    // sibling of this window (a child of the frame), hidden until full screen.
+    // The one-button bar shown at this window's bottom-right corner in full screen; it
+    // becomes a sibling of this window (a child of the frame), so it stands above the
+    // overlay stacked over this window; hidden until full screen.
     void SetExitBar(QWidget* bar);
+    QWidget* GetExitBar() const { return exitBar_; }
 
     // ---- message handlers ----
     LRESULT OnCameraFrame(WPARAM wParam, LPARAM lParam);
@@ -106,22 +111,17 @@ private:
     void PlaceChild(const camera::LivePlacement& placement);
     void PlaceFitted(const camera::LivePlacement& placement);
     void ReplayLayout();
-    void PlaceScrollBars();
-    void ShowScrollState();
     void PlaceExitBar();
 
     CImageManager& engine_;
     Services& services_;
     CLiveDrawingSurface* surface_ = nullptr;
     QWidget* notify_ = nullptr;
-    QScrollBar* horizontalBar_ = nullptr;
-    QScrollBar* verticalBar_ = nullptr;
+    std::unique_ptr<camera::LiveScrollBars> scroll_;
     QPointer<QWidget> exitBar_;
     QColor backColor_ = kDefaultBackColor;
 
     float zoom_ = 1.0f;
-    camera::ScrollAxis horizontal_;
-    camera::ScrollAxis vertical_;
     camera::LivePlacement placement_; // the child's place at scroll position 0
     camera::FrameStatsThrottle throttle_;
 

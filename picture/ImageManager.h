@@ -209,7 +209,11 @@ public:
     void SetZoom(float zoom);
     void UpdateRulerTicks();
 
-    void SetRulerVisible(BOOL on) { rulerShown_ = on; }
+    void SetRulerVisible(BOOL on)
+    {
+        rulerShown_ = on;
+        ++overlayChanges_;
+    }
     void SetRulerAttribute(const RulerAttribute* attribute);
     void GetRulerAttribute(RulerAttribute* out) const;
     BOOL HitTestRuler(QAbstractScrollArea* view, int x, int y) const;
@@ -247,6 +251,9 @@ public:
     void SetMeasureWnd(int mode);
     int GetMeasureWndMode() const;
     void InvalidateMeasureWnd();
+    // Grows whenever what DrawOverlay draws may have changed other than by the zoom, the
+    // picture or the window's size: measurements, tools, the ruler.
+    std::uint64_t OverlayRevision() const;
     void ClearAllMeasurements();
 
     // Tools: TRUE when the library took the tool (it then becomes the stored tool).
@@ -434,6 +441,7 @@ private:
     QColor background_ {0xBD, 0xBD, 0xBD};
     std::unique_ptr<CVlMeasureHolder> measure_;
     QPointer<QWidget> overlayWindow_;
+    std::uint64_t overlayChanges_ = 0;
     QPointer<QWidget> pictureView_;
     int measureTool_ = 10;
     unsigned measureItem_ = 0;

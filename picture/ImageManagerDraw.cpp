@@ -402,6 +402,7 @@ void CImageManager::SetRulerAttribute(const RulerAttribute* attribute)
 {
     if (attribute)
         ruler_ = *attribute;
+    ++overlayChanges_;
 }
 
 void CImageManager::GetRulerAttribute(RulerAttribute* out) const

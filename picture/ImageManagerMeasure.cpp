@@ -54,6 +54,7 @@ int CImageManager::GetMeasureWndMode() const
 
 void CImageManager::InvalidateMeasureWnd()
 {
+    ++overlayChanges_;
     if (!measure_)
         return;
     QWidget* window = measure_->GetMode() == CVlMeasureHolder::kPictureView ? pictureView_.data()
@@ -64,6 +65,11 @@ void CImageManager::InvalidateMeasureWnd()
     if (auto* scrollArea = qobject_cast<QAbstractScrollArea*>(window))
         scrollArea->viewport()->update();
     window->update();
+}
+
+std::uint64_t CImageManager::OverlayRevision() const
+{
+    return overlayChanges_ + (measure_ ? measure_->Revision() : 0);
 }
 
 void CImageManager::ClearAllMeasurements()

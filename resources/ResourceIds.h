@@ -176,6 +176,14 @@ inline constexpr std::uint32_t IDS_PRINT_IMAGES_FULL = 50432;
 inline constexpr std::uint32_t IDS_CAPTURE_NAME_REFUSED = 50470;
 inline constexpr std::uint32_t IDS_CAPTURE_REFUSED = 50471;
 
+// Tool tips of the live tool bar that had no id of their own.
+inline constexpr std::uint32_t IDS_TIP_FULL_SCREEN = 50600;
+inline constexpr std::uint32_t IDS_TIP_RESTORE = 50601;
+inline constexpr std::uint32_t IDS_TIP_FLIP_HORIZONTAL = 50602;
+inline constexpr std::uint32_t IDS_TIP_FLIP_VERTICAL = 50603;
+inline constexpr std::uint32_t IDS_TIP_COMPARISON = 50604;
+inline constexpr std::uint32_t IDS_TIP_BLACK_GROUND = 50605;
+
 // Section titles of the Capture page that had no id of their own.
 inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
 inline constexpr std::uint32_t IDS_SECTION_EXPOSURE_CONTROL = 50101;
@@ -344,6 +352,12 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_PRINT_IMAGES_FULL,
     IDS_CAPTURE_NAME_REFUSED,
     IDS_CAPTURE_REFUSED,
+    IDS_TIP_FULL_SCREEN,
+    IDS_TIP_RESTORE,
+    IDS_TIP_FLIP_HORIZONTAL,
+    IDS_TIP_FLIP_VERTICAL,
+    IDS_TIP_COMPARISON,
+    IDS_TIP_BLACK_GROUND,
 });
 
 // Bitmap resources of the shell and the skinned controls ("skin/res/<id>.bmp"). Sets are

@@ -85,6 +85,12 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_CAPTURE_REFUSED,
         "The capture was not started: the camera must be playing and no other capture or "
         "recording may be running."},
+    {IDS_TIP_FULL_SCREEN, "Full Screen"},
+    {IDS_TIP_RESTORE, "Restore"},
+    {IDS_TIP_FLIP_HORIZONTAL, "Flip Horizontal"},
+    {IDS_TIP_FLIP_VERTICAL, "Flip Vertical"},
+    {IDS_TIP_COMPARISON, "Comparison"},
+    {IDS_TIP_BLACK_GROUND, "Black Ground"},
     {IDS_EXTEND_DOF_CAPTION, "Extend deep of field"},
     {IDS_EXTEND_DOF_TITLE, "Multi-focus image fusion"},
     {IDS_EXTEND_DOF_BROWSE, "Brower"},

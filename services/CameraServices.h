@@ -236,4 +236,7 @@ public:
     virtual ~IParamGroupDlg() = default;
     virtual void UpdateControls() = 0;
     virtual void RefillGroups() = 0;
+    // The shared background toggle (this panel's and the live tool bar's): the panel keeps
+    // the black-background flag; returns the new flag. Without the panel nothing changes.
+    virtual int ToggleBlackBackground() { return 0; }
 };

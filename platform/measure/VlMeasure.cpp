@@ -150,6 +150,7 @@ struct MeasureState
 
     QPointer<QWidget> window;
     int mode = 1;
+    std::uint64_t revision = 0; // counts every change of what the window shows
     std::atomic<float> scale {1.0f};
     std::atomic<bool> scaleLine {false};
     std::atomic<int> decimals {kDefaultDecimals};
@@ -206,8 +207,19 @@ void CVlMeasure::SetMeasureWnd(QWidget* window, int mode)
 {
     state_->window = window;
     state_->mode = mode;
-    if (window)
-        window->update();
+    RepaintWindow();
+}
+
+void CVlMeasure::RepaintWindow()
+{
+    ++state_->revision;
+    if (state_->window)
+        state_->window->update();
+}
+
+std::uint64_t CVlMeasure::Revision() const
+{
+    return state_->revision;
 }
 
 void CVlMeasure::SetScale(float zoom)
@@ -365,8 +377,7 @@ void CVlMeasure::Publish(bool documentChanged)
     }
     if (documentChanged)
         RefreshMeasurementsList();
-    if (s.window)
-        s.window->update();
+    RepaintWindow();
 }
 
 void CVlMeasure::PostCounters(WPARAM wParam) const
@@ -403,8 +414,7 @@ int CVlMeasure::MenuItemEvent(unsigned code, CVlMeasure* measure)
         if (Prompts(s.window).EditCalibrationTable(table)) {
             StoreTable(table);
             measure->RefreshMeasurementsList();
-            if (s.window)
-                s.window->update();
+            measure->RepaintWindow();
         }
         return 1;
     }
@@ -443,8 +453,7 @@ void CVlMeasure::SetKeepItem(int keep)
 void CVlMeasure::ScaleLine(int show)
 {
     state_->scaleLine = show != 0;
-    if (state_->window)
-        state_->window->update();
+    RepaintWindow();
 }
 
 void CVlMeasure::DeleteAllUnit()

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     // mode 0: the live overlay window, 1: the picture view. The units then draw on, and
     // repaint, that window.
     void SetMeasureWnd(QWidget* window, int mode);
+    // Grows by one whenever what the window shows changes (each repaint the library asks
+    // of it), so a window that caches its drawing knows when to draw again.
+    std::uint64_t Revision() const;
 
     // Screen pixels per picture pixel for the drawing and mouse calls that follow.
     void SetScale(float zoom);
@@ -118,6 +122,7 @@ private:
     void SelectTool(int tool);
     void HandleMouse(int event, QPoint point);
     void Publish(bool documentChanged);
+    void RepaintWindow();
     void PostCounters(WPARAM wParam) const;
     void ShowMeasurementsList();
     void RefreshMeasurementsList();

@@ -30,22 +30,23 @@ struct LayoutCase
 
 // A 1280 x 800 frame with a 4-pixel border and a 26-pixel caption bar: the splitters start
 // at (4, 30); the right column at x0 = 4 + 2 + 220 + 1 = 227, y0 = 30 + 2 = 32; the inner
-// right edge is 1276 and the thumbnail row starts 158 pixels above the inner bottom.
+// right edge is 1276, the tool column begins 3 splitter borders and its 40 pixels before it
+// (1230), and the thumbnail row starts 158 pixels above the inner bottom.
 const LayoutCase kCases[] = {
-    {"normal", {1280, 800, 4, 26, false, false}, {227, 32, 1010, 634}, {227, 32, 1010, 634},
-        {226, 32, 3, 764}, {226, 666, 1049, 6}, {1237, 32, 38, 634}, 1052, 1012, 634},
-    {"maximised, no border", {1280, 800, 0, 26, false, false}, {223, 28, 1018, 642},
-        {223, 28, 1018, 642}, {222, 28, 3, 772}, {222, 670, 1057, 6}, {1241, 28, 38, 642}, 1060,
+    {"normal", {1280, 800, 4, 26, false, false}, {227, 32, 1003, 634}, {227, 32, 1003, 634},
+        {226, 32, 3, 764}, {226, 666, 1049, 6}, {1231, 32, 38, 634}, 1052, 1012, 634},
+    {"maximised, no border", {1280, 800, 0, 26, false, false}, {223, 28, 1011, 642},
+        {223, 28, 1011, 642}, {222, 28, 3, 772}, {222, 670, 1057, 6}, {1235, 28, 38, 642}, 1060,
         1020, 642},
     // Narrower than the left pane: every extent that would go negative is 0.
     {"narrow", {200, 800, 4, 26, false, false}, {196, 32, 0, 634}, {196, 32, 0, 634},
-        {195, 32, 3, 764}, {195, 666, 0, 6}, {157, 32, 38, 634}, 0, 0, 634},
+        {195, 32, 3, 764}, {195, 666, 0, 6}, {151, 32, 38, 634}, 0, 0, 634},
     // Lower than the thumbnail row: the picture row is 0 high.
-    {"short", {1280, 100, 4, 26, false, false}, {227, 32, 1010, 0}, {227, 32, 1010, 0},
-        {226, 32, 3, 64}, {226, 32, 1049, 6}, {1237, 32, 38, 0}, 1052, 1012, 0},
-    // 1276 - 227 - 38 = 1011 is odd: both halves get 505, the pane starts at x0 + 505.
-    {"comparison, odd width", {1280, 800, 4, 26, false, true}, {227, 32, 505, 634},
-        {732, 32, 505, 634}, {226, 32, 3, 764}, {226, 666, 1049, 6}, {1237, 32, 38, 634}, 1052,
+    {"short", {1280, 100, 4, 26, false, false}, {227, 32, 1003, 0}, {227, 32, 1003, 0},
+        {226, 32, 3, 64}, {226, 32, 1049, 6}, {1231, 32, 38, 0}, 1052, 1012, 0},
+    // 1230 - 227 = 1003 is odd: both halves get 501, the pane starts at x0 + 501.
+    {"comparison, odd width", {1280, 800, 4, 26, false, true}, {227, 32, 501, 634},
+        {728, 32, 501, 634}, {226, 32, 3, 764}, {226, 666, 1049, 6}, {1231, 32, 38, 634}, 1052,
         1012, 634},
 };
 

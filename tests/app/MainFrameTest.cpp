@@ -130,6 +130,16 @@ TEST_F(MainFrameTest, FloatingWindowsFollowTheLayoutOfEachMode)
     EXPECT_LE(std::abs(view.left() - live_->x()), 4);
     EXPECT_LE(std::abs(view.top() - live_->y()), 4);
     EXPECT_EQ(frame_->ImageToolView().width(), shell::kToolColumnWidth);
+    // The live tool bar stands over the tool column, and the live picture stops where the
+    // column begins, in the normal and the comparison layout alike.
+    const QRect column(
+        frame_->ImageToolView().mapTo(frame_.get(), QPoint()), frame_->ImageToolView().size());
+    EXPECT_TRUE(toolBar_->geometry().united(column).width() == column.width()
+        && toolBar_->geometry().top() <= column.top()
+        && toolBar_->geometry().bottom() >= column.bottom())
+        << "tool bar " << toolBar_->x() << "," << toolBar_->y() << " column " << column.x() << ","
+        << column.y();
+    EXPECT_EQ(live_->geometry().right() + 1, column.left());
     // Every page sits 24 pixels below the top of the tab view and is 2 pixels narrower.
     CManageView& tabs = frame_->ManageView();
     EXPECT_EQ(tabs.width(), shell::kLeftPaneWidth);
@@ -140,6 +150,7 @@ TEST_F(MainFrameTest, FloatingWindowsFollowTheLayoutOfEachMode)
     const int half = frame_->CurrentLayout().liveVideo.width;
     EXPECT_EQ(live_->width(), half);
     EXPECT_LT(half, 600);
+    EXPECT_LE(frame_->CurrentLayout().comparisonPane.x + half, column.left());
     EXPECT_EQ(CountOf(log_, "Browse.DisableAllTools"), 1);
     frame_->SetComparisonMode(0);
     EXPECT_EQ(live_->geometry(), Rect(frame_->CurrentLayout().liveVideo));

@@ -254,7 +254,7 @@ TEST_F(LiveVideoTest, FullScreenNeedsACameraToEnterButNotToLeave)
     live->ToggleFullScreen();
     EXPECT_TRUE(fakes.InOrder({"title.ToggleMaximized", "frame.SetFullScreen 1"}));
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->geometry().bottomRight(), host.rect().bottomRight());
+    EXPECT_EQ(bar->geometry().bottomRight(), live->geometry().bottomRight());
 
     // The camera stops while the window fills the screen: Esc still leaves.
     VlxCameraUnInit();
