@@ -5,7 +5,9 @@
 #include "camera/CaptureNotices.h"
 #include "camera/CapturePageLayout.h"
 #include "camera/CapturePagePanels.h"
+#include "camera/ParamGroupDlg.h"
 #include "camera/SliderScrollAction.h"
+#include "camera/WhiteBalanceWizardDlg.h"
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
@@ -115,7 +117,12 @@ void CCapturePageDlg::CreateSections()
         QWidget* panel = nullptr;
         if (i == 0) {
             cameraPanel_ = new CCameraPanelDlg(engine_, services_, header);
+            cameraPanel_->SetWhiteBalanceWizardFactory([this](CCameraPanelDlg& owner) {
+                return new CWhiteBalanceWizardDlg(services_, owner.GetHandle(), &owner);
+            });
             panel = cameraPanel_;
+        } else if (i == kParameterSection) {
+            panel = new CParamGroupDlg(engine_, services_, header);
         }
         if (!panel)
             panel = camera::MakeSectionPanel(i, services_, header);
@@ -132,6 +139,12 @@ void CCapturePageDlg::CreateSections()
     for (int i = 1; i < kSectionCount; ++i)
         sections_[std::size_t(i)]->SetExpanded(0);
     sections_[0]->SetExpanded(1);
+}
+
+void CCapturePageDlg::ExpandSection(int index)
+{
+    if (CPanelHeaderDlg* header = Section(index))
+        header->SetExpanded(1);
 }
 
 CCameraPanelDlg* CCapturePageDlg::CameraPanel() const
