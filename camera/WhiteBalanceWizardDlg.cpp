@@ -22,7 +22,7 @@ namespace {
 
 using Machine = camera::WhiteBalanceMachine;
 
-constexpr QSize kWizardSize {400, 210};
+constexpr QSize kWizardSize {400, 204};
 constexpr camera::ButtonSkin kOkSkin {683, 684, 686, 685};
 
 UINT TextId(Machine::Text text)
@@ -104,8 +104,8 @@ void CWhiteBalanceWizardDlg::BuildControls()
     QLabel* text = c.Label(IDC_TEXT, QString(), {20, 18, 360, 120});
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    c.Button(IDC_OK, QString(), {150, 160, 230, 26}, ButtonBehaviour::PushButton, kOkSkin);
-    c.Button(IDC_CANCEL, QString(), {20, 162, 110, 22}, ButtonBehaviour::PushButton,
+    c.Button(IDC_OK, QString(), {200, 166, 180, 19}, ButtonBehaviour::PushButton, kOkSkin);
+    c.Button(IDC_CANCEL, QString(), {20, 166, 69, 19}, ButtonBehaviour::PushButton,
         camera::kSmallButtonSkin);
 }
 
