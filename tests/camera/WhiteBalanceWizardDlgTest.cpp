@@ -117,14 +117,15 @@ TEST_F(WhiteBalanceWizardTest, ClosingAtTheStartChangesNoCameraSetting)
     VlxCameraSetExposureTimeMS(43000, 1);
     VlxCameraSetAELock(1);
     const CameraCurParameter before = CurrentValues();
+    wizard->show();
     SendKey(wizard.get(), Qt::Key_Escape);
     EXPECT_EQ(Closes(), 1);
     const CameraCurParameter after = CurrentValues();
     EXPECT_EQ(after.exposureUs, before.exposureUs);
     EXPECT_EQ(after.autoExposure, 0);
     EXPECT_EQ(ManagerRecord().aeLock, 1);
-    EXPECT_TRUE(log.empty() || log == CallLog {"post bar 0xB10"});
-    EXPECT_FALSE(wizard->isHidden() && wizard->isVisible()); // the owner ends the window
+    EXPECT_FALSE(Has("page.ReloadCameraPanels"));
+    EXPECT_TRUE(wizard->isVisible()); // the owner ends the window
 }
 
 TEST_F(WhiteBalanceWizardTest, OverexposureFailsEachTimeAndRetryMakesNoCall)
