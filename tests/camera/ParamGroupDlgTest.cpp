@@ -4,8 +4,15 @@
 #include "camera/ParamGroupDlg.h"
 #include "CameraPanelsFixture.h"
 
+#include "camera/CameraPanelDlg.h"
+#include "camera/CapturePageDlg.h"
+#include "camera/CoolingDlg.h"
+#include "camera/WhiteBalanceWizardDlg.h"
+#include "controls/PanelHeaderDlg.h"
+
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
+#include "controls/SkinSlider.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
 
@@ -351,6 +358,43 @@ TEST_F(ParamGroupDlgTest, BlackGroundAlternatesBlackAndGrey)
     EXPECT_EQ(row.back, QColor(189, 189, 189));
     services.BindSideBar(nullptr);
     services.BindRowBar(nullptr);
+}
+
+TEST_F(ParamGroupDlgTest, TheCapturePageHostsThePanelsAndALoadOpensTheTemperature)
+{
+    UseCamera("mono", true);
+    services.BindCapturePage(nullptr); // the page binds itself
+    services.BindLiveToolBar(&toolBar);
+    auto capturePage = std::make_unique<CCapturePageDlg>(engine, services, &host);
+    // The panels carry no meta-object of their own: found by template id, then checked.
+    auto* groups = dynamic_cast<CParamGroupDlg*>(
+        capturePage->Section(CCapturePageDlg::kParameterSection)
+            ->findChild<QWidget*>(QString::number(CParamGroupDlg::IDD)));
+    auto* cooling = dynamic_cast<CCoolingDlg*>(
+        capturePage->Section(5)->findChild<QWidget*>(QString::number(CCoolingDlg::IDD)));
+    ASSERT_NE(groups, nullptr);
+    ASSERT_NE(cooling, nullptr);
+    EXPECT_EQ(&services.ParamGroupPanel(), static_cast<IParamGroupDlg*>(groups));
+    EXPECT_EQ(&services.CoolingPanel(), static_cast<ICoolingDlg*>(cooling));
+    EXPECT_FALSE(capturePage->Section(5)->IsExpanded());
+
+    VlxCameraSetTemperature(-18.0f);
+    groups->Groups().setEditText(QStringLiteral("Cold"));
+    groups->OnSave();
+    VlxCameraSetTemperature(5.0f);
+    groups->OnLoad();
+    EXPECT_TRUE(capturePage->Section(5)->IsExpanded());
+    // The reload reached the cooling panel; the target is the camera's, not the group's.
+    EXPECT_EQ(cooling->Slider().GetPos(), 5);
+    capturePage->ExpandSection(-1); // outside the sections: nothing
+    capturePage->ExpandSection(CCapturePageDlg::kSectionCount);
+
+    // The main panel's wizard button makes the white-balance wizard.
+    capturePage->CameraPanel()->OnWhiteBalanceWizard();
+    EXPECT_NE(
+        dynamic_cast<CWhiteBalanceWizardDlg*>(capturePage->CameraPanel()->GetWhiteBalanceWizard()),
+        nullptr);
+    capturePage.reset();
 }
 
 TEST_F(ParamGroupDlgTest, Screenshot)
