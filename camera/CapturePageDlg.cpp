@@ -8,7 +8,9 @@
 #include "camera/CaptureProgressDlg.h"
 #include "camera/CaptureSaveDlg.h"
 #include "camera/FrameRateDlg.h"
+#include "camera/ParamGroupDlg.h"
 #include "camera/SliderScrollAction.h"
+#include "camera/WhiteBalanceWizardDlg.h"
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
@@ -121,7 +123,12 @@ void CCapturePageDlg::CreateSections()
         QWidget* panel = nullptr;
         if (i == 0) {
             cameraPanel_ = new CCameraPanelDlg(engine_, services_, header);
+            cameraPanel_->SetWhiteBalanceWizardFactory([this](CCameraPanelDlg& owner) {
+                return new CWhiteBalanceWizardDlg(services_, owner.GetHandle(), &owner);
+            });
             panel = cameraPanel_;
+        } else if (i == kParameterSection) {
+            panel = new CParamGroupDlg(engine_, services_, header);
         }
         if (i == 1)
             panel = new CCaptureSaveDlg(engine_, services_, header);
@@ -140,6 +147,12 @@ void CCapturePageDlg::CreateSections()
     for (int i = 1; i < kSectionCount; ++i)
         sections_[std::size_t(i)]->SetExpanded(0);
     sections_[0]->SetExpanded(1);
+}
+
+void CCapturePageDlg::ExpandSection(int index)
+{
+    if (CPanelHeaderDlg* header = Section(index))
+        header->SetExpanded(1);
 }
 
 CCameraPanelDlg* CCapturePageDlg::CameraPanel() const

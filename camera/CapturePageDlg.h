@@ -41,6 +41,8 @@ public:
     static constexpr int IDC_CHECK_UPDATE = 1376;
     static constexpr int kSectionCount = 8;
     static constexpr int kSectionWidth = 198;
+    // The section whose panel keeps the parameter groups.
+    static constexpr int kParameterSection = 7;
 
     CCapturePageDlg(CImageManager& engine, Services& services, QWidget* parent = nullptr);
     ~CCapturePageDlg() override;
@@ -50,6 +52,7 @@ public:
     void ReloadCameraPanels() override;
     void LayoutPanels() override;
     void DeleteSectionHeaders() override;
+    void ExpandSection(int index) override;
     // A vertical scroll range for content of this height; position 0.
     void SetScrollHeight(int width, int height);
 

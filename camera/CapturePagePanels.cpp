@@ -2,6 +2,7 @@
 #include "camera/CapturePagePanels.h"
 
 #include "camera/ColorAdjustDlg.h"
+#include "camera/CoolingDlg.h"
 #include "camera/DyeDlg.h"
 #include "camera/ExposureDlg.h"
 #include "camera/HistogramDlg.h"
@@ -17,6 +18,8 @@ QWidget* MakeSectionPanel(int section, Services& services, QWidget* header)
         return new CColorAdjustDlg(services, header);
     case 4:
         return new CHistogramDlg(services, header);
+    case 5:
+        return new CCoolingDlg(services, header);
     case 6:
         return new CDyeDlg(services, header);
     default:

@@ -190,6 +190,30 @@ inline constexpr std::uint32_t IDS_SECTION_EXPOSURE_CONTROL = 50101;
 inline constexpr std::uint32_t IDS_SECTION_TEMPERATURE = 50102;
 inline constexpr std::uint32_t IDS_SECTION_PARAMETER = 50103;
 
+// The parameter groups, cooling and white-balance texts of the Capture page.
+inline constexpr std::uint32_t IDS_GROUP_NAME_EMPTY = 50600;
+inline constexpr std::uint32_t IDS_GROUP_FULL = 50601;
+inline constexpr std::uint32_t IDS_GROUP_SAVED = 50602;
+inline constexpr std::uint32_t IDS_GROUP_NOT_FOUND_LOAD = 50603;
+inline constexpr std::uint32_t IDS_GROUP_NOT_FOUND_DELETE = 50604;
+inline constexpr std::uint32_t IDS_GROUP_ADD_REFUSED = 50605;
+inline constexpr std::uint32_t IDS_DEGREE_CELSIUS = 50606;
+inline constexpr std::uint32_t IDS_WB_WIZARD_TITLE = 50607;
+inline constexpr std::uint32_t IDS_WB_INTRO = 50608;
+inline constexpr std::uint32_t IDS_WB_LIGHT = 50609;
+inline constexpr std::uint32_t IDS_WB_BLANK = 50610;
+inline constexpr std::uint32_t IDS_WB_DONE = 50611;
+inline constexpr std::uint32_t IDS_WB_OVEREXPOSED = 50612;
+inline constexpr std::uint32_t IDS_WB_MANUAL = 50613;
+inline constexpr std::uint32_t IDS_WB_CANCEL = 50614;
+inline constexpr std::uint32_t IDS_WB_INITIALIZE = 50615;
+inline constexpr std::uint32_t IDS_WB_NEXT = 50616;
+inline constexpr std::uint32_t IDS_WB_GET = 50617;
+inline constexpr std::uint32_t IDS_WB_FINISH = 50618;
+inline constexpr std::uint32_t IDS_WB_RETRY = 50619;
+inline constexpr std::uint32_t IDS_WB_SET_EXPOSURE = 50620;
+inline constexpr std::uint32_t IDS_WB_CAMERA_STOPPED = 50621;
+
 // Every string id above, so a test can prove each one has its text.
 inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDR_MAINFRAME,
@@ -272,6 +296,28 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_SECTION_EXPOSURE_CONTROL,
     IDS_SECTION_TEMPERATURE,
     IDS_SECTION_PARAMETER,
+    IDS_GROUP_NAME_EMPTY,
+    IDS_GROUP_FULL,
+    IDS_GROUP_SAVED,
+    IDS_GROUP_NOT_FOUND_LOAD,
+    IDS_GROUP_NOT_FOUND_DELETE,
+    IDS_GROUP_ADD_REFUSED,
+    IDS_DEGREE_CELSIUS,
+    IDS_WB_WIZARD_TITLE,
+    IDS_WB_INTRO,
+    IDS_WB_LIGHT,
+    IDS_WB_BLANK,
+    IDS_WB_DONE,
+    IDS_WB_OVEREXPOSED,
+    IDS_WB_MANUAL,
+    IDS_WB_CANCEL,
+    IDS_WB_INITIALIZE,
+    IDS_WB_NEXT,
+    IDS_WB_GET,
+    IDS_WB_FINISH,
+    IDS_WB_RETRY,
+    IDS_WB_SET_EXPOSURE,
+    IDS_WB_CAMERA_STOPPED,
     IDS_TRASH_FAILED,
     IDS_SECTION_IMAGE_PROCESSING,
     IDS_SECTION_HDR_IMAGE,

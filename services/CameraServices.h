@@ -13,6 +13,7 @@
 #include <Qt>
 
 class CameraFrameSink;
+struct CaptureConfig;
 class QWidget;
 
 // The window the camera manager paints the live picture into.
@@ -91,6 +92,8 @@ public:
     virtual void ReloadCameraPanels() = 0;
     virtual void LayoutPanels() = 0;
     virtual void DeleteSectionHeaders() = 0;
+    // Opens the section at `index` (the page's section order); nothing outside the range.
+    virtual void ExpandSection(int /*index*/) { }
 };
 
 // The main camera panel: the program's one Play/Stop, resolutions, camera crop and flips.
@@ -170,6 +173,9 @@ public:
     // The run's frame counter and stop control, disabled between runs.
     virtual void DisableRunControls() = 0;
     virtual void SetPlayCaption(const QString& caption) = 0;
+    // The capture settings the panel holds; false while there is no panel to hold them,
+    // so a caller never hands the manager settings nobody chose.
+    virtual bool GetCaptureConfig(CaptureConfig& /*out*/) const { return false; }
 };
 
 // The "Exposure Control" panel.
@@ -236,7 +242,8 @@ public:
     virtual ~IParamGroupDlg() = default;
     virtual void UpdateControls() = 0;
     virtual void RefillGroups() = 0;
-    // The shared background toggle (this panel's and the live tool bar's): the panel keeps
-    // the black-background flag; returns the new flag. Without the panel nothing changes.
-    virtual int ToggleBlackBackground() { return 0; }
+    // The live toolbar's Black Ground: grey with the flag set, otherwise black, becomes the
+    // background of the live window, the picture engine and the frame's bars; then the
+    // flag is inverted. Returns the new flag.
+    virtual BOOL ToggleBlackBackground() = 0;
 };

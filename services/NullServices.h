@@ -246,6 +246,7 @@ class NullParamGroupDlg final : public IParamGroupDlg
 public:
     void UpdateControls() override { }
     void RefillGroups() override { }
+    BOOL ToggleBlackBackground() override { return 0; }
 };
 
 // ---- browsing, image tools and measurement ----

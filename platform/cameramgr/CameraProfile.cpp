@@ -159,6 +159,21 @@ CameraProfile Model9To11Profile(int code)
     return p;
 }
 
+// An older colour model whose camera memory holds only two parameter groups, fewer than
+// the program assumes for any model but 16. It has no cooler, yet reports a cooling
+// range of its own.
+CameraProfile Model3Profile()
+{
+    CameraProfile p = ColourProfile();
+    p.key = "model3";
+    p.modelCode = 3;
+    p.info.cameraName = "SIM Model 3";
+    p.info.coolingMin = -15;
+    p.info.coolingMax = 15;
+    p.groupLimit = 2;
+    return p;
+}
+
 CameraProfile Model16Profile()
 {
     CameraProfile p = ColourProfile();
@@ -181,9 +196,9 @@ std::string Lower(std::string_view text)
 
 const std::vector<CameraProfile>& CameraProfiles()
 {
-    static const std::vector<CameraProfile> profiles
-        = {ColourProfile(), MonoFluorescenceProfile(), Model4Profile(), Model7Profile(),
-            Model9To11Profile(9), Model9To11Profile(10), Model9To11Profile(11), Model16Profile()};
+    static const std::vector<CameraProfile> profiles = {ColourProfile(), MonoFluorescenceProfile(),
+        Model4Profile(), Model7Profile(), Model9To11Profile(9), Model9To11Profile(10),
+        Model9To11Profile(11), Model16Profile(), Model3Profile()};
     return profiles;
 }
 

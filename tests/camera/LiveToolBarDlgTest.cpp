@@ -87,7 +87,7 @@ public:
     { }
     void UpdateControls() override { }
     void RefillGroups() override { }
-    int ToggleBlackBackground() override
+    BOOL ToggleBlackBackground() override
     {
         return camera::ToggleBlackBackground(services_, engine_, black);
     }

@@ -68,6 +68,7 @@ TEST(CameraModels, ProfilesReachThePanelsBranches)
         {"model10", 10, 1, 0, 19, 4},
         {"model11", 11, 1, 0, 20, 4},
         {"model16", 16, 3, 0, 5, 20},
+        {"model3", 3, 3, 0, 5, 2},
     };
     for (const auto& c : cases) {
         const CameraProfile* p = FindCameraProfile(c.key);
@@ -207,7 +208,8 @@ TEST(CameraModels, FrameRateFollowsResolutionSpeedAndExposure)
 
 TEST(CameraModels, GroupsKeepLimitsUniqueIdsAndTheirSettings)
 {
-    for (const auto& [key, limit] : {std::pair {"colour", 4}, std::pair {"model16", 20}}) {
+    for (const auto& [key, limit] :
+        {std::pair {"colour", 4}, std::pair {"model16", 20}, std::pair {"model3", 2}}) {
         SimulatedCamera cam = Make(key);
         for (int i = 0; i < limit; ++i)
             ASSERT_TRUE(cam.AddGroup("g" + std::to_string(i))) << key << i;
