@@ -177,12 +177,12 @@ inline constexpr std::uint32_t IDS_CAPTURE_NAME_REFUSED = 50470;
 inline constexpr std::uint32_t IDS_CAPTURE_REFUSED = 50471;
 
 // Tool tips of the live tool bar that had no id of their own.
-inline constexpr std::uint32_t IDS_TIP_FULL_SCREEN = 50600;
-inline constexpr std::uint32_t IDS_TIP_RESTORE = 50601;
-inline constexpr std::uint32_t IDS_TIP_FLIP_HORIZONTAL = 50602;
-inline constexpr std::uint32_t IDS_TIP_FLIP_VERTICAL = 50603;
-inline constexpr std::uint32_t IDS_TIP_COMPARISON = 50604;
-inline constexpr std::uint32_t IDS_TIP_BLACK_GROUND = 50605;
+inline constexpr std::uint32_t IDS_TIP_FULL_SCREEN = 50640;
+inline constexpr std::uint32_t IDS_TIP_RESTORE = 50641;
+inline constexpr std::uint32_t IDS_TIP_FLIP_HORIZONTAL = 50642;
+inline constexpr std::uint32_t IDS_TIP_FLIP_VERTICAL = 50643;
+inline constexpr std::uint32_t IDS_TIP_COMPARISON = 50644;
+inline constexpr std::uint32_t IDS_TIP_BLACK_GROUND = 50645;
 
 // Section titles of the Capture page that had no id of their own.
 inline constexpr std::uint32_t IDS_SECTION_MAIN_CONTROL = 50100;
