@@ -159,8 +159,8 @@ void CCaptureSaveDlg::BuildControls()
     c.Label(1141, QStringLiteral("File Name:"), {8, 81, 60, 16});
     edit(IDC_FILE_NAME, {66, 79, 122, 19});
     c.Label(1144, QStringLiteral("Path:"), {8, 103, 32, 16});
-    edit(IDC_PATH, {40, 101, 100, 19})->SetClickFocus(1, nullptr);
-    c.Button(IDC_BROWSE, QStringLiteral("Browse..."), {144, 101, 44, 19},
+    edit(IDC_PATH, {40, 101, 86, 19})->SetClickFocus(1, nullptr);
+    c.Button(IDC_BROWSE, QStringLiteral("Browse..."), {130, 101, 58, 19},
         ButtonBehaviour::PushButton, camera::kSmallButtonSkin);
 
     c.Label(1140, QStringLiteral("Image File Format"), {8, 125, 100, 16});

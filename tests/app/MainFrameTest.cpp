@@ -75,8 +75,11 @@ protected:
             VlxCameraMgrUninitialize();
         };
         frame_ = std::make_unique<CMainFrame>(engine_, services_, *document_, options);
-        // In place of the camera panel and the live windows of the camera side.
+        // In place of the camera panels and the live windows of the camera side (the
+        // Capture page's own File Save panel and frame-rate bar bound themselves).
         services_.BindCameraPanel(&cameraPanel_);
+        services_.BindCaptureSave(&panels_);
+        services_.BindFrameRateBar(&panels_);
         live_ = new FakeLiveVideo(log_, frame_.get());
         overlay_ = new FakeLiveOverlay(log_, frame_.get());
         toolBar_ = new FakeLiveToolBar(log_, frame_.get());

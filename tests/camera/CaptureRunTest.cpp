@@ -369,12 +369,14 @@ TEST_F(CaptureRunTest, ContinuousShootingOkStoresExactlyTheTwoNumbers)
 
     save->SetDialogPrepare([&](QDialog& dialog) {
         auto& shot = static_cast<CContinuousShotDlg&>(dialog);
+        // Answered first, so a failed check below cannot leave the dialog open.
+        QMetaObject::invokeMethod(&shot, &QDialog::accept, Qt::QueuedConnection);
         // 60 minutes, 0 seconds, 0 milliseconds, and back unchanged.
         EXPECT_EQ(shot.TimeEntry().GetValue(), 3600000u);
+        ASSERT_NE(shot.TimeEntry().FieldEdit(0), nullptr);
         EXPECT_EQ(shot.TimeEntry().FieldEdit(0)->text(), QStringLiteral("60"));
         EXPECT_EQ(shot.FrameCountEdit().text(), QStringLiteral("12"));
         shot.FrameCountEdit().setText(QStringLiteral("40"));
-        QMetaObject::invokeMethod(&shot, &QDialog::accept, Qt::QueuedConnection);
     });
     save->OnContinuousConfig();
 
