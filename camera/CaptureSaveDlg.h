@@ -83,6 +83,13 @@ public:
     void SetVideoIdle(BOOL enable) override;
     void DisableRunControls() override;
     void SetPlayCaption(const QString& caption) override;
+    // Every edit is stored in the manager as it is made, so the panel's copy is the one a
+    // parameter group keeps.
+    bool GetCaptureConfig(CaptureConfig& out) const override
+    {
+        out = config_;
+        return true;
+    }
 
     // ---- the panel's own operations and handlers ----
     void LoadConfigToControls();
