@@ -3,6 +3,7 @@
 // file.
 #include "picture/ImageManager.h"
 
+#include "PictureTestSupport.h"
 #include "picture/DataFolder.h"
 #include "picture/RulerAttribute.h"
 #include "platform/measure/MeasurementsListWindow.h"
@@ -10,7 +11,6 @@
 #include "platform/measure/VlMeasure.h"
 #include "support/WidgetTestSupport.h"
 #include "tests/measure/MeasureTestSupport.h"
-#include "PictureTestSupport.h"
 
 #include <QFile>
 #include <QImage>
