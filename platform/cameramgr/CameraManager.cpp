@@ -124,6 +124,7 @@ CameraManager::CameraManager(Options options)
     , seed_(options.seed)
     , startMs_(SteadyMs())
     , groupStore_(options.groupsFile)
+    , storedConfig_(options.captureConfig)
     , previewRenderer_(options.seed)
     , captureRenderer_(options.seed)
 {

@@ -48,6 +48,8 @@ public:
         std::uint32_t seed = kDefaultSimulationSeed;
         // Where parameter groups are kept between runs; empty keeps them for the session.
         std::filesystem::path groupsFile;
+        // The capture settings the manager starts with (folder, name, formats...).
+        CaptureConfig captureConfig;
     };
 
     // Renders the measurements into an overlay of the capture size (transparent where

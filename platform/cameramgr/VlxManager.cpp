@@ -1,6 +1,9 @@
 // The Vlx functions' manager.
 #include "platform/cameramgr/VlxManager.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <memory>
 
 namespace {
@@ -9,6 +12,14 @@ std::unique_ptr<CameraManager>& Instance()
 {
     static std::unique_ptr<CameraManager> manager;
     return manager;
+}
+
+std::string DefaultCaptureFolder()
+{
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty())
+        pictures = QDir::homePath();
+    return QDir(pictures).filePath(QStringLiteral("Quillmoor")).toStdString();
 }
 
 } // namespace
@@ -21,6 +32,10 @@ CameraManager& VlxManager()
         options.cameras = SelectedCameraProfiles();
         options.liveLook = true;
         options.groupsFile = ParameterGroupStore::DefaultFile();
+        // A first Capture works without a trip to the settings: pictures go to a folder of
+        // their own under the user's pictures, numbered after a plain name.
+        options.captureConfig.folder = DefaultCaptureFolder();
+        options.captureConfig.fileName = "Image";
         manager = std::make_unique<CameraManager>(options);
     }
     return *manager;
