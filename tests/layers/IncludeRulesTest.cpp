@@ -116,20 +116,20 @@ TEST(IncludeRulesTest, EveryPlantedWrongIncludeIsReported)
     ASSERT_EQ(tree.size(), 19u);
     EXPECT_EQ(Described(tree),
         (std::vector<std::string> {
-            "app/Main.cpp:4: includes driver/include/Ostrelin.h (the program reaches cameras "
+            "app/Main.cpp:2: includes driver/include/Ostrelin.h (the program reaches cameras "
             "only through the camera manager)",
-            "camera/LiveView.h:8: includes browse/Strip.h (a panel folder reaches another's "
+            "camera/LiveView.h:4: includes browse/Strip.h (a panel folder reaches another's "
             "widgets only through the services app/ binds)",
-            "controls/Button.h:4: includes picture/Engine.h (the controls know only the "
+            "controls/Button.h:3: includes picture/Engine.h (the controls know only the "
             "platform layer and the resources)",
             "driver/src/device/Camera.cpp:5: includes platform/ui/Types.h (the driver includes "
             "nothing outside driver/)",
-            "picture/Engine.h:6: includes measuring/Ruler.h (the picture engine knows only the "
+            "picture/Engine.h:4: includes measuring/Ruler.h (the picture engine knows only the "
             "controls and the layers below them)",
-            "platform/ui/Window.h:5: includes controls/Button.h (the platform layer knows "
+            "platform/ui/Window.h:3: includes controls/Button.h (the platform layer knows "
             "nothing of the program)",
             "print/: folder has no place in the layers; give it one in the include rules",
-            "services/PanelLinks.h:5: includes measuring/Ruler.h (the interfaces between the "
+            "services/PanelLinks.h:3: includes measuring/Ruler.h (the interfaces between the "
             "panels know no panel folder)",
             "folders include each other: controls, picture, platform/ui",
             "folders include each other: platform/imagekit, platform/ini",
