@@ -75,8 +75,9 @@ RecordingRecoveryReport RecoverInterruptedRecordings(const std::filesystem::path
     for (const auto& [path, intended] : leftovers) {
         const video::AviRepairResult repaired = video::RepairAvi(path);
         if (!repaired.ok) {
-            // Nothing whole to keep: the frames never reached the disk.
-            if (repaired.frames == 0 && std::filesystem::remove(path, error))
+            // Only a leftover read whole and found empty may go; one that could not be
+            // finished now (a full disk, no access) waits for a later start.
+            if (repaired.nothingToKeep && std::filesystem::remove(path, error))
                 report.removed.push_back(path);
             continue;
         }

@@ -158,9 +158,12 @@ AviRepairResult RepairAvi(const std::filesystem::path& path)
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return result;
     const auto fileSize = std::uint64_t(info.st_size);
+    // From here on, a file that ends before its structure does holds nothing to keep.
+    AviRepairResult empty;
+    empty.nothingToKeep = true;
     std::uint8_t riff[12];
     if (fileSize < 12 || !ReadAt(fd, 0, riff, 12) || !Is(riff, "RIFF") || !Is(riff + 8, "AVI "))
-        return result;
+        return empty;
 
     // The top-level chunks up to 'movi'; its own size is not trusted, as an interrupted
     // writer never set it.
@@ -170,26 +173,26 @@ AviRepairResult RepairAvi(const std::filesystem::path& path)
     while (moviTag == 0) {
         const std::optional<Chunk> chunk = ChunkAt(fd, at, fileSize);
         if (!chunk)
-            return result;
+            return empty;
         if (Is(chunk->tag.data(), "LIST")) {
             std::uint8_t type[4];
             if (chunk->data + 4 > fileSize || !ReadAt(fd, chunk->data, type, 4))
-                return result;
+                return empty;
             if (Is(type, "movi")) {
                 moviTag = chunk->data;
                 break;
             }
             if (chunk->End() > fileSize)
-                return result;
+                return empty;
             if (Is(type, "hdrl"))
                 places = FindHeaderPlaces(fd, chunk->data + 4, chunk->End());
         } else if (chunk->End() > fileSize) {
-            return result;
+            return empty;
         }
         at = chunk->End();
     }
     if (places.avih == 0 || places.strh == 0)
-        return result;
+        return empty;
 
     // The frames that are whole, up to the first chunk that is not or the old index.
     struct Entry
@@ -217,7 +220,7 @@ AviRepairResult RepairAvi(const std::filesystem::path& path)
         at = end;
     }
     if (entries.empty())
-        return result;
+        return empty;
 
     std::vector<std::uint8_t> index;
     index.reserve(8 + entries.size() * 16);

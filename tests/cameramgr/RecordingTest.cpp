@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,6 +192,37 @@ TEST(RecordingRecovery, TakesTheNextFreeNameAndRemovesLeftoversWithoutFrames)
     const RecordingRecoveryReport again = RecoverInterruptedRecordings(folder);
     EXPECT_TRUE(again.recovered.empty());
     EXPECT_TRUE(again.removed.empty());
+}
+
+// A full disk at the next start: the leftover's frames could not be finished, so it stays
+// for a later start instead of being taken for an empty one.
+TEST(RecordingRecovery, ALeftoverThatCannotBeFinishedNowIsKept)
+{
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    RecordAndKill(folder, FOURCC_DIB, 3);
+    const std::vector<std::string> left = FilesIn(folder);
+    ASSERT_EQ(left.size(), 1u);
+    const fs::path leftover = folder / left[0];
+    const std::uintmax_t size = fs::file_size(leftover);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit full = saved;
+    full.rlim_cur = rlim_t(size); // the index cannot be appended
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const RecordingRecoveryReport refused = RecoverInterruptedRecordings(folder);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_TRUE(refused.recovered.empty());
+    EXPECT_TRUE(refused.removed.empty());
+    EXPECT_EQ(FilesIn(folder), left);
+
+    const RecordingRecoveryReport later = RecoverInterruptedRecordings(folder);
+    ASSERT_EQ(later.recovered.size(), 1u);
+    EXPECT_EQ(later.recovered[0].frames, 3u);
+    EXPECT_EQ(Ffprobe(later.recovered[0].file).frames, 3);
 }
 
 } // namespace

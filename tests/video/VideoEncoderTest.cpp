@@ -177,11 +177,12 @@ TEST(AviRepair, KeepsTheWholeFramesOfAnUnfinishedFile)
             std::uintmax_t keep; // bytes of the unfinished file that reached the disk
             bool ok;
             std::uint32_t frames;
+            bool nothingToKeep;
         } cases[] = {
-            {"all five frames", size, true, 5},
-            {"the last frame cut short", size - 7, true, 4},
-            {"the header cut short", 100, false, 0},
-            {"no frame at all", 0, false, 0},
+            {"all five frames", size, true, 5, false},
+            {"the last frame cut short", size - 7, true, 4, false},
+            {"the header cut short", 100, false, 0, true},
+            {"no frame at all", 0, false, 0, true},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
@@ -191,6 +192,7 @@ TEST(AviRepair, KeepsTheWholeFramesOfAnUnfinishedFile)
             const AviRepairResult result = RepairAvi(file);
             EXPECT_EQ(result.ok, c.ok);
             EXPECT_EQ(result.frames, c.frames);
+            EXPECT_EQ(result.nothingToKeep, c.nothingToKeep);
             if (!c.ok) {
                 EXPECT_EQ(fs::file_size(file), c.keep); // left as it was
                 continue;
@@ -220,8 +222,11 @@ TEST(AviRepair, LeavesOtherFilesAlone)
     const std::uintmax_t size = fs::file_size(text);
     EXPECT_FALSE(RepairAvi(text).ok);
     EXPECT_EQ(fs::file_size(text), size);
+    // What cannot be read is not known to be empty.
     EXPECT_FALSE(RepairAvi(folder / "missing.avi").ok);
+    EXPECT_FALSE(RepairAvi(folder / "missing.avi").nothingToKeep);
     EXPECT_FALSE(RepairAvi(folder).ok);
+    EXPECT_FALSE(RepairAvi(folder).nothingToKeep);
 }
 
 } // namespace
