@@ -24,6 +24,7 @@ void CaptureFileQueue::Start(int total)
     }
     stop_ = false;
     running_ = true;
+    total_ = total;
     worker_ = std::thread([this, total] { Run(total); });
 }
 

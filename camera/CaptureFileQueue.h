@@ -41,6 +41,8 @@ public:
     // Stops the worker and waits for its end.
     void Stop();
     bool IsRunning() const { return running_.load(); }
+    // The number of files of the run last started (UI thread).
+    int Total() const { return total_; }
 
     // A saved file of the run, at the back of the queue.
     void Append(std::string name);
@@ -59,6 +61,7 @@ private:
     std::atomic<bool> running_ {false};
     std::atomic<bool> stop_ {true};
     std::thread worker_;
+    int total_ = 0;
 };
 
 } // namespace camera

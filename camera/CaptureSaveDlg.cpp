@@ -508,8 +508,8 @@ void CCaptureSaveDlg::TakeListedFiles()
 
 void CCaptureSaveDlg::OnCaptureProgress(int listed)
 {
-    const CameraMgrParameter record = camera::ReadRecord();
-    const int total = record.captureConfig.frameCount;
+    // The run's own total: the stored frame count may change while it runs.
+    const int total = queue_.Total();
     IFrameRateDlg& bar = services_.FrameRateBar();
     bar.SetCountText(QString::fromStdString(camera::CountText(listed, total)));
     services_.ThumbnailStrip().RefreshStrip();
@@ -522,7 +522,7 @@ void CCaptureSaveDlg::OnCaptureProgress(int listed)
     SetShown(progress.GetWidget(), false);
     SetShown(bar.GetWidget(), true);
     bar.ShowRateLabels(1);
-    if (record.stopped == 0)
+    if (camera::ReadRecord().stopped == 0)
         EnableCaptureButtons(true);
     DisableRunControls();
     bar.ShowCountText(0);

@@ -187,6 +187,27 @@ TEST_F(CaptureRunTest, AFiveFrameSequenceListsFiveFilesInOrderAndEndsTheRun)
     EXPECT_EQ(save->Config().frameCount, 5);
 }
 
+// The continuous-shooting dialog stays usable during a run; a count stored then is the next
+// run's, and this run still ends with its own last file.
+TEST_F(CaptureRunTest, AFrameCountStoredMidRunLeavesTheRunItsOwnTotal)
+{
+    Play();
+    StoreSequence(5, 100);
+    ClickOn(save->Button(CCaptureSaveDlg::IDC_CONTINUOUS));
+    for (const int stored : {8, 3}) {
+        SCOPED_TRACE(stored);
+        StoreSequence(5, 100);
+        save->Capture();
+        StoreSequence(stored, 100);
+        ASSERT_TRUE(RunUntil([&] { return !progress->isVisible(); }));
+        EXPECT_EQ(CountLabel(bar).text(), QStringLiteral("5 / 5"));
+        EXPECT_EQ(Listed().size(), 5u);
+        EXPECT_FALSE(save->IsListWorkerRunning());
+        EXPECT_TRUE(bar->Button(CFrameRateDlg::IDC_CAPTURE).isEnabled());
+        fakes.log.clear();
+    }
+}
+
 TEST_F(CaptureRunTest, AnAbortedSequenceEndsTheRunAndGivesTheButtonsBack)
 {
     Play();
