@@ -180,16 +180,14 @@ void CFrameRateDlg::OnExposureChanged()
     limit_ = camera::IndicatorLimit(std::uint32_t(camera::ReadCurrent().exposureUs));
     Indicator().SetRange(0, int(limit_ + 1), 0);
     RestartIndicatorAt(1);
-    SetTimer(IDT_EXPOSURE_PROGRESS, camera::kIndicatorTickMs);
+    counting_ = true;
+    // The position follows the clock, so the timer only redraws it: no need while it is off.
+    if (indicatorOn_)
+        SetTimer(IDT_EXPOSURE_PROGRESS, camera::kIndicatorTickMs);
 }
 
 void CFrameRateDlg::OnIndicatorTick()
 {
-    if (!indicatorOn_) {
-        // Switched off: the position stays, and counting resumes from it.
-        RestartIndicatorAt(Indicator().GetPos());
-        return;
-    }
     const int steps = camera::StepsAfter(
         camera::kIndicatorTickMs, GetTickCount() - baseTick_, int(limit_ + 1) - basePosition_);
     Indicator().SetPos(std::min(basePosition_ + std::max(steps, 0), int(limit_ + 1)));
@@ -205,6 +203,7 @@ void CFrameRateDlg::OnFrameStats(WPARAM position, LPARAM frameValue)
 
 void CFrameRateDlg::OnCameraStopped()
 {
+    counting_ = false;
     KillTimer(IDT_EXPOSURE_PROGRESS);
 }
 
@@ -212,5 +211,12 @@ void CFrameRateDlg::OnIndicatorCheck()
 {
     indicatorOn_ = Button(IDC_INDICATOR).GetCheck() != 0;
     Indicator().Enable(indicatorOn_ ? 1 : 0);
+    // Switched off, the position stays; switched on, counting resumes from it.
+    if (!indicatorOn_) {
+        KillTimer(IDT_EXPOSURE_PROGRESS);
+    } else if (counting_) {
+        RestartIndicatorAt(Indicator().GetPos());
+        SetTimer(IDT_EXPOSURE_PROGRESS, camera::kIndicatorTickMs);
+    }
     update();
 }

@@ -68,6 +68,8 @@ private:
     camera::PanelControls controls_;
     std::uint32_t limit_ = 0;
     bool indicatorOn_ = false;
+    // Between an exposure change and the camera's stop, the indicator counts while it is on.
+    bool counting_ = false;
     int basePosition_ = 0;
     std::uint32_t baseTick_ = 0;
 };

@@ -495,7 +495,7 @@ TEST_F(CaptureRunTest, FrameRateBarShowsTheRateAndRunsTheIndicator)
     EXPECT_EQ(bar->Indicator().GetRangeMax(), int(limit + 1));
     EXPECT_EQ(bar->Indicator().GetPos(), 1);
 
-    // Switched off, the timer runs but the position stays.
+    // Switched off, the position stays.
     clock.Advance(50);
     EXPECT_EQ(bar->Indicator().GetPos(), 1);
     ClickOn(bar->Button(CFrameRateDlg::IDC_INDICATOR));
