@@ -125,7 +125,8 @@ void CParamGroupDlg::RefillGroups()
     // Filling the list is not the operator's choice: no selection notice.
     groups_->blockSignals(true);
     groups_->clear();
-    Button(IDC_DELETE).setEnabled(record.groupCount != 0);
+    // Delete acts only on a running camera, as Save and Load do.
+    Button(IDC_DELETE).setEnabled(record.groupCount != 0 && camera::IsRunning(record));
     const int count = std::min(int(record.groupCount), int(record.groupNames.size()));
     for (int i = 0; i < count; ++i)
         groups_->addItem(QString::fromStdString(record.groupNames[std::size_t(i)]));

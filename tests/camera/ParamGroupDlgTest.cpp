@@ -288,6 +288,21 @@ TEST_F(ParamGroupDlgTest, ControlsNeedARunningCamera)
     }
 }
 
+// The page's reload after the camera stopped: the groups stay listed, but no button acts on
+// them, Delete included.
+TEST_F(ParamGroupDlgTest, AStoppedCameraWithGroupsLeavesDeleteDisabled)
+{
+    Make();
+    Save("First");
+    ASSERT_EQ(Names(), std::vector<std::string> {"First"});
+    ASSERT_TRUE(panel->Control(CParamGroupDlg::IDC_DELETE)->isEnabled());
+    ASSERT_EQ(VlxCameraUnInit(), 1);
+    panel->UpdateControls();
+    panel->RefillGroups();
+    EXPECT_EQ(Listed(), std::vector<QString> {QStringLiteral("First")});
+    EXPECT_FALSE(panel->Control(CParamGroupDlg::IDC_DELETE)->isEnabled());
+}
+
 TEST_F(ParamGroupDlgTest, ARefusedAddIsReportedAndNoGroupIsOverwritten)
 {
     // This model's camera keeps two groups although the program allows four.
