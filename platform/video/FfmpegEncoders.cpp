@@ -1,36 +1,12 @@
 // This machine's video encoders.
 #include "platform/video/FfmpegEncoders.h"
 
-#include "platform/video/AviProbe.h"
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
-#include <array>
-
 namespace video {
-
-namespace {
-
-// The recordable codes in the order the list shows them.
-constexpr std::array kCandidates {
-    "MP42",
-    "WMV3",
-    "MPG4",
-    "XVID",
-    "HFYU",
-    "ACDV",
-    "AVRn",
-};
-
-std::int32_t CodeOf(const char* text)
-{
-    return std::int32_t(MakeFourCc(text[0], text[1], text[2], text[3]));
-}
-
-} // namespace
 
 const AVCodec* EncoderForFourcc(std::int32_t fourcc)
 {
@@ -49,13 +25,14 @@ std::string CodecNameOf(std::int32_t fourcc)
 
 FfmpegEncoderCatalogue::FfmpegEncoderCatalogue()
 {
-    for (const char* text : kCandidates) {
-        const std::int32_t fourcc = CodeOf(text);
+    for (const std::int32_t fourcc : kRecordableFourccs) {
         const AVCodec* encoder = EncoderForFourcc(fourcc);
         if (encoder == nullptr)
             continue;
         const char* name = encoder->long_name != nullptr ? encoder->long_name : encoder->name;
-        entries_.push_back({fourcc, std::string(name) + " (" + text + ")"});
+        const char code[]
+            = {char(fourcc), char(fourcc >> 8), char(fourcc >> 16), char(fourcc >> 24)};
+        entries_.push_back({fourcc, std::string(name) + " (" + std::string(code, 4) + ")"});
     }
 }
 

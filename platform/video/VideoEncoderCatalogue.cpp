@@ -15,7 +15,9 @@ constexpr std::int32_t Code(char a, char b, char c, char d)
     return std::int32_t(MakeFourCc(a, b, c, d));
 }
 
-constexpr std::array kRecordable {
+} // namespace
+
+const std::array<std::int32_t, 7> kRecordableFourccs {
     Code('M', 'P', '4', '2'),
     Code('W', 'M', 'V', '3'),
     Code('M', 'P', 'G', '4'),
@@ -25,6 +27,8 @@ constexpr std::array kRecordable {
     Code('A', 'V', 'R', 'n'),
 };
 
+namespace {
+
 // Longer descriptions are cut, as the list's entries hold no more.
 constexpr std::size_t kMaxDescription = 255;
 
@@ -32,7 +36,8 @@ constexpr std::size_t kMaxDescription = 255;
 
 bool IsRecordableFourcc(std::int32_t fourcc)
 {
-    return std::find(kRecordable.begin(), kRecordable.end(), fourcc) != kRecordable.end();
+    return std::find(kRecordableFourccs.begin(), kRecordableFourccs.end(), fourcc)
+        != kRecordableFourccs.end();
 }
 
 std::vector<ListedEncoder> ListRecordableEncoders(const VideoEncoderCatalogue& catalogue)

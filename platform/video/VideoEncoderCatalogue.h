@@ -3,6 +3,7 @@
 // that cannot be opened answers nothing and is skipped by the lister.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,9 @@ struct ListedEncoder
     std::int32_t fourcc = 0;
     std::string description;
 };
+
+// The handler codes recordings may use, in the order the compressor list shows them.
+extern const std::array<std::int32_t, 7> kRecordableFourccs;
 
 // Whether recordings may use an encoder with this handler code (compared exactly).
 bool IsRecordableFourcc(std::int32_t fourcc);
