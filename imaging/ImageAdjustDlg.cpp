@@ -174,10 +174,8 @@ void CImageAdjustDlg::BuildControls()
 
 CSkinSlider* CImageAdjustDlg::Slider(int sliderId) const
 {
-    for (std::size_t i = 0; i < imaging::kAdjustSliders.size(); ++i)
-        if (imaging::kAdjustSliders[i].sliderId == sliderId)
-            return rows_[i].slider;
-    return nullptr;
+    const imaging::AdjustSlider* entry = imaging::FindAdjustSlider(sliderId);
+    return entry ? rows_[std::size_t(entry - imaging::kAdjustSliders.data())].slider : nullptr;
 }
 
 CSkinEdit* CImageAdjustDlg::ValueEdit(int editId) const
@@ -204,15 +202,13 @@ void CImageAdjustDlg::UpdateValueTexts()
 
 void CImageAdjustDlg::OnSliderMoved(int sliderId)
 {
-    for (std::size_t i = 0; i < imaging::kAdjustSliders.size(); ++i) {
-        const imaging::AdjustSlider& entry = imaging::kAdjustSliders[i];
-        if (entry.sliderId != sliderId)
-            continue;
-        const int position = rows_[i].slider->GetPos();
-        rows_[i].edit->setText(
-            QString::fromStdString(imaging::AdjustValueText(entry.kind, position)));
-        Request(engine_, entry.kind, position);
-    }
+    const imaging::AdjustSlider* entry = imaging::FindAdjustSlider(sliderId);
+    if (!entry)
+        return;
+    const Row& row = rows_[std::size_t(entry - imaging::kAdjustSliders.data())];
+    const int position = row.slider->GetPos();
+    row.edit->setText(QString::fromStdString(imaging::AdjustValueText(entry->kind, position)));
+    Request(engine_, entry->kind, position);
 }
 
 void CImageAdjustDlg::AfterEdit()
