@@ -347,7 +347,8 @@ void BM_TableLookUp_Portable(benchmark::State& state)
     for (int v = 0; v < 256; ++v)
         table[v] = std::uint8_t(255 - v);
     for (auto _ : state) {
-        imagekit::LookUpPortable(image.GetBits(), image.GetBits(), image.GetSize(), table);
+        imagekit::LookUp(image.GetBits(), image.GetBits(), image.GetSize(), table,
+            imagekit::SimdLevel::Portable);
         benchmark::DoNotOptimize(image.GetBits());
     }
 }

@@ -54,29 +54,19 @@ QM_BYTE_PERMUTES void LookUpPermute(
     }
 }
 
-bool HasBytePermutes()
-{
-    static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi2");
-    return has;
-}
 #endif
 
 } // namespace
 
-void LookUp(const std::uint8_t* in, std::uint8_t* out, std::size_t count, const std::uint8_t* table)
+void LookUp(const std::uint8_t* in, std::uint8_t* out, std::size_t count, const std::uint8_t* table,
+    SimdLevel level)
 {
 #if defined(__x86_64__)
-    if (HasBytePermutes()) {
+    if (level == SimdLevel::Wide && BestSimdLevel() == SimdLevel::Wide) {
         LookUpPermute(in, out, count, table);
         return;
     }
 #endif
-    LookUpBytes(in, out, count, table);
-}
-
-void LookUpPortable(
-    const std::uint8_t* in, std::uint8_t* out, std::size_t count, const std::uint8_t* table)
-{
     LookUpBytes(in, out, count, table);
 }
 
