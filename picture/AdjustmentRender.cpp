@@ -128,14 +128,14 @@ void PreRow(const Plan& plan, const std::uint8_t* in, std::uint8_t* out, int wid
 {
     switch (plan.kind) {
     case Kind::Grey:
-        LookUp(in, out, std::size_t(width), plan.tone.data());
+        LookUp(in, out, std::size_t(width), plan.tone.data(), plan.level);
         break;
     case Kind::Palette:
         for (int x = 0; x < width; ++x)
             std::memcpy(out + 3 * x, plan.palette[in[x]].data(), 3);
         break;
     case Kind::Colour:
-        LookUp(in, out, std::size_t(width) * 3, plan.tone.data());
+        LookUp(in, out, std::size_t(width) * 3, plan.tone.data(), plan.level);
         if (plan.saturation != 0)
             imagekit::SaturateRow(out, width, float(plan.saturation), plan.level);
         break;
@@ -159,81 +159,61 @@ void RenderRowsDirect(const Plan& plan, const CxImage& src, CxImage& dst, int y0
     const int bytes = plan.kind == Kind::Grey ? width : 3 * width;
     if (plan.saturation == 0 || plan.kind == Kind::Grey) {
         for (int y = y0; y < y1; ++y)
-            LookUp(src.GetRow(y), dst.GetRow(y), std::size_t(bytes), plan.toneAndLevels.data());
+            LookUp(src.GetRow(y), dst.GetRow(y), std::size_t(bytes), plan.toneAndLevels.data(),
+                plan.level);
         return;
     }
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* out = dst.GetRow(y);
-        LookUp(src.GetRow(y), out, std::size_t(bytes), plan.tone.data());
+        LookUp(src.GetRow(y), out, std::size_t(bytes), plan.tone.data(), plan.level);
         imagekit::SaturateRow(out, width, float(plan.saturation), plan.level);
         if (plan.levelsActive)
-            LookUp(out, out, std::size_t(bytes), plan.levels.data());
+            LookUp(out, out, std::size_t(bytes), plan.levels.data(), plan.level);
     }
 }
 
-// Rows y0..y1 with the unsharp mask. C channels per pixel, R the kernel's reach (the
-// weights beyond it are 0). The horizontal blur of each needed row is kept in a ring of
-// 2R + 1 rows together with the row before sharpening.
+// The unsharp mask's two row steps in plain loops, which the compiler vectorises for the
+// build they are inlined into. C channels per pixel, R the kernel's reach (the weights
+// beyond it are 0). The horizontal blur is kept as whole numbers; the vertical one goes
+// through a row of 32-bit sums.
 template <int C, int R>
-[[gnu::always_inline]] inline void RenderRowsSharpened(
-    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+struct PlainSharpenRows
 {
-    const int width = src.GetWidth();
-    const int height = src.GetHeight();
-    if (width <= 0 || height <= 0)
-        return;
-    const int rowLen = width * C;
-    const int padded = (width + 2 * R) * C;
-    constexpr int kRing = 2 * R + 1;
-    const std::size_t rowBytes = std::size_t(unsigned(rowLen));
-    const std::size_t paddedBytes = std::size_t(unsigned(padded));
-    Scratch& scratch = ThreadScratch();
-    std::uint8_t* pre = Sized(scratch.pre, kRing * paddedBytes);
-    std::uint16_t* horizontal = Sized(scratch.horizontal, kRing * rowBytes);
-    std::uint32_t* vertical = Sized(scratch.vertical, rowBytes);
-
+    using Blurred = std::uint16_t;
     int w[R + 1];
-    for (int i = 0; i <= R; ++i)
-        w[i] = plan.weights[std::size_t(5 + i)];
-    int leftSource[R + 1] = {}, rightSource[R + 1] = {};
-    for (int k = 1; k <= R; ++k) {
-        leftSource[k] = Reflect(-k, width);
-        rightSource[k] = Reflect(width - 1 + k, width);
-    }
-    auto slot = [&](int row) { return (row - (y0 - R)) % kRing; };
-    const float s = plan.strength;
+    float strength;
+    std::uint32_t* vertical;
 
-    for (int r = y0 - R; r < y1 + R; ++r) {
-        std::uint8_t* p = pre + std::size_t(slot(r)) * std::size_t(padded);
-        std::uint8_t* centre = p + R * C;
-        PreRow(plan, src.GetRow(Reflect(r, height)), centre, width);
-        for (int k = 1; k <= R; ++k) {
-            std::memcpy(centre - k * C, centre + leftSource[k] * C, C);
-            std::memcpy(centre + (width - 1 + k) * C, centre + rightSource[k] * C, C);
-        }
-        std::uint16_t* h = horizontal + std::size_t(slot(r)) * std::size_t(rowLen);
-        for (int j = 0; j < rowLen; ++j) {
+    [[gnu::always_inline]] inline PlainSharpenRows(const Plan& plan, int columns)
+        : strength(plan.strength)
+        , vertical(Sized(ThreadScratch().vertical, std::size_t(columns) * C))
+    {
+        for (int i = 0; i <= R; ++i)
+            w[i] = plan.weights[std::size_t(5 + i)];
+    }
+
+    [[gnu::always_inline]] inline void Blur(
+        const std::uint8_t* centre, std::uint16_t* h, int count) const
+    {
+        for (int j = 0; j < count; ++j) {
             std::uint32_t sum = std::uint32_t(w[0]) * centre[j];
             for (int i = 1; i <= R; ++i)
                 sum += std::uint32_t(w[i]) * (std::uint32_t(centre[j - i * C]) + centre[j + i * C]);
             h[j] = std::uint16_t(sum / 1000u);
         }
-        const int y = r - R;
-        if (y < y0)
-            continue;
+    }
 
-        const std::uint16_t* rows[kRing];
-        for (int i = -R; i <= R; ++i)
-            rows[i + R] = horizontal + std::size_t(slot(y + i)) * std::size_t(rowLen);
-        for (int j = 0; j < rowLen; ++j) {
+    [[gnu::always_inline]] inline void Sharpen(const std::uint16_t* const* rows,
+        const std::uint8_t* before, std::uint8_t* out, int count) const
+    {
+        for (int j = 0; j < count; ++j) {
             std::uint32_t sum = std::uint32_t(w[0]) * rows[R][j];
             for (int i = 1; i <= R; ++i)
                 sum += std::uint32_t(w[i]) * (std::uint32_t(rows[R - i][j]) + rows[R + i][j]);
             vertical[j] = sum / 1000u;
         }
-        const std::uint8_t* before = pre + std::size_t(slot(y)) * std::size_t(padded) + R * C;
-        std::uint8_t* out = dst.GetRow(y);
-        for (int j = 0; j < rowLen; ++j) {
+        const float s = strength;
+        for (int j = 0; j < count; ++j) {
             const int blur = int(std::min<std::uint32_t>(vertical[j], 255u));
             const int value = before[j];
             const int d = value - blur;
@@ -241,99 +221,134 @@ template <int C, int R>
             const int sharpened = int(s * float(d) + float(value));
             out[j] = std::uint8_t(std::clamp(sharpened, 0, 255));
         }
+    }
+};
+
+#if defined(__x86_64__)
+// The same two steps through the 512-bit row kernels, in float lanes.
+template <int C, int R>
+struct WideSharpenRows
+{
+    using Blurred = float;
+    SharpenTaps taps;
+    float strength;
+
+    WideSharpenRows(const Plan& plan, int)
+        : strength(plan.strength)
+    {
+        taps.radius = R;
+        for (int i = 0; i <= R; ++i)
+            taps.weights[std::size_t(i)] = plan.weights[std::size_t(5 + i)];
+    }
+
+    void Blur(const std::uint8_t* centre, float* h, int count) const
+    {
+        BlurRowWide(centre, h, count, C, taps);
+    }
+    void Sharpen(
+        const float* const* rows, const std::uint8_t* before, std::uint8_t* out, int count) const
+    {
+        SharpenRowWide(rows, before, out, count, strength, taps);
+    }
+};
+#endif
+
+std::vector<std::uint16_t>& BlurredRing(Scratch& scratch, std::uint16_t*)
+{
+    return scratch.horizontal;
+}
+
+std::vector<float>& BlurredRing(Scratch& scratch, float*)
+{
+    return scratch.blurred;
+}
+
+// Rows y0..y1 with the unsharp mask. The rows before sharpening, with R mirrored pixels
+// either side, and their horizontal blurs are kept in rings of 2R + 1 rows, so each source
+// row is prepared and blurred once per band.
+template <int C, int R, template <int, int> class Rows>
+[[gnu::always_inline]] inline void RenderRowsSharpened(
+    const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
+{
+    using Blurred = typename Rows<C, R>::Blurred;
+    const int width = src.GetWidth();
+    const int height = src.GetHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    const Rows<C, R> kernel(plan, width);
+    const int rowLen = width * C;
+    const int padded = (width + 2 * R) * C;
+    constexpr int kRing = 2 * R + 1;
+    Scratch& scratch = ThreadScratch();
+    std::uint8_t* pre = Sized(scratch.pre, std::size_t(kRing) * std::size_t(padded));
+    Blurred* blurred = Sized(BlurredRing(scratch, static_cast<Blurred*>(nullptr)),
+        std::size_t(kRing) * std::size_t(rowLen));
+    int leftSource[R + 1] = {}, rightSource[R + 1] = {};
+    for (int k = 1; k <= R; ++k) {
+        leftSource[k] = Reflect(-k, width);
+        rightSource[k] = Reflect(width - 1 + k, width);
+    }
+    auto slot = [&](int row) { return std::size_t((row - (y0 - R)) % kRing); };
+
+    for (int r = y0 - R; r < y1 + R; ++r) {
+        std::uint8_t* centre = pre + slot(r) * std::size_t(padded) + R * C;
+        PreRow(plan, src.GetRow(Reflect(r, height)), centre, width);
+        for (int k = 1; k <= R; ++k) {
+            std::memcpy(centre - k * C, centre + leftSource[k] * C, C);
+            std::memcpy(centre + (width - 1 + k) * C, centre + rightSource[k] * C, C);
+        }
+        kernel.Blur(centre, blurred + slot(r) * std::size_t(rowLen), rowLen);
+        const int y = r - R;
+        if (y < y0)
+            continue;
+
+        const Blurred* rows[kRing];
+        for (int i = -R; i <= R; ++i)
+            rows[i + R] = blurred + slot(y + i) * std::size_t(rowLen);
+        std::uint8_t* out = dst.GetRow(y);
+        kernel.Sharpen(rows, pre + slot(y) * std::size_t(padded) + R * C, out, rowLen);
         if (plan.levelsActive)
-            LookUp(out, out, rowBytes, plan.levels.data());
+            LookUp(out, out, std::size_t(rowLen), plan.levels.data(), plan.level);
     }
 }
 
-template <int C>
+template <int C, template <int, int> class Rows>
 [[gnu::always_inline]] inline void RenderSharpenedFor(
     const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
     switch (plan.radius) {
     case 0:
-        return RenderRowsSharpened<C, 0>(plan, src, dst, y0, y1);
+        return RenderRowsSharpened<C, 0, Rows>(plan, src, dst, y0, y1);
     case 1:
-        return RenderRowsSharpened<C, 1>(plan, src, dst, y0, y1);
+        return RenderRowsSharpened<C, 1, Rows>(plan, src, dst, y0, y1);
     case 2:
-        return RenderRowsSharpened<C, 2>(plan, src, dst, y0, y1);
+        return RenderRowsSharpened<C, 2, Rows>(plan, src, dst, y0, y1);
     case 3:
-        return RenderRowsSharpened<C, 3>(plan, src, dst, y0, y1);
+        return RenderRowsSharpened<C, 3, Rows>(plan, src, dst, y0, y1);
     case 4:
-        return RenderRowsSharpened<C, 4>(plan, src, dst, y0, y1);
+        return RenderRowsSharpened<C, 4, Rows>(plan, src, dst, y0, y1);
     default:
-        return RenderRowsSharpened<C, 5>(plan, src, dst, y0, y1);
+        return RenderRowsSharpened<C, 5, Rows>(plan, src, dst, y0, y1);
     }
 }
 
+template <template <int, int> class Rows>
 [[gnu::always_inline]] inline void RenderSharpenedBandWith(
     const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
     if (plan.kind == Kind::Grey)
-        RenderSharpenedFor<1>(plan, src, dst, y0, y1);
+        RenderSharpenedFor<1, Rows>(plan, src, dst, y0, y1);
     else
-        RenderSharpenedFor<3>(plan, src, dst, y0, y1);
+        RenderSharpenedFor<3, Rows>(plan, src, dst, y0, y1);
 }
 
-// The plain blur loops, which the compiler vectorises, are built once more for 256-bit
-// registers; the 512-bit build has row kernels of its own. The level is picked at the call
+// The plain loops are built once more for 256-bit registers. The level is picked at the call
 // rather than by load-time resolvers, which run before a sanitizer's runtime is ready.
 #if defined(__x86_64__)
 __attribute__((target("avx2,bmi2"))) void RenderSharpenedBandAvx2(
     const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
 {
-    RenderSharpenedBandWith(plan, src, dst, y0, y1);
-}
-
-// Rows y0..y1 with the unsharp mask through the 512-bit row kernels: the same ring of rows
-// before sharpening and of horizontally blurred rows as the plain loops.
-void RenderSharpenedBandWide(const Plan& plan, const CxImage& src, CxImage& dst, int y0, int y1)
-{
-    const int width = src.GetWidth();
-    const int height = src.GetHeight();
-    if (width <= 0 || height <= 0)
-        return;
-    const int channels = plan.kind == Kind::Grey ? 1 : 3;
-    const int reach = plan.radius;
-    const int rowLen = width * channels;
-    const int padded = (width + 2 * reach) * channels;
-    const int ring = 2 * reach + 1;
-    SharpenTaps taps;
-    taps.radius = reach;
-    for (int i = 0; i <= reach; ++i)
-        taps.weights[std::size_t(i)] = plan.weights[std::size_t(5 + i)];
-    int leftSource[6] = {}, rightSource[6] = {};
-    for (int k = 1; k <= reach; ++k) {
-        leftSource[k] = Reflect(-k, width);
-        rightSource[k] = Reflect(width - 1 + k, width);
-    }
-    Scratch& scratch = ThreadScratch();
-    std::uint8_t* pre = Sized(scratch.pre, std::size_t(ring) * std::size_t(padded));
-    float* blurred = Sized(scratch.blurred, std::size_t(ring) * std::size_t(rowLen));
-    auto slot = [&](int row) { return std::size_t((row - (y0 - reach)) % ring); };
-    const std::size_t rowBytes = std::size_t(rowLen);
-
-    for (int r = y0 - reach; r < y1 + reach; ++r) {
-        std::uint8_t* centre = pre + slot(r) * std::size_t(padded) + reach * channels;
-        PreRow(plan, src.GetRow(Reflect(r, height)), centre, width);
-        for (int k = 1; k <= reach; ++k) {
-            std::memcpy(centre - k * channels, centre + leftSource[k] * channels, channels);
-            std::memcpy(
-                centre + (width - 1 + k) * channels, centre + rightSource[k] * channels, channels);
-        }
-        BlurRowWide(centre, blurred + slot(r) * rowBytes, rowLen, channels, taps);
-        const int y = r - reach;
-        if (y < y0)
-            continue;
-        const float* rows[11];
-        for (int i = -reach; i <= reach; ++i)
-            rows[i + reach] = blurred + slot(y + i) * rowBytes;
-        std::uint8_t* out = dst.GetRow(y);
-        SharpenRowWide(rows, pre + slot(y) * std::size_t(padded) + reach * channels, out, rowLen,
-            plan.strength, taps);
-        if (plan.levelsActive)
-            LookUp(out, out, rowBytes, plan.levels.data());
-    }
+    RenderSharpenedBandWith<PlainSharpenRows>(plan, src, dst, y0, y1);
 }
 #endif
 
@@ -341,11 +356,11 @@ void RenderSharpenedBand(const Plan& plan, const CxImage& src, CxImage& dst, int
 {
 #if defined(__x86_64__)
     if (plan.level == SimdLevel::Wide)
-        return RenderSharpenedBandWide(plan, src, dst, y0, y1);
+        return RenderSharpenedBandWith<WideSharpenRows>(plan, src, dst, y0, y1);
     if (plan.level == SimdLevel::Avx2)
         return RenderSharpenedBandAvx2(plan, src, dst, y0, y1);
 #endif
-    RenderSharpenedBandWith(plan, src, dst, y0, y1);
+    RenderSharpenedBandWith<PlainSharpenRows>(plan, src, dst, y0, y1);
 }
 
 // Bands of rowsPerBand rows (the last one shorter) on the shared pool.
