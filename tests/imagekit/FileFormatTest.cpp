@@ -351,6 +351,96 @@ TEST(FileFormatTest, TiffAlphaComesOnlyFromAFourthSample)
     EXPECT_EQ(image.GetPixelColor(1, 1), (CxRgbQuad {55, 155, 255, 0}));
 }
 
+// Writes an LZW-compressed 8-bit file of `samples` samples a pixel, sample c of pixel (x, y)
+// being StripSample(x, y, c); returns its bytes.
+std::uint8_t StripSample(int x, int y, int c)
+{
+    return std::uint8_t(x * 7 + y * 13 + c * 101);
+}
+
+std::vector<std::uint8_t> WriteLzwTiff(
+    const std::string& path, int samples, int width, int height, int rowsPerStrip)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tif, nullptr);
+    if (!tif)
+        return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    std::vector<std::uint8_t> row(std::size_t(width) * samples);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < samples; ++c)
+                row[std::size_t(x) * samples + c] = StripSample(x, y, c);
+        EXPECT_GE(TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0), 0);
+    }
+    TIFFClose(tif);
+    return imagekit_test::ReadFile(path);
+}
+
+// Pictures of several megabytes are decoded by several threads at once, strip by strip:
+// one row a strip, several rows lying back to back, and rows padded in the picture (through
+// a strip buffer). A damaged strip in the middle fails the whole load.
+TEST(FileFormatTest, LargeTiffsDecodeEveryStripIntoItsRows)
+{
+    TempFolder folder;
+    const struct
+    {
+        const char* name;
+        int samples, width, height, rowsPerStrip;
+    } cases[] = {
+        {"colour, a row a strip", 3, 1200, 1200, 1},
+        {"colour, rows back to back", 3, 1200, 1200, 8},
+        {"colour, padded rows", 3, 1201, 1200, 3},
+        {"grey, padded rows", 1, 2401, 1800, 5},
+        {"grey, one strip", 1, 2400, 1800, 1800},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File("large.tif");
+        std::vector<std::uint8_t> bytes
+            = WriteLzwTiff(path, c.samples, c.width, c.height, c.rowsPerStrip);
+        CxImage image;
+        ASSERT_TRUE(image.Decode(bytes, ImageFormat::Tiff)) << image.GetLastError();
+        ASSERT_EQ(image.GetWidth(), c.width);
+        ASSERT_EQ(image.GetHeight(), c.height);
+        std::int64_t wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            const std::uint8_t* row = image.GetRow(y);
+            for (int x = 0; x < c.width; ++x)
+                for (int k = 0; k < c.samples; ++k) // the picture keeps blue first
+                    wrong += row[x * c.samples + k] != StripSample(x, y, c.samples - 1 - k);
+        }
+        EXPECT_EQ(wrong, 0);
+
+        // Garbage in place of two strips' codes, in the middle and near the end.
+        TIFF* tif = TIFFOpen(path.c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        const std::uint32_t strips = TIFFNumberOfStrips(tif);
+        if (strips < 4) {
+            TIFFClose(tif);
+            continue;
+        }
+        for (const std::uint32_t strip : {strips / 2, strips - 2}) {
+            const std::uint64_t at = TIFFGetStrileOffset(tif, strip);
+            const std::uint64_t length = TIFFGetStrileByteCount(tif, strip);
+            std::fill_n(bytes.begin() + std::ptrdiff_t(at), length, std::uint8_t(0xFF));
+        }
+        TIFFClose(tif);
+        CxImage damaged;
+        EXPECT_FALSE(damaged.Decode(bytes, ImageFormat::Tiff));
+        EXPECT_FALSE(damaged.IsValid());
+        EXPECT_NE(damaged.GetLastError().find("TIFF data is damaged"), std::string::npos)
+            << damaged.GetLastError();
+    }
+}
+
 TEST(FileFormatTest, TiffOrientationTagsLoadUpright)
 {
     // Stored pixel (column c, row r) of a w x h raster and where each tag shows it.

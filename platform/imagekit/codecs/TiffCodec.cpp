@@ -1,7 +1,8 @@
-// TIFF through libtiff, over memory: grey, palette and RGB strips (8 or 16 bits per
-// sample) are read row by row into the picture; every other layout goes through
-// libtiff's RGBA reader. Either way the rows come as stored and the orientation tag then
-// turns the picture upright. Written as LZW-compressed grey, palette or RGB(A).
+// TIFF through libtiff, over memory: 8-bit RGB and grey strips decode straight into the
+// picture (large pictures on several threads), other grey, palette and RGB strips (8 or 16
+// bits per sample) row by row; every other layout goes through libtiff's RGBA reader. Either way
+// the rows come as stored and the orientation tag then turns the picture upright. Written as
+// LZW-compressed grey, palette or RGB(A).
 #include "platform/imagekit/SwapRedBlue.h"
 #include "platform/imagekit/codecs/Codecs.h"
 #include "platform/imagekit/codecs/RowReducer.h"
@@ -9,12 +10,17 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace imagekit {
 namespace {
@@ -141,6 +147,113 @@ std::string Damaged(const Stream& s)
 {
     return "The TIFF data is damaged" + (s.message.empty() ? std::string(".") : ": " + s.message);
 }
+
+// Decodes the strips of an 8-bit RGB or grey file with one row to a scanline straight into
+// the picture's rows (a strip of several rows in one go when the rows lie back to back,
+// else through a strip buffer). Strips decode independently, so a large picture is shared
+// out: each thread reads through a handle of its own on the same bytes and whichever is
+// free takes the next strip. The first strip that fails to decode, in file order, names
+// the damage. False with error set on failure.
+class StripReader
+{
+public:
+    StripReader(Bytes data, CxImage& image, std::uint32_t rowsPerStrip, std::uint32_t strips,
+        bool swap, std::uint64_t workBytes)
+        : data_(data)
+        , image_(image)
+        , rowsPerStrip_(rowsPerStrip)
+        , strips_(strips)
+        , swap_(swap)
+        , workBytes_(workBytes)
+    { }
+
+    bool Read(TIFF* tif, Stream& stream, std::string& error)
+    {
+        // Each thread should have a few megabytes to decode, or starting it costs more than
+        // it saves.
+        constexpr std::uint64_t kBytesPerThread = 2u << 20;
+        const std::uint64_t bytes = std::uint64_t(image_.GetEffWidth()) * image_.GetHeight();
+        const unsigned threads
+            = unsigned(std::min<std::uint64_t>({std::max(1u, std::thread::hardware_concurrency()),
+                8, strips_, std::max<std::uint64_t>(1, bytes / kBytesPerThread)}));
+        std::vector<std::jthread> helpers;
+        try {
+            for (unsigned t = 1; t < threads; ++t)
+                helpers.emplace_back([this] {
+                    Stream own;
+                    own.data = data_.data();
+                    own.size = data_.size();
+                    TiffPtr handle = Open(own, "r", workBytes_);
+                    if (handle)
+                        Decode(handle.get(), own);
+                });
+        } catch (const std::system_error&) {
+            // No more threads to be had: those started and this one share the strips.
+        }
+        Decode(tif, stream);
+        helpers.clear(); // joins
+        if (failedAt_.load() == kNone)
+            return true;
+        error = message_;
+        return false;
+    }
+
+private:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    void Decode(TIFF* tif, Stream& stream)
+    {
+        const int height = image_.GetHeight();
+        const std::size_t rowBytes = std::size_t(TIFFScanlineSize(tif));
+        const bool backToBack = rowBytes == image_.GetEffWidth();
+        Buffer<std::uint8_t> strip;
+        for (std::uint32_t s = next_++; s < strips_; s = next_++) {
+            if (s > failedAt_.load(std::memory_order_relaxed))
+                return; // an earlier strip failed: the picture is lost anyway
+            const int y0 = int(std::uint64_t(s) * rowsPerStrip_);
+            const int rows
+                = int(std::min<std::uint64_t>(rowsPerStrip_, std::uint64_t(height - y0)));
+            const bool straight = rows == 1 || backToBack;
+            if (!straight && !strip.data() && !strip.Allocate(rowBytes * rowsPerStrip_)) {
+                std::string message;
+                NotEnoughMemory(image_.GetWidth(), height, message);
+                Fail(s, std::move(message));
+                return;
+            }
+            std::uint8_t* target = straight ? image_.GetRow(y0) : strip.data();
+            if (TIFFReadEncodedStrip(tif, s, target, tmsize_t(rowBytes * std::size_t(rows))) < 0) {
+                Fail(s, Damaged(stream));
+                return;
+            }
+            for (int i = 0; i < rows; ++i) {
+                std::uint8_t* row = image_.GetRow(y0 + i);
+                if (!straight)
+                    std::memcpy(row, strip.data() + std::size_t(i) * rowBytes, rowBytes);
+                if (swap_)
+                    SwapRedBlue(row, image_.GetWidth());
+            }
+        }
+    }
+
+    void Fail(std::uint32_t strip, std::string message)
+    {
+        std::lock_guard lock(mutex_);
+        if (strip < failedAt_.load(std::memory_order_relaxed)) {
+            failedAt_.store(strip, std::memory_order_relaxed);
+            message_ = std::move(message);
+        }
+    }
+
+    Bytes data_;
+    CxImage& image_;
+    std::uint32_t rowsPerStrip_, strips_;
+    bool swap_;
+    std::uint64_t workBytes_;
+    std::atomic<std::uint32_t> next_ {0};
+    std::atomic<std::uint32_t> failedAt_ {kNone}; // the first strip that failed; set under mutex_
+    std::mutex mutex_;
+    std::string message_; // guarded by mutex_
+};
 
 // Where decoded rows go, in the order the file stores them: straight into the picture, or
 // through a reducer when a thumbnail is wanted.
@@ -499,6 +612,21 @@ bool DecodeTiff(Bytes data, CxImage& image, const DecodeRequest& request, std::s
     const bool direct = factor == 1
         && ((rgbLayout && bps == 8 && spp == 3)
             || (greyLayout && bps == 8 && photometric == PHOTOMETRIC_MINISBLACK));
+    if (direct && !tiled && std::uint64_t(lineSize) == std::uint64_t(w) * (rgbLayout ? 3 : 1)) {
+        std::uint32_t rowsPerStrip = 0;
+        TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+        rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, height);
+        const std::uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+        // A strip buffer (needed when rows are padded) must stay within the working memory.
+        if (strips == TIFFNumberOfStrips(tif.get())
+            && std::uint64_t(lineSize) * rowsPerStrip <= request.budget.workBytes) {
+            StripReader reader(
+                data, image, rowsPerStrip, strips, rgbLayout, request.budget.workBytes);
+            if (!reader.Read(tif.get(), stream, error))
+                return false;
+            return TurnUpright(image, orientation, error);
+        }
+    }
     for (int y = 0; y < h; ++y) {
         // A strip that fails to decode (its data cut short or damaged) ends the load: the
         // rows it should have given are not made up.
