@@ -195,6 +195,10 @@ struct PlainSharpenRows
     [[gnu::always_inline]] inline void Blur(
         const std::uint8_t* centre, std::uint16_t* h, int count) const
     {
+        // Locals, so that stores through byte pointers cannot be taken to change them and
+        // the loops stay vectorised.
+        int w[R + 1];
+        std::copy_n(this->w, R + 1, w);
         for (int j = 0; j < count; ++j) {
             std::uint32_t sum = std::uint32_t(w[0]) * centre[j];
             for (int i = 1; i <= R; ++i)
@@ -206,6 +210,9 @@ struct PlainSharpenRows
     [[gnu::always_inline]] inline void Sharpen(const std::uint16_t* const* rows,
         const std::uint8_t* before, std::uint8_t* out, int count) const
     {
+        int w[R + 1];
+        std::copy_n(this->w, R + 1, w);
+        std::uint32_t* const vertical = this->vertical;
         for (int j = 0; j < count; ++j) {
             std::uint32_t sum = std::uint32_t(w[0]) * rows[R][j];
             for (int i = 1; i <= R; ++i)
