@@ -174,11 +174,12 @@ const std::uint8_t* DisplayScaler::ReducedRow(const BgrPicture& source, int inde
     }
     out.resize(std::size_t(reducedWidth_) * 3);
     std::uint8_t* reduced = out.data();
-    // The box's mean by a 16-bit reciprocal (within half a level for any factor).
-    const std::uint32_t area = std::uint32_t(k * k);
-    const std::uint32_t reciprocal = (65536u + area / 2) / area;
+    // The box's mean by a 32-bit fixed-point reciprocal: sums stay under 2^24, so the
+    // product fits 64 bits, and even a 256 x 256 box rounds as a division would.
+    const std::uint64_t area = std::uint64_t(k) * std::uint64_t(k);
+    const std::uint64_t reciprocal = ((std::uint64_t(1) << 32) + area / 2) / area;
     const auto mean = [&](std::uint32_t sum) {
-        return std::uint8_t(std::min<std::uint32_t>(255, (sum * reciprocal + 32768u) >> 16));
+        return std::uint8_t(std::min<std::uint64_t>(255, (sum * reciprocal + (1u << 31)) >> 32));
     };
     if (k == 2) {
         // The common zoom-out, unrolled.
