@@ -131,6 +131,60 @@ void BlendColumns(const std::uint8_t* row, std::size_t rowBytes, const int* left
 #endif
     BlendColumnsPortable(row, left, right, weight, out, x, count);
 }
+
+// Two rows of B,G,R pixels halved both ways: each output pixel the rounded mean of a 2 x 2
+// box, from `pixels` output pixels on.
+void HalvePortable(
+    const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int from, int pixels)
+{
+    for (int x = from; x < pixels; ++x) {
+        const std::uint8_t* p = a + 6 * x;
+        const std::uint8_t* q = b + 6 * x;
+        const std::uint8_t blue = std::uint8_t((p[0] + p[3] + q[0] + q[3] + 2) >> 2);
+        const std::uint8_t green = std::uint8_t((p[1] + p[4] + q[1] + q[4] + 2) >> 2);
+        const std::uint8_t red = std::uint8_t((p[2] + p[5] + q[2] + q[5] + 2) >> 2);
+        out[3 * x] = blue, out[3 * x + 1] = green, out[3 * x + 2] = red;
+    }
+}
+
+#if defined(__x86_64__)
+// Twelve bytes from `p` into each 128-bit lane (16 are read).
+__attribute__((target("avx2"))) inline __m256i LoadTwelveTwice(const std::uint8_t* p)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+}
+
+// Four output pixels a step, two per 128-bit lane from 12 bytes of each row; each step
+// stores 14 bytes, the last two of them scratch the next step overwrites. Returns the
+// pixels done; the caller leaves room for the scratch bytes.
+__attribute__((target("avx2"))) int HalveAvx2(const std::uint8_t* a, const std::uint8_t* b,
+    std::uint8_t* out, int pixels, std::size_t readable)
+{
+    // The first and the second pixel of each pair, widened to 16 bits.
+    const __m256i first = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, 6, -1, 7, -1, 8, -1, -1, -1, -1, -1,
+        0, -1, 1, -1, 2, -1, 6, -1, 7, -1, 8, -1, -1, -1, -1, -1);
+    const __m256i second = _mm256_setr_epi8(3, -1, 4, -1, 5, -1, 9, -1, 10, -1, 11, -1, -1, -1, -1,
+        -1, 3, -1, 4, -1, 5, -1, 9, -1, 10, -1, 11, -1, -1, -1, -1, -1);
+    const __m256i two = _mm256_set1_epi16(2);
+    int x = 0;
+    // A step reads 28 bytes of each row.
+    for (; x + 4 <= pixels && std::size_t(6 * x + 28) <= readable; x += 4) {
+        const __m256i p = LoadTwelveTwice(a + 6 * x);
+        const __m256i q = LoadTwelveTwice(b + 6 * x);
+        const __m256i sum = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_shuffle_epi8(p, first), _mm256_shuffle_epi8(p, second)),
+            _mm256_add_epi16(_mm256_shuffle_epi8(q, first), _mm256_shuffle_epi8(q, second)));
+        const __m256i mean = _mm256_srli_epi16(_mm256_add_epi16(sum, two), 2);
+        const __m256i bytes = _mm256_packus_epi16(mean, mean);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 3 * x), _mm256_castsi256_si128(bytes));
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i*>(out + 3 * x + 6), _mm256_extracti128_si256(bytes, 1));
+    }
+    return x;
+}
+#endif
 } // namespace
 
 void BgrToBgrxPortable(const std::uint8_t* bgr, std::uint8_t* bgrx, int count)
@@ -162,6 +216,22 @@ const std::uint8_t* DisplayScaler::ReducedRow(const BgrPicture& source, int inde
     if (reducedIndex_[slot] == index)
         return out.data();
     const int k = factor_;
+    // Two scratch bytes past the row for the wide halving's last store.
+    out.resize(std::size_t(reducedWidth_) * 3 + 2);
+    if (k == 2) {
+        // The common zoom-out, straight from the two rows.
+        const std::uint8_t* a = source.bits + std::size_t(2 * index) * source.stride;
+        const std::uint8_t* b = a + source.stride;
+        int x = 0;
+#if defined(__x86_64__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            x = HalveAvx2(a, b, out.data(), reducedWidth_, std::size_t(source.width) * 3);
+#endif
+        HalvePortable(a, b, out.data(), x, reducedWidth_);
+        reducedIndex_[slot] = index;
+        return out.data();
+    }
     const std::size_t bytes = std::size_t(reducedWidth_) * std::size_t(k) * 3;
     // Column sums of the box's rows first: a contiguous pass the compiler widens. Local
     // pointers, as byte stores could otherwise alias the vectors' own.
@@ -172,7 +242,6 @@ const std::uint8_t* DisplayScaler::ReducedRow(const BgrPicture& source, int inde
         for (std::size_t i = 0; i < bytes; ++i)
             sums[i] = std::uint16_t(sums[i] + row[i]);
     }
-    out.resize(std::size_t(reducedWidth_) * 3);
     std::uint8_t* reduced = out.data();
     // The box's mean by a 32-bit fixed-point reciprocal: sums stay under 2^24, so the
     // product fits 64 bits, and even a 256 x 256 box rounds as a division would.
@@ -181,22 +250,16 @@ const std::uint8_t* DisplayScaler::ReducedRow(const BgrPicture& source, int inde
     const auto mean = [&](std::uint32_t sum) {
         return std::uint8_t(std::min<std::uint64_t>(255, (sum * reciprocal + (1u << 31)) >> 32));
     };
-    if (k == 2) {
-        // The common zoom-out, unrolled.
-        for (int x = 0; x < reducedWidth_; ++x, reduced += 3, sums += 6) {
-            reduced[0] = mean(std::uint32_t(sums[0] + sums[3]));
-            reduced[1] = mean(std::uint32_t(sums[1] + sums[4]));
-            reduced[2] = mean(std::uint32_t(sums[2] + sums[5]));
-        }
-    } else {
-        for (int x = 0; x < reducedWidth_; ++x, reduced += 3) {
-            std::uint32_t b = 0, g = 0, r = 0;
-            for (int m = 0; m < k; ++m, sums += 3)
-                b += sums[0], g += sums[1], r += sums[2];
-            reduced[0] = mean(b);
-            reduced[1] = mean(g);
-            reduced[2] = mean(r);
-        }
+    // Each pixel's three bytes are computed before any is stored: a byte store may alias
+    // the sums, which would otherwise be read again after every one.
+    const auto store = [](std::uint8_t* at, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        at[0] = b, at[1] = g, at[2] = r;
+    };
+    for (int x = 0; x < reducedWidth_; ++x, reduced += 3) {
+        std::uint32_t b = 0, g = 0, r = 0;
+        for (int m = 0; m < k; ++m, sums += 3)
+            b += sums[0], g += sums[1], r += sums[2];
+        store(reduced, mean(b), mean(g), mean(r));
     }
     reducedIndex_[slot] = index;
     return out.data();
