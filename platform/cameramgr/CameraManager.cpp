@@ -7,10 +7,11 @@
 #include "platform/cameramgr/CaptureWriter.h"
 #include "platform/ui/MessageWindow.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRect>
-
-#include <opencv2/imgproc.hpp>
+#include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
 #include <cctype>
@@ -74,27 +75,34 @@ RenderSettings Live(RenderSettings settings, bool liveLook, std::uint64_t now)
     return settings;
 }
 
-// Scales a live frame to the window's size. OpenCV's area averaging is quick for whole
-// factors but several times slower than a frame period for any other ratio, so a frame is
-// first averaged down by the largest whole factor that keeps it no smaller than the target
-// (a few edge pixels may be left out to make the factor exact), and the last step, under
-// 2:1, is bilinear and skips no pixel.
-void ScaleForDisplay(const cv::Mat& source, cv::Mat& scaled, cv::Size size)
+// The picture a painter paints into, when opaque pixels may be written into it directly
+// with the same result: a raster picture of a 32-bit format, unshared, reached through a
+// whole-pixel shift (returned in `offset`) with no clip, opacity or blending of the
+// painter's own. Null otherwise.
+QImage* DirectTarget(QPainter& painter, QPoint& offset)
 {
-    const int factor = std::min(source.cols / size.width, source.rows / size.height);
-    if (factor < 2) {
-        cv::resize(source, scaled, size, 0, 0, cv::INTER_LINEAR);
-        return;
-    }
-    const cv::Mat whole
-        = source(cv::Rect(0, 0, source.cols / factor * factor, source.rows / factor * factor));
-    cv::Mat averaged;
-    cv::resize(
-        whole, averaged, cv::Size(whole.cols / factor, whole.rows / factor), 0, 0, cv::INTER_AREA);
-    if (averaged.size() == size)
-        scaled = averaged;
-    else
-        cv::resize(averaged, scaled, size, 0, 0, cv::INTER_LINEAR);
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(engine->paintDevice());
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    // A shared picture would be copied away from under the painter by the first write.
+    if (!image->isDetached())
+        return nullptr;
+    const QTransform& transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::floor(transform.dx())
+        || transform.dy() != std::floor(transform.dy()))
+        return nullptr;
+    if (painter.hasClipping() || painter.opacity() < 1.0
+        || (painter.compositionMode() != QPainter::CompositionMode_SourceOver
+            && painter.compositionMode() != QPainter::CompositionMode_Source))
+        return nullptr;
+    offset = QPoint(int(transform.dx()), int(transform.dy()));
+    return image;
 }
 
 } // namespace
@@ -887,24 +895,37 @@ bool CameraManager::DrawFrame(CameraFrameSink* sink, QPainter& painter, const QR
     if (visible.isEmpty())
         return true;
 
-    // Scale the shown region to the destination once, in OpenCV, straight into the
-    // painter's native 32-bit format, so Qt only copies pixels.
-    const cv::Mat source(frame->GetHeight(), frame->GetWidth(), CV_8UC3,
-        const_cast<std::uint8_t*>(frame->GetBits()), frame->GetEffWidth());
-    const cv::Mat region
-        = source(cv::Rect(show.left, show.top, show.right - show.left, show.bottom - show.top));
-    if (paintBuffer_.width() != target.width() || paintBuffer_.height() != target.height())
-        paintBuffer_ = QImage(target.size(), QImage::Format_RGB32);
-    cv::Mat out(paintBuffer_.height(), paintBuffer_.width(), CV_8UC4, paintBuffer_.bits(),
-        std::size_t(paintBuffer_.bytesPerLine()));
-    if (region.cols == out.cols && region.rows == out.rows) {
-        cv::cvtColor(region, out, cv::COLOR_BGR2BGRA);
-    } else {
-        cv::Mat scaled;
-        ScaleForDisplay(region, scaled, out.size());
-        cv::cvtColor(scaled, out, cv::COLOR_BGR2BGRA);
+    const BgrPicture region {frame->GetBits() + std::size_t(show.top) * frame->GetEffWidth()
+            + std::size_t(show.left) * 3,
+        std::size_t(frame->GetEffWidth()), show.right - show.left, show.bottom - show.top};
+
+    // Scaled once, on this thread, straight into the painter's own picture where it is a
+    // plain 32-bit one, so the frame is not written twice.
+    QPoint offset;
+    if (QImage* device = DirectTarget(painter, offset)) {
+        QRegion area(visible.translated(offset));
+        const QRegion systemClip = painter.paintEngine()->systemClip();
+        if (!systemClip.isEmpty())
+            area &= systemClip;
+        area &= device->rect();
+        const std::size_t stride = std::size_t(device->bytesPerLine());
+        for (const QRect& part : area) {
+            const QPoint inTarget = part.topLeft() - offset - target.topLeft();
+            displayScaler_.Scale(region, target.width(), target.height(), inTarget.x(),
+                inTarget.y(),
+                {device->bits() + std::size_t(part.top()) * stride + std::size_t(part.left()) * 4,
+                    stride, part.width(), part.height()});
+        }
+        return true;
     }
-    painter.drawImage(visible.topLeft(), paintBuffer_, visible.translated(-target.topLeft()));
+    // Otherwise in the painter's native format, so Qt only copies pixels.
+    if (paintBuffer_.size() != visible.size())
+        paintBuffer_ = QImage(visible.size(), QImage::Format_RGB32);
+    const QPoint inTarget = visible.topLeft() - target.topLeft();
+    displayScaler_.Scale(region, target.width(), target.height(), inTarget.x(), inTarget.y(),
+        {paintBuffer_.bits(), std::size_t(paintBuffer_.bytesPerLine()), paintBuffer_.width(),
+            paintBuffer_.height()});
+    painter.drawImage(visible.topLeft(), paintBuffer_);
     return true;
 }
 

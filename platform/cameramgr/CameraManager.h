@@ -12,6 +12,7 @@
 #include "platform/cameramgr/CameraGraphs.h"
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/cameramgr/CaptureRun.h"
+#include "platform/cameramgr/DisplayScaler.h"
 #include "platform/cameramgr/ParameterGroupStore.h"
 #include "platform/cameramgr/SimulatedCamera.h"
 #include "platform/cameramgr/SlideRenderer.h"
@@ -231,6 +232,7 @@ private:
     std::shared_ptr<CxImage> spare_;
     std::shared_ptr<CxImage> slotOwner_; // the frame in the slot, recycled once replaced
     QImage paintBuffer_; // UI thread only: the scaled region in the painter's format
+    DisplayScaler displayScaler_; // UI thread only
 
     std::thread engine_;
     bool quit_ = false;

@@ -277,7 +277,22 @@ void SlideRenderer::Render(const RenderSettings& s, CxImage& out)
     BuildTables(s, PipelineStage::Full, tables);
     const NoiseSigmas sigmas = s.sensorNoise ? NoiseSigmasFor(s) : NoiseSigmas {};
     const cv::Point drift = s.stageDrift ? DriftAt(s.timeMs) : cv::Point();
-    ApplyTables(Base(s.flatField, drift), dst, tables, s.sensorNoise ? &sigmas : nullptr);
+    const cv::Mat base = Base(s.flatField, drift);
+    if (const cv::Mat* mapped = SettledBase(s.flatField, tables)) {
+        // The same tables as the frame before: rows of the specimen already mapped, seen at
+        // the drift, with the frame's own noise on top while the row is in the cache.
+        const cv::Mat view
+            = (*mapped)(cv::Rect(margin_ + drift.x, margin_ + drift.y, width_, height_));
+        const std::size_t rowBytes = std::size_t(width_) * 3;
+        for (int y = 0; y < height_; ++y) {
+            std::uint8_t* d = dst.ptr<std::uint8_t>(y);
+            std::memcpy(d, view.ptr<std::uint8_t>(y), rowBytes);
+            if (s.sensorNoise)
+                noise_.AddToRow(d, base.ptr<std::uint8_t>(y), rowBytes, sigmas);
+        }
+    } else {
+        ApplyTables(base, dst, tables, s.sensorNoise ? &sigmas : nullptr);
+    }
 
     // Saturation, monochrome and dye tint are one 3x3 matrix on (B, G, R).
     const bool grey = s.monochrome || !s.colourSensor;
@@ -338,6 +353,30 @@ void SlideRenderer::ApplyTables(
         if (sigmas)
             noise_.AddToRow(d, s, rowBytes, *sigmas);
     }
+}
+
+const cv::Mat* SlideRenderer::SettledBase(bool flat, const std::uint8_t table[3][256])
+{
+    Settled& settled = settled_;
+    const bool same = settled.bases == bases_ && settled.flat == flat
+        && std::memcmp(settled.tables, table, sizeof settled.tables) == 0;
+    if (same && settled.mapped)
+        return &settled.base;
+    if (!same) {
+        // A change (the automatics converging, a slider dragged): map this frame's view
+        // alone, and wait to see whether the tables stay.
+        settled.bases = bases_;
+        settled.flat = flat;
+        std::memcpy(settled.tables, table, sizeof settled.tables);
+        settled.mapped = false;
+        return nullptr;
+    }
+    // Twice in a row: map the whole specimen, margin included, once for the frames to come.
+    const cv::Mat& whole = flat ? bases_->flat : bases_->vignetted;
+    settled.base.create(whole.size(), CV_8UC3);
+    ApplyTables(whole, settled.base, table, nullptr);
+    settled.mapped = true;
+    return &settled.base;
 }
 
 std::array<std::array<std::uint64_t, 256>, 3> SlideRenderer::BaseHistogram(

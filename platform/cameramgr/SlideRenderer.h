@@ -7,7 +7,9 @@
 // black level, gamma, contrast, levels), sensor noise when asked for, plus, only when
 // needed, one 3x3 colour transform (saturation, monochrome, dye tint) and a flip. Statistics
 // that the camera's automatic functions need are taken from the specimen's histogram mapped
-// through the same tables, so they cost 256 steps instead of a pass over the picture.
+// through the same tables, so they cost 256 steps instead of a pass over the picture. While
+// the settings stay, the specimen is kept mapped through the tables, and a frame is a copy
+// of its view plus the noise.
 #pragma once
 
 #include "platform/cameramgr/CameraRecords.h"
@@ -126,6 +128,10 @@ private:
     void ApplyTables(const cv::Mat& src, cv::Mat& dst, const std::uint8_t table[3][256],
         const NoiseSigmas* sigmas);
 
+    // The specimen mapped through the tables once they stayed the same for two frames
+    // (null until then): a frame is then a copy of its view plus the noise.
+    const cv::Mat* SettledBase(bool flat, const std::uint8_t table[3][256]);
+
     std::uint32_t seed_;
     SensorNoise noise_;
     std::uint8_t pairSource_[3][256] {};
@@ -136,4 +142,13 @@ private:
     bool colour_ = true;
     struct Bases;
     std::shared_ptr<Bases> bases_;
+    struct Settled
+    {
+        std::shared_ptr<Bases> bases; // what `base` was mapped from
+        bool flat = false;
+        std::uint8_t tables[3][256] {};
+        bool mapped = false;
+        cv::Mat base; // CV_8UC3, the margined specimen through the tables
+    };
+    Settled settled_;
 };

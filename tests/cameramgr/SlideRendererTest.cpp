@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -360,4 +361,55 @@ TEST(SlideRenderer, TheStageCreepsSlowlyWithinItsMargin)
     const cv::Rect overlap(
         std::max(0, -d.x), std::max(0, -d.y), 320 - std::abs(d.x), 240 - std::abs(d.y));
     EXPECT_EQ(cv::norm(View(moved)(overlap), View(still)(overlap + d), cv::NORM_INF), 0);
+}
+
+// Once the settings stay, frames come from the specimen kept mapped through the tables; they
+// must be the frames a renderer whose settings just changed makes, with the noise and the
+// drift of their own time, and a switch of the specimen (flat field, size) must not show
+// the kept one.
+TEST(SlideRenderer, SettledFramesEqualFreshlyMappedOnes)
+{
+    RenderSettings live = Small();
+    live.sensorNoise = true;
+    live.stageDrift = true;
+    live.timeMs = 1000;
+    RenderSettings other = live;
+    other.gain = 1.7;
+    {
+        // The later frame really is drifted against the first.
+        SlideRenderer renderer;
+        CxImage frame;
+        renderer.Render(live, frame);
+        ASSERT_NE(renderer.DriftAt(47000), renderer.DriftAt(live.timeMs));
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void(RenderSettings&)> change;
+    };
+    for (const Case& c : {Case {"later, drifted", [](RenderSettings& s) { s.timeMs = 47000; }},
+             Case {"flat field", [](RenderSettings& s) { s.flatField = true; }},
+             Case {"another size", [](RenderSettings& s) {
+                       s.width = 200;
+                       s.height = 150;
+                   }}}) {
+        SCOPED_TRACE(c.what);
+        RenderSettings third = live;
+        c.change(third);
+        // Both renderers draw three frames, so their noise is at the same point; only the
+        // first one's settings stayed before the third.
+        SlideRenderer settled, fresh;
+        CxImage a, b;
+        settled.Render(live, a);
+        settled.Render(live, a);
+        settled.Render(third, a);
+        fresh.Render(live, b);
+        fresh.Render(other, b);
+        fresh.Render(third, b);
+        EXPECT_TRUE(SamePixels(a, b));
+        // And the settled frames go on matching.
+        settled.Render(third, a);
+        fresh.Render(third, b);
+        EXPECT_TRUE(SamePixels(a, b));
+    }
 }

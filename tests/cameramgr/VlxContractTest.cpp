@@ -10,7 +10,9 @@
 #include "CameraTestSupport.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -922,6 +925,72 @@ TEST_F(VlxContract, DrawFrameShowsTheWholeFrameAtAnyScale)
         EXPECT_LT(*std::max_element(rows.begin(), rows.end()), 8.0) << "every row shows";
         EXPECT_LT(*std::max_element(columns.begin(), columns.end()), 8.0) << "every column shows";
     }
+}
+
+// A painter on a plain 32-bit picture gets the frame written straight into it; any other gets
+// it through Qt. The pixels are the same either way, and a widget painted at an offset
+// through a region of two parts gets them where it lies and nowhere else in the region's
+// bounding rectangle.
+TEST_F(VlxContract, DrawFrameGivesTheSamePixelsStraightOrThroughQt)
+{
+    Pump(40);
+    RECT dest {5, 3, 405, 303}; // 680 x 510 shrunk under 2:1, off the origin
+    VlxCameraSetShowRect(&dest);
+    const QSize size(420, 320);
+    const auto paint = [&](QImage::Format format, const std::function<void(QPainter&)>& setUp) {
+        QImage canvas(size, format);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        setUp(painter);
+        EXPECT_EQ(VlxCameraDrawFrame(&sink, &painter, QRect(QPoint(0, 0), size)), 1);
+        painter.end();
+        return canvas.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage straight = paint(QImage::Format_RGB32, [](QPainter&) {});
+    EXPECT_EQ(paint(QImage::Format_ARGB32_Premultiplied, [](QPainter&) {}), straight);
+    EXPECT_EQ(paint(QImage::Format_RGB888, [](QPainter&) {}), straight);
+    EXPECT_EQ(
+        paint(QImage::Format_RGB32, [](QPainter& p) { p.setClipRect(0, 0, 420, 320); }), straight);
+    const QImage shifted = paint(QImage::Format_RGB32, [](QPainter& p) { p.translate(7, 4); });
+    EXPECT_EQ(shifted.copy(12, 7, 400, 300), straight.copy(5, 3, 400, 300));
+
+    class Surface : public QWidget
+    {
+    public:
+        explicit Surface(CameraFrameSink* sink)
+            : sink_(sink)
+        { }
+
+    protected:
+        void paintEvent(QPaintEvent* event) override
+        {
+            QPainter painter(this);
+            VlxCameraDrawFrame(sink_, &painter, event->rect());
+        }
+
+    private:
+        CameraFrameSink* sink_;
+    };
+    Surface surface(&sink);
+    surface.resize(size);
+    QImage canvas(500, 400, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    const QRegion parts = QRegion(10, 10, 100, 80) + QRegion(250, 150, 60, 90);
+    // The region's bounding rectangle lands at the target offset.
+    surface.render(&canvas, QPoint(30, 20), parts, QWidget::RenderFlags());
+    const QPoint at = QPoint(30, 20) - parts.boundingRect().topLeft();
+    int inside = 0;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QPoint p = QPoint(x, y) - at;
+            if (parts.contains(p)) {
+                ++inside;
+                ASSERT_EQ(canvas.pixel(x, y), straight.pixel(p)) << x << "," << y;
+            } else {
+                ASSERT_EQ(canvas.pixel(x, y), qRgb(0, 0, 0)) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(inside, 100 * 80 + 60 * 90);
 }
 
 TEST_F(VlxContract, MeasurementsAreBurntInOnlyWhenAsked)
