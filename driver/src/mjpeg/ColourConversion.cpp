@@ -15,13 +15,6 @@ namespace {
 
 #if defined(__x86_64__)
 #define MJPEG_BYTE_PERMUTES __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
-
-bool HasBytePermutes()
-{
-    static const bool has = __builtin_cpu_supports("avx512vbmi")
-        && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
-    return has;
-}
 #endif
 
 inline std::uint8_t ClampByte(std::int32_t value)
@@ -71,9 +64,10 @@ void ConvertRow(const std::int32_t* luma, const std::int32_t* cbRow, const std::
 
 } // namespace
 
-void McuColourConverter::Prepare(
-    int components, int lumaH, int lumaV, int cbH, int cbV, int crH, int crV, bool wideAllowed)
+void McuColourConverter::Prepare(int components, int lumaH, int lumaV, int cbH, int cbV, int crH,
+    int crV, ostrelin::KernelLevel level)
 {
+    level = ostrelin::UsableKernelLevel(level);
     components_ = components;
     planeWidth_ = 8 * lumaH;
     cbRatio_ = lumaH / cbH;
@@ -90,14 +84,13 @@ void McuColourConverter::Prepare(
         crColumnOf_[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j / crRatio_);
     }
 #if defined(__x86_64__)
-    permutes_ = wideAllowed && HasBytePermutes();
+    permutes_ = level >= ostrelin::KernelLevel::Wide;
 #endif
 #if defined(__SSE2__)
-    wide_ = wideAllowed
+    wide_ = level >= ostrelin::KernelLevel::Sse2
         && (components == 1 || (cbH == crH && cbV == crV && (cbRatio_ == 1 || cbRatio_ == 2)));
 #else
     wide_ = false;
-    (void)wideAllowed;
 #endif
 }
 

@@ -2,6 +2,8 @@
 // system's own fixed-point coefficients, sample by sample or eight pixels at a time.
 #pragma once
 
+#include "image/KernelLevel.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +16,11 @@ class McuColourConverter
 {
 public:
     // Per frame: the component count (1 or 3), the sampling factors of luminance, Cb and Cr
-    // (horizontal, vertical; the chroma factors divide the luminance ones), and whether the
-    // eight-pixel path may serve. The sample-by-sample path is the reference it is tested
-    // against.
-    void Prepare(
-        int components, int lumaH, int lumaV, int cbH, int cbV, int crH, int crV, bool wideAllowed);
+    // (horizontal, vertical; the chroma factors divide the luminance ones), and the highest
+    // kernel level that may serve (lowered to what the processor runs): Portable is the
+    // sample-by-sample reference, Sse2 and Avx2 take eight pixels at a time, Wide sixteen.
+    void Prepare(int components, int lumaH, int lumaV, int cbH, int cbV, int crH, int crV,
+        ostrelin::KernelLevel level);
 
     // Converts `rows` x `columns` pixels of the MCU's planes (luminance, Cb, Cr, each
     // 8 x lumaH samples a row). Row i goes to firstRow - i x rowStride: the picture is built

@@ -105,8 +105,10 @@ private:
     std::size_t end_;
 };
 
-MjpegDecoder::MjpegDecoder(HuffmanPath path)
+MjpegDecoder::MjpegDecoder(HuffmanPath path, ostrelin::KernelLevel level)
     : path_(path)
+    , level_(path == HuffmanPath::Lookup ? ostrelin::UsableKernelLevel(level)
+                                         : ostrelin::KernelLevel::Portable)
 { }
 
 std::int64_t MjpegDecoder::OutputStride(std::int64_t frameWidth)
@@ -354,16 +356,15 @@ int MjpegDecoder::DecodeScan(std::span<const std::uint8_t> sample)
     const auto& luma = components_[0];
     const auto& cb = components_[1];
     const auto& cr = components_[2];
-    // Whole-width MCUs are converted eight pixels at a time on the lookup path; the bit-by-bit
-    // path keeps the sample-by-sample conversion as the reference.
-    colour_.Prepare(
-        componentCount_, luma.h, luma.v, cb.h, cb.v, cr.h, cr.v, path_ == HuffmanPath::Lookup);
+    // Whole-width MCUs are converted several pixels at a time on the lookup path; the
+    // bit-by-bit path keeps the sample-by-sample conversion as the reference.
+    colour_.Prepare(componentCount_, luma.h, luma.v, cb.h, cb.v, cr.h, cr.v, level_);
     // Own rows carry 8 spare bytes, room for the wide stores of the last pixels of a row.
     pictureStride_ = static_cast<std::size_t>(imageWidth_) * 3 + 8;
     const std::size_t needed = imageHeight_ * pictureStride_;
     if (picture_.size() < needed)
         picture_.resize(needed);
-    wideIdct_ = path_ == HuffmanPath::Lookup && WideIdctAvailable();
+    wideIdct_ = level_ >= ostrelin::KernelLevel::Avx2;
 
     Bits bits(sample, scanStart_);
     // Counted in 32 bits: a 16-bit count would wrap on large frames and misplace the markers.

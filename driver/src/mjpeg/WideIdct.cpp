@@ -180,12 +180,6 @@ MJPEG_AVX2 inline void ColumnPass(
 
 } // namespace
 
-bool WideIdctAvailable()
-{
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 MJPEG_AVX2 WideIdctResult IdctBlockWide(const std::int32_t* coefficients, std::int32_t* rowPass,
     std::int32_t* out, int outStride, std::int32_t offset)
 {
@@ -207,11 +201,6 @@ MJPEG_AVX2 WideIdctResult IdctBlockWide(const std::int32_t* coefficients, std::i
 }
 
 #else
-
-bool WideIdctAvailable()
-{
-    return false;
-}
 
 WideIdctResult IdctBlockWide(const std::int32_t*, std::int32_t*, std::int32_t*, int, std::int32_t)
 {
