@@ -46,7 +46,7 @@ inline void PutPixel(std::uint8_t* out, std::int32_t luminance, const ChromaTerm
 
 // One row of an MCU whose chroma samples each cover `HRatio` luminance columns.
 template <int HRatio>
-void ConvertRow(const std::int32_t* luma, const std::int32_t* cbRow, const std::int32_t* crRow,
+void ConvertRow(const std::int16_t* luma, const std::int16_t* cbRow, const std::int16_t* crRow,
     std::uint8_t* out, int columns)
 {
     int j = 0;
@@ -105,7 +105,7 @@ void McuColourConverter::Convert(const std::array<McuPlane, 3>& planes, int rows
 #endif
     for (int i = 0; i < rows; ++i) {
         std::uint8_t* out = firstRow - static_cast<std::size_t>(i) * rowStride;
-        const std::int32_t* luma = planes[0].data() + i * planeWidth_;
+        const std::int16_t* luma = planes[0].data() + i * planeWidth_;
         if (components_ == 1) {
             for (int j = 0; j < columns; ++j) {
                 const std::uint8_t grey = ClampByte(luma[j]);
@@ -113,9 +113,9 @@ void McuColourConverter::Convert(const std::array<McuPlane, 3>& planes, int rows
             }
             continue;
         }
-        const std::int32_t* cbRow
+        const std::int16_t* cbRow
             = planes[1].data() + cbRowOf_[static_cast<std::size_t>(i)] * planeWidth_;
-        const std::int32_t* crRow
+        const std::int16_t* crRow
             = planes[2].data() + crRowOf_[static_cast<std::size_t>(i)] * planeWidth_;
         if (cbRatio_ == crRatio_ && cbRatio_ == 1) {
             ConvertRow<1>(luma, cbRow, crRow, out, columns);
@@ -135,10 +135,9 @@ void McuColourConverter::Convert(const std::array<McuPlane, 3>& planes, int rows
 
 namespace {
 
-__m128i LoadSamples(const std::int32_t* samples)
+__m128i LoadSamples(const std::int16_t* samples)
 {
-    return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 4)));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
 }
 
 // Multiplies each (cb, cr) pair by (cbFactor, crFactor) and adds, exactly as TermsOf does.
@@ -188,7 +187,7 @@ __m128i TermsForEight(const std::int16_t* terms, int column)
 }
 
 template <int HRatio>
-void ConvertRowWide(const std::int32_t* luma, const std::int16_t* blue, const std::int16_t* green,
+void ConvertRowWide(const std::int16_t* luma, const std::int16_t* blue, const std::int16_t* green,
     const std::int16_t* red, std::uint8_t* out, int columns)
 {
     for (int j = 0; j < columns; j += 8) {
@@ -242,7 +241,7 @@ alignas(64) constexpr std::array<std::uint8_t, 64> kTriplicate = [] {
 }();
 
 // Grey rows: each clamped luminance byte written three times by one permute.
-MJPEG_BYTE_PERMUTES void ConvertGreyPermute(const std::int32_t* luma, int planeWidth, int rows,
+MJPEG_BYTE_PERMUTES void ConvertGreyPermute(const std::int16_t* luma, int planeWidth, int rows,
     std::uint8_t* firstRow, std::size_t rowStride)
 {
     const __m512i triplicate = _mm512_load_si512(kTriplicate.data());
@@ -252,8 +251,7 @@ MJPEG_BYTE_PERMUTES void ConvertGreyPermute(const std::int32_t* luma, int planeW
             const int pixels = planeWidth - j >= 16 ? 16 : planeWidth - j;
             const auto lanes
                 = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, static_cast<unsigned>(pixels)));
-            const __m256i luminance = _mm512_maskz_cvtsepi32_epi16(
-                lanes, _mm512_maskz_loadu_epi32(lanes, luma + i * planeWidth + j));
+            const __m256i luminance = _mm256_maskz_loadu_epi16(lanes, luma + i * planeWidth + j);
             const __m512i grey
                 = _mm512_zextsi128_si512(ChannelBytes(luminance, _mm256_setzero_si256()));
             _mm512_mask_storeu_epi8(out + 3 * j,
@@ -266,7 +264,7 @@ MJPEG_BYTE_PERMUTES void ConvertGreyPermute(const std::int32_t* luma, int planeW
 // One MCU row: the three channels' bytes side by side in one register, interleaved to BGR with
 // one byte permute and stored with a mask, so exactly 3 x columns bytes are written.
 template <int HRatio>
-MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int32_t* luma, const std::int16_t* blue,
+MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int16_t* luma, const std::int16_t* blue,
     const std::int16_t* green, const std::int16_t* red, std::uint8_t* out, int columns)
 {
     const __m512i interleave = _mm512_load_si512(kInterleave.data());
@@ -274,8 +272,7 @@ MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int32_t* luma, const std::
         const int pixels = columns - j >= 16 ? 16 : columns - j;
         const auto lanes
             = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, static_cast<unsigned>(pixels)));
-        const __m256i luminance
-            = _mm512_maskz_cvtsepi32_epi16(lanes, _mm512_maskz_loadu_epi32(lanes, luma + j));
+        const __m256i luminance = _mm256_maskz_loadu_epi16(lanes, luma + j);
         const __m256i b = TermsForRow<HRatio>(blue, j, pixels);
         const __m256i g = TermsForRow<HRatio>(green, j, pixels);
         const __m256i r = TermsForRow<HRatio>(red, j, pixels);
@@ -306,7 +303,7 @@ void McuColourConverter::ConvertWide(
     if (components_ == 1) {
         const __m128i zero = _mm_setzero_si128();
         for (int i = 0; i < rows; ++i) {
-            const std::int32_t* luma = planes[0].data() + i * planeWidth;
+            const std::int16_t* luma = planes[0].data() + i * planeWidth;
             for (int j = 0; j < planeWidth; j += 8)
                 StoreEight(rowOut(i) + 3 * j, LoadSamples(luma + j), zero, zero, zero);
         }
@@ -330,7 +327,7 @@ void McuColourConverter::ConvertWide(
         }
     }
     for (int i = 0; i < rows; ++i) {
-        const std::int32_t* luma = planes[0].data() + i * planeWidth;
+        const std::int16_t* luma = planes[0].data() + i * planeWidth;
         const int chromaRow = cbRowOf_[static_cast<std::size_t>(i)] * planeWidth;
 #if defined(__x86_64__)
         if (permutes_) {

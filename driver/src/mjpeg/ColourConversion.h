@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Samples of one plane of an MCU, 8 x (horizontal factor) wide, up to 16 x 16.
+// Samples of one plane of an MCU, 8 x (horizontal factor) wide, up to 16 x 16. The transform
+// clips its samples to -256..255 before the level shift, so 16 bits hold them, and the
+// conversion reads them as they lie, without packing them first.
 inline constexpr int kMcuPlaneSamples = 256;
-using McuPlane = std::array<std::int32_t, kMcuPlaneSamples>;
+using McuPlane = std::array<std::int16_t, kMcuPlaneSamples>;
 
 class McuColourConverter
 {

@@ -376,7 +376,13 @@ int MjpegDecoder::DecodeScan(std::span<const std::uint8_t> sample)
                 dcPredictors_.fill(0);
                 bits.Restart();
             }
-            if (DecodeMcu(bits) != kOk)
+            // The reader works on a copy of its own in the MCU's loops: its fields then live in
+            // registers, where the coefficient stores (32-bit, like its bit count) cannot be
+            // taken to overwrite them.
+            Bits local = bits;
+            const int decoded = DecodeMcu(local);
+            bits = local;
+            if (decoded != kOk)
                 return kError;
             ++mcuCounter;
             restartPending = restartInterval_ != 0 && mcuCounter % restartInterval_ == 0;
@@ -461,7 +467,7 @@ void MjpegDecoder::TransformComponent(int component, int firstBlock)
     const std::int32_t offset = component == 0 ? 128 : 0;
     for (int b = 0; b < info.blocks; ++b) {
         const auto block = static_cast<std::size_t>(firstBlock + b);
-        std::int32_t* out = plane.data() + (b / info.h) * 8 * planeWidth + (b % info.h) * 8;
+        std::int16_t* out = plane.data() + (b / info.h) * 8 * planeWidth + (b % info.h) * 8;
         InverseTransformBlock(blocks_[block].data(), blockAcRows_[block], blockAcColumns_[block],
             wideIdct_, out, planeWidth, offset);
     }

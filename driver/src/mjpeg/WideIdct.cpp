@@ -125,7 +125,7 @@ MJPEG_AVX2 inline void RowPass(__m256i* s)
 }
 
 MJPEG_AVX2 inline void ColumnPass(
-    const __m256i* s, std::int32_t* out, int outStride, std::int32_t offset)
+    const __m256i* s, std::int16_t* out, int outStride, std::int32_t offset)
 {
     const __m256i four = _mm256_set1_epi32(4);
     __m256i x0 = _mm256_add_epi32(_mm256_slli_epi32(s[0], 8), _mm256_set1_epi32(8192));
@@ -170,24 +170,37 @@ MJPEG_AVX2 inline void ColumnPass(
     const __m256i rows[8] = {_mm256_add_epi32(x7, x1), _mm256_add_epi32(x3, x2),
         _mm256_add_epi32(x0, x4), _mm256_add_epi32(x8, x6), _mm256_sub_epi32(x8, x6),
         _mm256_sub_epi32(x0, x4), _mm256_sub_epi32(x3, x2), _mm256_sub_epi32(x7, x1)};
+    __m256i samples[8];
     for (int i = 0; i < 8; ++i) {
         const __m256i clipped
             = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(rows[i], 14), low), high);
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(out + i * outStride), _mm256_add_epi32(clipped, raise));
+        samples[i] = _mm256_add_epi32(clipped, raise);
+    }
+    // Two rows to 16 bits at a time (the samples lie within -256..383, so the pack never
+    // saturates): the pack interleaves their halves, the permute puts each row back together.
+    for (int i = 0; i < 8; i += 2) {
+        const __m256i pair
+            = _mm256_permute4x64_epi64(_mm256_packs_epi32(samples[i], samples[i + 1]), 0xD8);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + i * outStride), _mm256_castsi256_si128(pair));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (i + 1) * outStride),
+            _mm256_extracti128_si256(pair, 1));
     }
 }
 
 } // namespace
 
-MJPEG_AVX2 WideIdctResult IdctBlockWide(const std::int32_t* coefficients, std::int32_t* rowPass,
-    std::int32_t* out, int outStride, std::int32_t offset)
+MJPEG_AVX2 WideIdctResult IdctBlockWide(std::int32_t* coefficients, std::int32_t* rowPass,
+    std::int16_t* out, int outStride, std::int32_t offset)
 {
     __m256i v[8];
     for (int i = 0; i < 8; ++i)
         v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coefficients + 8 * i));
     if (!Within(v, 0, 1, kCoefficientBound))
         return WideIdctResult::NotDone;
+    for (int i = 0; i < 8; ++i)
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(coefficients + 8 * i), _mm256_setzero_si256());
     Transpose(v); // v[k]: value k of every row
     RowPass(v);
     Transpose(v); // v[r]: row r of the row pass
@@ -202,7 +215,7 @@ MJPEG_AVX2 WideIdctResult IdctBlockWide(const std::int32_t* coefficients, std::i
 
 #else
 
-WideIdctResult IdctBlockWide(const std::int32_t*, std::int32_t*, std::int32_t*, int, std::int32_t)
+WideIdctResult IdctBlockWide(std::int32_t*, std::int32_t*, std::int16_t*, int, std::int32_t)
 {
     return WideIdctResult::NotDone;
 }

@@ -16,5 +16,6 @@ enum class WideIdctResult
 // row-pass values within the bounds that keep every intermediate of the column pass inside 32 bits.
 // Samples are clipped to -256..255, raised by `offset` and written as 8 rows of 8, `outStride`
 // samples apart.
-WideIdctResult IdctBlockWide(const std::int32_t* coefficients, std::int32_t* rowPass,
-    std::int32_t* out, int outStride, std::int32_t offset);
+// Unless it returns NotDone, the coefficients are set back to 0.
+WideIdctResult IdctBlockWide(std::int32_t* coefficients, std::int32_t* rowPass, std::int16_t* out,
+    int outStride, std::int32_t offset);
