@@ -95,13 +95,15 @@ void McuColourConverter::Prepare(int components, int lumaH, int lumaV, int cbH, 
 }
 
 void McuColourConverter::Convert(const std::array<McuPlane, 3>& planes, int rows, int columns,
-    std::uint8_t* firstRow, std::size_t rowStride)
+    std::uint8_t* firstRow, std::size_t rowStride, bool flatChroma)
 {
 #if defined(__SSE2__)
     if (wide_ && columns == planeWidth_) {
-        ConvertWide(planes, rows, firstRow, rowStride);
+        ConvertWide(planes, rows, firstRow, rowStride, flatChroma);
         return;
     }
+#else
+    (void)flatChroma;
 #endif
     for (int i = 0; i < rows; ++i) {
         std::uint8_t* out = firstRow - static_cast<std::size_t>(i) * rowStride;
@@ -175,10 +177,13 @@ void StoreEight(std::uint8_t* out, __m128i luminance, __m128i blue, __m128i gree
     StorePixels(out + 12, _mm_unpackhi_epi16(bg, r0));
 }
 
+// HRatio is the pixels each term serves; 0 stands for one term serving the whole row.
 template <int HRatio>
 __m128i TermsForEight(const std::int16_t* terms, int column)
 {
-    if constexpr (HRatio == 1) {
+    if constexpr (HRatio == 0) {
+        return _mm_set1_epi16(*terms);
+    } else if constexpr (HRatio == 1) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms + column));
     } else {
         const __m128i half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(terms + column / 2));
@@ -208,11 +213,13 @@ MJPEG_BYTE_PERMUTES inline __m128i ChannelBytes(__m256i luminance, __m256i terms
 }
 
 // Terms of `pixels` (8 or 16) pixels from a row of chroma terms, each term serving HRatio
-// pixels.
+// pixels (0: the one term serves the whole row).
 template <int HRatio>
 MJPEG_BYTE_PERMUTES inline __m256i TermsForRow(const std::int16_t* terms, int column, int pixels)
 {
-    if constexpr (HRatio == 1) {
+    if constexpr (HRatio == 0) {
+        return _mm256_set1_epi16(*terms);
+    } else if constexpr (HRatio == 1) {
         if (pixels == 16)
             return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(terms + column));
         return _mm256_zextsi128_si256(
@@ -288,8 +295,8 @@ MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int16_t* luma, const std::
 } // namespace
 
 // A whole-width MCU eight pixels at a time; the same numbers as the sample-by-sample conversion.
-void McuColourConverter::ConvertWide(
-    const std::array<McuPlane, 3>& planes, int rows, std::uint8_t* firstRow, std::size_t rowStride)
+void McuColourConverter::ConvertWide(const std::array<McuPlane, 3>& planes, int rows,
+    std::uint8_t* firstRow, std::size_t rowStride, bool flatChroma)
 {
     const int planeWidth = planeWidth_;
     auto rowOut = [&](int i) { return firstRow - static_cast<std::size_t>(i) * rowStride; };
@@ -306,6 +313,26 @@ void McuColourConverter::ConvertWide(
             const std::int16_t* luma = planes[0].data() + i * planeWidth;
             for (int j = 0; j < planeWidth; j += 8)
                 StoreEight(rowOut(i) + 3 * j, LoadSamples(luma + j), zero, zero, zero);
+        }
+        return;
+    }
+
+    if (flatChroma) {
+        // Most MCUs of a camera picture have flat chroma: one set of terms, no chroma plane
+        // read at all.
+        const ChromaTerms terms = TermsOf(planes[1][0], planes[2][0]);
+        const auto blue = static_cast<std::int16_t>(terms.blue);
+        const auto green = static_cast<std::int16_t>(terms.green);
+        const auto red = static_cast<std::int16_t>(terms.red);
+        for (int i = 0; i < rows; ++i) {
+            const std::int16_t* luma = planes[0].data() + i * planeWidth;
+#if defined(__x86_64__)
+            if (permutes_) {
+                ConvertRowPermute<0>(luma, &blue, &green, &red, rowOut(i), planeWidth);
+                continue;
+            }
+#endif
+            ConvertRowWide<0>(luma, &blue, &green, &red, rowOut(i), planeWidth);
         }
         return;
     }

@@ -27,12 +27,14 @@ public:
     // Converts `rows` x `columns` pixels of the MCU's planes (luminance, Cb, Cr, each
     // 8 x lumaH samples a row). Row i goes to firstRow - i x rowStride: the picture is built
     // bottom row first. The eight-pixel path writes up to 8 bytes past a row's last pixel.
+    // `flatChroma`: every Cb and every Cr sample of the MCU equals its first one (its chroma
+    // blocks had DC coefficients only), so one set of terms serves the whole MCU.
     void Convert(const std::array<McuPlane, 3>& planes, int rows, int columns,
-        std::uint8_t* firstRow, std::size_t rowStride);
+        std::uint8_t* firstRow, std::size_t rowStride, bool flatChroma);
 
 private:
     void ConvertWide(const std::array<McuPlane, 3>& planes, int rows, std::uint8_t* firstRow,
-        std::size_t rowStride);
+        std::size_t rowStride, bool flatChroma);
 
     int components_ = 3;
     int planeWidth_ = 8;

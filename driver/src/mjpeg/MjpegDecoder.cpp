@@ -479,7 +479,14 @@ void MjpegDecoder::ConvertMcuToBgr(std::uint32_t x, std::uint32_t y)
         = static_cast<int>(std::min<std::uint32_t>(8u * components_[0].v, imageHeight_ - y));
     const auto columns
         = static_cast<int>(std::min<std::uint32_t>(8u * components_[0].h, imageWidth_ - x));
+    // One block per chroma component with its DC coefficient only: each chroma plane holds one
+    // value throughout.
+    const int lumaBlocks = components_[0].blocks;
+    const bool flatChroma = componentCount_ == 3 && components_[1].blocks == 1
+        && components_[2].blocks == 1 && blockAcRows_[static_cast<std::size_t>(lumaBlocks)] == 0
+        && blockAcRows_[static_cast<std::size_t>(lumaBlocks + 1)] == 0;
     // The picture is built bottom row first: the MCU's first row lies highest in memory.
     colour_.Convert(planes_, rows, columns,
-        picture_.data() + (imageHeight_ - 1 - y) * pictureStride_ + 3 * x, pictureStride_);
+        picture_.data() + (imageHeight_ - 1 - y) * pictureStride_ + 3 * x, pictureStride_,
+        flatChroma);
 }
