@@ -376,13 +376,7 @@ int MjpegDecoder::DecodeScan(std::span<const std::uint8_t> sample)
                 dcPredictors_.fill(0);
                 bits.Restart();
             }
-            // The reader works on a copy of its own in the MCU's loops: its fields then live in
-            // registers, where the coefficient stores (32-bit, like its bit count) cannot be
-            // taken to overwrite them.
-            Bits local = bits;
-            const int decoded = DecodeMcu(local);
-            bits = local;
-            if (decoded != kOk)
+            if (DecodeMcu(bits) != kOk)
                 return kError;
             ++mcuCounter;
             restartPending = restartInterval_ != 0 && mcuCounter % restartInterval_ == 0;
@@ -431,10 +425,13 @@ int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanT
     std::uint8_t& acRows, std::uint8_t& acColumns)
 {
     // The block arrives all zero (the transform clears what it used), so only the coefficients
-    // the frame sends are written.
+    // the frame sends are written. The reader works on a copy of its own, which the compiler
+    // keeps in registers: the reader itself would have its fields stored and reloaded around
+    // every coefficient store.
+    Bits local = bits;
     int run = 0;
     int value = 0;
-    if (!bits.DecodeValue(dc, run, value))
+    if (!local.DecodeValue(dc, run, value))
         return kError;
     // The predictor is 16 bits wide; crafted differences wrap rather than overflow.
     predictor = static_cast<std::int16_t>(predictor + value);
@@ -442,7 +439,7 @@ int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanT
 
     int last = 0;
     for (int k = 1; k < 64; ++k) {
-        if (!bits.DecodeValue(ac, run, value))
+        if (!local.DecodeValue(ac, run, value))
             return kError;
         if (run == 0 && value == 0)
             break; // end of block
@@ -455,6 +452,7 @@ int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanT
     }
     acRows = kAcRowsThrough[static_cast<std::size_t>(last)];
     acColumns = kAcColumnsThrough[static_cast<std::size_t>(last)];
+    bits = local;
     return kOk;
 }
 
