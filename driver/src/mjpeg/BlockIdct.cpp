@@ -146,7 +146,7 @@ void InverseTransformBlock(std::int32_t* coefficients, std::uint8_t acRows, std:
         coefficients[0] = 0;
         return;
     }
-    std::array<std::int32_t, 64> rowPass;
+    alignas(32) std::array<std::int32_t, 64> rowPass;
     const unsigned usedRows = acRows | 1u;
     WideIdctResult result = WideIdctResult::NotDone;
     if (wide) {

@@ -105,7 +105,8 @@ private:
     std::array<std::int16_t, 3> dcPredictors_ {};
 
     // Dequantised coefficients in natural order, all zero between MCUs.
-    std::array<std::array<std::int32_t, 64>, kMaxBlocksPerMcu> blocks_ {};
+    // Aligned for the wide transform's loads.
+    alignas(64) std::array<std::array<std::int32_t, 64>, kMaxBlocksPerMcu> blocks_ {};
     // Per block, a bit for each row holding an AC coefficient; 0 for a block of DC only.
     std::array<std::uint8_t, kMaxBlocksPerMcu> blockAcRows_ {};
     // Likewise for columns.

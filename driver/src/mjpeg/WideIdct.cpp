@@ -71,15 +71,20 @@ MJPEG_AVX2 inline void Transpose(__m256i* r)
     r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
+// abs of INT32_MIN stays negative: magnitudes are compared unsigned, so it counts as too large.
+MJPEG_AVX2 inline bool AtMost(__m256i largest, int bound)
+{
+    const __m256i over = _mm256_cmpgt_epi32(_mm256_xor_si256(largest, _mm256_set1_epi32(INT32_MIN)),
+        _mm256_set1_epi32(bound ^ INT32_MIN));
+    return _mm256_testz_si256(over, over) != 0;
+}
+
 MJPEG_AVX2 inline bool Within(const __m256i* v, int first, int step, int bound)
 {
     __m256i largest = _mm256_abs_epi32(v[first]);
     for (int i = first + step; i < 8; i += step)
-        largest = _mm256_max_epi32(largest, _mm256_abs_epi32(v[i]));
-    // abs of INT32_MIN stays negative; compare unsigned so it counts as too large.
-    const __m256i over = _mm256_cmpgt_epi32(_mm256_xor_si256(largest, _mm256_set1_epi32(INT32_MIN)),
-        _mm256_set1_epi32(bound ^ INT32_MIN));
-    return _mm256_testz_si256(over, over) != 0;
+        largest = _mm256_max_epu32(largest, _mm256_abs_epi32(v[i]));
+    return AtMost(largest, bound);
 }
 
 // The row pass on eight rows at once: s[k] holds value k of every row. The coefficients lie
@@ -193,20 +198,26 @@ MJPEG_AVX2 inline void ColumnPass(
 MJPEG_AVX2 WideIdctResult IdctBlockWide(std::int32_t* coefficients, std::int32_t* rowPass,
     std::int16_t* out, int outStride, std::int32_t offset)
 {
+    // The bound is checked as the rows are loaded: a loop of plain loads is taken for a copy
+    // and done in 16-byte pieces through the stack, which the wide loads then wait for.
     __m256i v[8];
-    for (int i = 0; i < 8; ++i)
-        v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coefficients + 8 * i));
-    if (!Within(v, 0, 1, kCoefficientBound))
+    v[0] = _mm256_load_si256(reinterpret_cast<const __m256i*>(coefficients));
+    __m256i largest = _mm256_abs_epi32(v[0]);
+    for (int i = 1; i < 8; ++i) {
+        v[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(coefficients + 8 * i));
+        largest = _mm256_max_epu32(largest, _mm256_abs_epi32(v[i]));
+    }
+    if (!AtMost(largest, kCoefficientBound))
         return WideIdctResult::NotDone;
     for (int i = 0; i < 8; ++i)
-        _mm256_storeu_si256(
+        _mm256_store_si256(
             reinterpret_cast<__m256i*>(coefficients + 8 * i), _mm256_setzero_si256());
     Transpose(v); // v[k]: value k of every row
     RowPass(v);
     Transpose(v); // v[r]: row r of the row pass
     if (!Within(v, 1, 2, kOddRowBound) || !Within(v, 0, 2, kEvenRowBound)) {
         for (int i = 0; i < 8; ++i)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rowPass + 8 * i), v[i]);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rowPass + 8 * i), v[i]);
         return WideIdctResult::RowsOnly;
     }
     ColumnPass(v, out, outStride, offset);

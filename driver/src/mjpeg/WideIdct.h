@@ -16,6 +16,8 @@ enum class WideIdctResult
 // row-pass values within the bounds that keep every intermediate of the column pass inside 32 bits.
 // Samples are clipped to -256..255, raised by `offset` and written as 8 rows of 8, `outStride`
 // samples apart.
-// Unless it returns NotDone, the coefficients are set back to 0.
+// Unless it returns NotDone, the coefficients are set back to 0. `coefficients` and `rowPass`
+// are 32-byte aligned: unaligned 256-bit loads are split in two by the compiler's generic
+// tuning, and the halves then reach the registers through the stack.
 WideIdctResult IdctBlockWide(std::int32_t* coefficients, std::int32_t* rowPass, std::int16_t* out,
     int outStride, std::int32_t offset);
