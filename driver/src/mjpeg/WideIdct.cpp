@@ -209,9 +209,18 @@ MJPEG_AVX2 WideIdctResult IdctBlockWide(std::int32_t* coefficients, std::int32_t
     }
     if (!AtMost(largest, kCoefficientBound))
         return WideIdctResult::NotDone;
-    for (int i = 0; i < 8; ++i)
-        _mm256_store_si256(
-            reinterpret_cast<__m256i*>(coefficients + 8 * i), _mm256_setzero_si256());
+    // Eight stores written out: as a loop they are taken for a memset of 256 bytes, which
+    // becomes a string instruction whose start-up costs more than the stores.
+    const __m256i zero = _mm256_setzero_si256();
+    auto* rows = reinterpret_cast<__m256i*>(coefficients);
+    _mm256_store_si256(rows + 0, zero);
+    _mm256_store_si256(rows + 1, zero);
+    _mm256_store_si256(rows + 2, zero);
+    _mm256_store_si256(rows + 3, zero);
+    _mm256_store_si256(rows + 4, zero);
+    _mm256_store_si256(rows + 5, zero);
+    _mm256_store_si256(rows + 6, zero);
+    _mm256_store_si256(rows + 7, zero);
     Transpose(v); // v[k]: value k of every row
     RowPass(v);
     Transpose(v); // v[r]: row r of the row pass
