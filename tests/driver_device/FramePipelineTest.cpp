@@ -328,6 +328,33 @@ TEST_F(FramePipeline, StatisticsFollowThePixels)
     EXPECT_EQ(30, image.statistic(3, 257));
 }
 
+// The counting takes several pixels a step; rows whose width is no multiple of the step must
+// still land every value in its own channel's bin, the leftover pixels included.
+TEST_F(FramePipeline, StatisticsCountEveryPixelOfRowsOfAnyWidth)
+{
+    camera.SetFlip(2);
+    for (const int width : {1, 3, 7, 8, 9, 13, 16, 23, 31}) {
+        SCOPED_TRACE(width);
+        std::vector<std::vector<Pixel>> rows(3, std::vector<Pixel>(width));
+        std::array<std::array<int, 256>, 3> expected {};
+        uint32_t seed = static_cast<uint32_t>(width);
+        for (auto& row : rows)
+            for (auto& pixel : row)
+                for (int c = 0; c < 3; ++c) {
+                    seed = seed * 1664525u + 1013904223u;
+                    // Few distinct values, so that neighbours often share a bin.
+                    pixel[c] = static_cast<int>(seed >> 29) * 30 + c;
+                    ++expected[c][pixel[c]];
+                }
+        HostImage raw = Raw(rows);
+        HostImage image = ImageBufferFor(raw);
+        ASSERT_EQ(0, camera.DecodeRaw2Image(raw.header(), image.header()));
+        for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v)
+                ASSERT_EQ(expected[c][v], image.statistic(c + 1, v)) << c << " " << v;
+    }
+}
+
 TEST_F(FramePipeline, AutomaticLevels)
 {
     const std::vector<std::vector<Pixel>> rows {

@@ -16,6 +16,33 @@ namespace {
 
 constexpr std::uint8_t kSentinel = 0xA5;
 using Path = MjpegDecoder::HuffmanPath;
+using ostrelin::KernelLevel;
+
+// Every kernel level this processor runs, lowest first.
+std::vector<KernelLevel> RunnableLevels()
+{
+    std::vector<KernelLevel> levels;
+    for (const KernelLevel level :
+        {KernelLevel::Portable, KernelLevel::Sse2, KernelLevel::Avx2, KernelLevel::Wide})
+        if (level <= ostrelin::BestKernelLevel())
+            levels.push_back(level);
+    return levels;
+}
+
+std::string LevelName(KernelLevel level)
+{
+    switch (level) {
+    case KernelLevel::Portable:
+        return "portable";
+    case KernelLevel::Sse2:
+        return "SSE2";
+    case KernelLevel::Avx2:
+        return "AVX2";
+    case KernelLevel::Wide:
+        return "wide";
+    }
+    return "?";
+}
 
 struct Decoded
 {
@@ -24,14 +51,15 @@ struct Decoded
 };
 
 Decoded Decode(std::span<const std::uint8_t> frame, int frameWidth, int frameHeight,
-    Path path = Path::Lookup, std::size_t destinationSize = 0)
+    Path path = Path::Lookup, std::size_t destinationSize = 0,
+    KernelLevel level = ostrelin::BestKernelLevel())
 {
     Decoded decoded;
     if (destinationSize == 0)
         destinationSize
             = static_cast<std::size_t>(MjpegDecoder::OutputStride(frameWidth)) * frameHeight;
     decoded.destination.assign(destinationSize, kSentinel);
-    MjpegDecoder decoder(path);
+    MjpegDecoder decoder(path, level);
     decoded.result = decoder.DecodeMjpeg(frame, frameWidth, frameHeight, decoded.destination);
     return decoded;
 }
@@ -84,8 +112,8 @@ struct FixtureCase
 } // namespace
 
 // Every kind of frame a camera sends (no Huffman tables, AVI1 and APP2 blocks in front) decodes
-// on both Huffman paths to the same bytes, close to libjpeg-turbo's picture, with the padding of
-// each row left alone.
+// on both Huffman paths and at every kernel level to the same bytes, close to libjpeg-turbo's
+// picture, with the padding of each row left alone.
 TEST(MjpegDecoder, DecodesEveryCameraFrameKindCloseToLibjpeg)
 {
     const FixtureCase cases[] = {
@@ -120,6 +148,11 @@ TEST(MjpegDecoder, DecodesEveryCameraFrameKindCloseToLibjpeg)
         ASSERT_EQ(plain.result, MjpegDecoder::kOk);
         EXPECT_TRUE(fast.destination == plain.destination);
         EXPECT_EQ(Fnv1a(fast.destination), c.checksum) << std::hex << Fnv1a(fast.destination);
+        for (const KernelLevel level : RunnableLevels()) {
+            const auto lowered = Decode(frame, width, height, Path::Lookup, 0, level);
+            ASSERT_EQ(lowered.result, MjpegDecoder::kOk) << LevelName(level);
+            EXPECT_TRUE(lowered.destination == plain.destination) << LevelName(level);
+        }
 
         Picture reference;
         ASSERT_TRUE(DecodeWithLibjpeg(frame, reference));
@@ -140,7 +173,8 @@ TEST(MjpegDecoder, DecodesEveryCameraFrameKindCloseToLibjpeg)
     }
 }
 
-// Flat blocks give known Y, Cb, Cr samples, so the system's own colour coefficients show exactly.
+// Flat blocks give known Y, Cb, Cr samples, so the system's own colour coefficients show exactly,
+// at every kernel level.
 TEST(MjpegDecoder, ConvertsKnownSamplesWithTheSystemsCoefficients)
 {
     struct Case
@@ -167,14 +201,17 @@ TEST(MjpegDecoder, ConvertsKnownSamplesWithTheSystemsCoefficients)
         options.components = c.components;
         options.sampling = {0x22, 0x11, 0x11};
         options.levelAt = [&](int, int) { return c.levels; };
-        const auto decoded = Decode(MakeFlatFrame(options), 16, 16);
-        ASSERT_EQ(decoded.result, MjpegDecoder::kOk);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                const auto* pixel = PixelAt(decoded.destination, 16, 16, x, y);
-                ASSERT_EQ((std::array<int, 3> {pixel[0], pixel[1], pixel[2]}), c.bgr)
-                    << x << "," << y;
-            }
+        for (const KernelLevel level : RunnableLevels()) {
+            SCOPED_TRACE(LevelName(level));
+            const auto decoded = Decode(MakeFlatFrame(options), 16, 16, Path::Lookup, 0, level);
+            ASSERT_EQ(decoded.result, MjpegDecoder::kOk);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) {
+                    const auto* pixel = PixelAt(decoded.destination, 16, 16, x, y);
+                    ASSERT_EQ((std::array<int, 3> {pixel[0], pixel[1], pixel[2]}), c.bgr)
+                        << x << "," << y;
+                }
+        }
     }
 }
 

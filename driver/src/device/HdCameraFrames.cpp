@@ -13,6 +13,7 @@
 #include "imagefile/ImageWriterRegistry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -79,6 +80,22 @@ using PartCounts = std::array<std::array<std::array<std::uint32_t, 256>, 3>, kCo
 void CountRawRow(const std::uint8_t* from, std::size_t pixels, PartCounts& counts)
 {
     std::size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight pixels through three word loads, each value taken out of a register: a load
+        // per value on top of each increment's own load and store held the loop to the
+        // processor's memory ports.
+        constexpr std::size_t kPixels = 8;
+        static_assert(kPixels % kCountSets == 0);
+        for (; x + kPixels <= pixels; x += kPixels, from += 3 * kPixels) {
+            std::array<std::uint64_t, 3> words;
+            std::memcpy(words.data(), from, sizeof words);
+#pragma GCC unroll 24
+            for (std::size_t i = 0; i < 3 * kPixels; ++i) {
+                const auto value = static_cast<std::uint8_t>(words[i / 8] >> (8 * (i % 8)));
+                ++counts[i / 3 % kCountSets][i % 3][value];
+            }
+        }
+    }
     for (; x + kCountSets <= pixels; x += kCountSets, from += 3 * kCountSets) {
         for (std::size_t set = 0; set < kCountSets; ++set) {
             ++counts[set][0][from[3 * set]];

@@ -72,9 +72,10 @@ FlatFieldGains MakeFlatFieldGains(const HdImageHeader& reference)
     for (std::size_t k = 0; k < 3; ++k) {
         // An 8-bit reference's means are at most 255, which keeps value x gain in 32 bits.
         const std::uint64_t mean = std::min<std::uint16_t>(reference.channelMeans[k], 255);
+        gains.means[k] = static_cast<std::uint32_t>(mean);
         for (std::uint64_t r = 0; r < 256; ++r) {
             const std::uint64_t divisor = std::max<std::uint64_t>(r, 1);
-            gains[k][r] = static_cast<std::uint32_t>((mean * 65536 + divisor - 1) / divisor);
+            gains.gains[k][r] = static_cast<std::uint32_t>((mean * 65536 + divisor - 1) / divisor);
         }
     }
     return gains;
@@ -88,7 +89,7 @@ void FlatFieldBytes(const std::uint8_t* from, const std::uint8_t* reference, std
     for (std::size_t i = 0; i < 3 * pixels; i += 3) {
         for (std::size_t k = 0; k < 3; ++k) {
             const std::uint32_t value = gamma[k][from[i + k]];
-            const std::uint32_t quotient = (value * gains[k][reference[i + k]]) >> 16;
+            const std::uint32_t quotient = (value * gains.gains[k][reference[i + k]]) >> 16;
             to[i + k] = static_cast<std::uint8_t>(std::min<std::uint32_t>(quotient, 255));
         }
     }
@@ -107,33 +108,46 @@ OSTRELIN_WIDE_GAINS inline __m512i Widen(const std::uint8_t* bytes)
         kAllLanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
-OSTRELIN_WIDE_GAINS inline __m512i DivideBlock(
-    __m512i value, __m512i divisor, __m512i offsets, const std::uint32_t* gains)
+// floor(q / r) for q = mean x value <= 65025 and 1 <= r <= 255 without a division or a table:
+// t = (q + 1/2) x (1 / r) in single precision, truncated. The exact (q + 1/2) / r = (2q + 1) / 2r
+// lies at least 1 / 2r from every integer, a fraction 1 / (2q + 1) >= 7.6e-6 of itself, and
+// has the same integer part as q / r (adding 1/2r to a fraction of at most (r - 1) / r stays
+// below 1). The computed t is within 2^-21 < 4.8e-7 of it relatively: the reciprocal estimate
+// is within 2^-14, one Newton step leaves (2^-14)^2 plus two roundings of 2^-24 (2 - r x guess
+// is formed with a single rounding, then multiplied), the product rounds once more, and
+// q + 1/2 and r are exact in single precision. So the truncation lands on the right integer,
+// whatever estimate the processor gives within its documented bound.
+OSTRELIN_WIDE_GAINS inline __m512i DivideBlock(__m512i value, __m512i divisor, __m512 means)
 {
-    const __m512i gain = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kAllLanes,
-        _mm512_maskz_add_epi32(kAllLanes, divisor, offsets), gains, 4);
-    const __m512i product = _mm512_maskz_mullo_epi32(kAllLanes, value, gain);
-    return _mm512_maskz_min_epu32(
-        kAllLanes, _mm512_maskz_srli_epi32(kAllLanes, product, 16), _mm512_set1_epi32(255));
+    const __m512 r = _mm512_maskz_cvtepi32_ps(
+        kAllLanes, _mm512_maskz_max_epi32(kAllLanes, divisor, _mm512_set1_epi32(1)));
+    const __m512 guess = _mm512_maskz_rcp14_ps(kAllLanes, r);
+    const __m512 reciprocal
+        = _mm512_mul_ps(guess, _mm512_fnmadd_ps(r, guess, _mm512_set1_ps(2.0F)));
+    const __m512 numerator = _mm512_add_ps(
+        _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kAllLanes, value), means), _mm512_set1_ps(0.5F));
+    const __m512i quotient
+        = _mm512_maskz_cvttps_epi32(kAllLanes, _mm512_mul_ps(numerator, reciprocal));
+    return _mm512_maskz_min_epi32(kAllLanes, quotient, _mm512_set1_epi32(255));
 }
 
-// Sixteen samples at a time: their gains gathered from the three channels' tables laid end to
-// end, lane j of a block that starts at sample s taking channel (s + j) % 3.
+// Sixteen samples at a time, lane j of a block that starts at sample s taking the mean of
+// channel (s + j) % 3.
 OSTRELIN_WIDE_GAINS void DivideWide(std::uint8_t* values, const std::uint8_t* reference,
-    std::size_t samples, const std::uint32_t* gains)
+    std::size_t samples, const std::array<std::uint32_t, 3>& channelMeans)
 {
-    __m512i offsets[3];
+    __m512 means[3];
     for (unsigned phase = 0; phase < 3; ++phase) {
-        alignas(64) std::int32_t lanes[16];
+        alignas(64) float lanes[16];
         for (unsigned j = 0; j < 16; ++j)
-            lanes[j] = static_cast<std::int32_t>((phase + j) % 3 * 256);
-        offsets[phase] = _mm512_load_si512(lanes);
+            lanes[j] = static_cast<float>(channelMeans[(phase + j) % 3]);
+        means[phase] = _mm512_load_ps(lanes);
     }
     std::size_t i = 0;
     unsigned phase = 0;
     for (; i + 16 <= samples; i += 16, phase = (phase + 1) % 3) {
         _mm512_mask_cvtepi32_storeu_epi8(values + i, kAllLanes,
-            DivideBlock(Widen(values + i), Widen(reference + i), offsets[phase], gains));
+            DivideBlock(Widen(values + i), Widen(reference + i), means[phase]));
     }
     if (i < samples) {
         // The tail from copies: nothing outside the row is read, and the masked store writes
@@ -143,8 +157,8 @@ OSTRELIN_WIDE_GAINS void DivideWide(std::uint8_t* values, const std::uint8_t* re
         std::uint8_t tailDivisors[16] {};
         std::copy(values + i, values + samples, tailValues);
         std::copy(reference + i, reference + samples, tailDivisors);
-        _mm512_mask_cvtepi32_storeu_epi8(values + i, mask,
-            DivideBlock(Widen(tailValues), Widen(tailDivisors), offsets[phase], gains));
+        _mm512_mask_cvtepi32_storeu_epi8(
+            values + i, mask, DivideBlock(Widen(tailValues), Widen(tailDivisors), means[phase]));
     }
 }
 
@@ -163,7 +177,7 @@ void FlatFieldRow(const std::uint8_t* from, const std::uint8_t* reference, std::
 #if defined(__x86_64__)
     if (HasWideGains()) {
         LookUpPixels(from, to, pixels, gamma, false);
-        DivideWide(to, reference, 3 * pixels, gains[0].data());
+        DivideWide(to, reference, 3 * pixels, gains.means);
         return;
     }
 #endif

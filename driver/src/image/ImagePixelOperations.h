@@ -22,13 +22,18 @@ void ApplyFlatFieldDivide(HdImageHeader& image, const HdImageHeader& reference);
 // r, ceil(mean_k x 65536 / max(r, 1)). For means and values up to 255,
 // (value x gain) >> 16 is exactly floor(mean x value / max(r, 1)): the rounding up adds less
 // than 255 / 65536 < 1 / r to a quotient whose fraction is at most (r - 1) / r.
-using FlatFieldGains = std::array<std::array<std::uint32_t, 256>, 3>;
+// The wide path needs only the means (clamped to 255 like the gains' own).
+struct FlatFieldGains
+{
+    std::array<std::uint32_t, 3> means {};
+    std::array<std::array<std::uint32_t, 256>, 3> gains {};
+};
 FlatFieldGains MakeFlatFieldGains(const HdImageHeader& reference);
 
 // One BGR row of `pixels` pixels: to[3x + k] = min(255, floor(mean_k x v / max(r, 1))) with
 // v = gamma[k][from[3x + k]] and r = reference[3x + k]; the gamma copy and the flat-field
-// division of a row in one pass. `to` may be `from`. Gathers sixteen gains at a time where the
-// processor can.
+// division of a row in one pass. `to` may be `from`. Divides sixteen samples at a time in
+// single-precision lanes where the processor can (exactness argued beside the kernel).
 void FlatFieldRow(const std::uint8_t* from, const std::uint8_t* reference, std::uint8_t* to,
     std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains);
 

@@ -113,7 +113,7 @@ public:
         , fillBefore_ {0, position}
     { }
 
-    bool DecodeValue(const HuffmanTable& table, int& run, int& value)
+    [[gnu::always_inline]] bool DecodeValue(const HuffmanTable& table, int& run, int& value)
     {
         if (count_ < 32)
             Fill();
@@ -171,7 +171,8 @@ public:
     bool Overran() const { return count_ < padding_; }
 
 private:
-    void Fill()
+    // Inlined, so that a caller's copy of the reader never has its address taken.
+    [[gnu::always_inline]] void Fill()
     {
         fillBefore_ = lastFill_;
         lastFill_ = {loadedBytes_, position_};
@@ -205,7 +206,7 @@ private:
         }
     }
 
-    std::uint32_t Peek(int bits) const
+    [[gnu::always_inline]] std::uint32_t Peek(int bits) const
     {
         return static_cast<std::uint32_t>(buffer_ >> (count_ - bits)) & ((1u << bits) - 1u);
     }

@@ -80,7 +80,7 @@ inline std::int32_t Clip(std::int64_t value)
 // Column pass of the transform on block column `column`, written to a plane column `out` whose
 // rows lie `outStride` samples apart, each sample raised by `offset`.
 template <bool LowHalf>
-void IdctColumn(const std::int32_t* column, std::int32_t* out, int outStride, std::int32_t offset)
+void IdctColumn(const std::int32_t* column, std::int16_t* out, int outStride, std::int32_t offset)
 {
     std::int64_t x1 = LowHalf ? 0 : static_cast<std::int64_t>(column[8 * 4]) * 256;
     std::int64_t x2 = LowHalf ? 0 : column[8 * 6];
@@ -90,7 +90,8 @@ void IdctColumn(const std::int32_t* column, std::int32_t* out, int outStride, st
     std::int64_t x6 = LowHalf ? 0 : column[8 * 5];
     std::int64_t x7 = column[8 * 3];
     if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
-        const std::int32_t value = Clip((static_cast<std::int64_t>(column[0]) + 32) >> 6) + offset;
+        const auto value = static_cast<std::int16_t>(
+            Clip((static_cast<std::int64_t>(column[0]) + 32) >> 6) + offset);
         for (int i = 0; i < 8; ++i)
             out[i * outStride] = value;
         return;
@@ -121,35 +122,40 @@ void IdctColumn(const std::int32_t* column, std::int32_t* out, int outStride, st
     x2 = (181 * (x4 + x5) + 128) >> 8;
     x4 = (181 * (x4 - x5) + 128) >> 8;
 
-    out[0 * outStride] = Clip((x7 + x1) >> 14) + offset;
-    out[1 * outStride] = Clip((x3 + x2) >> 14) + offset;
-    out[2 * outStride] = Clip((x0 + x4) >> 14) + offset;
-    out[3 * outStride] = Clip((x8 + x6) >> 14) + offset;
-    out[4 * outStride] = Clip((x8 - x6) >> 14) + offset;
-    out[5 * outStride] = Clip((x0 - x4) >> 14) + offset;
-    out[6 * outStride] = Clip((x3 - x2) >> 14) + offset;
-    out[7 * outStride] = Clip((x7 - x1) >> 14) + offset;
+    out[0 * outStride] = static_cast<std::int16_t>(Clip((x7 + x1) >> 14) + offset);
+    out[1 * outStride] = static_cast<std::int16_t>(Clip((x3 + x2) >> 14) + offset);
+    out[2 * outStride] = static_cast<std::int16_t>(Clip((x0 + x4) >> 14) + offset);
+    out[3 * outStride] = static_cast<std::int16_t>(Clip((x8 + x6) >> 14) + offset);
+    out[4 * outStride] = static_cast<std::int16_t>(Clip((x8 - x6) >> 14) + offset);
+    out[5 * outStride] = static_cast<std::int16_t>(Clip((x0 - x4) >> 14) + offset);
+    out[6 * outStride] = static_cast<std::int16_t>(Clip((x3 - x2) >> 14) + offset);
+    out[7 * outStride] = static_cast<std::int16_t>(Clip((x7 - x1) >> 14) + offset);
 }
 
 } // namespace
 
 void InverseTransformBlock(std::int32_t* coefficients, std::uint8_t acRows, std::uint8_t acColumns,
-    bool wide, std::int32_t* out, int outStride, std::int32_t offset)
+    bool wide, std::int16_t* out, int outStride, std::int32_t offset)
 {
     if (acRows == 0) {
         // What both passes give for a block with only its DC coefficient.
-        const std::int32_t value
-            = Clip((static_cast<std::int64_t>(coefficients[0]) * 8 + 32) >> 6) + offset;
+        const auto value = static_cast<std::int16_t>(
+            Clip((static_cast<std::int64_t>(coefficients[0]) * 8 + 32) >> 6) + offset);
         for (int i = 0; i < 8; ++i)
             std::fill(out + i * outStride, out + i * outStride + 8, value);
         coefficients[0] = 0;
         return;
     }
-    std::array<std::int32_t, 64> rowPass;
+    alignas(32) std::array<std::int32_t, 64> rowPass;
     const unsigned usedRows = acRows | 1u;
     WideIdctResult result = WideIdctResult::NotDone;
-    if (wide)
+    if (wide) {
         result = IdctBlockWide(coefficients, rowPass.data(), out, outStride, offset);
+        // The wide transform cleared the block in a few wide stores, cheaper than a branch per
+        // row on which rows were used, which no predictor can learn.
+        if (result == WideIdctResult::Done)
+            return;
+    }
     const bool lowColumns = (acColumns & 0xF0) == 0;
     for (int row = 0; row < 8; ++row) {
         std::int32_t* rowCoefficients = coefficients + row * 8;
@@ -167,8 +173,6 @@ void InverseTransformBlock(std::int32_t* coefficients, std::uint8_t acRows, std:
                 rowPass[static_cast<std::size_t>(row * 8 + i)] = 0;
         }
     }
-    if (result == WideIdctResult::Done)
-        return;
     if (result == WideIdctResult::NotDone && (usedRows & 0xF0) == 0) {
         for (int column = 0; column < 8; ++column)
             IdctColumn<true>(rowPass.data() + column, out + column, outStride, offset);

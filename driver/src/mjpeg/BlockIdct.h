@@ -10,4 +10,4 @@
 // only); `wide` allows the eight-lane transform. The coefficients the block used are set
 // back to 0, so the next block starts from an all-zero array.
 void InverseTransformBlock(std::int32_t* coefficients, std::uint8_t acRows, std::uint8_t acColumns,
-    bool wide, std::int32_t* out, int outStride, std::int32_t offset);
+    bool wide, std::int16_t* out, int outStride, std::int32_t offset);

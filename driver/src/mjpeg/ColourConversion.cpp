@@ -15,13 +15,6 @@ namespace {
 
 #if defined(__x86_64__)
 #define MJPEG_BYTE_PERMUTES __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi2")))
-
-bool HasBytePermutes()
-{
-    static const bool has = __builtin_cpu_supports("avx512vbmi")
-        && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("bmi2");
-    return has;
-}
 #endif
 
 inline std::uint8_t ClampByte(std::int32_t value)
@@ -53,7 +46,7 @@ inline void PutPixel(std::uint8_t* out, std::int32_t luminance, const ChromaTerm
 
 // One row of an MCU whose chroma samples each cover `HRatio` luminance columns.
 template <int HRatio>
-void ConvertRow(const std::int32_t* luma, const std::int32_t* cbRow, const std::int32_t* crRow,
+void ConvertRow(const std::int16_t* luma, const std::int16_t* cbRow, const std::int16_t* crRow,
     std::uint8_t* out, int columns)
 {
     int j = 0;
@@ -71,9 +64,10 @@ void ConvertRow(const std::int32_t* luma, const std::int32_t* cbRow, const std::
 
 } // namespace
 
-void McuColourConverter::Prepare(
-    int components, int lumaH, int lumaV, int cbH, int cbV, int crH, int crV, bool wideAllowed)
+void McuColourConverter::Prepare(int components, int lumaH, int lumaV, int cbH, int cbV, int crH,
+    int crV, ostrelin::KernelLevel level)
 {
+    level = ostrelin::UsableKernelLevel(level);
     components_ = components;
     planeWidth_ = 8 * lumaH;
     cbRatio_ = lumaH / cbH;
@@ -90,29 +84,30 @@ void McuColourConverter::Prepare(
         crColumnOf_[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j / crRatio_);
     }
 #if defined(__x86_64__)
-    permutes_ = wideAllowed && HasBytePermutes();
+    permutes_ = level >= ostrelin::KernelLevel::Wide;
 #endif
 #if defined(__SSE2__)
-    wide_ = wideAllowed
+    wide_ = level >= ostrelin::KernelLevel::Sse2
         && (components == 1 || (cbH == crH && cbV == crV && (cbRatio_ == 1 || cbRatio_ == 2)));
 #else
     wide_ = false;
-    (void)wideAllowed;
 #endif
 }
 
 void McuColourConverter::Convert(const std::array<McuPlane, 3>& planes, int rows, int columns,
-    std::uint8_t* firstRow, std::size_t rowStride)
+    std::uint8_t* firstRow, std::size_t rowStride, bool flatChroma)
 {
 #if defined(__SSE2__)
     if (wide_ && columns == planeWidth_) {
-        ConvertWide(planes, rows, firstRow, rowStride);
+        ConvertWide(planes, rows, firstRow, rowStride, flatChroma);
         return;
     }
+#else
+    (void)flatChroma;
 #endif
     for (int i = 0; i < rows; ++i) {
         std::uint8_t* out = firstRow - static_cast<std::size_t>(i) * rowStride;
-        const std::int32_t* luma = planes[0].data() + i * planeWidth_;
+        const std::int16_t* luma = planes[0].data() + i * planeWidth_;
         if (components_ == 1) {
             for (int j = 0; j < columns; ++j) {
                 const std::uint8_t grey = ClampByte(luma[j]);
@@ -120,9 +115,9 @@ void McuColourConverter::Convert(const std::array<McuPlane, 3>& planes, int rows
             }
             continue;
         }
-        const std::int32_t* cbRow
+        const std::int16_t* cbRow
             = planes[1].data() + cbRowOf_[static_cast<std::size_t>(i)] * planeWidth_;
-        const std::int32_t* crRow
+        const std::int16_t* crRow
             = planes[2].data() + crRowOf_[static_cast<std::size_t>(i)] * planeWidth_;
         if (cbRatio_ == crRatio_ && cbRatio_ == 1) {
             ConvertRow<1>(luma, cbRow, crRow, out, columns);
@@ -142,10 +137,9 @@ void McuColourConverter::Convert(const std::array<McuPlane, 3>& planes, int rows
 
 namespace {
 
-__m128i LoadSamples(const std::int32_t* samples)
+__m128i LoadSamples(const std::int16_t* samples)
 {
-    return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + 4)));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples));
 }
 
 // Multiplies each (cb, cr) pair by (cbFactor, crFactor) and adds, exactly as TermsOf does.
@@ -183,10 +177,13 @@ void StoreEight(std::uint8_t* out, __m128i luminance, __m128i blue, __m128i gree
     StorePixels(out + 12, _mm_unpackhi_epi16(bg, r0));
 }
 
+// HRatio is the pixels each term serves; 0 stands for one term serving the whole row.
 template <int HRatio>
 __m128i TermsForEight(const std::int16_t* terms, int column)
 {
-    if constexpr (HRatio == 1) {
+    if constexpr (HRatio == 0) {
+        return _mm_set1_epi16(*terms);
+    } else if constexpr (HRatio == 1) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms + column));
     } else {
         const __m128i half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(terms + column / 2));
@@ -195,7 +192,7 @@ __m128i TermsForEight(const std::int16_t* terms, int column)
 }
 
 template <int HRatio>
-void ConvertRowWide(const std::int32_t* luma, const std::int16_t* blue, const std::int16_t* green,
+void ConvertRowWide(const std::int16_t* luma, const std::int16_t* blue, const std::int16_t* green,
     const std::int16_t* red, std::uint8_t* out, int columns)
 {
     for (int j = 0; j < columns; j += 8) {
@@ -216,11 +213,13 @@ MJPEG_BYTE_PERMUTES inline __m128i ChannelBytes(__m256i luminance, __m256i terms
 }
 
 // Terms of `pixels` (8 or 16) pixels from a row of chroma terms, each term serving HRatio
-// pixels.
+// pixels (0: the one term serves the whole row).
 template <int HRatio>
 MJPEG_BYTE_PERMUTES inline __m256i TermsForRow(const std::int16_t* terms, int column, int pixels)
 {
-    if constexpr (HRatio == 1) {
+    if constexpr (HRatio == 0) {
+        return _mm256_set1_epi16(*terms);
+    } else if constexpr (HRatio == 1) {
         if (pixels == 16)
             return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(terms + column));
         return _mm256_zextsi128_si256(
@@ -249,7 +248,7 @@ alignas(64) constexpr std::array<std::uint8_t, 64> kTriplicate = [] {
 }();
 
 // Grey rows: each clamped luminance byte written three times by one permute.
-MJPEG_BYTE_PERMUTES void ConvertGreyPermute(const std::int32_t* luma, int planeWidth, int rows,
+MJPEG_BYTE_PERMUTES void ConvertGreyPermute(const std::int16_t* luma, int planeWidth, int rows,
     std::uint8_t* firstRow, std::size_t rowStride)
 {
     const __m512i triplicate = _mm512_load_si512(kTriplicate.data());
@@ -259,8 +258,7 @@ MJPEG_BYTE_PERMUTES void ConvertGreyPermute(const std::int32_t* luma, int planeW
             const int pixels = planeWidth - j >= 16 ? 16 : planeWidth - j;
             const auto lanes
                 = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, static_cast<unsigned>(pixels)));
-            const __m256i luminance = _mm512_maskz_cvtsepi32_epi16(
-                lanes, _mm512_maskz_loadu_epi32(lanes, luma + i * planeWidth + j));
+            const __m256i luminance = _mm256_maskz_loadu_epi16(lanes, luma + i * planeWidth + j);
             const __m512i grey
                 = _mm512_zextsi128_si512(ChannelBytes(luminance, _mm256_setzero_si256()));
             _mm512_mask_storeu_epi8(out + 3 * j,
@@ -273,7 +271,7 @@ MJPEG_BYTE_PERMUTES void ConvertGreyPermute(const std::int32_t* luma, int planeW
 // One MCU row: the three channels' bytes side by side in one register, interleaved to BGR with
 // one byte permute and stored with a mask, so exactly 3 x columns bytes are written.
 template <int HRatio>
-MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int32_t* luma, const std::int16_t* blue,
+MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int16_t* luma, const std::int16_t* blue,
     const std::int16_t* green, const std::int16_t* red, std::uint8_t* out, int columns)
 {
     const __m512i interleave = _mm512_load_si512(kInterleave.data());
@@ -281,8 +279,7 @@ MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int32_t* luma, const std::
         const int pixels = columns - j >= 16 ? 16 : columns - j;
         const auto lanes
             = static_cast<__mmask16>(_bzhi_u32(0xFFFFu, static_cast<unsigned>(pixels)));
-        const __m256i luminance
-            = _mm512_maskz_cvtsepi32_epi16(lanes, _mm512_maskz_loadu_epi32(lanes, luma + j));
+        const __m256i luminance = _mm256_maskz_loadu_epi16(lanes, luma + j);
         const __m256i b = TermsForRow<HRatio>(blue, j, pixels);
         const __m256i g = TermsForRow<HRatio>(green, j, pixels);
         const __m256i r = TermsForRow<HRatio>(red, j, pixels);
@@ -298,8 +295,8 @@ MJPEG_BYTE_PERMUTES void ConvertRowPermute(const std::int32_t* luma, const std::
 } // namespace
 
 // A whole-width MCU eight pixels at a time; the same numbers as the sample-by-sample conversion.
-void McuColourConverter::ConvertWide(
-    const std::array<McuPlane, 3>& planes, int rows, std::uint8_t* firstRow, std::size_t rowStride)
+void McuColourConverter::ConvertWide(const std::array<McuPlane, 3>& planes, int rows,
+    std::uint8_t* firstRow, std::size_t rowStride, bool flatChroma)
 {
     const int planeWidth = planeWidth_;
     auto rowOut = [&](int i) { return firstRow - static_cast<std::size_t>(i) * rowStride; };
@@ -313,9 +310,29 @@ void McuColourConverter::ConvertWide(
     if (components_ == 1) {
         const __m128i zero = _mm_setzero_si128();
         for (int i = 0; i < rows; ++i) {
-            const std::int32_t* luma = planes[0].data() + i * planeWidth;
+            const std::int16_t* luma = planes[0].data() + i * planeWidth;
             for (int j = 0; j < planeWidth; j += 8)
                 StoreEight(rowOut(i) + 3 * j, LoadSamples(luma + j), zero, zero, zero);
+        }
+        return;
+    }
+
+    if (flatChroma) {
+        // Most MCUs of a camera picture have flat chroma: one set of terms, no chroma plane
+        // read at all.
+        const ChromaTerms terms = TermsOf(planes[1][0], planes[2][0]);
+        const auto blue = static_cast<std::int16_t>(terms.blue);
+        const auto green = static_cast<std::int16_t>(terms.green);
+        const auto red = static_cast<std::int16_t>(terms.red);
+        for (int i = 0; i < rows; ++i) {
+            const std::int16_t* luma = planes[0].data() + i * planeWidth;
+#if defined(__x86_64__)
+            if (permutes_) {
+                ConvertRowPermute<0>(luma, &blue, &green, &red, rowOut(i), planeWidth);
+                continue;
+            }
+#endif
+            ConvertRowWide<0>(luma, &blue, &green, &red, rowOut(i), planeWidth);
         }
         return;
     }
@@ -337,7 +354,7 @@ void McuColourConverter::ConvertWide(
         }
     }
     for (int i = 0; i < rows; ++i) {
-        const std::int32_t* luma = planes[0].data() + i * planeWidth;
+        const std::int16_t* luma = planes[0].data() + i * planeWidth;
         const int chromaRow = cbRowOf_[static_cast<std::size_t>(i)] * planeWidth;
 #if defined(__x86_64__)
         if (permutes_) {

@@ -105,8 +105,10 @@ private:
     std::size_t end_;
 };
 
-MjpegDecoder::MjpegDecoder(HuffmanPath path)
+MjpegDecoder::MjpegDecoder(HuffmanPath path, ostrelin::KernelLevel level)
     : path_(path)
+    , level_(path == HuffmanPath::Lookup ? ostrelin::UsableKernelLevel(level)
+                                         : ostrelin::KernelLevel::Portable)
 { }
 
 std::int64_t MjpegDecoder::OutputStride(std::int64_t frameWidth)
@@ -354,16 +356,15 @@ int MjpegDecoder::DecodeScan(std::span<const std::uint8_t> sample)
     const auto& luma = components_[0];
     const auto& cb = components_[1];
     const auto& cr = components_[2];
-    // Whole-width MCUs are converted eight pixels at a time on the lookup path; the bit-by-bit
-    // path keeps the sample-by-sample conversion as the reference.
-    colour_.Prepare(
-        componentCount_, luma.h, luma.v, cb.h, cb.v, cr.h, cr.v, path_ == HuffmanPath::Lookup);
+    // Whole-width MCUs are converted several pixels at a time on the lookup path; the
+    // bit-by-bit path keeps the sample-by-sample conversion as the reference.
+    colour_.Prepare(componentCount_, luma.h, luma.v, cb.h, cb.v, cr.h, cr.v, level_);
     // Own rows carry 8 spare bytes, room for the wide stores of the last pixels of a row.
     pictureStride_ = static_cast<std::size_t>(imageWidth_) * 3 + 8;
     const std::size_t needed = imageHeight_ * pictureStride_;
     if (picture_.size() < needed)
         picture_.resize(needed);
-    wideIdct_ = path_ == HuffmanPath::Lookup && WideIdctAvailable();
+    wideIdct_ = level_ >= ostrelin::KernelLevel::Avx2;
 
     Bits bits(sample, scanStart_);
     // Counted in 32 bits: a 16-bit count would wrap on large frames and misplace the markers.
@@ -424,10 +425,13 @@ int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanT
     std::uint8_t& acRows, std::uint8_t& acColumns)
 {
     // The block arrives all zero (the transform clears what it used), so only the coefficients
-    // the frame sends are written.
+    // the frame sends are written. The reader works on a copy of its own, which the compiler
+    // keeps in registers: the reader itself would have its fields stored and reloaded around
+    // every coefficient store.
+    Bits local = bits;
     int run = 0;
     int value = 0;
-    if (!bits.DecodeValue(dc, run, value))
+    if (!local.DecodeValue(dc, run, value))
         return kError;
     // The predictor is 16 bits wide; crafted differences wrap rather than overflow.
     predictor = static_cast<std::int16_t>(predictor + value);
@@ -435,7 +439,7 @@ int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanT
 
     int last = 0;
     for (int k = 1; k < 64; ++k) {
-        if (!bits.DecodeValue(ac, run, value))
+        if (!local.DecodeValue(ac, run, value))
             return kError;
         if (run == 0 && value == 0)
             break; // end of block
@@ -448,6 +452,7 @@ int MjpegDecoder::DecodeBlock(Bits& bits, const HuffmanTable& dc, const HuffmanT
     }
     acRows = kAcRowsThrough[static_cast<std::size_t>(last)];
     acColumns = kAcColumnsThrough[static_cast<std::size_t>(last)];
+    bits = local;
     return kOk;
 }
 
@@ -460,7 +465,7 @@ void MjpegDecoder::TransformComponent(int component, int firstBlock)
     const std::int32_t offset = component == 0 ? 128 : 0;
     for (int b = 0; b < info.blocks; ++b) {
         const auto block = static_cast<std::size_t>(firstBlock + b);
-        std::int32_t* out = plane.data() + (b / info.h) * 8 * planeWidth + (b % info.h) * 8;
+        std::int16_t* out = plane.data() + (b / info.h) * 8 * planeWidth + (b % info.h) * 8;
         InverseTransformBlock(blocks_[block].data(), blockAcRows_[block], blockAcColumns_[block],
             wideIdct_, out, planeWidth, offset);
     }
@@ -472,7 +477,14 @@ void MjpegDecoder::ConvertMcuToBgr(std::uint32_t x, std::uint32_t y)
         = static_cast<int>(std::min<std::uint32_t>(8u * components_[0].v, imageHeight_ - y));
     const auto columns
         = static_cast<int>(std::min<std::uint32_t>(8u * components_[0].h, imageWidth_ - x));
+    // One block per chroma component with its DC coefficient only: each chroma plane holds one
+    // value throughout.
+    const int lumaBlocks = components_[0].blocks;
+    const bool flatChroma = componentCount_ == 3 && components_[1].blocks == 1
+        && components_[2].blocks == 1 && blockAcRows_[static_cast<std::size_t>(lumaBlocks)] == 0
+        && blockAcRows_[static_cast<std::size_t>(lumaBlocks + 1)] == 0;
     // The picture is built bottom row first: the MCU's first row lies highest in memory.
     colour_.Convert(planes_, rows, columns,
-        picture_.data() + (imageHeight_ - 1 - y) * pictureStride_ + 3 * x, pictureStride_);
+        picture_.data() + (imageHeight_ - 1 - y) * pictureStride_ + 3 * x, pictureStride_,
+        flatChroma);
 }

@@ -1,6 +1,7 @@
 // Decodes one baseline MJPEG camera frame into 24-bit BGR rows, bottom row first.
 #pragma once
 
+#include "image/KernelLevel.h"
 #include "mjpeg/ColourConversion.h"
 #include "mjpeg/HuffmanTable.h"
 
@@ -31,7 +32,10 @@ public:
         BitByBit,
     };
 
-    explicit MjpegDecoder(HuffmanPath path = HuffmanPath::Lookup);
+    // `level` caps the kernels of the lookup path (transform and colours) below what the
+    // processor runs, so that tests hold every build to the same bytes.
+    explicit MjpegDecoder(HuffmanPath path = HuffmanPath::Lookup,
+        ostrelin::KernelLevel level = ostrelin::BestKernelLevel());
 
     // Bytes per destination row for a stream frameWidth pixels wide: 24-bit pixels, rows padded
     // to a multiple of 4 bytes.
@@ -82,6 +86,7 @@ private:
     void ConvertMcuToBgr(std::uint32_t x, std::uint32_t y);
 
     HuffmanPath path_;
+    ostrelin::KernelLevel level_;
 
     std::int64_t stride_ = 0;
     std::uint32_t imageWidth_ = 0;
@@ -100,7 +105,8 @@ private:
     std::array<std::int16_t, 3> dcPredictors_ {};
 
     // Dequantised coefficients in natural order, all zero between MCUs.
-    std::array<std::array<std::int32_t, 64>, kMaxBlocksPerMcu> blocks_ {};
+    // Aligned for the wide transform's loads.
+    alignas(64) std::array<std::array<std::int32_t, 64>, kMaxBlocksPerMcu> blocks_ {};
     // Per block, a bit for each row holding an AC coefficient; 0 for a block of DC only.
     std::array<std::uint8_t, kMaxBlocksPerMcu> blockAcRows_ {};
     // Likewise for columns.
@@ -112,7 +118,7 @@ private:
     // The picture being decoded, bottom row first, pictureStride_ bytes a row.
     std::vector<std::uint8_t> picture_;
     std::size_t pictureStride_ = 0;
-    // The block transform runs eight lanes at a time on the lookup path where the processor
-    // has eight 32-bit lanes; the bit-by-bit path keeps the plain one as the reference.
+    // The block transform runs eight lanes at a time on the lookup path from the Avx2 level on;
+    // the bit-by-bit path keeps the plain one as the reference.
     bool wideIdct_ = false;
 };

@@ -71,15 +71,20 @@ MJPEG_AVX2 inline void Transpose(__m256i* r)
     r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
+// abs of INT32_MIN stays negative: magnitudes are compared unsigned, so it counts as too large.
+MJPEG_AVX2 inline bool AtMost(__m256i largest, int bound)
+{
+    const __m256i over = _mm256_cmpgt_epi32(_mm256_xor_si256(largest, _mm256_set1_epi32(INT32_MIN)),
+        _mm256_set1_epi32(bound ^ INT32_MIN));
+    return _mm256_testz_si256(over, over) != 0;
+}
+
 MJPEG_AVX2 inline bool Within(const __m256i* v, int first, int step, int bound)
 {
     __m256i largest = _mm256_abs_epi32(v[first]);
     for (int i = first + step; i < 8; i += step)
-        largest = _mm256_max_epi32(largest, _mm256_abs_epi32(v[i]));
-    // abs of INT32_MIN stays negative; compare unsigned so it counts as too large.
-    const __m256i over = _mm256_cmpgt_epi32(_mm256_xor_si256(largest, _mm256_set1_epi32(INT32_MIN)),
-        _mm256_set1_epi32(bound ^ INT32_MIN));
-    return _mm256_testz_si256(over, over) != 0;
+        largest = _mm256_max_epu32(largest, _mm256_abs_epi32(v[i]));
+    return AtMost(largest, bound);
 }
 
 // The row pass on eight rows at once: s[k] holds value k of every row. The coefficients lie
@@ -125,7 +130,7 @@ MJPEG_AVX2 inline void RowPass(__m256i* s)
 }
 
 MJPEG_AVX2 inline void ColumnPass(
-    const __m256i* s, std::int32_t* out, int outStride, std::int32_t offset)
+    const __m256i* s, std::int16_t* out, int outStride, std::int32_t offset)
 {
     const __m256i four = _mm256_set1_epi32(4);
     __m256i x0 = _mm256_add_epi32(_mm256_slli_epi32(s[0], 8), _mm256_set1_epi32(8192));
@@ -170,36 +175,58 @@ MJPEG_AVX2 inline void ColumnPass(
     const __m256i rows[8] = {_mm256_add_epi32(x7, x1), _mm256_add_epi32(x3, x2),
         _mm256_add_epi32(x0, x4), _mm256_add_epi32(x8, x6), _mm256_sub_epi32(x8, x6),
         _mm256_sub_epi32(x0, x4), _mm256_sub_epi32(x3, x2), _mm256_sub_epi32(x7, x1)};
+    __m256i samples[8];
     for (int i = 0; i < 8; ++i) {
         const __m256i clipped
             = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(rows[i], 14), low), high);
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(out + i * outStride), _mm256_add_epi32(clipped, raise));
+        samples[i] = _mm256_add_epi32(clipped, raise);
+    }
+    // Two rows to 16 bits at a time (the samples lie within -256..383, so the pack never
+    // saturates): the pack interleaves their halves, the permute puts each row back together.
+    for (int i = 0; i < 8; i += 2) {
+        const __m256i pair
+            = _mm256_permute4x64_epi64(_mm256_packs_epi32(samples[i], samples[i + 1]), 0xD8);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out + i * outStride), _mm256_castsi256_si128(pair));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (i + 1) * outStride),
+            _mm256_extracti128_si256(pair, 1));
     }
 }
 
 } // namespace
 
-bool WideIdctAvailable()
+MJPEG_AVX2 WideIdctResult IdctBlockWide(std::int32_t* coefficients, std::int32_t* rowPass,
+    std::int16_t* out, int outStride, std::int32_t offset)
 {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
-MJPEG_AVX2 WideIdctResult IdctBlockWide(const std::int32_t* coefficients, std::int32_t* rowPass,
-    std::int32_t* out, int outStride, std::int32_t offset)
-{
+    // The bound is checked as the rows are loaded: a loop of plain loads is taken for a copy
+    // and done in 16-byte pieces through the stack, which the wide loads then wait for.
     __m256i v[8];
-    for (int i = 0; i < 8; ++i)
-        v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coefficients + 8 * i));
-    if (!Within(v, 0, 1, kCoefficientBound))
+    v[0] = _mm256_load_si256(reinterpret_cast<const __m256i*>(coefficients));
+    __m256i largest = _mm256_abs_epi32(v[0]);
+    for (int i = 1; i < 8; ++i) {
+        v[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(coefficients + 8 * i));
+        largest = _mm256_max_epu32(largest, _mm256_abs_epi32(v[i]));
+    }
+    if (!AtMost(largest, kCoefficientBound))
         return WideIdctResult::NotDone;
+    // Eight stores written out: as a loop they are taken for a memset of 256 bytes, which
+    // becomes a string instruction whose start-up costs more than the stores.
+    const __m256i zero = _mm256_setzero_si256();
+    auto* rows = reinterpret_cast<__m256i*>(coefficients);
+    _mm256_store_si256(rows + 0, zero);
+    _mm256_store_si256(rows + 1, zero);
+    _mm256_store_si256(rows + 2, zero);
+    _mm256_store_si256(rows + 3, zero);
+    _mm256_store_si256(rows + 4, zero);
+    _mm256_store_si256(rows + 5, zero);
+    _mm256_store_si256(rows + 6, zero);
+    _mm256_store_si256(rows + 7, zero);
     Transpose(v); // v[k]: value k of every row
     RowPass(v);
     Transpose(v); // v[r]: row r of the row pass
     if (!Within(v, 1, 2, kOddRowBound) || !Within(v, 0, 2, kEvenRowBound)) {
         for (int i = 0; i < 8; ++i)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rowPass + 8 * i), v[i]);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(rowPass + 8 * i), v[i]);
         return WideIdctResult::RowsOnly;
     }
     ColumnPass(v, out, outStride, offset);
@@ -208,12 +235,7 @@ MJPEG_AVX2 WideIdctResult IdctBlockWide(const std::int32_t* coefficients, std::i
 
 #else
 
-bool WideIdctAvailable()
-{
-    return false;
-}
-
-WideIdctResult IdctBlockWide(const std::int32_t*, std::int32_t*, std::int32_t*, int, std::int32_t)
+WideIdctResult IdctBlockWide(std::int32_t*, std::int32_t*, std::int16_t*, int, std::int32_t)
 {
     return WideIdctResult::NotDone;
 }

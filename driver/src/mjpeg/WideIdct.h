@@ -11,12 +11,13 @@ enum class WideIdctResult
     NotDone, // nothing was done; the caller transforms the block itself
 };
 
-// True when the processor can run IdctBlockWide.
-bool WideIdctAvailable();
-
-// Same results as the row pass followed by the column pass computed in 64 bits, for the blocks
-// it accepts: coefficients (natural order) within +-1024, and row-pass values within the bounds
-// that keep every intermediate of the column pass inside 32 bits. Samples are clipped to
-// -256..255, raised by `offset` and written as 8 rows of 8, `outStride` samples apart.
-WideIdctResult IdctBlockWide(const std::int32_t* coefficients, std::int32_t* rowPass,
-    std::int32_t* out, int outStride, std::int32_t offset);
+// Needs AVX2 (the Avx2 kernel level). Same results as the row pass followed by the column pass
+// computed in 64 bits, for the blocks it accepts: coefficients (natural order) within +-1024, and
+// row-pass values within the bounds that keep every intermediate of the column pass inside 32 bits.
+// Samples are clipped to -256..255, raised by `offset` and written as 8 rows of 8, `outStride`
+// samples apart.
+// Unless it returns NotDone, the coefficients are set back to 0. `coefficients` and `rowPass`
+// are 32-byte aligned: unaligned 256-bit loads are split in two by the compiler's generic
+// tuning, and the halves then reach the registers through the stack.
+WideIdctResult IdctBlockWide(std::int32_t* coefficients, std::int32_t* rowPass, std::int16_t* out,
+    int outStride, std::int32_t offset);
