@@ -4,6 +4,7 @@
 //
 // The duration is an argument: `recording_bench --seconds=60` (a few seconds by default).
 #include "platform/cameramgr/CameraFrameSink.h"
+#include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/video/AviProbe.h"
@@ -65,6 +66,7 @@ void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
         config.stopInSeconds = 1;
         config.stopValue = g_seconds;
         config.startFlag = 1;
+        const std::uint64_t produced0 = VlxSimManager().FramesProduced();
         const double cpu0 = ProcessCpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
         if (VlxCameraCapture(&config) != 1) {
@@ -76,6 +78,10 @@ void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
         const double wall
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         const double cpu = ProcessCpuSeconds() - cpu0;
+        // Frames the camera delivered meanwhile, and those its recording had no room for:
+        // a frame lost but never dropped was never produced.
+        const double produced = double(VlxSimManager().FramesProduced() - produced0);
+        const double dropped = double(VlxSimManager().RecordingFramesDropped());
         VlxCameraUnInit();
         VlxSimReset({"none", false, true, {}});
 
@@ -84,6 +90,8 @@ void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
         state.counters["frames"] = frames;
         state.counters["frames_expected"] = 30.0 * g_seconds;
         state.counters["frames_lost"] = 30.0 * g_seconds - frames;
+        state.counters["frames_produced"] = produced;
+        state.counters["frames_dropped"] = dropped;
         state.counters["core_share"] = cpu / wall;
         // What a frame costs the whole process, camera included: on a busy machine the
         // frames lost say more about the machine than about the writer.

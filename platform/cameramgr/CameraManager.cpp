@@ -333,14 +333,37 @@ std::uint64_t CameraManager::FramesProduced()
     return framesProduced_;
 }
 
+void CameraManager::HoldRecordingWriterForTest(bool held)
+{
+    std::shared_ptr<ActiveRun> run;
+    {
+        std::lock_guard lock(mutex_);
+        run = run_;
+    }
+    if (!run || !run->video)
+        return;
+    run->frames.Hold(held);
+    if (!held && deterministic_)
+        run->frames.WaitIdle();
+}
+
+std::uint64_t CameraManager::RecordingFramesDropped()
+{
+    std::lock_guard lock(mutex_);
+    return run_ && run_->video ? run_->frames.Dropped() : lastRecordingDropped_;
+}
+
 // ---------------------------------------------------------------- one step of the engine
 
 void CameraManager::PostRunStepLocked(ActiveRun& run, const CaptureRun::Step& step)
 {
     const HWND notify = run.notify;
     // `recording` is clear before the last notice is read.
-    if (step.ended && OwnsRunLocked(run))
+    if (step.ended && OwnsRunLocked(run)) {
+        if (run.video)
+            lastRecordingDropped_ = run.frames.Dropped();
         endedRuns_.push_back(std::move(run_));
+    }
     for (const CaptureNotice& n : step.notices) {
         if (n.kind == CaptureNotice::Kind::Count)
             PostMessage(notify, WM_CAPTURE_COUNT, WPARAM(n.value), 0);
@@ -407,8 +430,8 @@ void CameraManager::Step()
     }
 
     // A run whose camera stopped, vanished or was told to end. A recording is ended by its
-    // writer: with the frames already queued when the camera went away (they were taken
-    // before), without them when the run was aborted, which wants the camera back soon.
+    // writer, with every frame already queued: they were taken before the end, and a few
+    // frames' encoding is a short wait for the camera's stop.
     if (run_ && (run_->abort || !running_ || !present)) {
         ActiveRun& run = *run_;
         if (!run.video) {
@@ -417,9 +440,7 @@ void CameraManager::Step()
         }
         if (!run.closing) {
             run.closing = true;
-            const bool keep = !run.abort && running_;
-            run.frames.Close(keep ? RecordingQueue<ActiveRun::Frame>::Rest::Keep
-                                  : RecordingQueue<ActiveRun::Frame>::Rest::Discard);
+            run.frames.Close(RecordingQueue<ActiveRun::Frame>::Rest::Keep);
         }
         if (!running_ || !present)
             return;

@@ -152,6 +152,12 @@ public:
     // `limitMs` of virtual time). Returns the frames produced.
     int PumpFrames(int frames, std::uint32_t limitMs = 600000);
     std::uint64_t FramesProduced();
+    // Frames the latest recording (the one running, or the last one) dropped because its
+    // writer still held every queued frame.
+    std::uint64_t RecordingFramesDropped();
+    // Holds the running recording's writer, as a slow encoder would be held up; on release
+    // in deterministic mode, returns once the writer has caught up.
+    void HoldRecordingWriterForTest(bool held);
     std::uint64_t NowMs();
 
 private:
@@ -224,6 +230,7 @@ private:
     // until a thread other than its writer joins that writer.
     std::shared_ptr<ActiveRun> run_;
     std::vector<std::shared_ptr<ActiveRun>> endedRuns_;
+    std::uint64_t lastRecordingDropped_ = 0;
     MeasureOverlayHook overlayHook_;
     PlugHandler plugHandler_;
     FluoDyeSetting dyeWithoutCamera_;

@@ -63,7 +63,9 @@ public:
     Frame* Take()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return used_ > 0 || closed_; });
+        changed_.wait(lock, [&] {
+            return (used_ > 0 && !held_) || (closed_ && (used_ == 0 || rest_ == Rest::Discard));
+        });
         if (used_ == 0 || rest_ == Rest::Discard)
             return nullptr;
         inHand_ = true;
@@ -83,12 +85,14 @@ public:
         }
         changed_.notify_all();
     }
-    // Either thread: the recording ends. The first close decides what becomes of the rest.
+    // Either thread: the recording ends. A discarding close also cuts short one that kept
+    // the queued frames (a recording torn down while it drains); frames once discarded stay
+    // discarded.
     void Close(Rest rest)
     {
         {
             std::lock_guard lock(mutex_);
-            if (closed_)
+            if (closed_ && (rest_ == Rest::Discard || rest == Rest::Keep))
                 return;
             closed_ = true;
             rest_ = rest;
@@ -110,11 +114,22 @@ public:
         changed_.notify_all();
     }
     // Until the writer has written every frame pushed so far, or, once the queue is closed,
-    // until it has finished: stepping a recording without a clock of its own.
+    // until it has finished: stepping a recording without a clock of its own. Returns at
+    // once while the writer is held.
     void WaitIdle()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return finished_ || (!closed_ && used_ == 0); });
+        changed_.wait(lock, [&] { return finished_ || held_ || (!closed_ && used_ == 0); });
+    }
+    // Tests: the writer takes no frame while held (a discarding close still reaches it), so
+    // a test can fill the queue as a slow encoder would.
+    void Hold(bool held)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = held;
+        }
+        changed_.notify_all();
     }
 
     bool Closed() const
@@ -151,6 +166,7 @@ private:
     bool closed_ = false;
     Rest rest_ = Rest::Keep;
     bool finished_ = false;
+    bool held_ = false;
     std::uint64_t written_ = 0;
     std::uint64_t dropped_ = 0;
     std::uint64_t discarded_ = 0;
