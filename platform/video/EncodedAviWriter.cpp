@@ -50,20 +50,14 @@ std::int64_t Seek(void* opaque, std::int64_t offset, int whence)
     return at < 0 ? AVERROR(errno) : std::int64_t(at);
 }
 
-// The encoder formats our own converter covers; libswscale takes a slow general path for
-// some of them (full range above all), which cost as much as the encoding itself.
+// The encoder formats converted by our own converter: libswscale takes a slow general path
+// for full-range input (twice our converter's time, as long as a third of the encode); its
+// own paths for the limited-range formats are as quick as ours, so they stay with it.
 std::optional<YuvLayout> FastLayoutOf(AVPixelFormat format)
 {
-    switch (format) {
-    case AV_PIX_FMT_YUV420P:
-        return YuvLayout::k420Limited;
-    case AV_PIX_FMT_YUVJ420P:
+    if (format == AV_PIX_FMT_YUVJ420P)
         return YuvLayout::k420Full;
-    case AV_PIX_FMT_YUV422P:
-        return YuvLayout::k422Limited;
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 } // namespace
