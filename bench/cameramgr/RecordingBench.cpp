@@ -1,11 +1,16 @@
 // Recording the 30 fps 2048 x 1536 camera with the real frame thread: for the uncompressed
 // writer (the reference) and every encoder this machine offers, whether every frame reaches
-// the file and what share of one core the whole process used meanwhile.
+// the file and what share of one core the whole process used meanwhile. Beside it, each
+// writer alone on one of the camera's frames: the time a frame costs the recording's writer
+// thread, against the 33.3 ms a 30 fps camera allows.
 //
 // The duration is an argument: `recording_bench --seconds=60` (a few seconds by default).
+#include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraFrameSink.h"
+#include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
+#include "platform/imagekit/CxImage.h"
 #include "platform/video/AviProbe.h"
 #include "platform/video/FfmpegEncoders.h"
 
@@ -65,6 +70,7 @@ void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
         config.stopInSeconds = 1;
         config.stopValue = g_seconds;
         config.startFlag = 1;
+        const std::uint64_t produced0 = VlxSimManager().FramesProduced();
         const double cpu0 = ProcessCpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
         if (VlxCameraCapture(&config) != 1) {
@@ -76,6 +82,10 @@ void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
         const double wall
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         const double cpu = ProcessCpuSeconds() - cpu0;
+        // Frames the camera delivered meanwhile, and those its recording had no room for:
+        // a frame lost but never dropped was never produced.
+        const double produced = double(VlxSimManager().FramesProduced() - produced0);
+        const double dropped = double(VlxSimManager().RecordingFramesDropped());
         VlxCameraUnInit();
         VlxSimReset({"none", false, true, {}});
 
@@ -84,6 +94,8 @@ void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
         state.counters["frames"] = frames;
         state.counters["frames_expected"] = 30.0 * g_seconds;
         state.counters["frames_lost"] = 30.0 * g_seconds - frames;
+        state.counters["frames_produced"] = produced;
+        state.counters["frames_dropped"] = dropped;
         state.counters["core_share"] = cpu / wall;
         // What a frame costs the whole process, camera included: on a busy machine the
         // frames lost say more about the machine than about the writer.
@@ -92,6 +104,53 @@ void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
             ? double(std::filesystem::file_size(config.folder + "/Bench_0001.avi")) / 1e6
             : 0.0;
     }
+}
+
+// One 2048 x 1536 frame of the running camera, as the recording gets it.
+CxImage CameraFrame()
+{
+    NullSink sink;
+    VlxSimReset({"colour", false, false, {}});
+    VlxCameraSetAeState(0);
+    VlxCameraSetExposureTimeMS(20000, 1);
+    VlxCameraInit(0, &sink, 0, 1);
+    // The first frames build the slide; a later one is a frame as the recording gets it.
+    for (int i = 0; i < 500 && VlxSimManager().FramesProduced() < 10; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    CxImage frame;
+    if (const auto latest = VlxSimManager().LatestFrame())
+        frame = *latest;
+    VlxCameraUnInit();
+    VlxSimReset({"none", false, true, {}});
+    return frame;
+}
+
+void BM_WriteFrame(benchmark::State& state, std::int32_t fourcc)
+{
+    static const CxImage frame = CameraFrame();
+    QTemporaryDir dir;
+    AviWriter writer;
+    if (frame.GetWidth() == 0
+        || !writer.Open(
+            dir.path().toStdString(), frame.GetWidth(), frame.GetHeight(), 30.0, fourcc)) {
+        state.SkipWithError("the writer did not open");
+        return;
+    }
+    for (auto _ : state) {
+        if (!writer.AddFrame(frame)) {
+            state.SkipWithError("a frame was refused");
+            break;
+        }
+    }
+    writer.Abandon();
+    state.counters["width"] = frame.GetWidth();
+    state.counters["frames_per_second"]
+        = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+std::string FourccText(std::int32_t fourcc)
+{
+    return std::string(reinterpret_cast<const char*>(&fourcc), 4);
 }
 
 } // namespace
@@ -109,20 +168,21 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(count, rest.data());
 
-    benchmark::RegisterBenchmark("Record30fps/DIB (reference)", BM_Record30fps, FOURCC_DIB)
-        ->Iterations(1)
-        ->UseRealTime()
-        ->Unit(benchmark::kSecond);
+    std::vector<std::pair<std::string, std::int32_t>> writers {{"DIB (reference)", FOURCC_DIB}};
     const video::VideoEncoderCatalogue& machine = video::MachineEncoderCatalogue();
-    for (int i = 0; i < machine.Count(); ++i) {
-        const video::VideoEncoderInfo info = *machine.Open(i);
-        benchmark::RegisterBenchmark(
-            ("Record30fps/" + std::string(reinterpret_cast<const char*>(&info.fourcc), 4)).c_str(),
-            BM_Record30fps, info.fourcc)
+    for (int i = 0; i < machine.Count(); ++i)
+        writers.emplace_back(FourccText(machine.Open(i)->fourcc), machine.Open(i)->fourcc);
+    for (const auto& [name, fourcc] : writers)
+        benchmark::RegisterBenchmark(("Record30fps/" + name).c_str(), BM_Record30fps, fourcc)
             ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kSecond);
-    }
+    // Sixty frames each: two seconds of video, a few hundred megabytes uncompressed.
+    for (const auto& [name, fourcc] : writers)
+        benchmark::RegisterBenchmark(("WriteFrame2048x1536/" + name).c_str(), BM_WriteFrame, fourcc)
+            ->Iterations(60)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&count, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

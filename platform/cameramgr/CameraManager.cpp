@@ -5,6 +5,7 @@
 #include "platform/cameramgr/CameraMessages.h"
 #include "platform/cameramgr/CaptureRun.h"
 #include "platform/cameramgr/CaptureWriter.h"
+#include "platform/cameramgr/RecordingQueue.h"
 #include "platform/ui/MessageWindow.h"
 
 #include <QPaintEngine>
@@ -23,6 +24,10 @@ namespace {
 
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t kTemperatureHistory = 600;
+// Frames a recording holds between the frame thread and its writer: enough to ride out an
+// encoder's slow frames (key frames, a busy disk), few enough that a killed recording
+// loses little and a 2048 x 1536 recording holds under 40 MB of them.
+constexpr std::size_t kQueuedRecordingFrames = 4;
 
 std::uint64_t SteadyMs()
 {
@@ -51,14 +56,18 @@ bool IsEmpty(const RECT& r)
     return r.right <= r.left || r.bottom <= r.top;
 }
 
-// Copies `region` (clipped) of a 24-bit picture into `out`.
+// Copies `region` (clipped) of a 24-bit picture into `out`, keeping the buffer `out` has
+// when it is of the region's size.
 void CopyRegion(const CxImage& src, const RECT& region, CxImage& out)
 {
     const int left = std::clamp(region.left, 0, src.GetWidth());
     const int top = std::clamp(region.top, 0, src.GetHeight());
     const int right = std::clamp(region.right, left, src.GetWidth());
     const int bottom = std::clamp(region.bottom, top, src.GetHeight());
-    out.Create(std::max(1, right - left), std::max(1, bottom - top), 24);
+    const bool reuse = right > left && bottom > top && out.GetWidth() == right - left
+        && out.GetHeight() == bottom - top && out.GetBpp() == 24;
+    if (!reuse)
+        out.Create(std::max(1, right - left), std::max(1, bottom - top), 24);
     cv::Mat dst = out.GetMatView();
     const cv::Mat whole(src.GetHeight(), src.GetWidth(), CV_8UC3,
         const_cast<std::uint8_t*>(src.GetBits()), src.GetEffWidth());
@@ -107,16 +116,36 @@ QImage* DirectTarget(QPainter& painter, QPoint& offset)
 
 } // namespace
 
-// A capture run in progress: its course and its files, used by the stepping thread, and
-// what the UI thread asked of it, under the lock.
+// A capture run in progress: its course (under the lock), its files (the stepping thread's
+// for stills, the writer thread's for a recording), and what the UI thread asked of it,
+// under the lock.
 struct CameraManager::ActiveRun
 {
+    // A frame on its way to the recording, with what the frame thread knew when it was due.
+    struct Frame
+    {
+        CxImage image;
+        std::uint64_t timeMs = 0;
+        double fps = 0.0;
+        bool stopRequested = false;
+    };
+
     ActiveRun(const CaptureConfig& config, QImage overlay, std::uint64_t now)
         : course(config, now)
         , writer(config, std::move(overlay))
         , notify(config.notifyWnd)
         , video(course.IsVideo())
+        , frames(video ? kQueuedRecordingFrames : 1)
     { }
+    // Waits for the frame in the writer's hands at most; the frames still queued are lost.
+    ~ActiveRun()
+    {
+        frames.Close(RecordingQueue<Frame>::Rest::Discard);
+        if (writerThread.joinable())
+            writerThread.join();
+    }
+    ActiveRun(const ActiveRun&) = delete;
+    ActiveRun& operator=(const ActiveRun&) = delete;
 
     CaptureRun course;
     CaptureWriter writer;
@@ -124,6 +153,10 @@ struct CameraManager::ActiveRun
     const bool video;
     bool abort = false;
     bool stop = false;
+    // The frame thread has closed the queue: the writer ends the recording.
+    bool closing = false;
+    RecordingQueue<Frame> frames;
+    std::thread writerThread; // recordings only
 };
 
 CameraManager::CameraManager(Options options)
@@ -147,6 +180,38 @@ CameraManager::CameraManager(Options options)
 CameraManager::~CameraManager()
 {
     StopEngine();
+    // A recording still open is taken from its writer, which stops after the frame in its
+    // hands without touching the manager again; its unfinished file is removed.
+    std::shared_ptr<ActiveRun> run;
+    std::vector<std::shared_ptr<ActiveRun>> ended;
+    {
+        std::lock_guard lock(mutex_);
+        run = std::move(run_);
+        ended = std::move(endedRuns_);
+    }
+}
+
+void CameraManager::ReapEndedRuns()
+{
+    std::vector<std::shared_ptr<ActiveRun>> ended;
+    {
+        std::lock_guard lock(mutex_);
+        if (endedRuns_.empty())
+            return;
+        ended = std::move(endedRuns_);
+    }
+}
+
+void CameraManager::StepSettled()
+{
+    Step();
+    std::shared_ptr<ActiveRun> run;
+    {
+        std::lock_guard lock(mutex_);
+        run = run_;
+    }
+    if (run && run->video)
+        run->frames.WaitIdle();
 }
 
 // ---------------------------------------------------------------- time and engine
@@ -206,7 +271,7 @@ std::uint64_t CameraManager::NextEventLocked() const
         next = std::min(next, nextFrameMs_);
     if (cam && cam->Profile().info.hasCooling)
         next = std::min(next, nextTemperatureMs_);
-    if (run_ && (run_->abort || !running_ || !present))
+    if (run_ && !run_->closing && (run_->abort || !running_ || !present))
         next = std::min(next, now);
     if (captureRequest_)
         next = std::min(next, now);
@@ -245,7 +310,7 @@ void CameraManager::Pump(std::uint32_t milliseconds)
             break;
         virtualNow_ = std::max(virtualNow_, next);
         lock.unlock();
-        Step();
+        StepSettled();
         lock.lock();
     }
     virtualNow_ = target;
@@ -264,7 +329,7 @@ int CameraManager::PumpFrames(int frames, std::uint32_t limitMs)
             break;
         virtualNow_ = std::max(virtualNow_, next);
         lock.unlock();
-        Step();
+        StepSettled();
         lock.lock();
     }
     return int(framesProduced_ - first);
@@ -276,13 +341,37 @@ std::uint64_t CameraManager::FramesProduced()
     return framesProduced_;
 }
 
+void CameraManager::HoldRecordingWriterForTest(bool held)
+{
+    std::shared_ptr<ActiveRun> run;
+    {
+        std::lock_guard lock(mutex_);
+        run = run_;
+    }
+    if (!run || !run->video)
+        return;
+    run->frames.Hold(held);
+    if (!held && deterministic_)
+        run->frames.WaitIdle();
+}
+
+std::uint64_t CameraManager::RecordingFramesDropped()
+{
+    std::lock_guard lock(mutex_);
+    return run_ && run_->video ? run_->frames.Dropped() : lastRecordingDropped_;
+}
+
 // ---------------------------------------------------------------- one step of the engine
 
-void CameraManager::PostRunStepLocked(const CaptureRun::Step& step)
+void CameraManager::PostRunStepLocked(ActiveRun& run, const CaptureRun::Step& step)
 {
-    const HWND notify = run_->notify;
-    if (step.ended)
-        run_.reset(); // `recording` is clear before the last notice is read
+    const HWND notify = run.notify;
+    // `recording` is clear before the last notice is read.
+    if (step.ended && OwnsRunLocked(run)) {
+        if (run.video)
+            lastRecordingDropped_ = run.frames.Dropped();
+        endedRuns_.push_back(std::move(run_));
+    }
     for (const CaptureNotice& n : step.notices) {
         if (n.kind == CaptureNotice::Kind::Count)
             PostMessage(notify, WM_CAPTURE_COUNT, WPARAM(n.value), 0);
@@ -335,6 +424,7 @@ ChannelStats CameraManager::ProduceFrame(const RenderSettings& settings, FrameHi
 
 void CameraManager::Step()
 {
+    ReapEndedRuns();
     std::unique_lock lock(mutex_);
     const std::uint64_t now = NowLocked();
     SimulatedCamera* cam = Current();
@@ -347,18 +437,21 @@ void CameraManager::Step()
         PostMessage(notify_, WM_CAMERA_FRAME, 2, 0);
     }
 
-    // A run whose camera stopped, vanished or was told to end.
+    // A run whose camera stopped, vanished or was told to end. A recording is ended by its
+    // writer, with every frame already queued: they were taken before the end, and a few
+    // frames' encoding is a short wait for the camera's stop.
     if (run_ && (run_->abort || !running_ || !present)) {
         ActiveRun& run = *run_;
-        CaptureRun::Step step = run.course.Cancel();
-        if (step.finishVideo) {
-            lock.unlock();
-            const auto video = run.writer.FinishVideo();
-            lock.lock();
-            step = run.course.VideoFinished(SavedIndexLocked(video));
+        if (!run.video) {
+            PostRunStepLocked(run, run.course.Cancel());
+            return;
         }
-        PostRunStepLocked(step);
-        return;
+        if (!run.closing) {
+            run.closing = true;
+            run.frames.Close(RecordingQueue<ActiveRun::Frame>::Rest::Keep);
+        }
+        if (!running_ || !present)
+            return;
     }
 
     if (!running_ || !present || now < nextFrameMs_)
@@ -377,16 +470,21 @@ void CameraManager::Step()
     const RenderSettings capture = Live(cam->Render(captureSize), liveLook_, now);
     const RECT crop = crop_;
     const RECT shown = IsEmpty(crop) ? RECT {0, 0, previewSize.width, previewSize.height} : crop;
-    ActiveRun* run = run_.get(); // ends only in this thread's steps
-    const CaptureRun::Work work = run ? run->course.WorkFor(now) : CaptureRun::Work::None;
+    // A sequence ends only in this thread's steps; a recording may end on its writer thread
+    // meanwhile, so the step holds on to it.
+    const std::shared_ptr<ActiveRun> run = run_;
+    const CaptureRun::Work work
+        = run && !run->closing ? run->course.WorkFor(now) : CaptureRun::Work::None;
     const bool stopRequested = run && run->stop;
+    if (work == CaptureRun::Work::VideoFrame && stopRequested)
+        run->closing = true; // this step's frame is the recording's last
     lock.unlock();
 
     FrameHistogram histogram;
     const ChannelStats stats = ProduceFrame(preview, histogram);
 
-    // Capture work happens here, on the stepping thread, outside the lock.
-    CaptureRun::Step step;
+    // Stills are written here, on the stepping thread, outside the lock; recorded frames
+    // are handed to the recording's writer thread.
     std::optional<std::filesystem::path> saved;
     if (work == CaptureRun::Work::Still) {
         CxImage image;
@@ -403,14 +501,18 @@ void CameraManager::Step()
         }
         saved = run->writer.WriteStill(image);
     } else if (work == CaptureRun::Work::VideoFrame) {
-        CxImage image;
-        CopyRegion(*LatestFrame(), shown, image);
-        const CaptureRun::FrameResult result = run->writer.AddVideoFrame(image, fps);
-        if (result == CaptureRun::FrameResult::Failed)
-            run->writer.AbandonVideo();
-        step = run->course.FrameRecorded(result, run->writer.VideoFrames(), now, stopRequested);
-        if (step.finishVideo)
-            saved = run->writer.FinishVideo();
+        // The frame thread never waits for the encoder: with every buffer still queued the
+        // frame is dropped (and counted by the queue), and live frames keep their time.
+        if (ActiveRun::Frame* frame = run->frames.Acquire()) {
+            CopyRegion(*LatestFrame(), shown, frame->image);
+            frame->timeMs = now;
+            frame->fps = fps;
+            frame->stopRequested = stopRequested;
+            run->frames.Push();
+        }
+        // Stopped by hand: every frame queued so far still goes into the file.
+        if (stopRequested)
+            run->frames.Close(RecordingQueue<ActiveRun::Frame>::Rest::Keep);
     }
 
     lock.lock();
@@ -421,17 +523,74 @@ void CameraManager::Step()
         RunGuideLocked();
     PostMessage(notify_, WM_CAMERA_FRAME, 0, LPARAM(std::llround(fps / 0.0012)));
 
-    if (work == CaptureRun::Work::Still) {
-        PostRunStepLocked(run->course.StillWritten(SavedIndexLocked(saved), now));
-    } else if (work == CaptureRun::Work::VideoFrame) {
+    if (work == CaptureRun::Work::Still)
+        PostRunStepLocked(*run, run->course.StillWritten(SavedIndexLocked(saved), now));
+}
+
+void CameraManager::WriteRecording(ActiveRun& run)
+{
+    using Rest = RecordingQueue<ActiveRun::Frame>::Rest;
+    bool ended = false;
+    bool orphaned = false;
+    while (!ended) {
+        ActiveRun::Frame* frame = run.frames.Take();
+        if (!frame)
+            break;
+        // Each frame goes into the file whole before the next is taken, so a killed
+        // recording leaves every written frame for recovery.
+        const CaptureRun::FrameResult result = run.writer.AddVideoFrame(frame->image, frame->fps);
+        if (result == CaptureRun::FrameResult::Failed)
+            run.writer.AbandonVideo();
+        const int framesInFile = run.writer.VideoFrames();
+        const std::uint64_t timeMs = frame->timeMs;
+        const bool stopRequested = frame->stopRequested;
+        run.frames.Release();
+
+        std::unique_lock lock(mutex_);
+        if (!OwnsRunLocked(run)) {
+            orphaned = true;
+            break;
+        }
+        CaptureRun::Step step
+            = run.course.FrameRecorded(result, framesInFile, timeMs, stopRequested);
+        if (step.finishVideo || step.ended) {
+            // Frames queued behind the last one, or behind a failure, are not the recording's.
+            run.frames.Close(Rest::Discard);
+            ended = true;
+        }
         if (step.finishVideo) {
-            const CaptureRun::Step finished = run->course.VideoFinished(SavedIndexLocked(saved));
+            lock.unlock();
+            const auto saved = run.writer.FinishVideo();
+            lock.lock();
+            if (!OwnsRunLocked(run)) {
+                orphaned = true;
+                break;
+            }
+            const CaptureRun::Step finished = run.course.VideoFinished(SavedIndexLocked(saved));
             step.notices.insert(
                 step.notices.end(), finished.notices.begin(), finished.notices.end());
             step.ended = finished.ended;
         }
-        PostRunStepLocked(step);
+        PostRunStepLocked(run, step);
     }
+    // The frame thread closed the queue and every frame it kept was written: stopped by
+    // hand (its last frame dropped), aborted, or the camera stopped or left.
+    if (!ended && !orphaned) {
+        std::unique_lock lock(mutex_);
+        if (OwnsRunLocked(run)) {
+            CaptureRun::Step step = run.course.Cancel();
+            if (step.finishVideo) {
+                lock.unlock();
+                const auto saved = run.writer.FinishVideo();
+                lock.lock();
+                if (OwnsRunLocked(run))
+                    step = run.course.VideoFinished(SavedIndexLocked(saved));
+            }
+            if (OwnsRunLocked(run))
+                PostRunStepLocked(run, step);
+        }
+    }
+    run.frames.Finished();
 }
 
 void CameraManager::UpdateAutomaticsLocked(const ChannelStats& stats)
@@ -735,11 +894,14 @@ bool CameraManager::Capture(const CaptureConfig& config)
     if (config.combinedMeasure && config.measure && hook)
         overlay = hook(config.measure, width, height);
 
+    ReapEndedRuns();
     std::lock_guard lock(mutex_);
     if (run_ || !running_)
         return false;
     storedConfig_ = config;
-    run_ = std::make_unique<ActiveRun>(config, std::move(overlay), NowLocked());
+    run_ = std::make_shared<ActiveRun>(config, std::move(overlay), NowLocked());
+    if (run_->video)
+        run_->writerThread = std::thread([this, run = run_.get()] { WriteRecording(*run); });
     wake_.notify_all();
     return true;
 }

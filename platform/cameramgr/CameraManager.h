@@ -4,9 +4,13 @@
 // (CameraGraphs) and the frames' pixels (SlideRenderer).
 //
 // Every public call comes from the UI thread. The frame thread (or, in deterministic
-// mode, the Pump call) produces frames, writes captures and posts messages; the two share
+// mode, the Pump call) produces frames, writes stills and posts messages; the two share
 // the state below under one lock, and frames are handed over by swapping a pointer in the
-// frame slot under the slot's own lock.
+// frame slot under the slot's own lock. A recording has a writer thread of its own: the
+// frame thread copies each recorded frame into the recording's queue and goes on, and the
+// writer thread encodes the frames, drives the run's course and posts its notices under the
+// same lock. In deterministic mode each step waits for that writer to catch up, so the
+// notices of a step are posted when Pump returns.
 #pragma once
 
 #include "platform/cameramgr/CameraGraphs.h"
@@ -149,6 +153,12 @@ public:
     // `limitMs` of virtual time). Returns the frames produced.
     int PumpFrames(int frames, std::uint32_t limitMs = 600000);
     std::uint64_t FramesProduced();
+    // Frames the latest recording (the one running, or the last one) dropped because its
+    // writer still held every queued frame.
+    std::uint64_t RecordingFramesDropped();
+    // Holds the running recording's writer, as a slow encoder would be held up; on release
+    // in deterministic mode, returns once the writer has caught up.
+    void HoldRecordingWriterForTest(bool held);
     std::uint64_t NowMs();
 
 private:
@@ -175,7 +185,15 @@ private:
     ChannelStats ProduceFrame(const RenderSettings& settings, FrameHistogram& histogram);
     void SampleTemperatureLocked(const SimulatedCamera& camera, std::uint64_t now);
     // Posts a run's notices (ending it first when the step ends it).
-    void PostRunStepLocked(const CaptureRun::Step& step);
+    void PostRunStepLocked(ActiveRun& run, const CaptureRun::Step& step);
+    // The body of a recording's writer thread.
+    void WriteRecording(ActiveRun& run);
+    // Whether `run` is still the manager's (not taken away by the destructor).
+    bool OwnsRunLocked(const ActiveRun& run) const { return run_.get() == &run; }
+    // Joins the writer threads of runs that have ended (not under the lock).
+    void ReapEndedRuns();
+    // Deterministic mode: one step, then the recording's writer catches up with it.
+    void StepSettled();
     // Lists a file saved by the run; its index for the notices.
     std::optional<int> SavedIndexLocked(const std::optional<std::filesystem::path>& file);
     RECT MapDrawingRectLocked(const RECT& drawingRect) const;
@@ -209,7 +227,11 @@ private:
     bool captureRequest_ = false;
     CaptureConfig storedConfig_;
     std::vector<std::string> savedNames_;
-    std::unique_ptr<ActiveRun> run_;
+    // Shared with the frame thread's step in hand; a run that ends waits in endedRuns_
+    // until a thread other than its writer joins that writer.
+    std::shared_ptr<ActiveRun> run_;
+    std::vector<std::shared_ptr<ActiveRun>> endedRuns_;
+    std::uint64_t lastRecordingDropped_ = 0;
     MeasureOverlayHook overlayHook_;
     PlugHandler plugHandler_;
     FluoDyeSetting dyeWithoutCamera_;

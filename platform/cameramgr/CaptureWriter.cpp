@@ -22,12 +22,10 @@ std::filesystem::path FolderOf(const std::string& folder)
 }
 
 // Draws a transparent overlay (ARGB32) over a 24-bit picture of the same size.
-void Composite(CxImage& image, const QImage& overlay)
+void Composite(CxImage& image, const QImage& argb)
 {
-    if (overlay.isNull() || overlay.width() != image.GetWidth()
-        || overlay.height() != image.GetHeight())
+    if (argb.isNull() || argb.width() != image.GetWidth() || argb.height() != image.GetHeight())
         return;
-    const QImage argb = overlay.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.GetHeight(); ++y) {
         const QRgb* o = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
         std::uint8_t* p = image.GetBits() + std::size_t(y) * image.GetEffWidth();
@@ -48,7 +46,7 @@ CaptureWriter::CaptureWriter(const CaptureConfig& config, QImage overlay)
     : config_(config)
     , folder_(FolderOf(config.folder))
     , stem_(Stem(config))
-    , overlay_(std::move(overlay))
+    , overlay_(overlay.isNull() ? QImage() : overlay.convertToFormat(QImage::Format_ARGB32))
 { }
 
 const char* CaptureWriter::Extension(std::uint8_t format)

@@ -1,6 +1,7 @@
 // The files of one capture run: stills encoded in the run's format and recordings written
 // as AVI, each named in the run's folder under a name that does not exist yet, with the
-// measurement overlay burnt in when the run asked for it. Used by the stepping thread only.
+// measurement overlay burnt in when the run asked for it. One thread at a time: the
+// stepping thread for stills, the recording's writer thread for a recording.
 #pragma once
 
 #include "platform/cameramgr/AviWriter.h"

@@ -2,6 +2,7 @@
 #include "platform/video/EncodedAviWriter.h"
 
 #include "platform/video/FfmpegEncoders.h"
+#include "platform/video/YuvConverter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +13,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,16 @@ std::int64_t Seek(void* opaque, std::int64_t offset, int whence)
     return at < 0 ? AVERROR(errno) : std::int64_t(at);
 }
 
+// The encoder formats converted by our own converter: libswscale takes a slow general path
+// for full-range input (twice our converter's time, as long as a third of the encode); its
+// own paths for the limited-range formats are as quick as ours, so they stay with it.
+std::optional<YuvLayout> FastLayoutOf(AVPixelFormat format)
+{
+    if (format == AV_PIX_FMT_YUVJ420P)
+        return YuvLayout::k420Full;
+    return std::nullopt;
+}
+
 } // namespace
 
 struct EncodedAviWriter::State
@@ -57,6 +69,7 @@ struct EncodedAviWriter::State
     AVIOContext* io = nullptr;
     AVCodecContext* codec = nullptr;
     AVStream* stream = nullptr;
+    std::optional<YuvLayout> layout;
     SwsContext* scaler = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
@@ -161,11 +174,16 @@ bool EncodedAviWriter::Open(int fd, int width, int height, FrameRate rate, std::
     s->headerWritten = true;
     avio_flush(s->io);
 
-    s->scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, s->codec->pix_fmt,
-        SWS_POINT, nullptr, nullptr, nullptr);
+    s->layout = FastLayoutOf(s->codec->pix_fmt);
+    if (!s->layout) {
+        s->scaler = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height,
+            s->codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
+        if (s->scaler == nullptr)
+            return false;
+    }
     s->frame = av_frame_alloc();
     s->packet = av_packet_alloc();
-    if (s->scaler == nullptr || s->frame == nullptr || s->packet == nullptr)
+    if (s->frame == nullptr || s->packet == nullptr)
         return false;
     s->frame->format = s->codec->pix_fmt;
     s->frame->width = width;
@@ -183,9 +201,16 @@ bool EncodedAviWriter::AddFrame(const std::uint8_t* bgr, std::size_t rowBytes)
     State& s = *state_;
     if (av_frame_make_writable(s.frame) < 0)
         return false;
-    const std::uint8_t* source[1] = {bgr};
-    const int sourceStride[1] = {int(rowBytes)};
-    sws_scale(s.scaler, source, sourceStride, 0, s.codec->height, s.frame->data, s.frame->linesize);
+    if (s.layout) {
+        const YuvPlanes planes {{s.frame->data[0], s.frame->data[1], s.frame->data[2]},
+            {s.frame->linesize[0], s.frame->linesize[1], s.frame->linesize[2]}};
+        ConvertBgrToYuv(bgr, rowBytes, s.codec->width, s.codec->height, *s.layout, planes);
+    } else {
+        const std::uint8_t* source[1] = {bgr};
+        const int sourceStride[1] = {int(rowBytes)};
+        sws_scale(
+            s.scaler, source, sourceStride, 0, s.codec->height, s.frame->data, s.frame->linesize);
+    }
     s.frame->pts = s.nextPts++;
     if (avcodec_send_frame(s.codec, s.frame) < 0 || !s.Drain())
         return false;

@@ -1,6 +1,7 @@
 // Recordings as an outside player reads them: every encoder this machine offers and the
 // uncompressed writer, at the camera's own frame rate; and recordings whose process was
 // killed, finished at the next start.
+#include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/CaptureWriter.h"
 #include "platform/cameramgr/RecordingRecovery.h"
 #include "platform/imagekit/CxImage.h"
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,9 +108,10 @@ TEST_F(Recording, ThreeSecondsWithEveryCodecReadBackWhole)
     }
 }
 
-// A child process records `frames` frames with `fourcc` into `folder` and is killed while
-// the recording is still open.
-void RecordAndKill(const fs::path& folder, std::int32_t fourcc, int frames)
+// A child process records through `record`, which calls its argument once the recording
+// stands as the test wants it (and that call never returns: the child waits, recording still
+// open, to be killed); a `record` that returns could not record.
+void RecordInChildAndKill(const std::function<void(const std::function<void()>&)>& record)
 {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -116,20 +119,13 @@ void RecordAndKill(const fs::path& folder, std::int32_t fourcc, int frames)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(ready[0]);
-        CaptureConfig config = MakeConfig(folder.string(), 0, CAPTURE_FORMAT_VIDEO);
-        config.codecFourcc = fourcc;
-        CaptureWriter writer(config, QImage());
-        for (int i = 0; i < frames; ++i) {
-            CxImage image;
-            image.Create(320, 240, 24);
-            std::memset(image.GetBits(), i * 20, image.GetEffWidth() * 240);
-            if (writer.AddVideoFrame(image, 1000.0 / 33.333333) != CaptureRun::FrameResult::Added)
-                ::_exit(2);
-        }
-        const char done = 1;
-        (void)!::write(ready[1], &done, 1);
-        for (;;)
-            ::pause();
+        record([&] {
+            const char done = 1;
+            (void)!::write(ready[1], &done, 1);
+            for (;;)
+                ::pause();
+        });
+        ::_exit(2);
     }
     ::close(ready[1]);
     char done = 0;
@@ -140,6 +136,25 @@ void RecordAndKill(const fs::path& folder, std::int32_t fourcc, int frames)
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(recorded) << "the child could not record";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// A child process records `frames` frames with `fourcc` into `folder` and is killed while
+// the recording is still open.
+void RecordAndKill(const fs::path& folder, std::int32_t fourcc, int frames)
+{
+    RecordInChildAndKill([&](const std::function<void()>& recorded) {
+        CaptureConfig config = MakeConfig(folder.string(), 0, CAPTURE_FORMAT_VIDEO);
+        config.codecFourcc = fourcc;
+        CaptureWriter writer(config, QImage());
+        for (int i = 0; i < frames; ++i) {
+            CxImage image;
+            image.Create(320, 240, 24);
+            std::memset(image.GetBits(), i * 20, image.GetEffWidth() * 240);
+            if (writer.AddVideoFrame(image, 1000.0 / 33.333333) != CaptureRun::FrameResult::Added)
+                return;
+        }
+        recorded();
+    });
 }
 
 TEST(RecordingRecovery, AKilledRecordingIsFinishedAtTheNextStart)
@@ -164,6 +179,42 @@ TEST(RecordingRecovery, AKilledRecordingIsFinishedAtTheNextStart)
         EXPECT_EQ(video.frames, 12);
         EXPECT_EQ(video.width, 320);
         EXPECT_EQ(video.height, 240);
+        EXPECT_EQ(video.frameRate, "30/1");
+    }
+}
+
+// Killed with frames still queued for a writer that fell behind: those are lost, and every
+// frame the writer had written is recovered.
+TEST(RecordingRecovery, AKilledRecordingKeepsEveryFrameItsWriterHadWritten)
+{
+    constexpr int kWritten = 10;
+    for (const Codec& codec : RecordingCodecs()) {
+        SCOPED_TRACE(codec.description);
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        RecordInChildAndKill([&](const std::function<void()>& recorded) {
+            CountingSink sink;
+            StartDeterministic("colour", &sink, 0);
+            VlxCameraSetAeState(0);
+            VlxCameraSetResLockState(1);
+            VlxCameraSetResPreview(2);
+            VlxCameraSetExposureTimeMS(33333, 1);
+            CaptureConfig config = MakeConfig(folder.string(), 0, CAPTURE_FORMAT_VIDEO);
+            config.codecFourcc = codec.fourcc;
+            config.manualStop = 1;
+            if (VlxCameraCapture(&config) != 1 || VlxSimPumpFrames(kWritten) != kWritten)
+                return;
+            VlxSimManager().HoldRecordingWriterForTest(true);
+            if (VlxSimPumpFrames(3) == 3) // queued, never written
+                recorded();
+        });
+        const RecordingRecoveryReport report = RecoverInterruptedRecordings(folder);
+        ASSERT_EQ(report.recovered.size(), 1u);
+        EXPECT_EQ(report.recovered[0].frames, std::uint64_t(kWritten));
+        const ProbedVideo video = Ffprobe(report.recovered[0].file);
+        ASSERT_TRUE(video.ok);
+        EXPECT_EQ(video.frames, kWritten);
+        EXPECT_EQ(video.width, 680);
         EXPECT_EQ(video.frameRate, "30/1");
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/cameramgr/CameraMessages.h"
 #include "platform/cameramgr/CaptureFile.h"
 #include "platform/imagekit/CxImage.h"
+#include "platform/video/AviProbe.h"
 
 #include "CameraTestSupport.h"
 
@@ -1079,4 +1080,67 @@ TEST_F(VlxContract, RowTimeTurnsTheRowMaximumIntoMilliseconds)
         VlxCameraSetExposureTimeMS(0xFFFFFFFFu, 1);
         EXPECT_NEAR(sliderMaxMs, Current().exposureUs / 1000, 1) << cameras;
     }
+}
+
+// A writer held up as a slow encoder would be: the frames it has no room for are dropped
+// and counted while the camera goes on, and however the recording then ends (by hand, the
+// camera stopped, the camera unplugged) every queued frame reaches the file before the run
+// is reported over.
+TEST_F(VlxContract, ARecordingThatFallsBehindDropsFramesAndEndsWithEveryQueuedOne)
+{
+    const std::string camera = "USB#VID_F0E2&PID_0001#SIM-COLOUR-1";
+    const struct
+    {
+        const char* name;
+        std::function<void()> end;
+    } cases[] = {
+        {"stopped by hand", [] { EXPECT_EQ(VlxCameraStopRecording(), 1); }},
+        {"camera stopped", [] { EXPECT_EQ(VlxCameraUnInit(), 0); }},
+        {"camera unplugged", [&] { EXPECT_EQ(VlxSimUnplugCamera(camera), 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start("colour");
+        page.Clear();
+        QTemporaryDir caseDir;
+        CaptureConfig config
+            = MakeConfig(caseDir.path().toStdString(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
+        config.manualStop = 1;
+        ASSERT_EQ(VlxCameraCapture(&config), 1);
+        VlxSimManager().HoldRecordingWriterForTest(true);
+        const std::uint64_t before = VlxSimManager().FramesProduced();
+        Pump(200); // ten frames at 50 fps for a queue of four
+        const std::uint64_t offered = VlxSimManager().FramesProduced() - before;
+        ASSERT_GT(offered, 4u);
+        EXPECT_EQ(VlxSimManager().RecordingFramesDropped(), offered - 4);
+        EXPECT_GT(sink.frames.load(), 0);
+
+        c.end();
+        Pump(40);
+        EXPECT_TRUE(page.Of(WM_CAPTURE_SAVED).empty()); // not over before the file is
+        EXPECT_EQ(Record().recording, 1);
+        VlxSimManager().HoldRecordingWriterForTest(false);
+        DeliverPosted();
+        EXPECT_EQ(SavedStates(), (std::vector<LPARAM> {1}));
+        EXPECT_EQ(Record().recording, 0);
+        const auto files = FilesIn(caseDir.path().toStdString());
+        ASSERT_EQ(files.size(), 1u);
+        const auto probe
+            = video::ProbeAviFile((fs::path(caseDir.path().toStdString()) / files[0]).string());
+        ASSERT_TRUE(probe.Ok());
+        EXPECT_EQ(probe.info.frameCount, 4u);
+    }
+}
+
+// Torn down while its writer is stuck: no hang, and the unfinished file goes.
+TEST_F(VlxContract, ARecordingWhoseWriterIsStuckDoesNotHoldUpTeardown)
+{
+    CaptureConfig config = MakeConfig(folder, page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
+    config.manualStop = 1;
+    ASSERT_EQ(VlxCameraCapture(&config), 1);
+    Pump(20);
+    VlxSimManager().HoldRecordingWriterForTest(true);
+    Pump(200);
+    VlxSimReset({"none", false, true, {}});
+    EXPECT_TRUE(FilesIn(folder).empty());
 }
