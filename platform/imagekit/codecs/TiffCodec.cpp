@@ -365,14 +365,18 @@ bool RawDataInFile(TIFF* tif, std::uint64_t fileSize)
     std::uint32_t height = 0, rowsPerStrip = 0;
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    const std::uint32_t stripsDown = rowsPerStrip ? (height + rowsPerStrip - 1) / rowsPerStrip : 1;
+    // Counted in 64 bits: a damaged height near 2^32 would wrap the rounding up to a zero
+    // divisor below.
+    const std::uint64_t stripsDown = rowsPerStrip
+        ? std::max<std::uint64_t>(1, (std::uint64_t(height) + rowsPerStrip - 1) / rowsPerStrip)
+        : 1;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint64_t expected = tiled ? std::uint64_t(TIFFTileSize64(tif)) : 0;
         if (!tiled) {
             // The last strip of each plane may be shorter.
-            const std::uint32_t first = (i % stripsDown) * rowsPerStrip;
-            expected = std::uint64_t(
-                TIFFVStripSize64(tif, std::min(rowsPerStrip, height - std::min(first, height))));
+            const std::uint64_t first = (i % stripsDown) * rowsPerStrip;
+            const auto left = std::uint32_t(height - std::min<std::uint64_t>(first, height));
+            expected = std::uint64_t(TIFFVStripSize64(tif, std::min(rowsPerStrip, left)));
         }
         int failed = 0;
         const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
