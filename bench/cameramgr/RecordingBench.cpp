@@ -51,6 +51,15 @@ bool Recording()
     return record.recording != 0;
 }
 
+// The first frames after the camera starts build its slide and are slow; a recording is
+// started from a running live view, so it is measured from a camera already at its rate.
+void WaitForSteadyFrames()
+{
+    const std::uint64_t first = VlxSimManager().FramesProduced();
+    for (int i = 0; i < 1500 && VlxSimManager().FramesProduced() < first + 30; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
 {
     for (auto _ : state) {
@@ -60,7 +69,7 @@ void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
         VlxCameraSetAeState(0);
         VlxCameraSetExposureTimeMS(20000, 1);
         VlxCameraInit(0, &sink, 0, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // warmed up
+        WaitForSteadyFrames();
 
         CaptureConfig config;
         config.folder = dir.path().toStdString();
@@ -114,9 +123,7 @@ CxImage CameraFrame()
     VlxCameraSetAeState(0);
     VlxCameraSetExposureTimeMS(20000, 1);
     VlxCameraInit(0, &sink, 0, 1);
-    // The first frames build the slide; a later one is a frame as the recording gets it.
-    for (int i = 0; i < 500 && VlxSimManager().FramesProduced() < 10; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitForSteadyFrames();
     CxImage frame;
     if (const auto latest = VlxSimManager().LatestFrame())
         frame = *latest;

@@ -268,7 +268,7 @@ std::uint64_t CameraManager::NextEventLocked() const
     const bool present = cam && PresentLocked(*cam);
     const std::uint64_t now = NowLocked();
     if (running_ && present)
-        next = std::min(next, nextFrameMs_);
+        next = std::min(next, frames_.NextMs());
     if (cam && cam->Profile().info.hasCooling)
         next = std::min(next, nextTemperatureMs_);
     if (run_ && !run_->closing && (run_->abort || !running_ || !present))
@@ -454,15 +454,11 @@ void CameraManager::Step()
             return;
     }
 
-    if (!running_ || !present || now < nextFrameMs_)
+    if (!running_ || !present || now < frames_.NextMs())
         return;
 
-    // Frames follow the camera's own interval, kept to the fraction of a millisecond: rounded
-    // to whole milliseconds a 30 fps camera would deliver (and record) 30.3 fps.
     const double interval = std::max(1.0, cam->FrameIntervalMs());
-    const double due = double(now) - nextFrameExactMs_ < interval ? nextFrameExactMs_ : double(now);
-    nextFrameExactMs_ = due + interval;
-    nextFrameMs_ = std::max(now + 1, std::uint64_t(std::ceil(nextFrameExactMs_)));
+    frames_.Take(now, interval);
     const double fps = 1000.0 / interval;
     const SensorSize previewSize = cam->PreviewSize();
     const SensorSize captureSize = cam->CaptureSize();
@@ -826,8 +822,7 @@ bool CameraManager::Init(int previewResolution, CameraFrameSink* sink, HWND noti
         running_ = true;
         notify_ = notify;
         crop_ = {};
-        nextFrameMs_ = NowLocked();
-        nextFrameExactMs_ = double(nextFrameMs_);
+        frames_.Restart(NowLocked());
         StartEngineLocked();
         std::lock_guard sinkLock(sinkMutex_);
         sink_ = sink;
@@ -1347,8 +1342,7 @@ void CameraManager::EndGuideLocked()
 void CameraManager::RestartLongExposure()
 {
     std::lock_guard lock(mutex_);
-    nextFrameMs_ = NowLocked() + std::uint64_t(Current() ? Current()->FrameIntervalMs() : 0);
-    nextFrameExactMs_ = double(nextFrameMs_);
+    frames_.Restart(NowLocked() + std::uint64_t(Current() ? Current()->FrameIntervalMs() : 0));
     wake_.notify_all();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/cameramgr/CaptureRun.h"
 #include "platform/cameramgr/DisplayScaler.h"
+#include "platform/cameramgr/FrameSchedule.h"
 #include "platform/cameramgr/ParameterGroupStore.h"
 #include "platform/cameramgr/SimulatedCamera.h"
 #include "platform/cameramgr/SlideRenderer.h"
@@ -220,8 +221,7 @@ private:
     RECT crop_ {}; // shown sensor region, in preview pixels; empty = whole sensor
     RECT dest_ {};
     std::uint64_t virtualNow_ = 0;
-    std::uint64_t nextFrameMs_ = 0;
-    double nextFrameExactMs_ = 0.0; // the next frame's time before rounding up to nextFrameMs_
+    FrameSchedule frames_;
     std::uint64_t nextTemperatureMs_ = 0;
     std::uint64_t framesProduced_ = 0;
     bool captureRequest_ = false;
