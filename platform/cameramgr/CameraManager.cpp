@@ -554,18 +554,9 @@ void CameraManager::WriteRecording(ActiveRun& run)
             run.frames.Close(Rest::Discard);
             ended = true;
         }
-        if (step.finishVideo) {
-            lock.unlock();
-            const auto saved = run.writer.FinishVideo();
-            lock.lock();
-            if (!OwnsRunLocked(run)) {
-                orphaned = true;
-                break;
-            }
-            const CaptureRun::Step finished = run.course.VideoFinished(SavedIndexLocked(saved));
-            step.notices.insert(
-                step.notices.end(), finished.notices.begin(), finished.notices.end());
-            step.ended = finished.ended;
+        if (step.finishVideo && !FinishVideoUnlocked(run, lock, step)) {
+            orphaned = true;
+            break;
         }
         PostRunStepLocked(run, step);
     }
@@ -575,18 +566,26 @@ void CameraManager::WriteRecording(ActiveRun& run)
         std::unique_lock lock(mutex_);
         if (OwnsRunLocked(run)) {
             CaptureRun::Step step = run.course.Cancel();
-            if (step.finishVideo) {
-                lock.unlock();
-                const auto saved = run.writer.FinishVideo();
-                lock.lock();
-                if (OwnsRunLocked(run))
-                    step = run.course.VideoFinished(SavedIndexLocked(saved));
-            }
-            if (OwnsRunLocked(run))
+            if (!step.finishVideo || FinishVideoUnlocked(run, lock, step))
                 PostRunStepLocked(run, step);
         }
     }
     run.frames.Finished();
+}
+
+bool CameraManager::FinishVideoUnlocked(
+    ActiveRun& run, std::unique_lock<std::mutex>& lock, CaptureRun::Step& step)
+{
+    // The file's index and header are written without the lock: the frame thread goes on.
+    lock.unlock();
+    const auto saved = run.writer.FinishVideo();
+    lock.lock();
+    if (!OwnsRunLocked(run))
+        return false;
+    const CaptureRun::Step finished = run.course.VideoFinished(SavedIndexLocked(saved));
+    step.notices.insert(step.notices.end(), finished.notices.begin(), finished.notices.end());
+    step.ended = finished.ended;
+    return true;
 }
 
 void CameraManager::UpdateAutomaticsLocked(const ChannelStats& stats)

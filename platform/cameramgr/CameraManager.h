@@ -189,6 +189,10 @@ private:
     void PostRunStepLocked(ActiveRun& run, const CaptureRun::Step& step);
     // The body of a recording's writer thread.
     void WriteRecording(ActiveRun& run);
+    // Finishes the recording's file, with `lock` released meanwhile, and adds what became of
+    // it to `step`; false when the run was given up meanwhile.
+    bool FinishVideoUnlocked(
+        ActiveRun& run, std::unique_lock<std::mutex>& lock, CaptureRun::Step& step);
     // Whether `run` is still the manager's (not taken away by the destructor).
     bool OwnsRunLocked(const ActiveRun& run) const { return run_.get() == &run; }
     // Joins the writer threads of runs that have ended (not under the lock).
