@@ -24,10 +24,6 @@ namespace {
 
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t kTemperatureHistory = 600;
-// Frames a recording holds between the frame thread and its writer: enough to ride out an
-// encoder's slow frames (key frames, a busy disk), few enough that a killed recording
-// loses little and a 2048 x 1536 recording holds under 40 MB of them.
-constexpr std::size_t kQueuedRecordingFrames = 4;
 
 std::uint64_t SteadyMs()
 {

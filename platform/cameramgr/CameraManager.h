@@ -42,6 +42,12 @@ class QRect;
 class CameraManager
 {
 public:
+    // Frames a recording holds between the frame thread and its writer: enough to ride out
+    // an encoder's start (its first frames take up to a quarter second while it sets itself
+    // up) and its slow frames (key frames, a busy disk); few enough that a killed recording
+    // loses under half a second and a 2048 x 1536 recording holds about 110 MB of them.
+    static constexpr std::size_t kQueuedRecordingFrames = 12;
+
     struct Options
     {
         // The models plugged in at start, in list order.

@@ -1109,10 +1109,11 @@ TEST_F(VlxContract, ARecordingThatFallsBehindDropsFramesAndEndsWithEveryQueuedOn
         ASSERT_EQ(VlxCameraCapture(&config), 1);
         VlxSimManager().HoldRecordingWriterForTest(true);
         const std::uint64_t before = VlxSimManager().FramesProduced();
-        Pump(200); // ten frames at 50 fps for a queue of four
+        constexpr std::uint64_t queued = CameraManager::kQueuedRecordingFrames;
+        Pump(20 * (queued + 5)); // five frames more at 50 fps than the queue holds
         const std::uint64_t offered = VlxSimManager().FramesProduced() - before;
-        ASSERT_GT(offered, 4u);
-        EXPECT_EQ(VlxSimManager().RecordingFramesDropped(), offered - 4);
+        ASSERT_GT(offered, queued);
+        EXPECT_EQ(VlxSimManager().RecordingFramesDropped(), offered - queued);
         EXPECT_GT(sink.frames.load(), 0);
 
         c.end();
@@ -1128,7 +1129,7 @@ TEST_F(VlxContract, ARecordingThatFallsBehindDropsFramesAndEndsWithEveryQueuedOn
         const auto probe
             = video::ProbeAviFile((fs::path(caseDir.path().toStdString()) / files[0]).string());
         ASSERT_TRUE(probe.Ok());
-        EXPECT_EQ(probe.info.frameCount, 4u);
+        EXPECT_EQ(probe.info.frameCount, queued);
     }
 }
 
