@@ -221,9 +221,12 @@ bool CHdCamera::PrepareLevels(const HdImageHeader& image)
 }
 
 // Gamma and levels compose into one table per channel, so the frame is written once.
-// Manual levels are known before the frame is read and the copy counts as it goes;
-// automatic levels need the frame's statistics first, so a read-only counting pass runs
-// ahead of the copy.
+// Manual levels are known before the frame is read and the copy counts as it goes.
+// Automatic levels need the frame's statistics first, so a read-only counting pass runs
+// ahead of the copy; but a steady picture keeps its levels from frame to frame, so once two
+// frames in a row had the same tables the next is copied through them while it is counted,
+// and copied again through its own tables only when those turn out to differ. Either way the
+// frame is written through the tables of its own statistics.
 void CHdCamera::DecodeInOnePass(
     const HdImageHeader& raw, HdImageHeader& image, const std::array<const std::uint8_t*, 3>& gamma)
 {
@@ -236,22 +239,44 @@ void CHdCamera::DecodeInOnePass(
         lastMinimum_ = StatisticAt(image, 0, 256);
         lastMaximum_ = StatisticAt(image, 0, 257);
     };
-    const bool automatic = AutomaticLevels();
-    if (automatic) {
+    const auto copy = [&](const ChannelTables& tables, bool identity, bool count) {
         ForRows(height, [&](int part, int begin, int end) {
-            CountRawRows(raw, begin, end, counts[static_cast<std::size_t>(part)]);
+            CopyRows(raw, image, tables, identity, flags, begin, end,
+                count ? &counts[static_cast<std::size_t>(part)] : nullptr);
         });
+    };
+    const auto ownTables = [&](bool& identity) {
+        return ComposeTables(gamma, PrepareLevels(image) ? &stretch_ : nullptr, identity);
+    };
+
+    if (!AutomaticLevels()) {
+        automaticTables_.known = false;
+        bool identity = true;
+        const ChannelTables tables = ownTables(identity);
+        copy(tables, identity, true);
         storeStatistics();
+        return;
     }
-    bool identity = true;
-    const ChannelTables tables
-        = ComposeTables(gamma, PrepareLevels(image) ? &stretch_ : nullptr, identity);
-    ForRows(height, [&](int part, int begin, int end) {
-        CopyRows(raw, image, tables, identity, flags, begin, end,
-            automatic ? nullptr : &counts[static_cast<std::size_t>(part)]);
-    });
-    if (!automatic)
+    AutomaticTables& last = automaticTables_;
+    if (last.known && last.steady) {
+        copy(last.tables, last.identity, true);
         storeStatistics();
+        bool identity = true;
+        const ChannelTables tables = ownTables(identity);
+        if (tables != last.tables) {
+            copy(tables, identity, false);
+            last = {tables, identity, true, false};
+        }
+        return;
+    }
+    ForRows(height, [&](int part, int begin, int end) {
+        CountRawRows(raw, begin, end, counts[static_cast<std::size_t>(part)]);
+    });
+    storeStatistics();
+    bool identity = true;
+    const ChannelTables tables = ownTables(identity);
+    copy(tables, identity, false);
+    last = {tables, identity, true, last.known && tables == last.tables};
 }
 
 // The flat field divides each sample after gamma by the reference sample at the same place
