@@ -277,30 +277,13 @@ TEST(ApplyFlatFieldDivide, ScalesByTheReferenceMean)
     EXPECT_EQ(200, colour.pixels()[2]) << "a zero divisor counts as 1";
 }
 
-// Every value of `samples` BGR samples counted one by one, per channel.
-ostrelin::SampleCounts::Channels CountOneByOne(const uint8_t* samples, std::size_t pixels)
-{
-    ostrelin::SampleCounts::Channels counts {};
-    for (std::size_t i = 0; i < 3 * pixels; ++i)
-        ++counts[i % 3][samples[i]];
-    return counts;
-}
-
-ostrelin::SampleCounts::Channels Total(const ostrelin::SampleCounts& counts)
-{
-    ostrelin::SampleCounts::Channels total {};
-    counts.AddTo(total);
-    return total;
-}
-
 // The decode multiplies instead of dividing; the gains must give the division's result for
 // every mean, reference sample and value, on the wide path and the portable one, and rows of
-// any length must be divided to their last sample and no further. The values written are
-// counted in their channels as they are made.
+// any length must be divided to their last sample and no further.
 TEST(FlatFieldRow, GivesTheDivisionForEveryMeanReferenceAndValue)
 {
     using Row = void (*)(const uint8_t*, const uint8_t*, uint8_t*, std::size_t,
-        const ostrelin::ChannelTables&, const ostrelin::FlatFieldGains&, ostrelin::SampleCounts*);
+        const ostrelin::ChannelTables&, const ostrelin::FlatFieldGains&);
     const std::pair<const char*, Row> paths[]
         = {{"wide", ostrelin::FlatFieldRow}, {"portable", ostrelin::FlatFieldRowPortable}};
     HostImage reference(256, 1, 3, 8);
@@ -316,8 +299,6 @@ TEST(FlatFieldRow, GivesTheDivisionForEveryMeanReferenceAndValue)
         std::vector<uint8_t> values(3 * 256);
         std::vector<uint8_t> divided(3 * 256);
         int mismatches = 0;
-        ostrelin::SampleCounts counts;
-        ostrelin::SampleCounts::Channels expectedCounts {};
         for (int mean = 0; mean < 256; mean += 3) {
             const std::array<int, 3> means {mean, std::min(mean + 1, 255), std::min(mean + 2, 255)};
             for (int c = 0; c < 3; ++c)
@@ -326,11 +307,7 @@ TEST(FlatFieldRow, GivesTheDivisionForEveryMeanReferenceAndValue)
                 = ostrelin::MakeFlatFieldGains(*reference.header());
             for (int v = 0; v < 256; ++v) {
                 std::fill(values.begin(), values.end(), static_cast<uint8_t>(255 - v));
-                row(values.data(), reference.pixels(), divided.data(), 256, gamma, gains,
-                    v % 2 ? &counts : nullptr);
-                if (v % 2)
-                    for (std::size_t i = 0; i < divided.size(); ++i)
-                        ++expectedCounts[i % 3][divided[i]];
+                row(values.data(), reference.pixels(), divided.data(), 256, gamma, gains);
                 for (int r = 0; r < 256; ++r)
                     for (int c = 0; c < 3; ++c) {
                         const int expected = std::min(255, means[c] * v / std::max(r, 1));
@@ -339,7 +316,6 @@ TEST(FlatFieldRow, GivesTheDivisionForEveryMeanReferenceAndValue)
             }
         }
         EXPECT_EQ(0, mismatches);
-        EXPECT_EQ(expectedCounts, Total(counts));
 
         // Short rows, each channel in its place, the bytes behind the row left alone, and a
         // row divided in place.
@@ -353,9 +329,7 @@ TEST(FlatFieldRow, GivesTheDivisionForEveryMeanReferenceAndValue)
             for (std::size_t i = 0; i < from.size(); ++i)
                 from[i] = static_cast<uint8_t>(255 - (i * 7) % 256);
             std::vector<uint8_t> to(3 * pixels + 16, 0xA5);
-            ostrelin::SampleCounts rowCounts;
-            row(from.data(), reference.pixels() + 30, to.data(), pixels, gamma, gains, &rowCounts);
-            ASSERT_EQ(CountOneByOne(to.data(), pixels), Total(rowCounts));
+            row(from.data(), reference.pixels() + 30, to.data(), pixels, gamma, gains);
             for (std::size_t i = 0; i < 3 * pixels; ++i) {
                 const int v = 255 - from[i];
                 const int expected = std::min(
@@ -364,7 +338,7 @@ TEST(FlatFieldRow, GivesTheDivisionForEveryMeanReferenceAndValue)
             }
             for (std::size_t i = 3 * pixels; i < to.size(); ++i)
                 ASSERT_EQ(0xA5, to[i]) << i;
-            row(from.data(), reference.pixels() + 30, from.data(), pixels, gamma, gains, nullptr);
+            row(from.data(), reference.pixels() + 30, from.data(), pixels, gamma, gains);
             ASSERT_TRUE(std::equal(from.begin(), from.begin() + 3 * pixels, to.begin()));
         }
     }

@@ -322,7 +322,8 @@ void CHdCamera::DecodeWithFlatField(
             const bool direct = identity && !mirror;
             std::uint8_t* out = direct ? to : divided;
             FlatFieldRow(raw.pixels + stride * from, reference->pixels + reference->stride * from,
-                out, pixels, gammaTables, gains, &counts[static_cast<std::size_t>(part)]);
+                out, pixels, gammaTables, gains);
+            CountSamples(out, pixels, counts[static_cast<std::size_t>(part)]);
             if (!direct)
                 LookUpPixels(divided, to, pixels, levels, mirror);
         }

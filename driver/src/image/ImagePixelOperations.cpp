@@ -96,7 +96,7 @@ void FlatFieldBytes(const std::uint8_t* from, const std::uint8_t* reference, std
 }
 
 #if defined(__x86_64__)
-#define OSTRELIN_WIDE_GAINS __attribute__((target("avx512f,sse4.1,bmi2")))
+#define OSTRELIN_WIDE_GAINS __attribute__((target("avx512f,bmi2")))
 
 // The zero-masked forms with every lane set: GCC 12's plain forms start from an undefined
 // vector, which its sanitizer builds report as uninitialised.
@@ -132,10 +132,9 @@ OSTRELIN_WIDE_GAINS inline __m512i DivideBlock(__m512i value, __m512i divisor, _
 }
 
 // Sixteen samples at a time, lane j of a block that starts at sample s taking the mean of
-// channel (s + j) % 3. With `counts`, each sixteen pixels are counted right after they are
-// divided, so the increments of one group run while the next group is divided.
+// channel (s + j) % 3.
 OSTRELIN_WIDE_GAINS void DivideWide(std::uint8_t* values, const std::uint8_t* reference,
-    std::size_t samples, const std::array<std::uint32_t, 3>& channelMeans, SampleCounts* counts)
+    std::size_t samples, const std::array<std::uint32_t, 3>& channelMeans)
 {
     __m512 means[3];
     for (unsigned phase = 0; phase < 3; ++phase) {
@@ -145,27 +144,6 @@ OSTRELIN_WIDE_GAINS void DivideWide(std::uint8_t* values, const std::uint8_t* re
         means[phase] = _mm512_load_ps(lanes);
     }
     std::size_t i = 0;
-    if (counts) {
-        // Three blocks are sixteen whole pixels, so every group starts on channel 0. The
-        // group is counted from the registers it was made in: reading back a narrowing store
-        // would wait for the store to reach the cache.
-        for (; i + 48 <= samples; i += 48) {
-            __m128i bytes[3];
-            for (unsigned block = 0; block < 3; ++block) {
-                const std::size_t at = i + 16 * block;
-                bytes[block] = _mm512_maskz_cvtepi32_epi8(kAllLanes,
-                    DivideBlock(Widen(values + at), Widen(reference + at), means[block]));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(values + at), bytes[block]);
-            }
-            CountEightPixels(static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes[0])),
-                static_cast<std::uint64_t>(_mm_extract_epi64(bytes[0], 1)),
-                static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes[1])), *counts);
-            CountEightPixels(static_cast<std::uint64_t>(_mm_extract_epi64(bytes[1], 1)),
-                static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes[2])),
-                static_cast<std::uint64_t>(_mm_extract_epi64(bytes[2], 1)), *counts);
-        }
-    }
-    const std::size_t counted = i;
     unsigned phase = 0;
     for (; i + 16 <= samples; i += 16, phase = (phase + 1) % 3) {
         _mm512_mask_cvtepi32_storeu_epi8(values + i, kAllLanes,
@@ -182,8 +160,6 @@ OSTRELIN_WIDE_GAINS void DivideWide(std::uint8_t* values, const std::uint8_t* re
         _mm512_mask_cvtepi32_storeu_epi8(
             values + i, mask, DivideBlock(Widen(tailValues), Widen(tailDivisors), means[phase]));
     }
-    if (counts)
-        CountSamples(values + counted, (samples - counted) / 3, *counts);
 }
 
 bool HasWideGains()
@@ -196,26 +172,22 @@ bool HasWideGains()
 } // namespace
 
 void FlatFieldRow(const std::uint8_t* from, const std::uint8_t* reference, std::uint8_t* to,
-    std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains,
-    SampleCounts* counts)
+    std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains)
 {
 #if defined(__x86_64__)
     if (HasWideGains()) {
         LookUpPixels(from, to, pixels, gamma, false);
-        DivideWide(to, reference, 3 * pixels, gains.means, counts);
+        DivideWide(to, reference, 3 * pixels, gains.means);
         return;
     }
 #endif
-    FlatFieldRowPortable(from, reference, to, pixels, gamma, gains, counts);
+    FlatFieldBytes(from, reference, to, pixels, gamma, gains);
 }
 
 void FlatFieldRowPortable(const std::uint8_t* from, const std::uint8_t* reference, std::uint8_t* to,
-    std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains,
-    SampleCounts* counts)
+    std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains)
 {
     FlatFieldBytes(from, reference, to, pixels, gamma, gains);
-    if (counts)
-        CountSamples(to, pixels, *counts);
 }
 
 } // namespace ostrelin

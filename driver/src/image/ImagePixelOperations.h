@@ -3,7 +3,6 @@
 
 #include "Ostrelin.h"
 #include "image/PixelLookup.h"
-#include "image/SampleCounts.h"
 
 #include <array>
 #include <cstddef>
@@ -34,15 +33,12 @@ FlatFieldGains MakeFlatFieldGains(const HdImageHeader& reference);
 // One BGR row of `pixels` pixels: to[3x + k] = min(255, floor(mean_k x v / max(r, 1))) with
 // v = gamma[k][from[3x + k]] and r = reference[3x + k]; the gamma copy and the flat-field
 // division of a row in one pass. `to` may be `from`. Divides sixteen samples at a time in
-// single-precision lanes where the processor can (exactness argued beside the kernel). Adds
-// the written values to `counts` when given.
+// single-precision lanes where the processor can (exactness argued beside the kernel).
 void FlatFieldRow(const std::uint8_t* from, const std::uint8_t* reference, std::uint8_t* to,
-    std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains,
-    SampleCounts* counts = nullptr);
+    std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains);
 
 // The same sample by sample, whatever the processor has.
 void FlatFieldRowPortable(const std::uint8_t* from, const std::uint8_t* reference, std::uint8_t* to,
-    std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains,
-    SampleCounts* counts = nullptr);
+    std::size_t pixels, const ChannelTables& gamma, const FlatFieldGains& gains);
 
 } // namespace ostrelin
