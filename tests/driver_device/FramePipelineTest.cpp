@@ -394,6 +394,74 @@ TEST_F(FramePipeline, AutomaticLevels)
     EXPECT_EQ((Pixel {12, 255, 255}), Pixels(image)[0][2]);
 }
 
+// A steady picture is written through the levels of the frame before while it is counted;
+// each frame must still come out through the levels of its own statistics, also when the
+// picture changes after frames that held still and when it changes back.
+TEST_F(FramePipeline, AutomaticLevelsFollowEveryFrameOfASequence)
+{
+    constexpr int kWidth = 200, kHeight = 96; // tall enough for the row workers
+    constexpr std::size_t kSamples = std::size_t {kWidth} * kHeight * 3;
+    const auto frame = [&](int low, int span) {
+        std::vector<uint8_t> samples(kSamples);
+        uint32_t seed = static_cast<uint32_t>(low * 977 + span);
+        for (uint8_t& sample : samples) {
+            seed = seed * 1664525u + 1013904223u;
+            sample = static_cast<uint8_t>(low + (seed >> 24) % span);
+        }
+        return samples;
+    };
+    const std::vector<uint8_t> wide = frame(20, 200), narrow = frame(60, 100), dark = frame(0, 40);
+    std::array<uint8_t, 256> gamma {};
+    ostrelin::MakeGammaLut(60, gamma);
+    camera.SetGammaEx(60, 2);
+    const struct
+    {
+        const char* name;
+        std::array<bool, 3> automatic;
+    } cases[] = {{"every channel", {true, true, true}}, {"channel 1 alone", {false, true, false}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int channel = 0; channel < 3; ++channel)
+            ASSERT_EQ(0, camera.SetStretchEx(0, 255, c.automatic[channel], channel));
+        int index = 0;
+        for (const std::vector<uint8_t>* source :
+            {&wide, &wide, &wide, &narrow, &narrow, &narrow, &wide, &wide, &dark, &wide}) {
+            SCOPED_TRACE(index++);
+            HostImage raw(kWidth, kHeight, 3, 8);
+            std::copy(source->begin(), source->end(), raw.pixels());
+            HostImage image = ImageBufferFor(raw);
+            ASSERT_EQ(0, camera.DecodeRaw2Image(raw.header(), image.header()));
+            std::array<std::array<int, 256>, 3> counts {};
+            for (std::size_t i = 0; i < kSamples; ++i) {
+                const int k = static_cast<int>(i % 3);
+                ++counts[k][k == 2 ? gamma[(*source)[i]] : (*source)[i]];
+            }
+            for (int k = 0; k < 3; ++k)
+                for (int v = 0; v < 256; ++v)
+                    ASSERT_EQ(counts[k][v], image.statistic(k + 1, v)) << k << " " << v;
+            std::array<std::array<uint8_t, 256>, 3> stretch {};
+            for (int k = 0; k < 3; ++k) {
+                const int block = c.automatic == std::array {true, true, true} ? 0 : k + 1;
+                if (c.automatic[k])
+                    ostrelin::MakeStretchLut(
+                        image.statistic(block, 256), image.statistic(block, 257), stretch[k]);
+                else
+                    ostrelin::MakeStretchLut(0, 255, stretch[k]);
+            }
+            int mismatches = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < 3 * kWidth; ++x) {
+                    const int k = x % 3;
+                    int v = (*source)[3 * std::size_t {kWidth} * (kHeight - 1 - y) + x];
+                    if (k == 2)
+                        v = gamma[v];
+                    mismatches += image.row(y)[x] != stretch[k][v];
+                }
+            EXPECT_EQ(0, mismatches);
+        }
+    }
+}
+
 TEST_F(FramePipeline, AutomaticLevelsLeaveAUniformFrameAsItIs)
 {
     for (int channel = 0; channel < 3; ++channel)

@@ -6,6 +6,7 @@
 #include "device/ICameraDevice.h"
 #include "device/ParamRecords.h"
 #include "image/ImageBuffer.h"
+#include "image/PixelLookup.h"
 
 #include <array>
 #include <cstdint>
@@ -251,6 +252,16 @@ private:
     ImageHandle sizedReference_;
     int lastMinimum_ = 0;
     int lastMaximum_ = 255;
+    // The tables the last frame with automatic levels was written through, and whether they
+    // were those of the frame before it too. While they hold still, the next frame is written
+    // through them as it is counted, and written again only if its own tables differ.
+    struct AutomaticTables
+    {
+        ChannelTables tables {};
+        bool identity = true;
+        bool known = false;
+        bool steady = false;
+    } automaticTables_;
 };
 
 } // namespace ostrelin

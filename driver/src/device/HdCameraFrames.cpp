@@ -9,6 +9,7 @@
 #include "image/ImageStatistics.h"
 #include "image/LookupTables.h"
 #include "image/PixelLookup.h"
+#include "image/SampleCounts.h"
 #include "image/Samples.h"
 #include "imagefile/ImageWriterRegistry.h"
 
@@ -67,53 +68,13 @@ int StatisticAt(const HdImageHeader& image, int block, int index)
 // Frames this tall are shared out to the row workers; small ones are not worth a hand-over.
 constexpr int kParallelRows = 64;
 
-// One thread's counts of the raw values, kept in four interleaved sets: neighbouring pixels
-// of a smooth picture mostly share their values, and one set would make every increment wait
-// for the one before it.
-constexpr std::size_t kCountSets = 4;
-using PartCounts = std::array<std::array<std::array<std::uint32_t, 256>, 3>, kCountSets>;
-
-// Counts the raw values of a row of `pixels` pixels. The histogram of a frame is that of its
-// values after the gamma tables, and a table maps every raw value to one output value, so
-// counting the raw values and moving each bin through the table afterwards gives exactly
-// the same bins without reading the written frame again.
-void CountRawRow(const std::uint8_t* from, std::size_t pixels, PartCounts& counts)
-{
-    std::size_t x = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Eight pixels through three word loads, each value taken out of a register: a load
-        // per value on top of each increment's own load and store held the loop to the
-        // processor's memory ports.
-        constexpr std::size_t kPixels = 8;
-        static_assert(kPixels % kCountSets == 0);
-        for (; x + kPixels <= pixels; x += kPixels, from += 3 * kPixels) {
-            std::array<std::uint64_t, 3> words;
-            std::memcpy(words.data(), from, sizeof words);
-#pragma GCC unroll 24
-            for (std::size_t i = 0; i < 3 * kPixels; ++i) {
-                const auto value = static_cast<std::uint8_t>(words[i / 8] >> (8 * (i % 8)));
-                ++counts[i / 3 % kCountSets][i % 3][value];
-            }
-        }
-    }
-    for (; x + kCountSets <= pixels; x += kCountSets, from += 3 * kCountSets) {
-        for (std::size_t set = 0; set < kCountSets; ++set) {
-            ++counts[set][0][from[3 * set]];
-            ++counts[set][1][from[3 * set + 1]];
-            ++counts[set][2][from[3 * set + 2]];
-        }
-    }
-    for (; x < pixels; ++x, from += 3) {
-        ++counts[0][0][from[0]];
-        ++counts[0][1][from[1]];
-        ++counts[0][2][from[2]];
-    }
-}
-
-void CountRawRows(const HdImageHeader& raw, int begin, int end, PartCounts& counts)
+// The histogram of a frame is that of its values after the gamma tables, and a table maps
+// every raw value to one output value, so counting the raw values and moving each bin through
+// the table afterwards gives exactly the same bins without reading the written frame again.
+void CountRawRows(const HdImageHeader& raw, int begin, int end, SampleCounts& counts)
 {
     for (int row = begin; row < end; ++row)
-        CountRawRow(raw.pixels + raw.stride * static_cast<std::size_t>(row),
+        CountSamples(raw.pixels + raw.stride * static_cast<std::size_t>(row),
             static_cast<std::size_t>(raw.width), counts);
 }
 
@@ -121,7 +82,7 @@ void CountRawRows(const HdImageHeader& raw, int begin, int end, PartCounts& coun
 // composed), turning them upside down and mirroring them as the flip flags ask; counts
 // the raw values too when given somewhere to count them, while each row is in the cache.
 void CopyRows(const HdImageHeader& raw, HdImageHeader& image, const ChannelTables& tables,
-    bool identity, int flags, int begin, int end, PartCounts* counts)
+    bool identity, int flags, int begin, int end, SampleCounts* counts)
 {
     const int height = raw.height;
     const std::size_t stride = raw.stride;
@@ -137,7 +98,7 @@ void CopyRows(const HdImageHeader& raw, HdImageHeader& image, const ChannelTable
         else
             LookUpPixels(from, to, pixels, tables, mirror);
         if (counts)
-            CountRawRow(from, pixels, *counts);
+            CountSamples(from, pixels, *counts);
     }
 }
 
@@ -180,16 +141,18 @@ ChannelTables ComposeTables(const std::array<const std::uint8_t*, 3>& gamma,
     return tables;
 }
 
-// The bins of the values after the gamma tables, from the parts' counts of raw values.
+// The bins of the values after the gamma tables, from the parts' counts of raw values: the
+// parts are summed value by value first, so only one set goes through the tables.
 ChannelHistograms GammaHistograms(
-    std::span<const PartCounts> parts, const std::array<const std::uint8_t*, 3>& gamma)
+    std::span<const SampleCounts> parts, const std::array<const std::uint8_t*, 3>& gamma)
 {
+    SampleCounts::Channels raw {};
+    for (const SampleCounts& part : parts)
+        part.AddTo(raw);
     ChannelHistograms bins {};
-    for (const PartCounts& part : parts)
-        for (const auto& set : part)
-            for (std::size_t k = 0; k < 3; ++k)
-                for (std::size_t v = 0; v < 256; ++v)
-                    bins[k][gamma[k][v]] += set[k][v];
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t v = 0; v < 256; ++v)
+            bins[k][gamma[k][v]] += raw[k][v];
     return bins;
 }
 
@@ -258,37 +221,62 @@ bool CHdCamera::PrepareLevels(const HdImageHeader& image)
 }
 
 // Gamma and levels compose into one table per channel, so the frame is written once.
-// Manual levels are known before the frame is read and the copy counts as it goes;
-// automatic levels need the frame's statistics first, so a read-only counting pass runs
-// ahead of the copy.
+// Manual levels are known before the frame is read and the copy counts as it goes.
+// Automatic levels need the frame's statistics first, so a read-only counting pass runs
+// ahead of the copy; but a steady picture keeps its levels from frame to frame, so once two
+// frames in a row had the same tables the next is copied through them while it is counted,
+// and copied again through its own tables only when those turn out to differ. Either way the
+// frame is written through the tables of its own statistics.
 void CHdCamera::DecodeInOnePass(
     const HdImageHeader& raw, HdImageHeader& image, const std::array<const std::uint8_t*, 3>& gamma)
 {
     const int height = raw.height;
     const int flags = flipFlags_;
     // One set of counts per thread, merged once at the end.
-    std::vector<PartCounts> counts(static_cast<std::size_t>(RowParts(height)));
+    std::vector<SampleCounts> counts(static_cast<std::size_t>(RowParts(height)));
     const auto storeStatistics = [&] {
         StoreColourHistogram(image, GammaHistograms(counts, gamma));
         lastMinimum_ = StatisticAt(image, 0, 256);
         lastMaximum_ = StatisticAt(image, 0, 257);
     };
-    const bool automatic = AutomaticLevels();
-    if (automatic) {
+    const auto copy = [&](const ChannelTables& tables, bool identity, bool count) {
         ForRows(height, [&](int part, int begin, int end) {
-            CountRawRows(raw, begin, end, counts[static_cast<std::size_t>(part)]);
+            CopyRows(raw, image, tables, identity, flags, begin, end,
+                count ? &counts[static_cast<std::size_t>(part)] : nullptr);
         });
+    };
+    const auto ownTables = [&](bool& identity) {
+        return ComposeTables(gamma, PrepareLevels(image) ? &stretch_ : nullptr, identity);
+    };
+
+    if (!AutomaticLevels()) {
+        automaticTables_.known = false;
+        bool identity = true;
+        const ChannelTables tables = ownTables(identity);
+        copy(tables, identity, true);
         storeStatistics();
+        return;
     }
-    bool identity = true;
-    const ChannelTables tables
-        = ComposeTables(gamma, PrepareLevels(image) ? &stretch_ : nullptr, identity);
-    ForRows(height, [&](int part, int begin, int end) {
-        CopyRows(raw, image, tables, identity, flags, begin, end,
-            automatic ? nullptr : &counts[static_cast<std::size_t>(part)]);
-    });
-    if (!automatic)
+    AutomaticTables& last = automaticTables_;
+    if (last.known && last.steady) {
+        copy(last.tables, last.identity, true);
         storeStatistics();
+        bool identity = true;
+        const ChannelTables tables = ownTables(identity);
+        if (tables != last.tables) {
+            copy(tables, identity, false);
+            last = {tables, identity, true, false};
+        }
+        return;
+    }
+    ForRows(height, [&](int part, int begin, int end) {
+        CountRawRows(raw, begin, end, counts[static_cast<std::size_t>(part)]);
+    });
+    storeStatistics();
+    bool identity = true;
+    const ChannelTables tables = ownTables(identity);
+    copy(tables, identity, false);
+    last = {tables, identity, true, last.known && tables == last.tables};
 }
 
 // The flat field divides each sample after gamma by the reference sample at the same place
@@ -322,7 +310,7 @@ void CHdCamera::DecodeWithFlatField(
     ChannelTables levels = ComposeTables(plain, levelled ? &stretch_ : nullptr, identity);
 
     const int parts = RowParts(height);
-    std::vector<PartCounts> counts(static_cast<std::size_t>(parts));
+    std::vector<SampleCounts> counts(static_cast<std::size_t>(parts));
     std::vector<std::vector<std::uint8_t>> rows(
         static_cast<std::size_t>(parts), std::vector<std::uint8_t>(3 * pixels));
     ForRows(height, [&](int part, int begin, int end) {
@@ -335,7 +323,7 @@ void CHdCamera::DecodeWithFlatField(
             std::uint8_t* out = direct ? to : divided;
             FlatFieldRow(raw.pixels + stride * from, reference->pixels + reference->stride * from,
                 out, pixels, gammaTables, gains);
-            CountRawRow(out, pixels, counts[static_cast<std::size_t>(part)]);
+            CountSamples(out, pixels, counts[static_cast<std::size_t>(part)]);
             if (!direct)
                 LookUpPixels(divided, to, pixels, levels, mirror);
         }
