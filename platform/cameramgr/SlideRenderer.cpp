@@ -280,15 +280,17 @@ void SlideRenderer::Render(const RenderSettings& s, CxImage& out)
     const cv::Mat base = Base(s.flatField, drift);
     if (const cv::Mat* mapped = SettledBase(s.flatField, tables)) {
         // The same tables as the frame before: rows of the specimen already mapped, seen at
-        // the drift, with the frame's own noise on top while the row is in the cache.
+        // the drift, copied with the frame's own noise added on the way.
         const cv::Mat view
             = (*mapped)(cv::Rect(margin_ + drift.x, margin_ + drift.y, width_, height_));
         const std::size_t rowBytes = std::size_t(width_) * 3;
         for (int y = 0; y < height_; ++y) {
             std::uint8_t* d = dst.ptr<std::uint8_t>(y);
-            std::memcpy(d, view.ptr<std::uint8_t>(y), rowBytes);
             if (s.sensorNoise)
-                noise_.AddToRow(d, base.ptr<std::uint8_t>(y), rowBytes, sigmas);
+                noise_.CopyRowWithNoise(
+                    view.ptr<std::uint8_t>(y), d, base.ptr<std::uint8_t>(y), rowBytes, sigmas);
+            else
+                std::memcpy(d, view.ptr<std::uint8_t>(y), rowBytes);
         }
     } else {
         ApplyTables(base, dst, tables, s.sensorNoise ? &sigmas : nullptr);
