@@ -8,19 +8,33 @@
 #include <QRect>
 
 #include <algorithm>
+#include <array>
 
 FrameHistogram SampleHistogram(const CxImage& frame)
 {
-    FrameHistogram histogram {};
+    // Neighbouring samples often share a level: alternate samples count into two sets, so
+    // that an increment does not wait for the store of the one before, merged at the end.
+    std::array<FrameHistogram, 2> sets {};
+    FrameHistogram& even = sets[0];
+    FrameHistogram& odd = sets[1];
+    const int width = frame.GetWidth();
     for (int y = 0; y < frame.GetHeight(); y += 4) {
         const std::uint8_t* row = frame.GetBits() + std::size_t(y) * frame.GetEffWidth();
-        for (int x = 0; x < frame.GetWidth(); x += 4) {
-            ++histogram[0][row[3 * x]];
-            ++histogram[1][row[3 * x + 1]];
-            ++histogram[2][row[3 * x + 2]];
+        int x = 0;
+        for (; x + 4 < width; x += 8) {
+            const std::uint8_t* p = row + 3 * x;
+            ++even[0][p[0]], ++even[1][p[1]], ++even[2][p[2]];
+            ++odd[0][p[12]], ++odd[1][p[13]], ++odd[2][p[14]];
+        }
+        if (x < width) {
+            const std::uint8_t* p = row + 3 * x;
+            ++even[0][p[0]], ++even[1][p[1]], ++even[2][p[2]];
         }
     }
-    return histogram;
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t v = 0; v < 256; ++v)
+            even[c][v] += odd[c][v];
+    return even;
 }
 
 void DrawHistogramCurves(
