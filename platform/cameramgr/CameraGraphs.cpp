@@ -1,6 +1,7 @@
 // Histogram and temperature graphs of the camera panels.
 #include "platform/cameramgr/CameraGraphs.h"
 
+#include "platform/cameramgr/HistogramSampler.h"
 #include "platform/imagekit/CxImage.h"
 
 #include <QPainter>
@@ -8,33 +9,13 @@
 #include <QRect>
 
 #include <algorithm>
-#include <array>
 
 FrameHistogram SampleHistogram(const CxImage& frame)
 {
-    // Neighbouring samples often share a level: alternate samples count into two sets, so
-    // that an increment does not wait for the store of the one before, merged at the end.
-    std::array<FrameHistogram, 2> sets {};
-    FrameHistogram& even = sets[0];
-    FrameHistogram& odd = sets[1];
-    const int width = frame.GetWidth();
-    for (int y = 0; y < frame.GetHeight(); y += 4) {
-        const std::uint8_t* row = frame.GetBits() + std::size_t(y) * frame.GetEffWidth();
-        int x = 0;
-        for (; x + 4 < width; x += 8) {
-            const std::uint8_t* p = row + 3 * x;
-            ++even[0][p[0]], ++even[1][p[1]], ++even[2][p[2]];
-            ++odd[0][p[12]], ++odd[1][p[13]], ++odd[2][p[14]];
-        }
-        if (x < width) {
-            const std::uint8_t* p = row + 3 * x;
-            ++even[0][p[0]], ++even[1][p[1]], ++even[2][p[2]];
-        }
-    }
-    for (std::size_t c = 0; c < 3; ++c)
-        for (std::size_t v = 0; v < 256; ++v)
-            even[c][v] += odd[c][v];
-    return even;
+    HistogramSampler sampler;
+    for (int y = 0; y < frame.GetHeight(); y += 4)
+        sampler.AddRow(frame.GetBits() + std::size_t(y) * frame.GetEffWidth(), frame.GetWidth());
+    return sampler.Result();
 }
 
 void DrawHistogramCurves(

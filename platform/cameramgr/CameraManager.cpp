@@ -5,6 +5,7 @@
 #include "platform/cameramgr/CameraMessages.h"
 #include "platform/cameramgr/CaptureRun.h"
 #include "platform/cameramgr/CaptureWriter.h"
+#include "platform/cameramgr/HistogramSampler.h"
 #include "platform/cameramgr/RecordingQueue.h"
 #include "platform/ui/MessageWindow.h"
 
@@ -403,12 +404,14 @@ ChannelStats CameraManager::ProduceFrame(const RenderSettings& settings, FrameHi
     std::shared_ptr<CxImage> frame
         = spare_ && spare_.use_count() == 1 ? std::move(spare_) : std::make_shared<CxImage>();
     ChannelStats stats;
+    HistogramSampler sampler;
+    bool sampled = false;
     {
         std::lock_guard renderLock(rendererMutex_);
-        previewRenderer_.Render(settings, *frame);
+        sampled = previewRenderer_.Render(settings, *frame, &sampler);
         stats = previewRenderer_.Stats(settings, PipelineStage::Tone);
     }
-    histogram = SampleHistogram(*frame);
+    histogram = sampled ? sampler.Result() : SampleHistogram(*frame);
     {
         std::lock_guard slotLock(slotMutex_);
         std::swap(slotOwner_, frame);
