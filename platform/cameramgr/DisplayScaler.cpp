@@ -117,6 +117,50 @@ __attribute__((target("avx2"))) int BlendColumnsAvx2(const std::uint8_t* row, co
     return x;
 }
 
+// a + ((b - a) x w + 128) >> 8 in the 16-bit lanes of 512-bit registers, as Blend.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Blend512(__m512i a, __m512i b, __m512i w)
+{
+    return _mm512_add_epi16(
+        a, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), w));
+}
+
+// Eight pixels a step without gathers: while their source pixels lie within 64 bytes of
+// the first one's (always under 2:1), one load and two byte permutes bring every pixel's
+// pair as 16-bit B,G,R,0. Stops at the first block that would read past `rowBytes` or
+// spread wider; returns the pixels done.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vl"))) int BlendColumnsWide(
+    const std::uint8_t* row, std::size_t rowBytes, const int* left, const std::uint64_t* weights,
+    std::uint8_t* out, int to)
+{
+    // Each pixel's offset (in the low byte of its 64-bit lane) copied to the lane's bytes,
+    // plus the bytes of its first and of its second pixel; the mask keeps B,G,R's low bytes.
+    const __m512i spread = _mm512_setr_epi64(0, 0x0808080808080808ll, 0, 0x0808080808080808ll, 0,
+        0x0808080808080808ll, 0, 0x0808080808080808ll);
+    const __m512i firstOf = _mm512_set1_epi64(0x0000000200010000ll);
+    const __m512i secondOf = _mm512_set1_epi64(0x0000000500040003ll);
+    const __mmask64 lowBytes = 0x1515151515151515ull;
+    const __m256i alpha = _mm256_set1_epi32(int(kOpaque));
+    int x = 0;
+    for (; x + 8 <= to; x += 8) {
+        const int first = left[x];
+        if (std::size_t(first) + 64 > rowBytes || left[x + 7] + 6 - first > 64)
+            break;
+        const __m256i offsets
+            = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + x)),
+                _mm256_set1_epi32(first));
+        const __m512i at = _mm512_shuffle_epi8(_mm512_maskz_cvtepu32_epi64(0xFF, offsets), spread);
+        const __m512i bytes = _mm512_loadu_si512(row + first);
+        const __m512i a
+            = _mm512_maskz_permutexvar_epi8(lowBytes, _mm512_add_epi8(at, firstOf), bytes);
+        const __m512i b
+            = _mm512_maskz_permutexvar_epi8(lowBytes, _mm512_add_epi8(at, secondOf), bytes);
+        const __m512i mixed = Blend512(a, b, _mm512_loadu_si512(weights + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x),
+            _mm256_or_si256(_mm512_maskz_cvtepi16_epi8(0xFFFFFFFFu, mixed), alpha));
+    }
+    return x;
+}
+
 // The vertical blend of two rows, 32 bytes a step; returns the bytes done.
 __attribute__((target("avx2"))) std::size_t BlendRowsAvx2(const std::uint8_t* row,
     const std::uint8_t* next, unsigned below, std::uint8_t* out, std::size_t bytes)
@@ -153,7 +197,9 @@ void BlendColumns(const std::uint8_t* row, std::size_t rowBytes, const int* left
         int safe = count;
         while (safe > 0 && std::size_t(left[safe - 1]) + 8 > rowBytes)
             --safe;
-        x = BlendColumnsAvx2(row, left, weights, out, safe);
+        if (level == imagekit::SimdLevel::Wide && imagekit::BestSimdLevel() == level)
+            x = BlendColumnsWide(row, rowBytes, left, weights, out, safe);
+        x += BlendColumnsAvx2(row, left + x, weights + x, out + 4 * x, safe - x);
     }
 #else
     (void)rowBytes, (void)weights, (void)level;
