@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 // The part of the overlay measurements live on. It only paints the overlay's cache and
@@ -63,6 +66,22 @@ protected:
 private:
     CLiveOverlayDlg& overlay_;
 };
+
+// The band of rows (in the picture's own pixels) holding anything not fully transparent;
+// empty when nothing is drawn.
+QRect DrawnRows(const QImage& drawing)
+{
+    const auto clear = [&](int y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(drawing.constScanLine(y));
+        return std::all_of(row, row + drawing.width(), [](std::uint32_t p) { return p == 0; });
+    };
+    int top = 0, bottom = drawing.height();
+    while (top < bottom && clear(top))
+        ++top;
+    while (bottom > top && clear(bottom - 1))
+        --bottom;
+    return top < bottom ? QRect(0, top, drawing.width(), bottom - top) : QRect();
+}
 
 } // namespace
 
@@ -277,7 +296,7 @@ void CLiveOverlayDlg::PaintCanvas(QPainter& painter)
     const DrawnState now = CurrentState();
     if (stale_ || !(now == drawn_)) {
         const qreal ratio = canvas_->devicePixelRatioF();
-        QPixmap fresh(canvas_->size() * ratio);
+        QImage fresh(canvas_->size() * ratio, QImage::Format_ARGB32_Premultiplied);
         fresh.setDevicePixelRatio(ratio);
         if (fresh.isNull() && !canvas_->size().isEmpty())
             return; // no memory for the drawing: nothing is painted
@@ -288,12 +307,20 @@ void CLiveOverlayDlg::PaintCanvas(QPainter& painter)
             engine_.DrawOverlay(canvas_, &drawing, offset_.x(), offset_.y());
         }
         cache_ = std::move(fresh);
+        drawnRows_ = DrawnRows(cache_);
         drawn_ = now;
         stale_ = false;
         ++renders_;
     }
-    if (!cache_.isNull())
-        painter.drawPixmap(0, 0, cache_);
+    // The canvas is repainted with every live frame beneath it, and mostly nothing is drawn
+    // on it: blending a whole transparent picture over each frame cost the live view more
+    // than a tenth of its time.
+    if (!drawnRows_.isEmpty()) {
+        const qreal ratio = cache_.devicePixelRatio();
+        painter.drawImage(QRectF(drawnRows_.x() / ratio, drawnRows_.y() / ratio,
+                              drawnRows_.width() / ratio, drawnRows_.height() / ratio),
+            cache_, QRectF(drawnRows_));
+    }
 }
 
 LRESULT CLiveOverlayDlg::OnOverlayRedraw(WPARAM, LPARAM)

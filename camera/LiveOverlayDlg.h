@@ -23,7 +23,7 @@
 #include "platform/ui/MessageWindow.h"
 #include "services/CameraServices.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QWidget>
 
 #include <cstdint>
@@ -126,7 +126,8 @@ private:
     bool layingOut_ = false;
     Layout lastLayout_ = Layout::None;
 
-    QPixmap cache_;
+    QImage cache_; // premultiplied: a transparent pixel is all zero
+    QRect drawnRows_; // of `cache_`, in its own pixels
     DrawnState drawn_;
     bool stale_ = true;
     std::uint64_t renders_ = 0;

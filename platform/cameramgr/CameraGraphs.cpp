@@ -1,6 +1,7 @@
 // Histogram and temperature graphs of the camera panels.
 #include "platform/cameramgr/CameraGraphs.h"
 
+#include "platform/cameramgr/HistogramSampler.h"
 #include "platform/imagekit/CxImage.h"
 
 #include <QPainter>
@@ -11,16 +12,10 @@
 
 FrameHistogram SampleHistogram(const CxImage& frame)
 {
-    FrameHistogram histogram {};
-    for (int y = 0; y < frame.GetHeight(); y += 4) {
-        const std::uint8_t* row = frame.GetBits() + std::size_t(y) * frame.GetEffWidth();
-        for (int x = 0; x < frame.GetWidth(); x += 4) {
-            ++histogram[0][row[3 * x]];
-            ++histogram[1][row[3 * x + 1]];
-            ++histogram[2][row[3 * x + 2]];
-        }
-    }
-    return histogram;
+    HistogramSampler sampler;
+    for (int y = 0; y < frame.GetHeight(); y += 4)
+        sampler.AddRow(frame.GetBits() + std::size_t(y) * frame.GetEffWidth(), frame.GetWidth());
+    return sampler.Result();
 }
 
 void DrawHistogramCurves(

@@ -5,6 +5,7 @@
 #include "platform/cameramgr/CameraMessages.h"
 #include "platform/cameramgr/CaptureRun.h"
 #include "platform/cameramgr/CaptureWriter.h"
+#include "platform/cameramgr/HistogramSampler.h"
 #include "platform/cameramgr/RecordingQueue.h"
 #include "platform/ui/MessageWindow.h"
 
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QTransform>
 
 #include <algorithm>
@@ -395,16 +397,26 @@ void CameraManager::SampleTemperatureLocked(const SimulatedCamera& camera, std::
 
 ChannelStats CameraManager::ProduceFrame(const RenderSettings& settings, FrameHistogram& histogram)
 {
-    // Render into a frame nobody else holds, then swap it into the slot.
-    std::shared_ptr<CxImage> frame
-        = spare_ && spare_.use_count() == 1 ? std::move(spare_) : std::make_shared<CxImage>();
+    // Render into a frame nobody else holds, then swap it into the slot. Painters let go of
+    // a frame under the slot's lock, so finding the spare unshared under that lock also puts
+    // their last reads of it before this thread's writes.
+    std::shared_ptr<CxImage> frame;
+    {
+        std::lock_guard slotLock(slotMutex_);
+        if (spare_ && spare_.use_count() == 1)
+            frame = std::move(spare_);
+    }
+    if (!frame)
+        frame = std::make_shared<CxImage>();
     ChannelStats stats;
+    HistogramSampler sampler;
+    bool sampled = false;
     {
         std::lock_guard renderLock(rendererMutex_);
-        previewRenderer_.Render(settings, *frame);
+        sampled = previewRenderer_.Render(settings, *frame, &sampler);
         stats = previewRenderer_.Stats(settings, PipelineStage::Tone);
     }
-    histogram = SampleHistogram(*frame);
+    histogram = sampled ? sampler.Result() : SampleHistogram(*frame);
     {
         std::lock_guard slotLock(slotMutex_);
         std::swap(slotOwner_, frame);
@@ -1031,7 +1043,13 @@ bool CameraManager::DrawFrame(CameraFrameSink* sink, QPainter& painter, const QR
 {
     if (!sink || DrawTarget() != sink)
         return false;
-    const std::shared_ptr<const CxImage> frame = LatestFrame();
+    std::shared_ptr<const CxImage> frame = LatestFrame();
+    // Let go of the frame under the slot's lock: the frame thread reuses a frame it finds
+    // unshared there, and the lock orders this thread's reads before its writes.
+    const auto release = qScopeGuard([&] {
+        std::lock_guard slotLock(slotMutex_);
+        frame.reset();
+    });
     if (!frame || !frame->IsValid())
         return false;
     RECT show = ShowRect();

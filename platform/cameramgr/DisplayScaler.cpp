@@ -74,62 +74,154 @@ void BlendColumnsPortable(const std::uint8_t* row, const int* left, const int* r
 }
 
 #if defined(__x86_64__)
-// (a x (256 - w) + b x w + 128) >> 8 in 16-bit lanes; 255 x 256 + 128 still fits.
+// a + ((b - a) x w + 128) >> 8 in 16-bit lanes, which is (a x (256 - w) + b x w + 128) >> 8
+// exactly: the rounded high half of (b - a) x 128 x w over 2^15 is the floored term, and
+// w stays under 256.
 __attribute__((target("avx2"))) inline __m256i Blend(__m256i a, __m256i b, __m256i w)
 {
-    const __m256i sum
-        = _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(256), w)),
-            _mm256_mullo_epi16(b, w));
-    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+    return _mm256_add_epi16(
+        a, _mm256_mulhrs_epi16(_mm256_slli_epi16(_mm256_sub_epi16(b, a), 7), w));
 }
 
-// Eight pixels a step: each source pixel is gathered as a 32-bit word (its three bytes and
-// the next pixel's first, which the opaque alpha then replaces), so a step may read one
-// byte past the pixel at `right`; `to` keeps it inside the row.
+// Eight pixels a step. A shown pixel's two source pixels are neighbours (or it takes the
+// first alone, weight 0), so one 8-byte gather brings both; a step may read two bytes past
+// the pixel at `right`, and `to` keeps it inside the row. `weights` holds each pixel's
+// weight in four 16-bit words.
 __attribute__((target("avx2"))) int BlendColumnsAvx2(const std::uint8_t* row, const int* left,
-    const int* right, const int* weight, std::uint8_t* out, int to)
+    const std::uint64_t* weights, std::uint8_t* out, int to)
 {
-    const __m256i zero = _mm256_setzero_si256();
+    // Per 128-bit lane, two gathered pixels pairs' first and second pixels as 16-bit B,G,R,0.
+    const __m256i firstOf = _mm256_setr_epi8(0, -1, 1, -1, 2, -1, -1, -1, 8, -1, 9, -1, 10, -1, -1,
+        -1, 0, -1, 1, -1, 2, -1, -1, -1, 8, -1, 9, -1, 10, -1, -1, -1);
+    const __m256i secondOf = _mm256_setr_epi8(3, -1, 4, -1, 5, -1, -1, -1, 11, -1, 12, -1, 13, -1,
+        -1, -1, 3, -1, 4, -1, 5, -1, -1, -1, 11, -1, 12, -1, 13, -1, -1, -1);
     const __m256i alpha = _mm256_set1_epi32(int(kOpaque));
-    const int* base = reinterpret_cast<const int*>(row);
+    const auto* base = reinterpret_cast<const long long*>(row);
     int x = 0;
     for (; x + 8 <= to; x += 8) {
-        const __m256i a = _mm256_i32gather_epi32(
-            base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + x)), 1);
-        const __m256i b = _mm256_i32gather_epi32(
-            base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + x)), 1);
-        __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weight + x));
-        w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-        // Per 16-bit channel, in the order unpacking bytes gives: pixels 0 1 | 4 5, 2 3 | 6 7.
-        const __m256i wLow = _mm256_unpacklo_epi32(w, w);
-        const __m256i wHigh = _mm256_unpackhi_epi32(w, w);
-        const __m256i low
-            = Blend(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wLow);
-        const __m256i high
-            = Blend(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), wHigh);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x),
-            _mm256_or_si256(_mm256_packus_epi16(low, high), alpha));
+        const __m256i low = _mm256_i32gather_epi64(
+            base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + x)), 1);
+        const __m256i high = _mm256_i32gather_epi64(
+            base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + x + 4)), 1);
+        const __m256i lowMix
+            = Blend(_mm256_shuffle_epi8(low, firstOf), _mm256_shuffle_epi8(low, secondOf),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + x)));
+        const __m256i highMix
+            = Blend(_mm256_shuffle_epi8(high, firstOf), _mm256_shuffle_epi8(high, secondOf),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + x + 4)));
+        // Packing pairs the lanes as pixels 0 1 4 5 | 2 3 6 7; the permute restores the order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(lowMix, highMix), 0xD8);
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + 4 * x), _mm256_or_si256(packed, alpha));
     }
     return x;
 }
+
+// a + ((b - a) x w + 128) >> 8 in the 16-bit lanes of 512-bit registers, as Blend.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i Blend512(__m512i a, __m512i b, __m512i w)
+{
+    return _mm512_add_epi16(
+        a, _mm512_mulhrs_epi16(_mm512_slli_epi16(_mm512_sub_epi16(b, a), 7), w));
+}
+
+// Eight pixels a step without gathers: while their source pixels lie within 64 bytes of
+// the first one's (always under 2:1), one load and two byte permutes bring every pixel's
+// pair as 16-bit B,G,R,0. Stops at the first block that would read past `rowBytes` or
+// spread wider; returns the pixels done.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vl"))) int BlendColumnsWide(
+    const std::uint8_t* row, std::size_t rowBytes, const int* left, const std::uint64_t* weights,
+    std::uint8_t* out, int to)
+{
+    // Each pixel's offset (in the low byte of its 64-bit lane) copied to the lane's bytes,
+    // plus the bytes of its first and of its second pixel; the mask keeps B,G,R's low bytes.
+    const __m512i spread = _mm512_setr_epi64(0, 0x0808080808080808ll, 0, 0x0808080808080808ll, 0,
+        0x0808080808080808ll, 0, 0x0808080808080808ll);
+    const __m512i firstOf = _mm512_set1_epi64(0x0000000200010000ll);
+    const __m512i secondOf = _mm512_set1_epi64(0x0000000500040003ll);
+    const __mmask64 lowBytes = 0x1515151515151515ull;
+    const __m256i alpha = _mm256_set1_epi32(int(kOpaque));
+    int x = 0;
+    for (; x + 8 <= to; x += 8) {
+        const int first = left[x];
+        if (std::size_t(first) + 64 > rowBytes || left[x + 7] + 6 - first > 64)
+            break;
+        const __m256i offsets
+            = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + x)),
+                _mm256_set1_epi32(first));
+        const __m512i at = _mm512_shuffle_epi8(_mm512_maskz_cvtepu32_epi64(0xFF, offsets), spread);
+        const __m512i bytes = _mm512_loadu_si512(row + first);
+        const __m512i a
+            = _mm512_maskz_permutexvar_epi8(lowBytes, _mm512_add_epi8(at, firstOf), bytes);
+        const __m512i b
+            = _mm512_maskz_permutexvar_epi8(lowBytes, _mm512_add_epi8(at, secondOf), bytes);
+        const __m512i mixed = Blend512(a, b, _mm512_loadu_si512(weights + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x),
+            _mm256_or_si256(_mm512_maskz_cvtepi16_epi8(0xFFFFFFFFu, mixed), alpha));
+    }
+    return x;
+}
+
+// The vertical blend of two rows, 32 bytes a step; returns the bytes done.
+__attribute__((target("avx2"))) std::size_t BlendRowsAvx2(const std::uint8_t* row,
+    const std::uint8_t* next, unsigned below, std::uint8_t* out, std::size_t bytes)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i w = _mm256_set1_epi16(short(below));
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next + i));
+        const __m256i low = Blend(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), w);
+        const __m256i high = Blend(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), w);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    return i;
+}
 #endif
 
+bool Wide(imagekit::SimdLevel level)
+{
+    return level != imagekit::SimdLevel::Portable
+        && imagekit::BestSimdLevel() != imagekit::SimdLevel::Portable;
+}
+
 void BlendColumns(const std::uint8_t* row, std::size_t rowBytes, const int* left, const int* right,
-    const int* weight, std::uint8_t* out, int count)
+    const int* weight, const std::uint64_t* weights, std::uint8_t* out, int count,
+    imagekit::SimdLevel level)
 {
     int x = 0;
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
+    if (Wide(level)) {
         // Offsets grow with x: the wide steps stop before the first pixel whose gathered
-        // word would end past the row.
+        // eight bytes would end past the row.
         int safe = count;
-        while (safe > 0 && std::size_t(right[safe - 1]) + 4 > rowBytes)
+        while (safe > 0 && std::size_t(left[safe - 1]) + 8 > rowBytes)
             --safe;
-        x = BlendColumnsAvx2(row, left, right, weight, out, safe);
+        if (level == imagekit::SimdLevel::Wide && imagekit::BestSimdLevel() == level)
+            x = BlendColumnsWide(row, rowBytes, left, weights, out, safe);
+        x += BlendColumnsAvx2(row, left + x, weights + x, out + 4 * x, safe - x);
     }
+#else
+    (void)rowBytes, (void)weights, (void)level;
 #endif
     BlendColumnsPortable(row, left, right, weight, out, x, count);
+}
+
+// Row `row` blended `below` 256ths of the way to `next`.
+void BlendRows(const std::uint8_t* row, const std::uint8_t* next, unsigned below, std::uint8_t* out,
+    std::size_t bytes, imagekit::SimdLevel level)
+{
+    std::size_t i = 0;
+#if defined(__x86_64__)
+    if (Wide(level))
+        i = BlendRowsAvx2(row, next, below, out, bytes);
+#else
+    (void)level;
+#endif
+    const unsigned above = 256u - below;
+    // 16-bit arithmetic throughout (255 x 256 + 128 fits), so it vectorises.
+    for (; i < bytes; ++i)
+        out[i] = std::uint8_t(std::uint16_t(row[i] * above + next[i] * below + 128) >> 8);
 }
 
 // Two rows of B,G,R pixels halved both ways: each output pixel the rounded mean of a 2 x 2
@@ -195,14 +287,15 @@ void BgrToBgrxPortable(const std::uint8_t* bgr, std::uint8_t* bgrx, int count)
     }
 }
 
-void BgrToBgrx(const std::uint8_t* bgr, std::uint8_t* bgrx, int count)
+void BgrToBgrx(const std::uint8_t* bgr, std::uint8_t* bgrx, int count, imagekit::SimdLevel level)
 {
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
+    if (Wide(level)) {
         BgrToBgrxAvx2(bgr, bgrx, count);
         return;
     }
+#else
+    (void)level;
 #endif
     BgrToBgrxPortable(bgr, bgrx, count);
 }
@@ -224,8 +317,7 @@ const std::uint8_t* DisplayScaler::ReducedRow(const BgrPicture& source, int inde
         const std::uint8_t* b = a + source.stride;
         int x = 0;
 #if defined(__x86_64__)
-        static const bool wide = __builtin_cpu_supports("avx2");
-        if (wide)
+        if (Wide(level_))
             x = HalveAvx2(a, b, out.data(), reducedWidth_, std::size_t(source.width) * 3);
 #endif
         HalvePortable(a, b, out.data(), x, reducedWidth_);
@@ -285,11 +377,13 @@ void DisplayScaler::Scale(
         left_.resize(std::size_t(width));
         right_.resize(std::size_t(width));
         weight_.resize(std::size_t(width));
+        weights_.resize(std::size_t(width));
         for (int x = 0; x < width; ++x) {
             const Tap tap = TapAt(x, reducedWidth_, width);
             left_[std::size_t(x)] = 3 * tap.first;
             right_[std::size_t(x)] = 3 * tap.second;
             weight_[std::size_t(x)] = tap.weight;
+            weights_[std::size_t(x)] = std::uint64_t(tap.weight) * 0x0001000100010001ull;
         }
     }
     const std::size_t rowBytes = std::size_t(reducedWidth_) * 3;
@@ -301,18 +395,14 @@ void DisplayScaler::Scale(
         const std::uint8_t* row = ReducedRow(source, tap.first);
         if (tap.weight != 0) {
             const std::uint8_t* next = ReducedRow(source, tap.second);
-            const unsigned below = unsigned(tap.weight), above = 256u - below;
-            // 16-bit arithmetic throughout (255 x 256 + 128 fits), so it vectorises.
-            for (std::size_t i = 0; i < rowBytes; ++i)
-                blended[i]
-                    = std::uint8_t(std::uint16_t(row[i] * above + next[i] * below + 128) >> 8);
+            BlendRows(row, next, unsigned(tap.weight), blended, rowBytes, level_);
             row = blended;
         }
         std::uint8_t* line = out.bits + std::size_t(y - top) * out.stride;
         if (sameWidth)
-            BgrToBgrx(row + 3 * left, line, right - left);
+            BgrToBgrx(row + 3 * left, line, right - left, level_);
         else
             BlendColumns(row, rowBytes, left_.data() + left, right_.data() + left,
-                weight_.data() + left, line, right - left);
+                weight_.data() + left, weights_.data() + left, line, right - left, level_);
     }
 }

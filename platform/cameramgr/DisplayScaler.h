@@ -6,6 +6,8 @@
 // team of worker threads thirty times a second for a few milliseconds of work.
 #pragma once
 
+#include "platform/imagekit/SimdLevel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,6 +33,11 @@ struct BgrxPicture
 class DisplayScaler
 {
 public:
+    // Every level gives the same pixels; a lower one than the processor's is for the tests.
+    explicit DisplayScaler(imagekit::SimdLevel level = imagekit::BestSimdLevel())
+        : level_(level)
+    { }
+
     // Scales `source` to `width` x `height` and writes the part of the result that `out`
     // covers: its first pixel is column `left`, row `top` of the scaled picture (what lies
     // outside the scaled picture is left alone). Shrunk by a whole factor k or more, each
@@ -44,6 +51,7 @@ private:
     // steps need two neighbouring rows, which always differ in parity).
     const std::uint8_t* ReducedRow(const BgrPicture& source, int index);
 
+    imagekit::SimdLevel level_;
     int factor_ = 1;
     int reducedWidth_ = 0;
     std::vector<std::uint16_t> columnSums_;
@@ -51,9 +59,11 @@ private:
     int reducedIndex_[2] = {-1, -1};
     std::vector<std::uint8_t> blended_;
     std::vector<int> left_, right_, weight_; // per shown column: source byte offsets, weight
+    std::vector<std::uint64_t> weights_; // the weight in four 16-bit words, for the wide path
 };
 
 // One row of `count` B,G,R pixels to B,G,R,255; the plain loop is the reference the
 // wide-register path is held to.
-void BgrToBgrx(const std::uint8_t* bgr, std::uint8_t* bgrx, int count);
+void BgrToBgrx(const std::uint8_t* bgr, std::uint8_t* bgrx, int count,
+    imagekit::SimdLevel level = imagekit::BestSimdLevel());
 void BgrToBgrxPortable(const std::uint8_t* bgr, std::uint8_t* bgrx, int count);

@@ -31,8 +31,9 @@ __attribute__((target("avx2"))) inline __m256i Noisy(__m256i v, __m256i s, __m25
     return _mm256_add_epi16(v, _mm256_mulhrs_epi16(d, s));
 }
 
-__attribute__((target("avx2"))) void AddNoiseAvx2(std::uint8_t* out, const std::uint8_t* specimen,
-    const std::int8_t* deviates, std::size_t count, const NoiseSigmas& sigmas)
+__attribute__((target("avx2"))) std::size_t AddNoiseAvx2(const std::uint8_t* in, std::uint8_t* out,
+    const std::uint8_t* specimen, const std::int8_t* deviates, std::size_t count,
+    const NoiseSigmas& sigmas)
 {
     const __m256i table = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(sigmas.data())));
@@ -44,7 +45,7 @@ __attribute__((target("avx2"))) void AddNoiseAvx2(std::uint8_t* out, const std::
         const __m256i sigma
             = _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(level, 4), lowNibble));
         const __m256i deviate = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(deviates + i));
-        const __m256i value = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        const __m256i value = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
         // Widened to 16 bits within each 128-bit lane; the pack below undoes the order.
         const __m256i low = Noisy(_mm256_unpacklo_epi8(value, zero),
             _mm256_unpacklo_epi8(sigma, zero), _mm256_unpacklo_epi8(zero, deviate));
@@ -52,32 +53,46 @@ __attribute__((target("avx2"))) void AddNoiseAvx2(std::uint8_t* out, const std::
             _mm256_unpackhi_epi8(sigma, zero), _mm256_unpackhi_epi8(zero, deviate));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
     }
-    AddNoisePortable(out + i, specimen + i, deviates + i, count - i, sigmas);
+    return i;
 }
 #endif
+
+void AddNoiseFrom(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* specimen,
+    const std::int8_t* deviates, std::size_t count, const NoiseSigmas& sigmas)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const int noise = (int(deviates[i]) * int(sigmas[specimen[i] >> 4]) + 64) >> 7;
+        out[i] = std::uint8_t(std::clamp(int(in[i]) + noise, 0, 255));
+    }
+}
 
 } // namespace
 
 void AddNoisePortable(std::uint8_t* out, const std::uint8_t* specimen, const std::int8_t* deviates,
     std::size_t count, const NoiseSigmas& sigmas)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        const int noise = (int(deviates[i]) * int(sigmas[specimen[i] >> 4]) + 64) >> 7;
-        out[i] = std::uint8_t(std::clamp(int(out[i]) + noise, 0, 255));
-    }
+    AddNoiseFrom(out, out, specimen, deviates, count, sigmas);
 }
 
 void AddNoise(std::uint8_t* out, const std::uint8_t* specimen, const std::int8_t* deviates,
     std::size_t count, const NoiseSigmas& sigmas)
 {
+    CopyWithNoise(out, out, specimen, deviates, count, sigmas);
+}
+
+void CopyWithNoise(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* specimen,
+    const std::int8_t* deviates, std::size_t count, const NoiseSigmas& sigmas,
+    imagekit::SimdLevel level)
+{
+    std::size_t i = 0;
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) {
-        AddNoiseAvx2(out, specimen, deviates, count, sigmas);
-        return;
-    }
+    if (level != imagekit::SimdLevel::Portable
+        && imagekit::BestSimdLevel() != imagekit::SimdLevel::Portable)
+        i = AddNoiseAvx2(in, out, specimen, deviates, count, sigmas);
+#else
+    (void)level;
 #endif
-    AddNoisePortable(out, specimen, deviates, count, sigmas);
+    AddNoiseFrom(in + i, out + i, specimen + i, deviates + i, count - i, sigmas);
 }
 
 SensorNoise::SensorNoise(std::uint32_t seed)
@@ -110,8 +125,14 @@ std::uint64_t SensorNoise::Next()
 void SensorNoise::AddToRow(
     std::uint8_t* out, const std::uint8_t* specimen, std::size_t bytes, const NoiseSigmas& sigmas)
 {
+    CopyRowWithNoise(out, out, specimen, bytes, sigmas);
+}
+
+void SensorNoise::CopyRowWithNoise(const std::uint8_t* in, std::uint8_t* out,
+    const std::uint8_t* specimen, std::size_t bytes, const NoiseSigmas& sigmas)
+{
     if (deviates_.size() < std::max(kMinimumDeviates, 4 * bytes))
         Draw(std::max(kMinimumDeviates, 4 * bytes));
     const std::size_t offset = std::size_t(Next() % (deviates_.size() - bytes + 1));
-    AddNoise(out, specimen, deviates_.data() + offset, bytes, sigmas);
+    CopyWithNoise(in, out, specimen, deviates_.data() + offset, bytes, sigmas);
 }

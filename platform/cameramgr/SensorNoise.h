@@ -4,6 +4,8 @@
 // (Qt-free).
 #pragma once
 
+#include "platform/imagekit/SimdLevel.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +37,10 @@ public:
     // (the noise's size is looked up by them); a new random stretch of the table per call.
     void AddToRow(std::uint8_t* out, const std::uint8_t* specimen, std::size_t bytes,
         const NoiseSigmas& sigmas);
+    // The same, with the row's noiseless samples read from `in` (which may be `out`): a row
+    // copied and made noisy in one pass. The same stretch of the table as AddToRow's.
+    void CopyRowWithNoise(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* specimen,
+        std::size_t bytes, const NoiseSigmas& sigmas);
 
 private:
     void Draw(std::size_t size);
@@ -52,3 +58,7 @@ void AddNoise(std::uint8_t* out, const std::uint8_t* specimen, const std::int8_t
     std::size_t count, const NoiseSigmas& sigmas);
 void AddNoisePortable(std::uint8_t* out, const std::uint8_t* specimen, const std::int8_t* deviates,
     std::size_t count, const NoiseSigmas& sigmas);
+// out[i] = in[i] plus the same noise (`in` may be `out`); every level gives the same bytes.
+void CopyWithNoise(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* specimen,
+    const std::int8_t* deviates, std::size_t count, const NoiseSigmas& sigmas,
+    imagekit::SimdLevel level = imagekit::BestSimdLevel());

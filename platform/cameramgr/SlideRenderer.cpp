@@ -1,6 +1,8 @@
 // The synthetic specimen and the frame pipeline of the simulated cameras.
 #include "platform/cameramgr/SlideRenderer.h"
 
+#include "platform/cameramgr/HistogramSampler.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -264,7 +266,7 @@ NoiseSigmas SlideRenderer::NoiseSigmasFor(const RenderSettings& s)
     return sigmas;
 }
 
-void SlideRenderer::Render(const RenderSettings& s, CxImage& out)
+bool SlideRenderer::Render(const RenderSettings& s, CxImage& out, HistogramSampler* sampledRows)
 {
     static_assert(std::endian::native == std::endian::little, "pair tables index low byte first");
     Prepare(s.width, s.height, s.colourSensor);
@@ -273,32 +275,43 @@ void SlideRenderer::Render(const RenderSettings& s, CxImage& out)
         out.Create(s.width, s.height, 24);
     cv::Mat dst = out.GetMatView();
 
+    // Saturation, monochrome and dye tint are one 3x3 matrix on (B, G, R), applied last
+    // with the flips.
+    const bool grey = s.monochrome || !s.colourSensor;
+    const double sat = grey ? 0.0 : (s.colourEnhance ? s.saturation / 64.0 : 1.0);
+    const bool tint = s.dyeApply && !s.colourSensor;
+    const bool transform = sat != 1.0 || tint;
+    const bool flip = s.flipH || s.flipV;
+
     std::uint8_t tables[3][256];
     BuildTables(s, PipelineStage::Full, tables);
     const NoiseSigmas sigmas = s.sensorNoise ? NoiseSigmasFor(s) : NoiseSigmas {};
     const cv::Point drift = s.stageDrift ? DriftAt(s.timeMs) : cv::Point();
     const cv::Mat base = Base(s.flatField, drift);
+    bool sampled = false;
     if (const cv::Mat* mapped = SettledBase(s.flatField, tables)) {
         // The same tables as the frame before: rows of the specimen already mapped, seen at
-        // the drift, with the frame's own noise on top while the row is in the cache.
+        // the drift, copied with the frame's own noise added on the way. A row that is final
+        // as written is sampled for the histogram while it is still in the cache.
+        sampled = sampledRows && !transform && !flip;
         const cv::Mat view
             = (*mapped)(cv::Rect(margin_ + drift.x, margin_ + drift.y, width_, height_));
         const std::size_t rowBytes = std::size_t(width_) * 3;
         for (int y = 0; y < height_; ++y) {
             std::uint8_t* d = dst.ptr<std::uint8_t>(y);
-            std::memcpy(d, view.ptr<std::uint8_t>(y), rowBytes);
             if (s.sensorNoise)
-                noise_.AddToRow(d, base.ptr<std::uint8_t>(y), rowBytes, sigmas);
+                noise_.CopyRowWithNoise(
+                    view.ptr<std::uint8_t>(y), d, base.ptr<std::uint8_t>(y), rowBytes, sigmas);
+            else
+                std::memcpy(d, view.ptr<std::uint8_t>(y), rowBytes);
+            if (sampled && y % 4 == 0)
+                sampledRows->AddRow(d, width_);
         }
     } else {
         ApplyTables(base, dst, tables, s.sensorNoise ? &sigmas : nullptr);
     }
 
-    // Saturation, monochrome and dye tint are one 3x3 matrix on (B, G, R).
-    const bool grey = s.monochrome || !s.colourSensor;
-    const double sat = grey ? 0.0 : (s.colourEnhance ? s.saturation / 64.0 : 1.0);
-    const bool tint = s.dyeApply && !s.colourSensor;
-    if (sat != 1.0 || tint) {
+    if (transform) {
         const double wy[3] = {0.114, 0.587, 0.299};
         cv::Matx33f m;
         for (int r = 0; r < 3; ++r) {
@@ -308,8 +321,9 @@ void SlideRenderer::Render(const RenderSettings& s, CxImage& out)
         }
         cv::transform(dst, dst, m);
     }
-    if (s.flipH || s.flipV)
+    if (flip)
         cv::flip(dst, dst, s.flipH && s.flipV ? -1 : (s.flipH ? 1 : 0));
+    return sampled;
 }
 
 void SlideRenderer::ApplyTables(

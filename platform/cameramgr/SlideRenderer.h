@@ -26,6 +26,8 @@
 // The specimen, the noise and the stage's path of a simulation that is given no seed.
 inline constexpr std::uint32_t kDefaultSimulationSeed = 20261214;
 
+class HistogramSampler;
+
 struct RenderSettings
 {
     int width = 0;
@@ -90,8 +92,11 @@ public:
     // Draws the specimen for this size when it differs from the last one.
     void Prepare(int width, int height, bool colourSensor);
 
-    // One frame into `out` (made 24-bit BGR of the settings' size when it is not).
-    void Render(const RenderSettings& settings, CxImage& out);
+    // One frame into `out` (made 24-bit BGR of the settings' size when it is not). With
+    // `sampledRows`, the live histogram's rows may be counted into it as they are written;
+    // true when they were (the frame then needs no pass of its own for them).
+    bool Render(
+        const RenderSettings& settings, CxImage& out, HistogramSampler* sampledRows = nullptr);
 
     // Histograms of the specimen under the settings, up to the stage; `region` (pixels of
     // the frame as rendered, flips included; clipped) limits them to an area.

@@ -1,6 +1,6 @@
 // Scaling live frames for display: the 32-bit conversion's wide-register path against its
-// plain loop, every kind of scale against a plain reference (box means, then bilinear), and
-// a part of the scaled picture written alone.
+// plain loop, every kind of scale against a plain reference (box means, then bilinear), a
+// part of the scaled picture written alone, and every vector level against the plain loops.
 #include "platform/cameramgr/DisplayScaler.h"
 
 #include <gtest/gtest.h>
@@ -166,5 +166,47 @@ TEST(DisplayScaler, APartIsThatPartOfTheWholeAndNothingElse)
                     else
                         ASSERT_EQ(got, kPoison) << x << "," << y;
                 }
+    }
+}
+
+TEST(DisplayScaler, EveryLevelGivesThePlainLoopsPixels)
+{
+    struct Case
+    {
+        int sw, sh, width, height, left, top, outWidth, outHeight;
+    };
+    // The usual fit (a little under 2:1) at a quarter of the sensor, whole and from an odd
+    // column; same size; halving and a box of 3 with a bilinear remainder; a shrink under
+    // 2:1 whose rows end inside a wide step; an enlargement; a single pixel.
+    const Case cases[] = {
+        {512, 384, 276, 207, 0, 0, 276, 207},
+        {512, 384, 276, 207, 13, 5, 101, 60},
+        {37, 23, 37, 23, 3, 1, 30, 20},
+        {40, 30, 20, 15, 0, 0, 20, 15},
+        {41, 32, 13, 10, 0, 0, 13, 10},
+        {130, 98, 41, 31, 0, 0, 41, 31},
+        {64, 48, 35, 26, 0, 0, 35, 26},
+        {10, 8, 37, 29, 0, 0, 37, 29},
+        {19, 13, 1, 1, 0, 0, 1, 1},
+    };
+    const auto best = imagekit::BestSimdLevel();
+    for (const Case& c : cases) {
+        const Source source(c.sw, c.sh, std::uint32_t(c.sw * 7 + c.width));
+        const std::size_t stride = std::size_t(c.outWidth) * 4;
+        const auto scaled = [&](imagekit::SimdLevel level) {
+            std::vector<std::uint8_t> out(stride * std::size_t(c.outHeight), kPoison);
+            DisplayScaler(level).Scale(source.Picture(), c.width, c.height, c.left, c.top,
+                {out.data(), stride, c.outWidth, c.outHeight});
+            return out;
+        };
+        const std::vector<std::uint8_t> plain = scaled(imagekit::SimdLevel::Portable);
+        for (const auto level : {imagekit::SimdLevel::Avx2, imagekit::SimdLevel::Wide}) {
+            if (level > best)
+                continue;
+            SCOPED_TRACE(testing::Message()
+                << c.sw << "x" << c.sh << " to " << c.width << "x" << c.height << " at " << c.left
+                << "," << c.top << ", level " << int(level));
+            EXPECT_EQ(scaled(level), plain);
+        }
     }
 }

@@ -34,6 +34,45 @@ TEST(SensorNoise, WideRegisterPathMatchesThePlainLoop)
     }
 }
 
+TEST(SensorNoise, CopyingWithNoiseGivesTheInPlaceResultAtEveryLevel)
+{
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> byte(0, 255);
+    NoiseSigmas sigmas {};
+    for (auto& s : sigmas)
+        s = std::uint8_t(byte(random));
+    sigmas[15] = 255;
+    const auto best = imagekit::BestSimdLevel();
+    for (const auto level :
+        {imagekit::SimdLevel::Portable, imagekit::SimdLevel::Avx2, imagekit::SimdLevel::Wide}) {
+        if (level > best)
+            continue;
+        // Lengths around the 32-byte step, so the plain tail runs too.
+        for (const std::size_t count : {0u, 1u, 31u, 32u, 33u, 95u, 4099u}) {
+            SCOPED_TRACE(testing::Message() << "level " << int(level) << ", " << count);
+            std::vector<std::uint8_t> specimen(count), in(count);
+            std::vector<std::int8_t> deviates(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                specimen[i] = std::uint8_t(byte(random));
+                in[i] = std::uint8_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : byte(random));
+                deviates[i] = std::int8_t(byte(random) - 128);
+            }
+            const std::vector<std::uint8_t> original = in;
+            std::vector<std::uint8_t> expected = in;
+            AddNoisePortable(expected.data(), specimen.data(), deviates.data(), count, sigmas);
+            // Whatever the output held before must not leak into the result.
+            std::vector<std::uint8_t> out(count, 0x5A);
+            CopyWithNoise(
+                in.data(), out.data(), specimen.data(), deviates.data(), count, sigmas, level);
+            EXPECT_EQ(out, expected);
+            EXPECT_EQ(in, original) << "the source row is only read";
+            CopyWithNoise(
+                in.data(), in.data(), specimen.data(), deviates.data(), count, sigmas, level);
+            EXPECT_EQ(in, expected) << "in place";
+        }
+    }
+}
+
 TEST(SensorNoise, AddsUnbiasedNoiseOfTheTablesSize)
 {
     // Eight quarters of a level are two levels; a mid-grey row does not clip.
@@ -66,4 +105,11 @@ TEST(SensorNoise, AddsUnbiasedNoiseOfTheTablesSize)
     std::vector<std::uint8_t> row(bytes, 128);
     again.AddToRow(row.data(), specimen.data(), bytes, sigmas);
     EXPECT_EQ(row, first);
+
+    // Copying a row with noise draws the same stretch as adding it in place.
+    SensorNoise copying(3);
+    const std::vector<std::uint8_t> clean(bytes, 128);
+    std::vector<std::uint8_t> copied(bytes, 0);
+    copying.CopyRowWithNoise(clean.data(), copied.data(), specimen.data(), bytes, sigmas);
+    EXPECT_EQ(copied, first);
 }

@@ -1,6 +1,8 @@
 // The specimen and its pixel pipeline: determinism, the effect of each setting, and the
-// histogram shortcut checked against the rendered pixels.
+// histogram shortcuts checked against the rendered pixels.
 #include "platform/cameramgr/SlideRenderer.h"
+
+#include "platform/cameramgr/HistogramSampler.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -411,5 +413,47 @@ TEST(SlideRenderer, SettledFramesEqualFreshlyMappedOnes)
         settled.Render(third, a);
         fresh.Render(third, b);
         EXPECT_TRUE(SamePixels(a, b));
+    }
+}
+
+TEST(SlideRenderer, RowsSampledWhileRenderingCountAsTheFinishedFrame)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(RenderSettings&)> change;
+        bool sampled; // once the tables have settled
+    };
+    // The live look, an odd size whose last sample stands alone, and settings whose colour
+    // transform or flip changes the frame after its rows were written.
+    for (const Case& c : {Case {"live", [](RenderSettings&) {}, true},
+             Case {"odd size",
+                 [](RenderSettings& s) {
+                     s.width = 201;
+                     s.height = 151;
+                 },
+                 true},
+             Case {"saturated", [](RenderSettings& s) { s.saturation = 90; }, false},
+             Case {"mirrored", [](RenderSettings& s) { s.flipH = true; }, false},
+             Case {"upside down", [](RenderSettings& s) { s.flipV = true; }, false}}) {
+        SCOPED_TRACE(c.what);
+        RenderSettings s = Small();
+        s.sensorNoise = true;
+        s.stageDrift = true;
+        s.timeMs = 5000;
+        c.change(s);
+        SlideRenderer renderer;
+        CxImage frame;
+        for (int round = 0; round < 3; ++round) {
+            HistogramSampler rows;
+            const bool sampled = renderer.Render(s, frame, &rows);
+            if (round > 0) {
+                EXPECT_EQ(sampled, c.sampled) << "round " << round;
+            }
+            if (sampled) {
+                EXPECT_EQ(rows.Result(), SampleHistogram(frame)) << "round " << round;
+            }
+            s.timeMs += 40000; // drifted: other rows of the settled specimen
+        }
     }
 }
