@@ -8,28 +8,57 @@
 #include <random>
 #include <vector>
 
-TEST(SensorNoise, WideRegisterPathMatchesThePlainLoop)
+namespace {
+
+// Random sigmas with the largest the table holds in the brightest sixteenth, to saturate
+// both ends.
+NoiseSigmas RandomSigmas(std::mt19937& random)
 {
-    std::mt19937 random(11);
     std::uniform_int_distribution<int> byte(0, 255);
     NoiseSigmas sigmas {};
     for (auto& s : sigmas)
         s = std::uint8_t(byte(random));
+    sigmas[15] = 255;
+    return sigmas;
+}
+
+// A row of `count` bytes to make noisy: the specimen, the output's old content (black,
+// white and random in turn) and the deviates.
+struct NoisyRow
+{
+    std::vector<std::uint8_t> specimen, out;
+    std::vector<std::int8_t> deviates;
+};
+
+NoisyRow RandomRow(std::size_t count, std::mt19937& random)
+{
+    std::uniform_int_distribution<int> byte(0, 255);
+    NoisyRow row {std::vector<std::uint8_t>(count), std::vector<std::uint8_t>(count),
+        std::vector<std::int8_t>(count)};
+    for (std::size_t i = 0; i < count; ++i) {
+        row.specimen[i] = std::uint8_t(byte(random));
+        row.out[i] = std::uint8_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : byte(random));
+        row.deviates[i] = std::int8_t(byte(random) - 128);
+    }
+    return row;
+}
+
+// Lengths around the 32-byte step, so the plain tail runs too.
+constexpr std::size_t kLengths[] = {0, 1, 31, 32, 33, 95, 4099};
+
+} // namespace
+
+TEST(SensorNoise, WideRegisterPathMatchesThePlainLoop)
+{
+    std::mt19937 random(11);
+    NoiseSigmas sigmas = RandomSigmas(random);
     sigmas[0] = 0; // no noise at all in the darkest sixteenth
-    sigmas[15] = 255; // the largest the table holds, to saturate both ends
-    // Lengths around the 32-byte step, so the plain tail runs too.
-    for (const std::size_t count : {0u, 1u, 31u, 32u, 33u, 95u, 4099u}) {
+    for (const std::size_t count : kLengths) {
         SCOPED_TRACE(count);
-        std::vector<std::uint8_t> specimen(count), out(count);
-        std::vector<std::int8_t> deviates(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            specimen[i] = std::uint8_t(byte(random));
-            out[i] = std::uint8_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : byte(random));
-            deviates[i] = std::int8_t(byte(random) - 128);
-        }
-        std::vector<std::uint8_t> wide = out, plain = out;
-        AddNoise(wide.data(), specimen.data(), deviates.data(), count, sigmas);
-        AddNoisePortable(plain.data(), specimen.data(), deviates.data(), count, sigmas);
+        const NoisyRow row = RandomRow(count, random);
+        std::vector<std::uint8_t> wide = row.out, plain = row.out;
+        AddNoise(wide.data(), row.specimen.data(), row.deviates.data(), count, sigmas);
+        AddNoisePortable(plain.data(), row.specimen.data(), row.deviates.data(), count, sigmas);
         EXPECT_EQ(wide, plain);
     }
 }
@@ -37,37 +66,26 @@ TEST(SensorNoise, WideRegisterPathMatchesThePlainLoop)
 TEST(SensorNoise, CopyingWithNoiseGivesTheInPlaceResultAtEveryLevel)
 {
     std::mt19937 random(17);
-    std::uniform_int_distribution<int> byte(0, 255);
-    NoiseSigmas sigmas {};
-    for (auto& s : sigmas)
-        s = std::uint8_t(byte(random));
-    sigmas[15] = 255;
+    const NoiseSigmas sigmas = RandomSigmas(random);
     const auto best = imagekit::BestSimdLevel();
     for (const auto level :
         {imagekit::SimdLevel::Portable, imagekit::SimdLevel::Avx2, imagekit::SimdLevel::Wide}) {
         if (level > best)
             continue;
-        // Lengths around the 32-byte step, so the plain tail runs too.
-        for (const std::size_t count : {0u, 1u, 31u, 32u, 33u, 95u, 4099u}) {
+        for (const std::size_t count : kLengths) {
             SCOPED_TRACE(testing::Message() << "level " << int(level) << ", " << count);
-            std::vector<std::uint8_t> specimen(count), in(count);
-            std::vector<std::int8_t> deviates(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                specimen[i] = std::uint8_t(byte(random));
-                in[i] = std::uint8_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : byte(random));
-                deviates[i] = std::int8_t(byte(random) - 128);
-            }
-            const std::vector<std::uint8_t> original = in;
+            const NoisyRow row = RandomRow(count, random);
+            std::vector<std::uint8_t> in = row.out;
+            const std::uint8_t* specimen = row.specimen.data();
+            const std::int8_t* deviates = row.deviates.data();
             std::vector<std::uint8_t> expected = in;
-            AddNoisePortable(expected.data(), specimen.data(), deviates.data(), count, sigmas);
+            AddNoisePortable(expected.data(), specimen, deviates, count, sigmas);
             // Whatever the output held before must not leak into the result.
             std::vector<std::uint8_t> out(count, 0x5A);
-            CopyWithNoise(
-                in.data(), out.data(), specimen.data(), deviates.data(), count, sigmas, level);
+            CopyWithNoise(in.data(), out.data(), specimen, deviates, count, sigmas, level);
             EXPECT_EQ(out, expected);
-            EXPECT_EQ(in, original) << "the source row is only read";
-            CopyWithNoise(
-                in.data(), in.data(), specimen.data(), deviates.data(), count, sigmas, level);
+            EXPECT_EQ(in, row.out) << "the source row is only read";
+            CopyWithNoise(in.data(), in.data(), specimen, deviates, count, sigmas, level);
             EXPECT_EQ(in, expected) << "in place";
         }
     }
