@@ -434,7 +434,7 @@ bool RenderAdjustments(const CxImage& source, CxImage& target, const AdjustmentS
         return target.Copy(source);
 
     Plan plan;
-    plan.level = std::min(level, imagekit::BestSimdLevel());
+    plan.level = imagekit::UsableSimdLevel(level);
     plan.kind = source.GetBpp() == 24 ? Kind::Colour
         : source.IsGrayScale()        ? Kind::Grey
                                       : Kind::Palette;

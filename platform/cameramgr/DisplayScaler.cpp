@@ -179,10 +179,9 @@ __attribute__((target("avx2"))) std::size_t BlendRowsAvx2(const std::uint8_t* ro
 }
 #endif
 
-bool Wide(imagekit::SimdLevel level)
+bool Avx2Usable(imagekit::SimdLevel level)
 {
-    return level != imagekit::SimdLevel::Portable
-        && imagekit::BestSimdLevel() != imagekit::SimdLevel::Portable;
+    return imagekit::UsableSimdLevel(level) >= imagekit::SimdLevel::Avx2;
 }
 
 void BlendColumns(const std::uint8_t* row, std::size_t rowBytes, const int* left, const int* right,
@@ -191,13 +190,13 @@ void BlendColumns(const std::uint8_t* row, std::size_t rowBytes, const int* left
 {
     int x = 0;
 #if defined(__x86_64__)
-    if (Wide(level)) {
+    if (Avx2Usable(level)) {
         // Offsets grow with x: the wide steps stop before the first pixel whose gathered
         // eight bytes would end past the row.
         int safe = count;
         while (safe > 0 && std::size_t(left[safe - 1]) + 8 > rowBytes)
             --safe;
-        if (level == imagekit::SimdLevel::Wide && imagekit::BestSimdLevel() == level)
+        if (imagekit::UsableSimdLevel(level) == imagekit::SimdLevel::Wide)
             x = BlendColumnsWide(row, rowBytes, left, weights, out, safe);
         x += BlendColumnsAvx2(row, left + x, weights + x, out + 4 * x, safe - x);
     }
@@ -213,7 +212,7 @@ void BlendRows(const std::uint8_t* row, const std::uint8_t* next, unsigned below
 {
     std::size_t i = 0;
 #if defined(__x86_64__)
-    if (Wide(level))
+    if (Avx2Usable(level))
         i = BlendRowsAvx2(row, next, below, out, bytes);
 #else
     (void)level;
@@ -290,7 +289,7 @@ void BgrToBgrxPortable(const std::uint8_t* bgr, std::uint8_t* bgrx, int count)
 void BgrToBgrx(const std::uint8_t* bgr, std::uint8_t* bgrx, int count, imagekit::SimdLevel level)
 {
 #if defined(__x86_64__)
-    if (Wide(level)) {
+    if (Avx2Usable(level)) {
         BgrToBgrxAvx2(bgr, bgrx, count);
         return;
     }
@@ -317,7 +316,7 @@ const std::uint8_t* DisplayScaler::ReducedRow(const BgrPicture& source, int inde
         const std::uint8_t* b = a + source.stride;
         int x = 0;
 #if defined(__x86_64__)
-        if (Wide(level_))
+        if (Avx2Usable(level_))
             x = HalveAvx2(a, b, out.data(), reducedWidth_, std::size_t(source.width) * 3);
 #endif
         HalvePortable(a, b, out.data(), x, reducedWidth_);

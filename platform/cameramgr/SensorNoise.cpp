@@ -86,8 +86,7 @@ void CopyWithNoise(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t
 {
     std::size_t i = 0;
 #if defined(__x86_64__)
-    if (level != imagekit::SimdLevel::Portable
-        && imagekit::BestSimdLevel() != imagekit::SimdLevel::Portable)
+    if (imagekit::UsableSimdLevel(level) >= imagekit::SimdLevel::Avx2)
         i = AddNoiseAvx2(in, out, specimen, deviates, count, sigmas);
 #else
     (void)level;

@@ -254,7 +254,7 @@ QM_WIDE_TARGET void SaturateRowWide(std::uint8_t* p, int count, float s)
 void SaturateRow(std::uint8_t* bgr, int count, float s, SimdLevel level)
 {
 #if defined(__x86_64__)
-    if (level == SimdLevel::Wide && BestSimdLevel() == SimdLevel::Wide) {
+    if (UsableSimdLevel(level) == SimdLevel::Wide) {
         SaturateRowWide(bgr, count, s);
         return;
     }

@@ -14,4 +14,11 @@ enum class SimdLevel
 // The highest level this processor runs.
 SimdLevel BestSimdLevel();
 
+// The level a kernel asked for `requested` runs: never above what the processor runs.
+inline SimdLevel UsableSimdLevel(SimdLevel requested)
+{
+    const SimdLevel best = BestSimdLevel();
+    return requested < best ? requested : best;
+}
+
 } // namespace imagekit

@@ -55,7 +55,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"))) void SwapWide(
 void SwapRedBlue(std::uint8_t* p, int count, SimdLevel level)
 {
 #if defined(__x86_64__)
-    if (level == SimdLevel::Wide && BestSimdLevel() == SimdLevel::Wide) {
+    if (UsableSimdLevel(level) == SimdLevel::Wide) {
         SwapWide(p, count);
         return;
     }

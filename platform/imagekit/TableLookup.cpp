@@ -62,7 +62,7 @@ void LookUp(const std::uint8_t* in, std::uint8_t* out, std::size_t count, const 
     SimdLevel level)
 {
 #if defined(__x86_64__)
-    if (level == SimdLevel::Wide && BestSimdLevel() == SimdLevel::Wide) {
+    if (UsableSimdLevel(level) == SimdLevel::Wide) {
         LookUpPermute(in, out, count, table);
         return;
     }
