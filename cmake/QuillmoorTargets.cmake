@@ -1,4 +1,24 @@
-# Small helpers shared by the folders' CMakeLists.
+# Small helpers shared by the folders' CMakeLists, and the settings that keep the build fast.
+
+# Unity build: each target's sources are compiled in batches, one translation unit a batch,
+# so the Qt, OpenCV, GoogleTest and standard headers are parsed, and their inline functions
+# instantiated and instrumented, once a batch instead of once a file. Names at file scope
+# (anonymous namespaces, statics) must therefore differ across a target's files; a file
+# that cannot take part is listed with SKIP_UNITY_BUILD_INCLUSION in its folder.
+option(QM_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+if(QM_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  # The batch file includes the sources, so GCC takes their anonymous-namespace types for a
+  # header's and warns where one is a base or member of a named class.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
+
+# lld links the sanitizer builds' large executables in a fraction of ld's time.
+find_program(QM_LLD NAMES ld.lld)
+if(QM_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 # Adds every sub-folder of the current folder that has a CMakeLists.txt, so a new
 # area plugs in without editing its parent.
@@ -80,6 +100,11 @@ function(qm_add_test)
   endif()
   # Fixtures are found through the source folder compiled in, so a suite also runs by hand.
   target_compile_definitions(${T_NAME} PRIVATE QM_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The suites' own code in a debug build: -Og keeps the flow analysis -O1 warns with but
+  # not its inlining, which turns every test body into one huge function for the sanitizers
+  # to instrument (compiling at -O1 costs about three times as much). The code under test
+  # keeps the build's level.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Debug>:-Og>)
   if(T_PIXEL_KERNELS)
     list(APPEND T_PROPERTIES LABELS pixel_kernels)
     add_dependencies(qm_pixel_kernel_tests ${T_NAME})

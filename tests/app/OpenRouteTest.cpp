@@ -20,7 +20,7 @@ OpenRequest Request(bool fluo, bool ignore, bool captureTab, bool print, bool re
     return {fluo, ignore, captureTab, print, reopen, unsaved};
 }
 
-const RouteCase kCases[] = {
+const RouteCase kRouteCases[] = {
     // Channel picking: the ignore flag swallows one open and is cleared; otherwise the
     // combining panel gets the picture outside the Capture tab, nothing on it.
     {"picking, ignore, browse", Request(true, true, false, false, false, false), OpenRoute::Swallow,
@@ -51,7 +51,7 @@ const RouteCase kCases[] = {
 
 TEST(OpenRouteTest, DecidesEachRequestByTheFirstRuleThatApplies)
 {
-    for (const RouteCase& c : kCases) {
+    for (const RouteCase& c : kRouteCases) {
         SCOPED_TRACE(c.name);
         const OpenPlan plan = PlanOpen(c.request);
         EXPECT_EQ(plan.route, c.route);

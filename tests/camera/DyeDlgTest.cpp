@@ -14,14 +14,14 @@
 
 namespace {
 
-using Dlg = CDyeDlg;
+using DyeDlg = CDyeDlg;
 
 class DyeDlgTest : public CameraPanelsTest
 {
 protected:
     void Make()
     {
-        panel = std::make_unique<Dlg>(services, &host);
+        panel = std::make_unique<DyeDlg>(services, &host);
         Clear();
     }
     void TearDown() override
@@ -47,7 +47,7 @@ protected:
     }
     static FluoDyeSetting Sent() { return ManagerRecord().dyeSetting; }
 
-    std::unique_ptr<Dlg> panel;
+    std::unique_ptr<DyeDlg> panel;
 };
 
 TEST_F(DyeDlgTest, EachSwatchSelectsItsDyeByName)
@@ -168,8 +168,8 @@ TEST_F(DyeDlgTest, ControlsNeedARunningFluorescenceCameraButSwatchesAlwaysWork)
         panel.reset();
         UseCamera(c.camera, c.play);
         Make();
-        for (int id : {Dlg::IDC_DYE, Dlg::IDC_SLIDER, Dlg::IDC_DEFAULT, Dlg::IDC_APPLY,
-                 Dlg::IDC_RGB_TEXT, Dlg::IDC_DYE_TYPE_LABEL})
+        for (int id : {DyeDlg::IDC_DYE, DyeDlg::IDC_SLIDER, DyeDlg::IDC_DEFAULT, DyeDlg::IDC_APPLY,
+                 DyeDlg::IDC_RGB_TEXT, DyeDlg::IDC_DYE_TYPE_LABEL})
             EXPECT_EQ(panel->Control(id)->isEnabled(), c.enabled) << c.camera << " " << id;
         for (const camera::DyeSwatch& swatch : camera::DyeSwatches())
             EXPECT_TRUE(panel->Control(swatch.id)->isEnabled());
@@ -206,7 +206,7 @@ TEST_F(DyeDlgTest, ApplyTintsTheLiveMonoPictureAndDefaultRestoresIt)
     const cv::Scalar grey = FrameMean();
     EXPECT_NEAR(grey[0], grey[2], 1.0); // not applied yet
 
-    panel->Button(Dlg::IDC_APPLY).SetCheck(1);
+    panel->Button(DyeDlg::IDC_APPLY).SetCheck(1);
     panel->OnApply();
     EXPECT_EQ(Sent().apply, 1);
     EXPECT_EQ(Sent().red, 255); // the whole last setting, with the new flag
@@ -225,7 +225,7 @@ TEST_F(DyeDlgTest, ApplyTintsTheLiveMonoPictureAndDefaultRestoresIt)
 
     panel->OnDefault();
     EXPECT_EQ(Sent().apply, 0);
-    EXPECT_FALSE(panel->Button(Dlg::IDC_APPLY).GetCheck());
+    EXPECT_FALSE(panel->Button(DyeDlg::IDC_APPLY).GetCheck());
 }
 
 } // namespace

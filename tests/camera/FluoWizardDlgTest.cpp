@@ -15,7 +15,7 @@
 
 namespace {
 
-using Dlg = CFluoWizardDlg;
+using WizardDlg = CFluoWizardDlg;
 
 class FluoWizardTest : public CameraPanelsTest
 {
@@ -30,7 +30,7 @@ protected:
     }
     void Make(bool longExposureBefore = false)
     {
-        wizard = std::make_unique<Dlg>(services, longExposureBefore, &host);
+        wizard = std::make_unique<WizardDlg>(services, longExposureBefore, &host);
         Clear();
     }
     void TearDown() override
@@ -64,7 +64,7 @@ protected:
 
     RECT liveRect {0, 0, 340, 255};
     LoggedHistogram histogram {log};
-    std::unique_ptr<Dlg> wizard;
+    std::unique_ptr<WizardDlg> wizard;
 };
 
 TEST_F(FluoWizardTest, TheLivePictureIsDrawnInTheWizardUntilItFinishes)
@@ -76,11 +76,11 @@ TEST_F(FluoWizardTest, TheLivePictureIsDrawnInTheWizardUntilItFinishes)
     EXPECT_EQ(target, wizard->PreviewSink());
     RECT rect {};
     VlxCameraGetDrawRect(&rect);
-    EXPECT_EQ(rect.right, wizard->Control(Dlg::IDC_PREVIEW)->width());
-    EXPECT_EQ(rect.bottom, wizard->Control(Dlg::IDC_PREVIEW)->height());
-    EXPECT_TRUE(Enabled(Dlg::IDC_IMAGING));
-    EXPECT_FALSE(Enabled(Dlg::IDC_OPTIMIZE));
-    EXPECT_TRUE(Enabled(Dlg::IDC_SPEED_UP)); // sensor 22
+    EXPECT_EQ(rect.right, wizard->Control(WizardDlg::IDC_PREVIEW)->width());
+    EXPECT_EQ(rect.bottom, wizard->Control(WizardDlg::IDC_PREVIEW)->height());
+    EXPECT_TRUE(Enabled(WizardDlg::IDC_IMAGING));
+    EXPECT_FALSE(Enabled(WizardDlg::IDC_OPTIMIZE));
+    EXPECT_TRUE(Enabled(WizardDlg::IDC_SPEED_UP)); // sensor 22
 
     wizard->OnFinish();
     ExpectLiveGivenBack();
@@ -97,18 +97,18 @@ TEST_F(FluoWizardTest, StepsFollowTheManagersNotices)
     PostMessage(wizard->GetSafeHwnd(), WM_FLUOGUIDE_DONE, 1, 0);
     Pump();
     EXPECT_EQ(wizard->GuideText(), before);
-    EXPECT_TRUE(Enabled(Dlg::IDC_IMAGING));
+    EXPECT_TRUE(Enabled(WizardDlg::IDC_IMAGING));
 
     wizard->OnImaging();
-    EXPECT_FALSE(Enabled(Dlg::IDC_IMAGING));
-    EXPECT_FALSE(Enabled(Dlg::IDC_OPTIMIZE));
-    EXPECT_FALSE(Enabled(Dlg::IDC_SPEED_UP));
+    EXPECT_FALSE(Enabled(WizardDlg::IDC_IMAGING));
+    EXPECT_FALSE(Enabled(WizardDlg::IDC_OPTIMIZE));
+    EXPECT_FALSE(Enabled(WizardDlg::IDC_SPEED_UP));
     EXPECT_EQ(ImageWidth(), 696); // speed-up resolution while the guide runs
     RunStep();
     EXPECT_EQ(wizard->Machine().Step(), 1);
-    EXPECT_TRUE(Enabled(Dlg::IDC_IMAGING));
-    EXPECT_TRUE(Enabled(Dlg::IDC_OPTIMIZE));
-    EXPECT_FALSE(Enabled(Dlg::IDC_SPEED_UP)); // chosen once
+    EXPECT_TRUE(Enabled(WizardDlg::IDC_IMAGING));
+    EXPECT_TRUE(Enabled(WizardDlg::IDC_OPTIMIZE));
+    EXPECT_FALSE(Enabled(WizardDlg::IDC_SPEED_UP)); // chosen once
     EXPECT_TRUE(Has("histogram.LoadValues"));
     const CameraCurParameter afterImaging = CurrentValues();
     EXPECT_EQ(wizard->GuideText().toStdString(),
@@ -122,11 +122,11 @@ TEST_F(FluoWizardTest, StepsFollowTheManagersNotices)
     EXPECT_TRUE(Has("histogram.LoadValues"));
 
     wizard->OnOptimize();
-    EXPECT_FALSE(Enabled(Dlg::IDC_IMAGING));
-    EXPECT_FALSE(Enabled(Dlg::IDC_OPTIMIZE));
+    EXPECT_FALSE(Enabled(WizardDlg::IDC_IMAGING));
+    EXPECT_FALSE(Enabled(WizardDlg::IDC_OPTIMIZE));
     RunStep();
-    EXPECT_TRUE(Enabled(Dlg::IDC_IMAGING));
-    EXPECT_FALSE(Enabled(Dlg::IDC_OPTIMIZE));
+    EXPECT_TRUE(Enabled(WizardDlg::IDC_IMAGING));
+    EXPECT_FALSE(Enabled(WizardDlg::IDC_OPTIMIZE));
     EXPECT_EQ(ImageWidth(), 1392); // step 2 gives the speed-up back
     const CameraCurParameter afterOptimize = CurrentValues();
     EXPECT_GT(afterOptimize.blackLevel, 0);
@@ -167,10 +167,10 @@ TEST_F(FluoWizardTest, SpeedUpFollowsItsCheckBox)
         wizard.reset();
         Start(c.camera);
         Make();
-        EXPECT_EQ(Enabled(Dlg::IDC_SPEED_UP), c.offered) << c.camera;
-        EXPECT_TRUE(wizard->Button(Dlg::IDC_SPEED_UP).GetCheck());
+        EXPECT_EQ(Enabled(WizardDlg::IDC_SPEED_UP), c.offered) << c.camera;
+        EXPECT_TRUE(wizard->Button(WizardDlg::IDC_SPEED_UP).GetCheck());
         if (c.clear)
-            wizard->Button(Dlg::IDC_SPEED_UP).SetCheck(0);
+            wizard->Button(WizardDlg::IDC_SPEED_UP).SetCheck(0);
         wizard->OnImaging();
         EXPECT_EQ(ImageWidth(), c.stepWidth) << c.camera << c.clear;
         VlxCameraStopFluorescenceGuide();
@@ -245,13 +245,13 @@ TEST_F(FluoWizardTest, TheSliderSendsItsDyeEveryTimeAndDefaultOnlyRereads)
     wizard->ApplyDyeFromSlider();
     EXPECT_EQ(ManagerRecord().dyeSetting.red, DyeTable().at("POPO-3").red);
 
-    wizard->Button(Dlg::IDC_APPLY).SetCheck(1);
+    wizard->Button(WizardDlg::IDC_APPLY).SetCheck(1);
     wizard->OnApply();
     EXPECT_EQ(ManagerRecord().dyeSetting.apply, 1);
 
     wizard->OnDefault();
     EXPECT_EQ(ManagerRecord().dyeSetting.apply, 0);
-    EXPECT_FALSE(wizard->Button(Dlg::IDC_APPLY).GetCheck());
+    EXPECT_FALSE(wizard->Button(WizardDlg::IDC_APPLY).GetCheck());
     EXPECT_EQ(wizard->Slider().GetPos(), ManagerRecord().dyeSetting.dyeIndex);
 }
 

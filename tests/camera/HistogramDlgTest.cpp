@@ -16,7 +16,7 @@
 
 namespace {
 
-using Dlg = CHistogramDlg;
+using HistogramDlg = CHistogramDlg;
 
 class HistogramDlgTest : public CameraPanelsTest
 {
@@ -32,7 +32,7 @@ protected:
     }
     void Make()
     {
-        panel = std::make_unique<Dlg>(services, &host);
+        panel = std::make_unique<HistogramDlg>(services, &host);
         panel->UpdateEnableState();
         panel->LoadValues();
         panel->UpdateCameraState();
@@ -52,7 +52,7 @@ protected:
     }
     bool Enabled(int id) const { return panel->Control(id)->isEnabled(); }
 
-    std::unique_ptr<Dlg> panel;
+    std::unique_ptr<HistogramDlg> panel;
 };
 
 TEST_F(HistogramDlgTest, DraggedMarkersSendLevelsAndGammaOnTheManagersScale)
@@ -72,12 +72,12 @@ TEST_F(HistogramDlgTest, DraggedMarkersSendLevelsAndGammaOnTheManagersScale)
     for (const Case& c : cases) {
         panel->Levels().SetLowHigh(c.low, c.high);
         panel->Levels().SetMid(c.mid);
-        panel->OnLevelsChanged(Dlg::IDC_LEVELS, 0);
+        panel->OnLevelsChanged(HistogramDlg::IDC_LEVELS, 0);
         EXPECT_EQ(Levels(), std::make_tuple(c.sentLow, c.sentHigh, c.sentGamma))
             << c.low << " " << c.high << " " << c.mid;
-        EXPECT_EQ(panel->Text(Dlg::IDC_LOW), QString::number(c.sentLow));
-        EXPECT_EQ(panel->Text(Dlg::IDC_HIGH), QString::number(c.sentHigh));
-        EXPECT_EQ(panel->Text(Dlg::IDC_GAMMA), QString::number(c.sentGamma - 50));
+        EXPECT_EQ(panel->Text(HistogramDlg::IDC_LOW), QString::number(c.sentLow));
+        EXPECT_EQ(panel->Text(HistogramDlg::IDC_HIGH), QString::number(c.sentHigh));
+        EXPECT_EQ(panel->Text(HistogramDlg::IDC_GAMMA), QString::number(c.sentGamma - 50));
     }
 }
 
@@ -97,9 +97,9 @@ TEST_F(HistogramDlgTest, ApplyPlacesTypedLevelsAndSendsThem)
         {"200", "100", "100", 72, 73, 188, 99, 100, 150}, // reversed: low moves below high
     };
     for (const Case& c : cases) {
-        panel->SetText(Dlg::IDC_LOW, QString::fromLatin1(c.low));
-        panel->SetText(Dlg::IDC_HIGH, QString::fromLatin1(c.high));
-        panel->SetText(Dlg::IDC_GAMMA, QString::fromLatin1(c.gamma));
+        panel->SetText(HistogramDlg::IDC_LOW, QString::fromLatin1(c.low));
+        panel->SetText(HistogramDlg::IDC_HIGH, QString::fromLatin1(c.high));
+        panel->SetText(HistogramDlg::IDC_GAMMA, QString::fromLatin1(c.gamma));
         panel->OnApply();
         EXPECT_EQ(panel->Levels().GetLow(), c.lowMarker) << c.low << "-" << c.high;
         EXPECT_EQ(panel->Levels().GetHigh(), c.highMarker) << c.low << "-" << c.high;
@@ -111,7 +111,7 @@ TEST_F(HistogramDlgTest, ApplyPlacesTypedLevelsAndSendsThem)
     EXPECT_EQ(Levels(), std::make_tuple(0, 255, 100));
     EXPECT_EQ(panel->Levels().GetHigh(), 187);
     EXPECT_EQ(panel->Levels().GetMid(), 94);
-    EXPECT_EQ(panel->Text(Dlg::IDC_GAMMA), QStringLiteral("50"));
+    EXPECT_EQ(panel->Text(HistogramDlg::IDC_GAMMA), QStringLiteral("50"));
 }
 
 TEST_F(HistogramDlgTest, ARefreshMovesTheMarkersOnlyWithAutoLevels)
@@ -127,7 +127,7 @@ TEST_F(HistogramDlgTest, ARefreshMovesTheMarkersOnlyWithAutoLevels)
 
     // Auto levels: the camera's levels come back on the next refresh; a manager high of
     // 255 lands on marker 187.
-    panel->Button(Dlg::IDC_AUTO).SetCheck(1);
+    panel->Button(HistogramDlg::IDC_AUTO).SetCheck(1);
     panel->OnAuto();
     EXPECT_EQ(ManagerRecord().levelsAuto[3], 1);
     VlxCameraSetLevelsValues(0, 255);
@@ -136,8 +136,8 @@ TEST_F(HistogramDlgTest, ARefreshMovesTheMarkersOnlyWithAutoLevels)
     VlxSimPumpFrames(3);
     panel->OnHistogramRefresh(0, 0);
     const auto [low, high, gamma] = Levels();
-    EXPECT_EQ(panel->Text(Dlg::IDC_LOW), QString::number(low));
-    EXPECT_EQ(panel->Text(Dlg::IDC_HIGH), QString::number(high));
+    EXPECT_EQ(panel->Text(HistogramDlg::IDC_LOW), QString::number(low));
+    EXPECT_EQ(panel->Text(HistogramDlg::IDC_HIGH), QString::number(high));
     EXPECT_EQ(panel->Levels().GetHigh(), int(high * 0.73725));
     (void)gamma;
 }
@@ -162,8 +162,8 @@ TEST_F(HistogramDlgTest, TheChannelListMapsToTheManagersChannels)
     VlxCameraSetShowChannel(3);
     panel->Channel().setCurrentIndex(3);
     panel->OnChannelChanged();
-    EXPECT_EQ(panel->Text(Dlg::IDC_LOW), QStringLiteral("30"));
-    EXPECT_EQ(panel->Text(Dlg::IDC_HIGH), QStringLiteral("200"));
+    EXPECT_EQ(panel->Text(HistogramDlg::IDC_LOW), QStringLiteral("30"));
+    EXPECT_EQ(panel->Text(HistogramDlg::IDC_HIGH), QStringLiteral("200"));
     VlxCameraSetShowChannel(1);
     panel->LoadValues();
     EXPECT_EQ(panel->Channel().currentIndex(), 2);
@@ -197,14 +197,14 @@ TEST_F(HistogramDlgTest, EnablingFollowsTheCameraAndItsTools)
         panel.reset();
         UseCamera(c.camera, c.play);
         Make();
-        EXPECT_EQ(Enabled(Dlg::IDC_LEVELS), c.levels) << c.camera;
-        EXPECT_EQ(Enabled(Dlg::IDC_APPLY), c.levels) << c.camera;
-        EXPECT_EQ(Enabled(Dlg::IDC_MANUAL_MODE), c.levels) << c.camera;
-        EXPECT_EQ(Enabled(Dlg::IDC_BLACK_BALANCE), c.blackBalance) << c.camera;
-        EXPECT_EQ(Enabled(Dlg::IDC_AREA), c.area) << c.camera;
-        EXPECT_EQ(Enabled(Dlg::IDC_FINE_MODE), c.fine) << c.camera;
-        EXPECT_EQ(Enabled(Dlg::IDC_EXCELLENT_MODE), c.fine) << c.camera;
-        EXPECT_EQ(Enabled(Dlg::IDC_BLACK_LEVEL), c.blackLevel) << c.camera;
+        EXPECT_EQ(Enabled(HistogramDlg::IDC_LEVELS), c.levels) << c.camera;
+        EXPECT_EQ(Enabled(HistogramDlg::IDC_APPLY), c.levels) << c.camera;
+        EXPECT_EQ(Enabled(HistogramDlg::IDC_MANUAL_MODE), c.levels) << c.camera;
+        EXPECT_EQ(Enabled(HistogramDlg::IDC_BLACK_BALANCE), c.blackBalance) << c.camera;
+        EXPECT_EQ(Enabled(HistogramDlg::IDC_AREA), c.area) << c.camera;
+        EXPECT_EQ(Enabled(HistogramDlg::IDC_FINE_MODE), c.fine) << c.camera;
+        EXPECT_EQ(Enabled(HistogramDlg::IDC_EXCELLENT_MODE), c.fine) << c.camera;
+        EXPECT_EQ(Enabled(HistogramDlg::IDC_BLACK_LEVEL), c.blackLevel) << c.camera;
     }
 }
 
@@ -215,15 +215,15 @@ TEST_F(HistogramDlgTest, BlackLevelAndCaptureModeReachTheCameraAtOnce)
     panel->BlackLevel().SetPos(12);
     panel->OnBlackLevelSlider();
     EXPECT_EQ(CurrentValues().blackLevel, 12);
-    EXPECT_EQ(panel->Text(Dlg::IDC_BLACK_LEVEL_TEXT), QStringLiteral("12"));
+    EXPECT_EQ(panel->Text(HistogramDlg::IDC_BLACK_LEVEL_TEXT), QStringLiteral("12"));
 
     panel->OnCaptureMode(1);
     EXPECT_EQ(ManagerRecord().captureConfig.captureMode, 1);
     panel->OnCaptureMode(2);
     EXPECT_EQ(ManagerRecord().captureConfig.captureMode, 2);
     panel->UpdateCameraState();
-    EXPECT_TRUE(panel->Button(Dlg::IDC_EXCELLENT_MODE).GetCheck());
-    EXPECT_FALSE(panel->Button(Dlg::IDC_MANUAL_MODE).GetCheck());
+    EXPECT_TRUE(panel->Button(HistogramDlg::IDC_EXCELLENT_MODE).GetCheck());
+    EXPECT_FALSE(panel->Button(HistogramDlg::IDC_MANUAL_MODE).GetCheck());
 }
 
 TEST_F(HistogramDlgTest, AStoppedCameraStillHearsOfTheExposureAndShowsItsBlackLevel)
@@ -235,7 +235,7 @@ TEST_F(HistogramDlgTest, AStoppedCameraStillHearsOfTheExposureAndShowsItsBlackLe
     Clear();
     panel->UpdateCameraState();
     EXPECT_EQ(Posts(WM_EXPOSURE_CHANGED), 1);
-    EXPECT_EQ(panel->Text(Dlg::IDC_BLACK_LEVEL_TEXT), QStringLiteral("9"));
+    EXPECT_EQ(panel->Text(HistogramDlg::IDC_BLACK_LEVEL_TEXT), QStringLiteral("9"));
     // Not while a long exposure runs: the bar keeps its own progress.
     VlxCameraSetLongExposureState(1);
     Clear();
@@ -257,7 +257,7 @@ TEST_F(HistogramDlgTest, AreaLevelsComeFromTheChosenPartOfThePicture)
     (void)gamma;
     EXPECT_LT(low, high);
     EXPECT_FALSE(low == 0 && high == 255);
-    EXPECT_EQ(panel->Text(Dlg::IDC_HIGH), QString::number(high));
+    EXPECT_EQ(panel->Text(HistogramDlg::IDC_HIGH), QString::number(high));
     EXPECT_EQ(panel->Levels().GetHigh(), int(high * 0.73725));
 }
 

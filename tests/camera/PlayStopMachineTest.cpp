@@ -22,7 +22,7 @@ enum class Event
     StoppedElsewhere,
 };
 
-struct Step
+struct MachineStep
 {
     Event event;
     bool flag; // camera stopped (Press, Restart, RetryTimer) or released (StopResult)
@@ -55,11 +55,11 @@ PlayActions Fire(PlayStopMachine& machine, Event event, bool flag)
     return {};
 }
 
-void Replay(const std::string& name, const std::vector<Step>& steps)
+void Replay(const std::string& name, const std::vector<MachineStep>& steps)
 {
     PlayStopMachine machine;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const Step& s = steps[i];
+        const MachineStep& s = steps[i];
         EXPECT_EQ(Fire(machine, s.event, s.flag), s.actions) << name << ", step " << i;
         EXPECT_EQ(machine.State(), s.state) << name << ", step " << i;
     }

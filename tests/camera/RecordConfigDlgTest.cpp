@@ -15,7 +15,7 @@
 
 namespace {
 
-using Dlg = CRecordConfigDlg;
+using RecordDlg = CRecordConfigDlg;
 
 CaptureConfig Stored()
 {
@@ -56,7 +56,7 @@ TEST_F(RecordConfigDlgTest, ListsTheCataloguesEncodersAndSelectsTheStoredOne)
         CaptureConfig config = Stored();
         config.codecIndex = std::uint8_t(c.storedIndex);
         Store(config);
-        Dlg dlg(nullptr, &catalogue);
+        RecordDlg dlg(nullptr, &catalogue);
         ASSERT_EQ(dlg.CodecList().count(), 3);
         EXPECT_EQ(dlg.CodecList().itemText(0), "Encoder A");
         EXPECT_EQ(dlg.CodecList().itemText(1), "Encoder B");
@@ -65,7 +65,7 @@ TEST_F(RecordConfigDlgTest, ListsTheCataloguesEncodersAndSelectsTheStoredOne)
         EXPECT_EQ(dlg.GetSelectedFourcc(), FourccOf(c.fourcc));
         // The catalogue's encoders have no settings of their own.
         EXPECT_FALSE(dlg.Configurable());
-        EXPECT_FALSE(dlg.Button(Dlg::IDC_CONFIG).isEnabled());
+        EXPECT_FALSE(dlg.Button(RecordDlg::IDC_CONFIG).isEnabled());
     }
 }
 
@@ -91,15 +91,16 @@ TEST_F(RecordConfigDlgTest, ShowsTheStoredStopRuleWithinItsRange)
         config.stopInSeconds = c.inSeconds;
         config.manualStop = c.manual;
         Store(config);
-        Dlg dlg(nullptr, &catalogue);
+        RecordDlg dlg(nullptr, &catalogue);
         EXPECT_EQ(dlg.StopValue().text(), c.shown);
         EXPECT_EQ(dlg.StopUnit().currentIndex(), c.inSeconds);
         EXPECT_EQ(dlg.StopUnit().itemText(0), "Frame");
         EXPECT_EQ(dlg.StopUnit().itemText(1), "Sec");
         EXPECT_EQ(dlg.StopValue().GetMaximum(), c.inSeconds ? 7200 : 10000);
-        EXPECT_EQ(bool(dlg.Button(Dlg::IDC_MANUAL).GetCheck()), c.manual != 0);
-        EXPECT_EQ(bool(dlg.Button(Dlg::IDC_AUTO).GetCheck()), c.manual == 0);
-        for (int id : {Dlg::IDC_AUTO_STOP_LABEL, Dlg::IDC_STOP_VALUE, Dlg::IDC_STOP_UNIT})
+        EXPECT_EQ(bool(dlg.Button(RecordDlg::IDC_MANUAL).GetCheck()), c.manual != 0);
+        EXPECT_EQ(bool(dlg.Button(RecordDlg::IDC_AUTO).GetCheck()), c.manual == 0);
+        for (int id :
+            {RecordDlg::IDC_AUTO_STOP_LABEL, RecordDlg::IDC_STOP_VALUE, RecordDlg::IDC_STOP_UNIT})
             EXPECT_EQ(dlg.Control(id)->isEnabled(), c.manual == 0) << id;
     }
 }
@@ -111,7 +112,7 @@ TEST_F(RecordConfigDlgTest, ChangingUnitOrModeShowsTheStoredValueAgain)
     config.stopInSeconds = 0;
     config.manualStop = 0;
     Store(config);
-    Dlg dlg(nullptr, &catalogue);
+    RecordDlg dlg(nullptr, &catalogue);
     EXPECT_EQ(dlg.StopValue().text(), "9000");
 
     dlg.StopValue().setText("55");
@@ -123,14 +124,14 @@ TEST_F(RecordConfigDlgTest, ChangingUnitOrModeShowsTheStoredValueAgain)
     dlg.StopValue().setText("56");
     dlg.OnManualStop();
     EXPECT_EQ(dlg.StopValue().text(), "7200");
-    EXPECT_FALSE(dlg.Control(Dlg::IDC_STOP_VALUE)->isEnabled());
-    EXPECT_TRUE(dlg.Button(Dlg::IDC_MANUAL).GetCheck());
+    EXPECT_FALSE(dlg.Control(RecordDlg::IDC_STOP_VALUE)->isEnabled());
+    EXPECT_TRUE(dlg.Button(RecordDlg::IDC_MANUAL).GetCheck());
 
     dlg.OnAutoStop();
     dlg.StopUnit().setCurrentIndex(0);
     dlg.OnStopUnitSelected();
     EXPECT_EQ(dlg.StopValue().text(), "9000");
-    EXPECT_TRUE(dlg.Control(Dlg::IDC_STOP_VALUE)->isEnabled());
+    EXPECT_TRUE(dlg.Control(RecordDlg::IDC_STOP_VALUE)->isEnabled());
     EXPECT_EQ(Stored().stopInSeconds, 0); // nothing stored before OK
 }
 
@@ -143,7 +144,7 @@ TEST_F(RecordConfigDlgTest, OkStoresTheDialogsOwnEditsAndTheCodeOfTheEntryShown)
     config.stopInSeconds = 0;
     config.manualStop = 1;
     Store(config);
-    Dlg dlg(nullptr, &catalogue);
+    RecordDlg dlg(nullptr, &catalogue);
 
     // The manager's record moves on while the dialog is open; OK stores the dialog's copy.
     CaptureConfig later = config;
@@ -180,7 +181,7 @@ TEST_F(RecordConfigDlgTest, OkWithNoCompressorStoresUncompressed)
     config.codecIndex = 0;
     config.codecFourcc = FourccOf("MP42");
     Store(config);
-    Dlg dlg(nullptr, &catalogue);
+    RecordDlg dlg(nullptr, &catalogue);
     dlg.CodecList().setCurrentIndex(2);
     dlg.OnCodecSelected();
     dlg.accept();
@@ -197,7 +198,7 @@ TEST_F(RecordConfigDlgTest, CancelAndEscapeStoreNothing)
     Store(config);
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "Cancel");
-        Dlg dlg(nullptr, &catalogue);
+        RecordDlg dlg(nullptr, &catalogue);
         dlg.CodecList().setCurrentIndex(1);
         dlg.OnCodecSelected();
         dlg.OnAutoStop();
@@ -216,11 +217,11 @@ TEST_F(RecordConfigDlgTest, CancelAndEscapeStoreNothing)
 
 TEST_F(RecordConfigDlgTest, DrawsItsSkin)
 {
-    Dlg dlg(nullptr, &catalogue);
+    RecordDlg dlg(nullptr, &catalogue);
     dlg.show();
     const QImage shot = Screenshot(&dlg, QStringLiteral("record_config"), QStringLiteral("dialog"));
     EXPECT_TRUE(HasContent(shot));
-    EXPECT_EQ(shot.size(), QSize(Dlg::kWidth, Dlg::kHeight));
+    EXPECT_EQ(shot.size(), QSize(RecordDlg::kWidth, RecordDlg::kHeight));
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kScreens = QStringLiteral("control_screens");
+const QString kLevelMarkerScreens = QStringLiteral("control_screens");
 
 class LevelsSliderTest : public ::testing::Test
 {
@@ -113,11 +113,11 @@ TEST_F(LevelsSliderTest, ScreenshotShowsTrackAndMarkers)
         return at;
     };
     const std::vector<QPoint> wideAt = centres();
-    const QImage wide = Screenshot(&levels, kScreens, QStringLiteral("levels_wide"));
+    const QImage wide = Screenshot(&levels, kLevelMarkerScreens, QStringLiteral("levels_wide"));
     levels.SetLowHigh(60, 190);
     levels.SetMid(120);
     const std::vector<QPoint> narrowAt = centres();
-    const QImage narrow = Screenshot(&levels, kScreens, QStringLiteral("levels_narrow"));
+    const QImage narrow = Screenshot(&levels, kLevelMarkerScreens, QStringLiteral("levels_narrow"));
     EXPECT_EQ(wide.size(), QSize(265, 21));
     EXPECT_TRUE(HasContent(wide));
     EXPECT_NE(wide, narrow);
@@ -155,7 +155,7 @@ TEST(RangeSliderWnd, CreatesOnlyWithAParentAndSomeBitmapAndPostsItsOwnMessage)
     EXPECT_EQ(parent.messages, (std::vector<RecordedMessage> {{WM_RANGE_CHANGED, 1400, 0}}));
 
     parent.show();
-    const QImage image = Screenshot(&range, kScreens, QStringLiteral("range"));
+    const QImage image = Screenshot(&range, kLevelMarkerScreens, QStringLiteral("range"));
     EXPECT_EQ(image.size(), QSize(265, 21));
     EXPECT_TRUE(HasContent(image));
 }

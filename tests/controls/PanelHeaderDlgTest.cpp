@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kScreens = QStringLiteral("control_screens");
+const QString kHeaderScreens = QStringLiteral("control_screens");
 
 class PanelHeaderTest : public ::testing::Test
 {
@@ -161,9 +161,9 @@ TEST_F(PanelHeaderTest, ScreenshotsOfBothStates)
     header->SetPanel(panel);
     page.show();
     header->SetExpanded(1);
-    const QImage expanded = Screenshot(header, kScreens, QStringLiteral("header_expanded"));
+    const QImage expanded = Screenshot(header, kHeaderScreens, QStringLiteral("header_expanded"));
     header->SetExpanded(0);
-    const QImage collapsed = Screenshot(header, kScreens, QStringLiteral("header_collapsed"));
+    const QImage collapsed = Screenshot(header, kHeaderScreens, QStringLiteral("header_collapsed"));
     EXPECT_EQ(collapsed.height(), header->GetHeaderHeight());
     EXPECT_TRUE(HasContent(collapsed));
     EXPECT_GT(expanded.height(), collapsed.height());

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString kScreens = QStringLiteral("control_screens");
+const QString kSliderScreens = QStringLiteral("control_screens");
 
 class SkinSliderTest : public ::testing::Test
 {
@@ -87,15 +87,15 @@ TEST_F(SkinSliderTest, DisabledSliderIgnoresInputAndEndsADrag)
 TEST_F(SkinSliderTest, ScreenshotsShowThumbPositionDragAndDisabledLook)
 {
     parent.show();
-    const QImage middle = Screenshot(slider, kScreens, QStringLiteral("slider_middle"));
+    const QImage middle = Screenshot(slider, kSliderScreens, QStringLiteral("slider_middle"));
     // The press far from the thumb pulls it under the cursor.
     Press(slider, {120, 7});
-    const QImage dragging = Screenshot(slider, kScreens, QStringLiteral("slider_dragging"));
+    const QImage dragging = Screenshot(slider, kSliderScreens, QStringLiteral("slider_dragging"));
     Release(slider, {120, 7});
     slider->SetPos(100);
-    const QImage end = Screenshot(slider, kScreens, QStringLiteral("slider_end"));
+    const QImage end = Screenshot(slider, kSliderScreens, QStringLiteral("slider_end"));
     slider->Enable(0);
-    const QImage disabled = Screenshot(slider, kScreens, QStringLiteral("slider_disabled"));
+    const QImage disabled = Screenshot(slider, kSliderScreens, QStringLiteral("slider_disabled"));
 
     EXPECT_EQ(middle.size(), QSize(162, 14));
     EXPECT_TRUE(HasContent(middle));

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kScreens = QStringLiteral("controls_fields");
+const QString kAreaSelectScreens = QStringLiteral("controls_fields");
 
 constexpr QRgb kPicture = qRgb(200, 160, 80);
 constexpr QRgb kPictureDimmed = qRgb(100, 80, 40);
@@ -57,7 +57,7 @@ TEST_F(AreaLayer, ClickLeavesASquareShownUndimmedWithTheButtonsBelow)
     EXPECT_EQ(dialog->OkButton()->geometry(), QRect(300, 242, 39, 18));
     EXPECT_EQ(dialog->CancelButton()->geometry(), QRect(230, 242, 69, 18));
 
-    const QImage shot = Screenshot(dialog, kScreens, "area_click");
+    const QImage shot = Screenshot(dialog, kAreaSelectScreens, "area_click");
     EXPECT_EQ(shot.pixel(300, 200), kPicture);
     EXPECT_EQ(shot.pixel(100, 100), kPictureDimmed);
     EXPECT_EQ(shot.pixel(200, 400), kPictureDimmed);
@@ -82,7 +82,7 @@ TEST_F(AreaLayer, TinyDragSpansTwentyFivePixelsAndTrackingMovesIt)
     Release(dialog, {700, 214});
     EXPECT_EQ(Selection(), QRect(599, 204, 21, 21));
     EXPECT_TRUE(dialog->OkButton()->isVisible());
-    Screenshot(dialog, kScreens, "area_tracked");
+    Screenshot(dialog, kAreaSelectScreens, "area_tracked");
 }
 
 TEST_F(AreaLayer, EscapeClearsThenCancels)

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kScreens = QStringLiteral("controls_fields");
+const QString kFrameScreens = QStringLiteral("controls_fields");
 
 TEST(SkinTabCtrl, PaintsTheStripAndBoldCaptionsOverItsBackground)
 {
@@ -22,7 +22,7 @@ TEST(SkinTabCtrl, PaintsTheStripAndBoldCaptionsOverItsBackground)
     tabs->setGeometry(4, 6, 207, 26);
     tabs->setCurrentIndex(1);
     pane.show();
-    const QImage shot = Screenshot(tabs, kScreens, "tabs_second");
+    const QImage shot = Screenshot(tabs, kFrameScreens, "tabs_second");
     // Right of the three tabs only the control's own background shows.
     const QRect last = tabs->tabRect(2);
     if (last.right() + 2 < tabs->width()) {
@@ -36,7 +36,7 @@ TEST(SkinTabCtrl, PaintsTheStripAndBoldCaptionsOverItsBackground)
     EXPECT_EQ(CSkinTabCtrl::CaptionRect(QRect(69, 2, 69, 21), false), QRect(69, 2, 69, 21));
 
     tabs->setCurrentIndex(0);
-    const QImage first = Screenshot(tabs, kScreens, "tabs_first");
+    const QImage first = Screenshot(tabs, kFrameScreens, "tabs_first");
     EXPECT_NE(first, shot);
     // Only the raised tab reaches the top rows: there the selection decides the colour.
     auto top = [&](const QImage& image, int tab) {
@@ -93,7 +93,7 @@ TEST_F(FixedSplit, DraggingTheGapChangesNothingAndShowsTheArrow)
     QPalette palette = frame.palette();
     palette.setColor(QPalette::Window, QColor(kFrameBackground));
     frame.setPalette(palette);
-    const QImage shot = Screenshot(&frame, kScreens, "splitter");
+    const QImage shot = Screenshot(&frame, kFrameScreens, "splitter");
     EXPECT_EQ(shot.pixel(0, 150), CFixedSplitterWnd::kBorder);
     EXPECT_EQ(shot.pixel(1, 150), CFixedSplitterWnd::kBorder);
     const int gapRow = gap->y() + gap->contentsRect().y();

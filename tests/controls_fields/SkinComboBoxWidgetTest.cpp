@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kScreens = QStringLiteral("controls_fields");
+const QString kComboScreens = QStringLiteral("controls_fields");
 
 constexpr int kComboId = 1501;
 
@@ -176,9 +176,9 @@ TEST_F(Combo, DisabledTextIsGrey)
         return darkest;
     };
     combo->setEnabled(false);
-    const QRgb disabled = darkestText(Screenshot(combo, kScreens, "combo_disabled"));
+    const QRgb disabled = darkestText(Screenshot(combo, kComboScreens, "combo_disabled"));
     combo->setEnabled(true);
-    const QRgb enabled = darkestText(Screenshot(combo, kScreens, "combo"));
+    const QRgb enabled = darkestText(Screenshot(combo, kComboScreens, "combo"));
 
     const QRgb grey = qRgb(172, 168, 153);
     EXPECT_LT(qGray(enabled), 80) << "enabled text is black";

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kScreens = QStringLiteral("controls_fields");
+const QString kGalleryScreens = QStringLiteral("controls_fields");
 
 TEST(SkinGallery, PanelControls)
 {
@@ -66,7 +66,7 @@ TEST(SkinGallery, PanelControls)
 
     panel.show();
     Pump();
-    const QImage shot = Screenshot(&panel, kScreens, "gallery");
+    const QImage shot = Screenshot(&panel, kGalleryScreens, "gallery");
     EXPECT_EQ(shot.size(), panel.size());
     EXPECT_EQ(interval->GetValue(), 90'250u);
 }

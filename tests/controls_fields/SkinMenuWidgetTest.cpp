@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kScreens = QStringLiteral("controls_fields");
+const QString kMenuScreens = QStringLiteral("controls_fields");
 
 constexpr COLORREF kBack = SkinBitmap::Rgb(216, 220, 227);
 constexpr COLORREF kHighlight = SkinBitmap::Rgb(178, 183, 190);
@@ -142,7 +142,7 @@ TEST_F(Menu, ShownMenuHighlightsTheActiveCell)
     Pump();
     menu.setActiveAction(menu.ActionOf(202));
     Pump();
-    const QImage shot = Screenshot(&menu, kScreens, "menu");
+    const QImage shot = Screenshot(&menu, kMenuScreens, "menu");
     QWidget* cell = qobject_cast<QWidgetAction*>(menu.ActionOf(202))->defaultWidget();
     const QPoint inCell = cell->mapTo(&menu, QPoint(95, 2));
     EXPECT_EQ(shot.pixel(inCell), SkinBitmap::ToColor(kHighlight).rgb());

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kScreens = QStringLiteral("controls_fields");
+const QString kTimeSpanScreens = QStringLiteral("controls_fields");
 
 constexpr UINT kEntryId = 1300;
 const QSize kEditBitmap(36, 19);
@@ -323,9 +323,9 @@ TEST(ExposureEntry, MicrosecondsStepByAHundred)
     EXPECT_TRUE(entry->isEnabled());
     parent.resize(210, 30);
     parent.show();
-    Screenshot(&parent, kScreens, "timespan_us_disabled");
+    Screenshot(&parent, kTimeSpanScreens, "timespan_us_disabled");
     entry->Enable(1);
-    Screenshot(&parent, kScreens, "timespan_us");
+    Screenshot(&parent, kTimeSpanScreens, "timespan_us");
 }
 
 } // namespace

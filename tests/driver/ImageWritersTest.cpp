@@ -38,7 +38,7 @@ uint32_t U32At(const std::vector<uint8_t>& bytes, std::size_t at)
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t {bytes[at + 3]} << 24;
 }
 
-uint16_t U16At(const std::vector<uint8_t>& bytes, std::size_t at)
+uint16_t FileU16At(const std::vector<uint8_t>& bytes, std::size_t at)
 {
     return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
@@ -141,11 +141,11 @@ TEST_F(ImageWriters, TiffOneStripGrey)
     EXPECT_EQ(0x2A, file[2]);
     EXPECT_EQ(0x00, file[3]);
     EXPECT_EQ(5008u, U32At(file, 4));
-    EXPECT_EQ(9, U16At(file, 5008));
+    EXPECT_EQ(9, FileU16At(file, 5008));
     // Entry 3 (bits per sample) holds 8 itself; entry 9 (byte counts) the strip's 5000.
-    EXPECT_EQ(258, U16At(file, 5010 + 2 * 12));
+    EXPECT_EQ(258, FileU16At(file, 5010 + 2 * 12));
     EXPECT_EQ(8u, U32At(file, 5010 + 2 * 12 + 8));
-    EXPECT_EQ(279, U16At(file, 5010 + 8 * 12));
+    EXPECT_EQ(279, FileU16At(file, 5010 + 8 * 12));
     EXPECT_EQ(5000u, U32At(file, 5010 + 8 * 12 + 8));
     EXPECT_TRUE(std::equal(file.begin() + 8, file.begin() + 5008, image.pixels()))
         << "row 0 is the picture's top row and comes first";
@@ -162,7 +162,7 @@ TEST_F(ImageWriters, TiffTwoStripsKeepTheirCountsInTheEntry)
     EXPECT_EQ(8u, U32At(file, 10008));
     EXPECT_EQ(8108u, U32At(file, 10012));
     EXPECT_EQ(81u, U32At(file, 10018 + 7 * 12 + 8)) << "rows per strip";
-    EXPECT_EQ(3, U16At(file, 10018 + 8 * 12 + 2)) << "two counts as SHORT";
+    EXPECT_EQ(3, FileU16At(file, 10018 + 8 * 12 + 2)) << "two counts as SHORT";
     EXPECT_EQ(8100u + 1900u * 65536u, U32At(file, 10018 + 8 * 12 + 8));
 }
 
@@ -179,8 +179,8 @@ TEST_F(ImageWriters, TiffManyStripsPutTheirArraysBeforeTheDirectory)
     const std::size_t directory = bitsAt + 6;
     EXPECT_EQ(directory, U32At(file, 4));
     EXPECT_EQ(8u + 5760 * 1079, U32At(file, offsetsAt + 4 * 1079));
-    EXPECT_EQ(5760, U16At(file, countsAt + 2 * 1079));
-    EXPECT_EQ(8, U16At(file, bitsAt + 4));
+    EXPECT_EQ(5760, FileU16At(file, countsAt + 2 * 1079));
+    EXPECT_EQ(8, FileU16At(file, bitsAt + 4));
     EXPECT_EQ(bitsAt, U32At(file, directory + 2 + 2 * 12 + 8));
     EXPECT_EQ(countsAt, U32At(file, directory + 2 + 8 * 12 + 8));
     EXPECT_EQ(directory + 2 + 9 * 12 + 4, file.size());
@@ -265,7 +265,7 @@ TEST_F(ImageWriters, BmpPadsRowsAndStoresTheBottomRowFirst)
     EXPECT_EQ(file.size(), U32At(file, 2));
     EXPECT_EQ(1078u, U32At(file, 10));
     EXPECT_EQ(3u, U32At(file, 22)) << "positive height: bottom-up rows";
-    EXPECT_EQ(8, U16At(file, 28));
+    EXPECT_EQ(8, FileU16At(file, 28));
     EXPECT_EQ(0x00C8C8C8u, U32At(file, 54 + 4 * 200)) << "grey palette";
     for (int fileRow = 0; fileRow < 3; ++fileRow) {
         const uint8_t* stored = image.row(2 - fileRow);
@@ -284,7 +284,7 @@ TEST_F(ImageWriters, BmpOfSixteenBitColourUsesHighBytes)
     ASSERT_TRUE(SaveImageByExtension(path.string(), *image.header()));
     const std::vector<uint8_t> file = ReadFile(path);
     ASSERT_EQ(12u * 2 + 54, file.size());
-    EXPECT_EQ(24, U16At(file, 28));
+    EXPECT_EQ(24, FileU16At(file, 28));
     for (int s = 0; s < 9; ++s) {
         EXPECT_EQ(image.get16(9 + s) >> 8, file[54 + s]) << "bottom row first";
         EXPECT_EQ(image.get16(s) >> 8, file[54 + 12 + s]);

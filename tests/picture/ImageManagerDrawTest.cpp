@@ -3,6 +3,7 @@
 // mouse, and saved copies with the overlays burned in.
 #include "picture/ImageManager.h"
 
+#include "ManagerHandle.h"
 #include "MessageLog.h"
 #include "PictureTestSupport.h"
 #include "picture/CropTrackState.h"
@@ -24,12 +25,6 @@
 namespace {
 
 using namespace picture_test;
-
-struct ManagerDeleter
-{
-    void operator()(CImageManager* m) const { CImageManager::DeleteInstance(m); }
-};
-using Manager = std::unique_ptr<CImageManager, ManagerDeleter>;
 
 const QRgb kBackground = qRgb(0xBD, 0xBD, 0xBD);
 const QRgb kBlack = qRgb(0, 0, 0);

@@ -1,6 +1,7 @@
 // The image manager: loading, the live re-render, commits and reverts, geometry, saving by
 // extension, the file information, histogram and levels.
 #include "picture/ImageManager.h"
+#include "ManagerHandle.h"
 #include "MessageLog.h"
 #include "PictureTestSupport.h"
 #include "platform/ui/MessageBox.h"
@@ -21,23 +22,11 @@ namespace {
 
 using namespace picture_test;
 
-struct ManagerDeleter
-{
-    void operator()(CImageManager* m) const { CImageManager::DeleteInstance(m); }
-};
-using Manager = std::unique_ptr<CImageManager, ManagerDeleter>;
-
 Manager NewManager()
 {
     Manager m(CImageManager::NewInstance());
     m->SetRenderThreads(2);
     return m;
-}
-
-CxImage Display(CImageManager& m)
-{
-    auto access = m.LockDisplay();
-    return access.image ? CxImage(*access.image) : CxImage();
 }
 
 class ImageManagerTest : public ::testing::Test
@@ -63,7 +52,7 @@ TEST_F(ImageManagerTest, LoadFillsTheThreeSlotsOrLeavesNoPicture)
     EXPECT_FALSE(m->HasImage());
     ASSERT_EQ(m->LoadImage(folder_.File("colour.bmp").c_str(), true), 1);
     EXPECT_TRUE(m->HasImage());
-    EXPECT_TRUE(SamePixels(Display(*m), colour_));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*m), colour_));
     int w = 0, h = 0;
     m->GetImageSize(&w, &h);
     EXPECT_EQ(w, 33);
@@ -134,23 +123,23 @@ TEST_F(ImageManagerTest, ReRenderStartsFromTheSourceEachTime)
     ASSERT_EQ(m->LoadImage(folder_.File("colour.bmp").c_str(), true), 1);
     m->SetBrightness(50);
     ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
-    EXPECT_TRUE(SamePixels(Display(*m), ReferenceRender(colour_, {.brightness = 50})));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*m), ReferenceRender(colour_, {.brightness = 50})));
     m->SetBrightness(0);
     EXPECT_TRUE(m->IsBrightnessPending());
     ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
-    EXPECT_TRUE(SamePixels(Display(*m), colour_));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*m), colour_));
     EXPECT_FALSE(m->IsBrightnessPending());
 
     // Levels back to (0, 255) after (20, 200): one more run, then nothing is pending.
     m->SetLevels(20, 200);
     ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
-    EXPECT_TRUE(
-        SamePixels(Display(*m), ReferenceRender(colour_, {.levelsLow = 20, .levelsHigh = 200})));
+    EXPECT_TRUE(SamePixels(
+        DisplayedImage(*m), ReferenceRender(colour_, {.levelsLow = 20, .levelsHigh = 200})));
     m->SetLevels(0, 255);
     EXPECT_TRUE(m->IsLevelsPending());
     ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
     EXPECT_FALSE(m->IsLevelsPending());
-    EXPECT_TRUE(SamePixels(Display(*m), colour_));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*m), colour_));
 
     // All at once, in the fixed order.
     const picture::AdjustmentSettings all {.brightness = 10,
@@ -167,7 +156,7 @@ TEST_F(ImageManagerTest, ReRenderStartsFromTheSourceEachTime)
     m->SetSharpen(all.sharpen);
     m->SetLevels(all.levelsLow, all.levelsHigh);
     ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
-    EXPECT_TRUE(SamePixels(Display(*m), ReferenceRender(colour_, all)));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*m), ReferenceRender(colour_, all)));
 }
 
 TEST_F(ImageManagerTest, CommitKeepsTheAdjustedPictureAndDefaultBringsTheCommittedBack)
@@ -176,7 +165,7 @@ TEST_F(ImageManagerTest, CommitKeepsTheAdjustedPictureAndDefaultBringsTheCommitt
     ASSERT_EQ(m->LoadImage(folder_.File("colour.bmp").c_str(), true), 1);
     m->SetGamma(150);
     ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
-    const CxImage adjusted = Display(*m);
+    const CxImage adjusted = DisplayedImage(*m);
     m->CommitEdit();
     EXPECT_FALSE(m->IsGammaPending());
     short low = 0, high = 0;
@@ -185,10 +174,10 @@ TEST_F(ImageManagerTest, CommitKeepsTheAdjustedPictureAndDefaultBringsTheCommitt
     // The committed picture is the new neutral state: a further request starts from it.
     m->SetBrightness(5);
     ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
-    EXPECT_TRUE(SamePixels(Display(*m), ReferenceRender(adjusted, {.brightness = 5})));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*m), ReferenceRender(adjusted, {.brightness = 5})));
 
     m->RevertEdit();
-    EXPECT_TRUE(SamePixels(Display(*m), adjusted));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*m), adjusted));
     EXPECT_FALSE(m->IsBrightnessPending());
 }
 
@@ -215,18 +204,18 @@ TEST_F(ImageManagerTest, GeometryTurnsSourceAndDisplayAlike)
         SCOPED_TRACE(op.what);
         ASSERT_NE((m.get()->*op.op)(), 0);
         op.expected(turned);
-        EXPECT_TRUE(SamePixels(Display(*m), ReferenceRender(turned, {.brightness = 30})));
+        EXPECT_TRUE(SamePixels(DisplayedImage(*m), ReferenceRender(turned, {.brightness = 30})));
         // The next re-render applies the brightness once, not on top of the turned display.
         m->SetContrast(10);
         ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
-        EXPECT_TRUE(
-            SamePixels(Display(*m), ReferenceRender(turned, {.brightness = 30, .contrast = 10})));
+        EXPECT_TRUE(SamePixels(
+            DisplayedImage(*m), ReferenceRender(turned, {.brightness = 30, .contrast = 10})));
         m->SetContrast(0);
         ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
     }
     // Default brings back the committed, unturned picture.
     m->RevertEdit();
-    EXPECT_TRUE(SamePixels(Display(*m), colour_));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*m), colour_));
 
     Manager empty = NewManager();
     EXPECT_EQ(empty->Flip(), 0);
@@ -253,9 +242,9 @@ TEST_F(ImageManagerTest, AFailedTurnLeavesSourceAndDisplayAsTheyWere)
         const int turned = (m.get()->*op.op)();
         CxImage::SetPixelLimit(limit);
         EXPECT_EQ(turned, 0);
-        EXPECT_TRUE(SamePixels(Display(*m), small));
+        EXPECT_TRUE(SamePixels(DisplayedImage(*m), small));
         ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
-        EXPECT_TRUE(SamePixels(Display(*m), colour_));
+        EXPECT_TRUE(SamePixels(DisplayedImage(*m), colour_));
     }
 }
 
@@ -266,7 +255,7 @@ TEST_F(ImageManagerTest, GreyAndPalettePicturesAreAdjustedAsWhatTheyShow)
     m->SetSharpen(10);
     m->SetLevels(30, 220);
     ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
-    const CxImage grey = Display(*m);
+    const CxImage grey = DisplayedImage(*m);
     EXPECT_EQ(grey.GetBpp(), 8);
     EXPECT_TRUE(SamePixels(
         grey, ReferenceRender(grey_, {.sharpen = 10, .levelsLow = 30, .levelsHigh = 220})));
@@ -277,8 +266,8 @@ TEST_F(ImageManagerTest, GreyAndPalettePicturesAreAdjustedAsWhatTheyShow)
     ASSERT_EQ(m->LoadImage(folder_.File("palette.bmp").c_str(), true), 1);
     m->SetLevels(30, 220);
     ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
-    EXPECT_TRUE(
-        SamePixels(Display(*m), ReferenceRender(palette, {.levelsLow = 30, .levelsHigh = 220})));
+    EXPECT_TRUE(SamePixels(
+        DisplayedImage(*m), ReferenceRender(palette, {.levelsLow = 30, .levelsHigh = 220})));
 }
 
 TEST_F(ImageManagerTest, SavesByExtension)
@@ -304,7 +293,7 @@ TEST_F(ImageManagerTest, SavesByExtension)
     EXPECT_TRUE(m->IsSaved());
     CxImage back;
     ASSERT_TRUE(back.Load(folder_.File("out.PNG")));
-    EXPECT_TRUE(SamePixels(back, Display(*m)));
+    EXPECT_TRUE(SamePixels(back, DisplayedImage(*m)));
     EXPECT_TRUE(log.shown.empty());
 
     // A 24-bit picture as GIF: the true-colour notice first, then the file all the same.
@@ -434,8 +423,8 @@ TEST_F(ImageManagerTest, HistogramAndAutomaticLevelsOfTheSource)
     EXPECT_EQ(low, 40);
     EXPECT_EQ(high, 90);
     // The immediate preview: display = source through (40, 90).
-    EXPECT_EQ(Display(*m).GetRow(0)[0], 0);
-    EXPECT_EQ(Display(*m).GetRow(99)[0], 255);
+    EXPECT_EQ(DisplayedImage(*m).GetRow(0)[0], 0);
+    EXPECT_EQ(DisplayedImage(*m).GetRow(99)[0], 255);
     EXPECT_TRUE(m->IsLevelsPending()); // the worker re-renders with everything next
 
     // A colour palette counts by its colours, not its indexes.
@@ -495,7 +484,7 @@ TEST_F(ImageManagerTest, SaveWithOverlaysLeavesTheDisplayAndClearsTheStamps)
     m->SetBrightness(10);
     EXPECT_EQ(m->SaveWithOverlays(folder_.File("burned.xyz").c_str()), 0);
     ASSERT_EQ(m->SaveWithOverlays(folder_.File("burned.png").c_str()), 1);
-    EXPECT_TRUE(SamePixels(Display(*m), colour_));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*m), colour_));
     EXPECT_FALSE(m->GetShowDate());
     EXPECT_FALSE(m->GetShowTime());
     EXPECT_TRUE(m->GetCaption().empty());

@@ -3,6 +3,7 @@
 // file.
 #include "picture/ImageManager.h"
 
+#include "ManagerHandle.h"
 #include "PictureTestSupport.h"
 #include "picture/DataFolder.h"
 #include "picture/RulerAttribute.h"
@@ -25,12 +26,6 @@
 namespace {
 
 using namespace picture_test;
-
-struct ManagerDeleter
-{
-    void operator()(CImageManager* m) const { CImageManager::DeleteInstance(m); }
-};
-using Manager = std::unique_ptr<CImageManager, ManagerDeleter>;
 
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject

@@ -1,6 +1,7 @@
 // The multi-picture operations: the saturating sum, the dye colouring, the HDR average
 // (against the whole-matrix form of its arithmetic), the channel copy and each manager's
 // copy of the dye table.
+#include "ManagerHandle.h"
 #include "PictureTestSupport.h"
 #include "picture/DyeTable.h"
 #include "picture/HdrAverage.h"
@@ -20,18 +21,6 @@
 namespace {
 
 using namespace picture_test;
-
-struct ManagerDeleter
-{
-    void operator()(CImageManager* m) const { CImageManager::DeleteInstance(m); }
-};
-using Manager = std::unique_ptr<CImageManager, ManagerDeleter>;
-
-CxImage Display(CImageManager& m)
-{
-    auto access = m.LockDisplay();
-    return access.image ? CxImage(*access.image) : CxImage();
-}
 
 CxImage Grey(int width, int height, std::uint8_t level)
 {
@@ -153,7 +142,7 @@ TEST_F(MultiPictureTest, ColouringAGreyPictureScalesItsLevelByTheDye)
         Manager pane = Holding(Grey(6, 3, 200));
         const FluoCombineParams params = Dye(c.dye[0], c.dye[1], c.dye[2]);
         ASSERT_TRUE(shared->ColorizeWithDye(&params, pane.get(), 1));
-        const CxImage shown = Display(*pane);
+        const CxImage shown = DisplayedImage(*pane);
         EXPECT_EQ(shown.GetBpp(), 24);
         EXPECT_EQ(Bgr(shown, 5, 2), c.bgr) << c.dye[0] << "," << c.dye[1] << "," << c.dye[2];
     }
@@ -174,10 +163,10 @@ TEST_F(MultiPictureTest, ColouringAColourPictureUsesItsStrongestChannelOrItself)
     const FluoCombineParams params = Dye(255, 128, 255);
     Manager strongest = Holding(picture);
     ASSERT_TRUE(shared->ColorizeWithDye(&params, strongest.get(), 1));
-    EXPECT_EQ(Bgr(Display(*strongest), 1, 1), (std::array {30, 15, 30}));
+    EXPECT_EQ(Bgr(DisplayedImage(*strongest), 1, 1), (std::array {30, 15, 30}));
     Manager itself = Holding(picture);
     ASSERT_TRUE(shared->ColorizeWithDye(&params, itself.get(), 0));
-    EXPECT_EQ(Bgr(Display(*itself), 1, 1), (std::array {10, 10, 30}));
+    EXPECT_EQ(Bgr(DisplayedImage(*itself), 1, 1), (std::array {10, 10, 30}));
     // Equal totals (40 each) go to the later channel of blue, green, red: red.
     CxImage tie = FlatPicture(2, 1, 0);
     const std::uint8_t pixels[6] = {10, 20, 30, 30, 20, 10};
@@ -196,14 +185,14 @@ TEST_F(MultiPictureTest, ColouringLeavesSourceAndCommittedPictures)
     const FluoCombineParams params = Dye(0, 255, 0);
     ASSERT_TRUE(shared->ColorizeWithDye(&params, pane.get(), 1));
     pane->RevertEdit(); // the committed picture comes back unchanged
-    EXPECT_TRUE(SamePixels(Display(*pane), picture));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*pane), picture));
     // Nothing to colour, or no colour: no change.
     Manager empty(CImageManager::NewInstance());
     EXPECT_FALSE(shared->ColorizeWithDye(&params, empty.get(), 1));
     EXPECT_FALSE(shared->ColorizeWithDye(nullptr, pane.get(), 1));
     FluoCombineParams noColour;
     EXPECT_FALSE(shared->ColorizeWithDye(&noColour, pane.get(), 1));
-    EXPECT_TRUE(SamePixels(Display(*pane), picture));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*pane), picture));
 }
 
 TEST_F(MultiPictureTest, OptimisingStretchesLevelsAndRaisesTheLowsOfFullDyeComponents)
@@ -424,13 +413,13 @@ TEST_F(MultiPictureTest, ChannelCopyTakesOnePlaneOrTheWholePicture)
         pane->SetShowDate(1);
         pane->SetCaption("label");
         EXPECT_EQ(pane->CopyChannelFrom(shared.get(), std::uint8_t(channel)), 1) << channel;
-        EXPECT_TRUE(SamePixels(Display(*pane), *expected)) << channel;
+        EXPECT_TRUE(SamePixels(DisplayedImage(*pane), *expected)) << channel;
         EXPECT_FLOAT_EQ(pane->GetZoom(), 1.0f);
         EXPECT_FALSE(pane->GetShowDate());
         EXPECT_TRUE(pane->GetCaption().empty());
     }
     // The shared picture is left as it was.
-    EXPECT_TRUE(SamePixels(Display(*shared), picture));
+    EXPECT_TRUE(SamePixels(DisplayedImage(*shared), picture));
 }
 
 TEST_F(MultiPictureTest, ChannelCopyWithoutASourcePictureChangesNothing)

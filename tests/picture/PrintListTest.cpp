@@ -1,6 +1,7 @@
 // The manager's print list: adding and clearing, the painted preview, and pages printed to
 // PDF without a printer.
 #include "picture/PrintList.h"
+#include "ManagerHandle.h"
 #include "PictureTestSupport.h"
 #include "picture/ImageManager.h"
 
@@ -20,12 +21,6 @@
 namespace {
 
 using namespace picture_test;
-
-struct ManagerDeleter
-{
-    void operator()(CImageManager* m) const { CImageManager::DeleteInstance(m); }
-};
-using Manager = std::unique_ptr<CImageManager, ManagerDeleter>;
 
 // ---------------------------------------------------------------- the manager's list
 
