@@ -158,13 +158,19 @@ void WriteUnfinished(const fs::path& folder, std::int32_t fourcc, int frames, co
     writer.Abandon();
 }
 
-TEST(AviRepair, KeepsTheWholeFramesOfAnUnfinishedFile)
+// The uncompressed code and every encoder of this machine.
+std::vector<std::int32_t> RecordingCodes()
 {
     std::vector<std::int32_t> codes {FOURCC_DIB};
     const VideoEncoderCatalogue& machine = MachineEncoderCatalogue();
     for (int i = 0; i < machine.Count(); ++i)
         codes.push_back(machine.Open(i)->fourcc);
-    for (const std::int32_t code : codes) {
+    return codes;
+}
+
+TEST(AviRepair, KeepsTheWholeFramesOfAnUnfinishedFile)
+{
+    for (const std::int32_t code : RecordingCodes()) {
         SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&code), 4));
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
@@ -215,11 +221,7 @@ TEST(AviRepair, KeepsTheWholeFramesOfAnUnfinishedFile)
 // gives up the last ones until the index fits; one that waits leaves the file for later.
 TEST(AviRepair, WithoutRoomForTheIndexDropsFramesOnlyWhenAsked)
 {
-    std::vector<std::int32_t> codes {FOURCC_DIB};
-    const VideoEncoderCatalogue& machine = MachineEncoderCatalogue();
-    for (int i = 0; i < machine.Count(); ++i)
-        codes.push_back(machine.Open(i)->fourcc);
-    for (const std::int32_t code : codes) {
+    for (const std::int32_t code : RecordingCodes()) {
         SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&code), 4));
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
