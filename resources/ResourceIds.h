@@ -175,6 +175,11 @@ inline constexpr std::uint32_t IDS_PRINT_IMAGES_FULL = 50432;
 // Why the camera manager refused a capture.
 inline constexpr std::uint32_t IDS_CAPTURE_NAME_REFUSED = 50470;
 inline constexpr std::uint32_t IDS_CAPTURE_REFUSED = 50471;
+// Why a capture lost a file, or a recording was cut short.
+inline constexpr std::uint32_t IDS_CAPTURE_SAVE_FAILED = 50472;
+inline constexpr std::uint32_t IDS_SEQUENCE_SAVE_FAILED = 50473;
+inline constexpr std::uint32_t IDS_RECORDING_SAVE_FAILED = 50474;
+inline constexpr std::uint32_t IDS_RECORDING_CUT_SHORT = 50475;
 
 // Tool tips of the live tool bar that had no id of their own.
 inline constexpr std::uint32_t IDS_TIP_FULL_SCREEN = 50640;
@@ -398,6 +403,10 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_PRINT_IMAGES_FULL,
     IDS_CAPTURE_NAME_REFUSED,
     IDS_CAPTURE_REFUSED,
+    IDS_CAPTURE_SAVE_FAILED,
+    IDS_SEQUENCE_SAVE_FAILED,
+    IDS_RECORDING_SAVE_FAILED,
+    IDS_RECORDING_CUT_SHORT,
     IDS_TIP_FULL_SCREEN,
     IDS_TIP_RESTORE,
     IDS_TIP_FLIP_HORIZONTAL,

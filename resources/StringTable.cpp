@@ -85,6 +85,13 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_CAPTURE_REFUSED,
         "The capture was not started: the camera must be playing and no other capture or "
         "recording may be running."},
+    {IDS_CAPTURE_SAVE_FAILED, "The picture could not be saved as %1: %2."},
+    {IDS_SEQUENCE_SAVE_FAILED,
+        "The sequence stopped after %3 of %4 pictures: %1 could not be saved (%2). The "
+        "pictures saved before it are kept."},
+    {IDS_RECORDING_SAVE_FAILED, "The recording could not be saved as %1: %2."},
+    {IDS_RECORDING_CUT_SHORT,
+        "The recording %1 was cut short (%2): it was kept with its first %3 frames."},
     {IDS_GROUP_NAME_EMPTY, "Group name cannot null!"},
     {IDS_GROUP_FULL, "Group full, cannot add!"},
     {IDS_GROUP_SAVED, "Save parameter successed!"},

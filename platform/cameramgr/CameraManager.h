@@ -9,8 +9,9 @@
 // frame slot under the slot's own lock. A recording has a writer thread of its own: the
 // frame thread copies each recorded frame into the recording's queue and goes on, and the
 // writer thread encodes the frames, drives the run's course and posts its notices under the
-// same lock. In deterministic mode each step waits for that writer to catch up, so the
-// notices of a step are posted when Pump returns.
+// same lock. A file that cannot be written ends its run with a WM_CAPTURE_FAILED notice
+// that says which file and why; a recording keeps the frames it had. In deterministic mode each
+// step waits for that writer to catch up, so the notices of a step are posted when Pump returns.
 #pragma once
 
 #include "platform/cameramgr/CameraGraphs.h"
@@ -100,6 +101,9 @@ public:
     void SetCaptureConfig(const CaptureConfig& config);
     bool StopRecording();
     bool SaveImageFileName(int index, std::string& out);
+    // Why a run lost a file or a recording was cut short, for the index of a
+    // WM_CAPTURE_FAILED notice; false for an index never posted.
+    bool CaptureFailureAt(int index, CaptureFailure& out);
     void SetMeasureOverlayHook(MeasureOverlayHook hook);
 
     // ---- live picture ----
@@ -207,6 +211,9 @@ private:
     void StepSettled();
     // Lists a file saved by the run; its index for the notices.
     std::optional<int> SavedIndexLocked(const std::optional<std::filesystem::path>& file);
+    // Posts WM_CAPTURE_FAILED when the run's writer has a failure to tell, after the notices
+    // of the step that met it.
+    void PostFailureLocked(ActiveRun& run);
     RECT MapDrawingRectLocked(const RECT& drawingRect) const;
     void UpdateAutomaticsLocked(const ChannelStats& stats);
     bool WhiteBalance(const RECT* drawingRect);
@@ -237,6 +244,7 @@ private:
     bool captureRequest_ = false;
     CaptureConfig storedConfig_;
     std::vector<std::string> savedNames_;
+    std::vector<CaptureFailure> failures_;
     // Shared with the frame thread's step in hand; a run that ends waits in endedRuns_
     // until a thread other than its writer joins that writer.
     std::shared_ptr<ActiveRun> run_;

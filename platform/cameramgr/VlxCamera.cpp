@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -152,6 +153,15 @@ int VlxCameraGetSaveImageFileName(int index, std::string* name)
     if (name)
         *name = path;
     return Result(ok && name);
+}
+
+int VlxCameraGetCaptureFailure(int index, CaptureFailure* failure)
+{
+    CaptureFailure found;
+    const bool ok = Mgr().CaptureFailureAt(index, found);
+    if (failure)
+        *failure = std::move(found);
+    return Result(ok && failure);
 }
 
 int VlxCameraStopRecording()

@@ -1,7 +1,7 @@
 // The camera manager's interface as the program calls it: plain functions over one
 // CameraManager, callable only from the UI thread. The manager's own thread reaches the
 // program only through posted messages (WM_CAMERA_FRAME, WM_FLUOGUIDE_DONE,
-// WM_TEMPERATURE_CHANGED, WM_CAPTURE_SAVED, WM_CAPTURE_COUNT).
+// WM_TEMPERATURE_CHANGED, WM_CAPTURE_SAVED, WM_CAPTURE_COUNT, WM_CAPTURE_FAILED).
 //
 // Results: 1 is success where the program tests it; VlxCameraUnInit returns 0 while a
 // capture run or recording is still writing (it asks the run to end; call again later).
@@ -67,6 +67,9 @@ int VlxCameraCapture(CaptureConfig* config);
 int VlxCameraSetCameraCaptureConfig(CaptureConfig* config);
 // 1 and the full path of saved file `index`; 0 and an empty name for an index never saved.
 int VlxCameraGetSaveImageFileName(int index, std::string* name);
+// Addition: 1 and what became of the run for the index of a WM_CAPTURE_FAILED notice; 0 and
+// an empty record for an index never posted.
+int VlxCameraGetCaptureFailure(int index, CaptureFailure* failure);
 int VlxCameraStopRecording();
 int VlxCameraReleaseCapture();
 

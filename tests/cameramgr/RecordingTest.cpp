@@ -10,10 +10,12 @@
 
 #include "CameraTestSupport.h"
 #include "support/Ffprobe.h"
+#include "support/FileLimits.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -105,6 +107,74 @@ TEST_F(Recording, ThreeSecondsWithEveryCodecReadBackWhole)
         const video::AviProbeResult header = video::ProbeAviFile(file.string());
         ASSERT_TRUE(header.Ok());
         EXPECT_EQ(int(header.info.frameCount), video.frames);
+    }
+}
+
+// A disk that fills up mid-recording (the kernel refuses the writes past a size limit, as
+// it does on a full disk): the recording ends at its last whole frame, finished so that a
+// player reads every frame its index lists, and the notice after its end says so.
+TEST_F(Recording, AFullDiskEndsTheRecordingWithTheWholeFramesItHad)
+{
+    constexpr std::uint64_t kHeader = 224;
+    constexpr std::uint64_t kFrame = 8 + 2040u * 510; // one uncompressed 680 x 510 frame
+    struct Case
+    {
+        std::string name;
+        std::int32_t fourcc;
+        std::uint64_t limit;
+        int frames; // 0: as many as fit
+    };
+    std::vector<Case> cases {
+        {"uncompressed, the index fits after the last frame", FOURCC_DIB,
+            kHeader + 3 * kFrame + kFrame / 2, 3},
+        {"uncompressed, no room for the index", FOURCC_DIB, kHeader + 3 * kFrame + 8, 2},
+        {"Motion JPEG", FOURCC_MJPG, 300000, 0},
+    };
+    for (const Codec& codec : RecordingCodecs())
+        if (codec.fourcc != FOURCC_DIB)
+            cases.push_back({codec.description, codec.fourcc, 2000000, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.Clear();
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        CaptureConfig config
+            = MakeConfig(folder.string(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
+        config.codecFourcc = c.fourcc;
+        config.manualStop = 1;
+        ASSERT_EQ(VlxCameraCapture(&config), 1);
+        {
+            const test_support::ScopedFileSizeLimit full(c.limit);
+            ASSERT_TRUE(full.Active());
+            RunToEnd();
+        }
+        const std::vector<Notice> saved = page.Of(WM_CAPTURE_SAVED);
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0].lParam, 1);
+        std::string name;
+        ASSERT_EQ(VlxCameraGetSaveImageFileName(int(saved[0].wParam), &name), 1);
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string> {"Cells_0001.avi"});
+        EXPECT_LE(fs::file_size(name), c.limit);
+
+        const std::vector<Notice> failed = page.Of(WM_CAPTURE_FAILED);
+        ASSERT_EQ(failed.size(), 1u);
+        CaptureFailure failure;
+        ASSERT_EQ(VlxCameraGetCaptureFailure(int(failed[0].wParam), &failure), 1);
+        EXPECT_EQ(failure.file, name);
+        EXPECT_EQ(failure.error, EFBIG);
+        EXPECT_EQ(failure.recording, 1);
+        if (c.frames > 0) {
+            EXPECT_EQ(failure.framesKept, c.frames);
+        }
+        EXPECT_GT(failure.framesKept, 0);
+
+        const ProbedVideo video = Ffprobe(name);
+        ASSERT_TRUE(video.ok);
+        EXPECT_EQ(video.frames, failure.framesKept);
+        EXPECT_EQ(video.width, 680);
+        const video::AviProbeResult header = video::ProbeAviFile(name);
+        ASSERT_TRUE(header.Ok());
+        EXPECT_EQ(int(header.info.frameCount), failure.framesKept);
     }
 }
 
