@@ -1,6 +1,7 @@
 // The start-up: the title comes before "No Camera!", a camera is started with exactly one
-// Play, the capture folder is listed, and a restart request arrives over the runtime folder's
-// socket only as the one request it is.
+// Play, the capture folder is listed, the instance lock is taken over from whatever no live
+// instance holds, and a restart request arrives over the runtime folder's socket only as the
+// one request it is.
 #include "ShellFakes.h"
 
 #include "app/HarrowbyApp.h"
@@ -16,11 +17,18 @@
 #include "support/WidgetTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -176,6 +184,48 @@ TEST_F(StartupTest, ASecondGuardFindsTheLockHeldAndAFolderWithoutOneLeavesThePro
     // A folder that cannot hold the lock does not keep the program from starting.
     InstanceGuard nowhere(runtime_.filePath("missing/folder"));
     EXPECT_EQ(nowhere.Acquire(), InstanceGuard::State::Unguarded);
+    // Nor does one where other users could plant or take the lock; nothing goes into it.
+    ASSERT_TRUE(QDir(runtime_.path()).mkdir(QStringLiteral("shared")));
+    ASSERT_EQ(::chmod(runtime_.filePath("shared").toLocal8Bit().constData(), 01777), 0);
+    InstanceGuard shared(runtime_.filePath("shared"));
+    EXPECT_EQ(shared.Acquire(), InstanceGuard::State::Unguarded);
+    EXPECT_TRUE(QDir(runtime_.filePath("shared")).isEmpty());
+}
+
+TEST_F(StartupTest, WhateverALockNobodyHoldsLeftBehindIsTakenOverAndOnlyALiveHolderRefuses)
+{
+    const std::filesystem::path lock
+        = std::filesystem::path(runtime_.path().toStdString()) / InstanceGuard::kLockName;
+    QTemporaryDir outside;
+    const std::filesystem::path kept = outside.filePath("kept").toStdString();
+    std::ofstream(kept) << "kept";
+    const auto holding
+        = [&](const char* text) { return [&, text] { std::ofstream(lock) << text; }; };
+    const struct
+    {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"an empty file", holding("")},
+        {"garbage", holding("\x01\xff not a lock\n")},
+        // Process 1 lives, but holds no lock on the file.
+        {"the record of a live process", holding("1\nquillmoor\nelsewhere\n")},
+        {"a folder", [&] { std::filesystem::create_directories(lock / "inner"); }},
+        {"a link to another file", [&] { std::filesystem::create_symlink(kept, lock); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(lock);
+        c.plant();
+        InstanceGuard guard(runtime_.path());
+        EXPECT_EQ(guard.Acquire(), InstanceGuard::State::Acquired);
+        InstanceGuard second(runtime_.path());
+        EXPECT_EQ(second.Acquire(), InstanceGuard::State::HeldElsewhere);
+        std::ifstream in(kept);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept")
+            << "a link is never followed";
+    }
 }
 
 // Waits (without sleeping) until `done` or about five seconds of event processing.
