@@ -1,7 +1,7 @@
 // The start-up: the title comes before "No Camera!", a camera is started with exactly one
 // Play, the capture folder is listed, the instance lock is taken over from whatever no live
 // instance holds, and a restart request arrives over the runtime folder's socket only as the
-// one request it is.
+// one request it is, however many clients sit on the socket.
 #include "ShellFakes.h"
 
 #include "app/HarrowbyApp.h"
@@ -24,11 +24,22 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -280,6 +291,127 @@ TEST_F(StartupTest, RestartRequestsComeOnlyAsTheOneWord)
         Pump();
         EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), expected);
     }
+}
+
+bool Disconnected(QLocalSocket& client)
+{
+    return ProcessUntil([&] {
+        client.waitForDisconnected(10);
+        return client.state() == QLocalSocket::UnconnectedState;
+    });
+}
+
+TEST_F(StartupTest, SilentClientsAreHungUpOnAndHalfARequestDoesNothing)
+{
+    // Something left at the socket's name does not keep the socket from being made.
+    ASSERT_TRUE(
+        QDir(runtime_.path())
+            .mkpath(QLatin1String(RestartListener::kSocketName) + QStringLiteral("/inner")));
+    RecordingParent frame;
+    RestartListener listener(
+        runtime_.path(), frame.GetSafeHwnd(), {8, std::chrono::milliseconds(20)});
+    ASSERT_TRUE(listener.Listen());
+    for (const QByteArray& sent : {QByteArray(), QByteArray("rest")}) {
+        SCOPED_TRACE(sent.toStdString());
+        QLocalSocket client;
+        client.connectToServer(listener.SocketPath());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        client.write(sent);
+        client.flush();
+        EXPECT_TRUE(Disconnected(client));
+    }
+    Pump();
+    EXPECT_TRUE(frame.Only(WM_CAMERA_RESTART).empty());
+}
+
+TEST_F(StartupTest, BeyondTheLimitTheOldestConnectionMakesRoom)
+{
+    RecordingParent frame;
+    RestartListener listener(runtime_.path(), frame.GetSafeHwnd(), {2, std::chrono::hours(1)});
+    ASSERT_TRUE(listener.Listen());
+    std::array<QLocalSocket, 3> idle;
+    for (QLocalSocket& client : idle) {
+        client.connectToServer(listener.SocketPath());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        // Accepted in the order they came.
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(Disconnected(idle[0]));
+    EXPECT_EQ(idle[1].state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(idle[2].state(), QLocalSocket::ConnectedState);
+
+    QLocalSocket request;
+    request.connectToServer(listener.SocketPath());
+    ASSERT_TRUE(request.waitForConnected(5000));
+    request.write("restart\n");
+    request.flush();
+    EXPECT_TRUE(Disconnected(request));
+    Pump();
+    EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), 1u);
+}
+
+// The descriptors this process has open.
+int OpenDescriptors()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(StartupTest, HundredsOfClientsThatStayConnectedLeaveTheSocketListening)
+{
+    RecordingParent frame;
+    RestartListener listener(runtime_.path(), frame.GetSafeHwnd());
+    ASSERT_TRUE(listener.Listen());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = listener.SocketPath().toLocal8Bit();
+    ASSERT_LT(std::size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+
+    // The clients live in a child process, so that only the listener's descriptors count
+    // against this process's limit. The child says when all have connected (or failed to).
+    int done[2];
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    const pid_t clients = ::fork();
+    ASSERT_GE(clients, 0);
+    if (clients == 0) {
+        for (int i = 0; i < 200; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd >= 0)
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+        const char byte = 1;
+        if (::write(done[1], &byte, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(done[1]);
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(OpenDescriptors() + 40);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    pollfd ready {done[0], POLLIN, 0};
+    QElapsedTimer timer;
+    timer.start();
+    while (::poll(&ready, 1, 0) == 0 && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_NE(ready.revents, 0) << "the clients never all got through";
+
+    QLocalSocket request;
+    request.connectToServer(listener.SocketPath());
+    EXPECT_TRUE(request.waitForConnected(5000));
+    request.write("restart\n");
+    request.flush();
+    EXPECT_TRUE(Disconnected(request));
+    Pump();
+    EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), 1u);
+
+    ::kill(clients, SIGKILL);
+    ::waitpid(clients, nullptr, 0);
+    ::close(done[0]);
 }
 
 } // namespace
