@@ -301,6 +301,18 @@ bool Disconnected(QLocalSocket& client)
     });
 }
 
+// Sends the request as a client does; false when the socket took no connection.
+bool SendRestart(const QString& socket)
+{
+    QLocalSocket request;
+    request.connectToServer(socket);
+    if (!request.waitForConnected(5000))
+        return false;
+    request.write("restart\n");
+    request.flush();
+    return Disconnected(request);
+}
+
 TEST_F(StartupTest, SilentClientsAreHungUpOnAndHalfARequestDoesNothing)
 {
     // Something left at the socket's name does not keep the socket from being made.
@@ -340,15 +352,39 @@ TEST_F(StartupTest, BeyondTheLimitTheOldestConnectionMakesRoom)
     EXPECT_EQ(idle[1].state(), QLocalSocket::ConnectedState);
     EXPECT_EQ(idle[2].state(), QLocalSocket::ConnectedState);
 
-    QLocalSocket request;
-    request.connectToServer(listener.SocketPath());
-    ASSERT_TRUE(request.waitForConnected(5000));
-    request.write("restart\n");
-    request.flush();
-    EXPECT_TRUE(Disconnected(request));
+    EXPECT_TRUE(SendRestart(listener.SocketPath()));
     Pump();
     EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), 1u);
 }
+
+// A forked process that runs `work` (plain system calls only) and then waits to be killed,
+// which it is when this goes.
+class ChildProcess
+{
+public:
+    template <class Work>
+    explicit ChildProcess(Work work)
+        : pid_(::fork())
+    {
+        if (pid_ != 0)
+            return;
+        work();
+        for (;;)
+            ::pause();
+    }
+    ~ChildProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+private:
+    pid_t pid_;
+};
 
 // The descriptors this process has open.
 int OpenDescriptors()
@@ -367,13 +403,16 @@ TEST_F(StartupTest, HundredsOfClientsThatStayConnectedLeaveTheSocketListening)
     ASSERT_LT(std::size_t(path.size()), sizeof address.sun_path);
     std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
 
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(OpenDescriptors() + 40);
+
     // The clients live in a child process, so that only the listener's descriptors count
     // against this process's limit. The child says when all have connected (or failed to).
     int done[2];
     ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
-    const pid_t clients = ::fork();
-    ASSERT_GE(clients, 0);
-    if (clients == 0) {
+    const ChildProcess clients([&] {
         for (int i = 0; i < 200; ++i) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (fd >= 0)
@@ -382,15 +421,9 @@ TEST_F(StartupTest, HundredsOfClientsThatStayConnectedLeaveTheSocketListening)
         const char byte = 1;
         if (::write(done[1], &byte, 1) != 1)
             ::_exit(1);
-        for (;;)
-            ::pause();
-    }
+    });
     ::close(done[1]);
 
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-    rlimit lowered = saved;
-    lowered.rlim_cur = rlim_t(OpenDescriptors() + 40);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
     pollfd ready {done[0], POLLIN, 0};
     QElapsedTimer timer;
@@ -398,20 +431,12 @@ TEST_F(StartupTest, HundredsOfClientsThatStayConnectedLeaveTheSocketListening)
     while (::poll(&ready, 1, 0) == 0 && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ::setrlimit(RLIMIT_NOFILE, &saved);
+    ::close(done[0]);
     EXPECT_NE(ready.revents, 0) << "the clients never all got through";
 
-    QLocalSocket request;
-    request.connectToServer(listener.SocketPath());
-    EXPECT_TRUE(request.waitForConnected(5000));
-    request.write("restart\n");
-    request.flush();
-    EXPECT_TRUE(Disconnected(request));
+    EXPECT_TRUE(SendRestart(listener.SocketPath()));
     Pump();
     EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), 1u);
-
-    ::kill(clients, SIGKILL);
-    ::waitpid(clients, nullptr, 0);
-    ::close(done[0]);
 }
 
 } // namespace
