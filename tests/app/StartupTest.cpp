@@ -1,6 +1,7 @@
 // The start-up: the title comes before "No Camera!", a camera is started with exactly one
-// Play, the capture folder is listed, and a restart request arrives over the runtime folder's
-// socket only as the one request it is.
+// Play, the capture folder is listed, the instance lock is taken over from whatever no live
+// instance holds, and a restart request arrives over the runtime folder's socket only as the
+// one request it is, however many clients sit on the socket.
 #include "ShellFakes.h"
 
 #include "app/HarrowbyApp.h"
@@ -16,11 +17,29 @@
 #include "support/WidgetTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -176,6 +195,48 @@ TEST_F(StartupTest, ASecondGuardFindsTheLockHeldAndAFolderWithoutOneLeavesThePro
     // A folder that cannot hold the lock does not keep the program from starting.
     InstanceGuard nowhere(runtime_.filePath("missing/folder"));
     EXPECT_EQ(nowhere.Acquire(), InstanceGuard::State::Unguarded);
+    // Nor does one where other users could plant or take the lock; nothing goes into it.
+    ASSERT_TRUE(QDir(runtime_.path()).mkdir(QStringLiteral("shared")));
+    ASSERT_EQ(::chmod(runtime_.filePath("shared").toLocal8Bit().constData(), 01777), 0);
+    InstanceGuard shared(runtime_.filePath("shared"));
+    EXPECT_EQ(shared.Acquire(), InstanceGuard::State::Unguarded);
+    EXPECT_TRUE(QDir(runtime_.filePath("shared")).isEmpty());
+}
+
+TEST_F(StartupTest, WhateverALockNobodyHoldsLeftBehindIsTakenOverAndOnlyALiveHolderRefuses)
+{
+    const std::filesystem::path lock
+        = std::filesystem::path(runtime_.path().toStdString()) / InstanceGuard::kLockName;
+    QTemporaryDir outside;
+    const std::filesystem::path kept = outside.filePath("kept").toStdString();
+    std::ofstream(kept) << "kept";
+    const auto holding
+        = [&](const char* text) { return [&, text] { std::ofstream(lock) << text; }; };
+    const struct
+    {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"an empty file", holding("")},
+        {"garbage", holding("\x01\xff not a lock\n")},
+        // Process 1 lives, but holds no lock on the file.
+        {"the record of a live process", holding("1\nquillmoor\nelsewhere\n")},
+        {"a folder", [&] { std::filesystem::create_directories(lock / "inner"); }},
+        {"a link to another file", [&] { std::filesystem::create_symlink(kept, lock); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(lock);
+        c.plant();
+        InstanceGuard guard(runtime_.path());
+        EXPECT_EQ(guard.Acquire(), InstanceGuard::State::Acquired);
+        InstanceGuard second(runtime_.path());
+        EXPECT_EQ(second.Acquire(), InstanceGuard::State::HeldElsewhere);
+        std::ifstream in(kept);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept")
+            << "a link is never followed";
+    }
 }
 
 // Waits (without sleeping) until `done` or about five seconds of event processing.
@@ -230,6 +291,152 @@ TEST_F(StartupTest, RestartRequestsComeOnlyAsTheOneWord)
         Pump();
         EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), expected);
     }
+}
+
+bool Disconnected(QLocalSocket& client)
+{
+    return ProcessUntil([&] {
+        client.waitForDisconnected(10);
+        return client.state() == QLocalSocket::UnconnectedState;
+    });
+}
+
+// Sends the request as a client does; false when the socket took no connection.
+bool SendRestart(const QString& socket)
+{
+    QLocalSocket request;
+    request.connectToServer(socket);
+    if (!request.waitForConnected(5000))
+        return false;
+    request.write("restart\n");
+    request.flush();
+    return Disconnected(request);
+}
+
+TEST_F(StartupTest, SilentClientsAreHungUpOnAndHalfARequestDoesNothing)
+{
+    // Something left at the socket's name does not keep the socket from being made.
+    ASSERT_TRUE(
+        QDir(runtime_.path())
+            .mkpath(QLatin1String(RestartListener::kSocketName) + QStringLiteral("/inner")));
+    RecordingParent frame;
+    RestartListener listener(
+        runtime_.path(), frame.GetSafeHwnd(), {8, std::chrono::milliseconds(20)});
+    ASSERT_TRUE(listener.Listen());
+    for (const QByteArray& sent : {QByteArray(), QByteArray("rest")}) {
+        SCOPED_TRACE(sent.toStdString());
+        QLocalSocket client;
+        client.connectToServer(listener.SocketPath());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        client.write(sent);
+        client.flush();
+        EXPECT_TRUE(Disconnected(client));
+    }
+    Pump();
+    EXPECT_TRUE(frame.Only(WM_CAMERA_RESTART).empty());
+}
+
+TEST_F(StartupTest, BeyondTheLimitTheOldestConnectionMakesRoom)
+{
+    RecordingParent frame;
+    RestartListener listener(runtime_.path(), frame.GetSafeHwnd(), {2, std::chrono::hours(1)});
+    ASSERT_TRUE(listener.Listen());
+    std::array<QLocalSocket, 3> idle;
+    for (QLocalSocket& client : idle) {
+        client.connectToServer(listener.SocketPath());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        // Accepted in the order they came.
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(Disconnected(idle[0]));
+    EXPECT_EQ(idle[1].state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(idle[2].state(), QLocalSocket::ConnectedState);
+
+    EXPECT_TRUE(SendRestart(listener.SocketPath()));
+    Pump();
+    EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), 1u);
+}
+
+// A forked process that runs `work` (plain system calls only) and then waits to be killed,
+// which it is when this goes.
+class ChildProcess
+{
+public:
+    template <class Work>
+    explicit ChildProcess(Work work)
+        : pid_(::fork())
+    {
+        if (pid_ != 0)
+            return;
+        work();
+        for (;;)
+            ::pause();
+    }
+    ~ChildProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+// The descriptors this process has open.
+int OpenDescriptors()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(StartupTest, HundredsOfClientsThatStayConnectedLeaveTheSocketListening)
+{
+    RecordingParent frame;
+    RestartListener listener(runtime_.path(), frame.GetSafeHwnd());
+    ASSERT_TRUE(listener.Listen());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = listener.SocketPath().toLocal8Bit();
+    ASSERT_LT(std::size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(OpenDescriptors() + 40);
+
+    // The clients live in a child process, so that only the listener's descriptors count
+    // against this process's limit. The child says when all have connected (or failed to).
+    int done[2];
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    const ChildProcess clients([&] {
+        for (int i = 0; i < 200; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd >= 0)
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+        const char byte = 1;
+        if (::write(done[1], &byte, 1) != 1)
+            ::_exit(1);
+    });
+    ::close(done[1]);
+
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    pollfd ready {done[0], POLLIN, 0};
+    QElapsedTimer timer;
+    timer.start();
+    while (::poll(&ready, 1, 0) == 0 && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ::close(done[0]);
+    EXPECT_NE(ready.revents, 0) << "the clients never all got through";
+
+    EXPECT_TRUE(SendRestart(listener.SocketPath()));
+    Pump();
+    EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), 1u);
 }
 
 } // namespace
