@@ -100,6 +100,8 @@ QString Obstacle(const QWidget* widget, QPoint at)
             .arg(at.y())
             .arg(widget->width())
             .arg(widget->height());
+    if (ShownPart(widget).isEmpty())
+        return QStringLiteral("none of it shows: its parents cut it off");
     if (!ShownPart(widget).contains(at))
         return QStringLiteral("(%1, %2) of it is cut off by its parents").arg(at.x()).arg(at.y());
     const QWidget* top = widget->window();

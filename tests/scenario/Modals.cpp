@@ -94,7 +94,7 @@ void Modals::ExpectFileDialog(const QString& path)
 bool Modals::WaitAnswered(std::chrono::milliseconds deadline)
 {
     return WaitUntil([this] { return armed_.empty(); },
-        QStringLiteral("the modal windows armed for to appear"),
+        QStringLiteral("the armed modal windows to appear"),
         [this] {
             QStringList waiting;
             for (const Armed& armed : armed_)
