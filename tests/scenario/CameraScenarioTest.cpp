@@ -3,6 +3,7 @@
 // manager's records or by an outside reader of the files.
 #include "Scenario.h"
 
+#include "app/TitleBarDlg.h"
 #include "browse/ThumbnailListCtrl.h"
 #include "browse/ThumbnailStripDlg.h"
 #include "camera/CameraPanelDlg.h"
@@ -11,6 +12,7 @@
 #include "camera/ExposureDlg.h"
 #include "camera/FrameRateDlg.h"
 #include "camera/LiveVideoDlg.h"
+#include "camera/RecordConfigDlg.h"
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
@@ -20,6 +22,7 @@
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/video/AviProbe.h"
 #include "resources/ResourceIds.h"
@@ -392,6 +395,19 @@ TEST_F(LiveScenario, VideoRecordsUntilStopAndPlaysBackElsewhere)
     ASSERT_NE(video, nullptr);
     ASSERT_TRUE(OpenSection(section));
 
+    Step(QStringLiteral("set the recording to stop by hand in Rec Config"));
+    TheProgram().Answers().Expect(QStringLiteral("the recording settings"), [](QWidget& dialog) {
+        const auto control
+            = [](int id) { return Input::Find(Input::Path(CRecordConfigDlg::IDD, id)); };
+        return dialog.objectName() == QString::number(CRecordConfigDlg::IDD)
+            && Input::Click(control(CRecordConfigDlg::IDC_MANUAL)) && Input::Click(control(IDOK));
+    });
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_RECORD_CONFIG))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(scenario::WaitUntil([] { return Record().captureConfig.manualStop != 0; },
+        QStringLiteral("the camera manager to hold the stop by hand")));
+
     Step(QStringLiteral("press Video"));
     const std::set<std::filesystem::path> before = FilesIn(folder);
     ASSERT_TRUE(Input::Click(video));
@@ -423,6 +439,50 @@ TEST_F(LiveScenario, VideoRecordsUntilStopAndPlaysBackElsewhere)
     EXPECT_GT(probed.frames, 0);
     EXPECT_EQ(QSize(probed.width, probed.height), previewSize);
     EXPECT_TRUE(CloseSection(section));
+}
+
+// A second camera comes and goes while the first one plays.
+class HotPlugScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+};
+
+// Fails until pulling out a camera that is not the one in use leaves the one in use alone.
+TEST_F(HotPlugScenario, DISABLED_ASecondCameraComesAndGoesWhileTheFirstKeepsPlaying)
+{
+    QWidget* live = LivePicture();
+    auto* cameras
+        = Input::Find<CSkinComboBox>(Input::Path("captionBar", CTitleBarDlg::IDC_CAMERA_COMBO));
+    ASSERT_TRUE(live != nullptr && cameras != nullptr);
+    const auto listed = [cameras] { return QStringLiteral("%1 listed").arg(cameras->count()); };
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return Record().stopped == 0; }, QStringLiteral("the first camera to play")));
+    const CameraParameterInfo first = [] {
+        CameraParameterInfo info;
+        VlxCameraGetParameterInfo(&info, 1);
+        return info;
+    }();
+
+    Step(QStringLiteral("plug in a second camera"));
+    const std::string second = VlxSimPlugCamera("mono");
+    ASSERT_FALSE(second.empty());
+    ASSERT_TRUE(scenario::WaitUntil([cameras] { return cameras->count() == 2; },
+        QStringLiteral("the caption bar to list two cameras"), listed));
+    EXPECT_EQ(Record().stopped, 0);
+    EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
+        QStringLiteral("the first camera's picture to keep moving")));
+
+    Step(QStringLiteral("pull the second camera out"));
+    ASSERT_EQ(VlxSimUnplugCamera(second), 1);
+    ASSERT_TRUE(scenario::WaitUntil([cameras] { return cameras->count() == 1; },
+        QStringLiteral("the caption bar to list one camera"), listed));
+    CameraParameterInfo now;
+    VlxCameraGetParameterInfo(&now, 1);
+    EXPECT_EQ(now.cameraName, first.cameraName);
+    EXPECT_EQ(Record().stopped, 0) << "the first camera stopped";
+    EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
+        QStringLiteral("the first camera's picture to keep moving")));
 }
 
 } // namespace
