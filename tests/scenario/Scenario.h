@@ -52,15 +52,19 @@
 // scenario needs has no name, give it one in the panel's own code, in one line.
 //
 // ---- Running ----
-// Every suite is one CTest test named after it (all contain "Scenario"):
-//   ctest --test-dir build/test -R Scenario --output-on-failure
+// Each executable (one group, e.g. camera_scenarios) is one CTest test named after the group
+// ("CameraScenarios"); it runs its suites one after the other in one throwaway home:
+//   ctest --test-dir build/test -R Scenarios --output-on-failure
+// A new group: qm_add_scenarios in CMakeLists.txt. A new suite in a group needs nothing more.
 // One scenario by hand, on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/test/bin/camera_scenarios --gtest_filter=LiveScenario.*
 // Under Xvfb, to watch it:
 //   Xvfb :57 -screen 0 1600x1000x24 &
 //   DISPLAY=:57 QT_QPA_PLATFORM=xcb build/test/bin/camera_scenarios --gtest_filter=...
-//   and look with a VNC server on that display (x11vnc -display :57) or take pictures with
-//   import -window root -display :57 shot.png. Kill the Xvfb you started, by its id.
+//   and look at it meanwhile with import -window root -display :57 shot.png (or xwd -root);
+//   end that Xvfb by its process id afterwards.
+//   On xcb the sanitizer build needs ASAN_OPTIONS without strict_string_checks: the X
+//   keyboard library reads past a string it is handed while the QApplication starts.
 // A failing run keeps its throwaway folder (named in the output) with the home the program
 // used and a picture of the main window at each failure.
 #pragma once
