@@ -12,6 +12,7 @@
 #include "camera/ExposureDlg.h"
 #include "camera/FrameRateDlg.h"
 #include "camera/LiveVideoDlg.h"
+#include "camera/ManagerReads.h"
 #include "camera/RecordConfigDlg.h"
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinButton.h"
@@ -24,7 +25,6 @@
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
-#include "platform/video/AviProbe.h"
 #include "resources/ResourceIds.h"
 #include "support/Ffprobe.h"
 
@@ -43,19 +43,8 @@ using scenario::Step;
 
 // ---- reading the program as a user or an outside reader does ----
 
-CameraMgrParameter Record()
-{
-    CameraMgrParameter record;
-    VlxCameraGetMgrParameter(&record);
-    return record;
-}
-
-CameraCurParameter Current()
-{
-    CameraCurParameter current;
-    VlxCameraGetCurParameter(&current);
-    return current;
-}
+using camera::ReadCurrent;
+using camera::ReadRecord;
 
 QWidget* LivePicture()
 {
@@ -184,6 +173,20 @@ QString FrameRateBar(int id)
         QStringLiteral("the section \"%1\" to fold").arg(title));
 }
 
+// Opens Exposure Control and switches the camera to manual or back to automatic exposure
+// with the panel's radio buttons.
+[[nodiscard]] bool ChooseExposure(bool manual)
+{
+    if (!OpenSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)))
+        return false;
+    const int radio = manual ? CExposureDlg::IDC_MANUAL : CExposureDlg::IDC_AUTO;
+    if (!Input::Click(Input::Find(Input::Path(CExposureDlg::IDD, radio))))
+        return false;
+    return scenario::WaitUntil([manual] { return (ReadCurrent().autoExposure == 0) == manual; },
+        manual ? QStringLiteral("auto exposure to go off")
+               : QStringLiteral("auto exposure to come back"));
+}
+
 // Drags the slider's thumb to the pixel `x` of the slider.
 [[nodiscard]] bool DragSlider(CSkinSlider* slider, int x)
 {
@@ -210,7 +213,7 @@ protected:
     void SetUp() override
     {
         ScenarioSuite::SetUp();
-        ASSERT_TRUE(scenario::WaitUntil([] { return Record().stopped == 0; },
+        ASSERT_TRUE(scenario::WaitUntil([] { return ReadRecord().stopped == 0; },
             QStringLiteral("the camera to play"), [] { return QStringLiteral("stopped"); }));
     }
 };
@@ -230,7 +233,7 @@ TEST_F(LiveScenario, PlayAndStopStopAndRestartTheLivePicture)
     Step(QStringLiteral("press Stop"));
     ASSERT_TRUE(Input::Click(play));
     ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Record().stopped != 0; }, QStringLiteral("the camera to stop")));
+        [] { return ReadRecord().stopped != 0; }, QStringLiteral("the camera to stop")));
     EXPECT_TRUE(scenario::WaitForText(play, LoadString(IDS_PLAY)));
 
     Step(QStringLiteral("the stopped picture stands still"));
@@ -244,7 +247,7 @@ TEST_F(LiveScenario, PlayAndStopStopAndRestartTheLivePicture)
     Step(QStringLiteral("press Play"));
     ASSERT_TRUE(Input::Click(play));
     ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Record().stopped == 0; }, QStringLiteral("the camera to play again")));
+        [] { return ReadRecord().stopped == 0; }, QStringLiteral("the camera to play again")));
     EXPECT_TRUE(scenario::WaitForText(play, LoadString(IDS_STOP)));
     EXPECT_TRUE(scenario::WaitForChange(
         live, stopped, QStringLiteral("the live picture to move again after Play")));
@@ -252,28 +255,23 @@ TEST_F(LiveScenario, PlayAndStopStopAndRestartTheLivePicture)
 
 TEST_F(LiveScenario, ExposureFollowsItsSliderAndItsTimeEntry)
 {
-    const QString section = LoadString(IDS_SECTION_EXPOSURE_CONTROL);
     Step(QStringLiteral("open Exposure Control and choose Manual Exposure"));
-    ASSERT_TRUE(OpenSection(section));
-    ASSERT_TRUE(
-        Input::Click(Input::Find(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_MANUAL))));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Current().autoExposure == 0; }, QStringLiteral("auto exposure to go off")));
+    ASSERT_TRUE(ChooseExposure(true));
     auto* slider
         = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_EXPOSURE));
     auto* entry
         = Input::Find<CTimeSpanEditUs>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_TIME));
     ASSERT_TRUE(slider != nullptr && entry != nullptr);
-    const auto exposure = [] { return QStringLiteral("%1 us").arg(Current().exposureUs); };
+    const auto exposure = [] { return QStringLiteral("%1 us").arg(ReadCurrent().exposureUs); };
     const auto brightness = [] { return QStringLiteral("brightness %1").arg(LiveBrightness()); };
 
     Step(QStringLiteral("drag the exposure slider to the right"));
-    const std::int32_t manual = Current().exposureUs;
+    const std::int32_t manual = ReadCurrent().exposureUs;
     const double darker = LiveBrightness();
     ASSERT_TRUE(DragSlider(slider, slider->PosToPixel(slider->GetPos()) + slider->width() / 4));
-    ASSERT_TRUE(scenario::WaitUntil([&] { return Current().exposureUs > manual; },
+    ASSERT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().exposureUs > manual; },
         QStringLiteral("the camera's exposure to rise"), exposure));
-    EXPECT_EQ(ExposureShownUs(*entry), Current().exposureUs)
+    EXPECT_EQ(ExposureShownUs(*entry), ReadCurrent().exposureUs)
         << "the time entry does not show the camera's exposure";
     EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > darker + 10.0; },
         QStringLiteral("the live picture to brighten"), brightness));
@@ -285,40 +283,33 @@ TEST_F(LiveScenario, ExposureFollowsItsSliderAndItsTimeEntry)
         ASSERT_TRUE(TypeInto(entry->FieldEdit(field),
             field == TimeSpanFields::Millis ? QStringLiteral("5") : QStringLiteral("0")));
     ASSERT_TRUE(Input::Key(Qt::Key_Tab));
-    ASSERT_TRUE(scenario::WaitUntil([] { return Current().exposureUs == 5000; },
+    ASSERT_TRUE(scenario::WaitUntil([] { return ReadCurrent().exposureUs == 5000; },
         QStringLiteral("the camera's exposure to become 5 ms"), exposure));
     EXPECT_LT(slider->GetPos(), draggedTo) << "the slider did not follow the typed time";
     EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() < brighter - 10.0; },
         QStringLiteral("the live picture to darken"), brightness));
 
     Step(QStringLiteral("back to Auto Exposure"));
-    ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_AUTO))));
-    EXPECT_TRUE(scenario::WaitUntil(
-        [] { return Current().autoExposure != 0; }, QStringLiteral("auto exposure to come back")));
-    EXPECT_TRUE(CloseSection(section));
+    EXPECT_TRUE(ChooseExposure(false));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
 }
 
 TEST_F(LiveScenario, GainFollowsItsSlider)
 {
-    const QString section = LoadString(IDS_SECTION_EXPOSURE_CONTROL);
     Step(QStringLiteral("open Exposure Control and choose Manual Exposure"));
-    ASSERT_TRUE(OpenSection(section));
-    ASSERT_TRUE(
-        Input::Click(Input::Find(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_MANUAL))));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Current().autoExposure == 0; }, QStringLiteral("auto exposure to go off")));
+    ASSERT_TRUE(ChooseExposure(true));
     auto* slider = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN));
     QWidget* text = Input::Find(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN_TEXT));
     ASSERT_TRUE(slider != nullptr && text != nullptr);
-    const auto gain = [] { return QStringLiteral("gain %1").arg(Current().analogGain); };
+    const auto gain = [] { return QStringLiteral("gain %1").arg(ReadCurrent().analogGain); };
 
     Step(QStringLiteral("drag the gain slider to its middle"));
-    const std::int32_t before = Current().analogGain;
+    const std::int32_t before = ReadCurrent().analogGain;
     const double darker = LiveBrightness();
     ASSERT_TRUE(DragSlider(slider, slider->width() / 2));
-    ASSERT_TRUE(scenario::WaitUntil([&] { return Current().analogGain > before; },
+    ASSERT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain > before; },
         QStringLiteral("the camera's gain to rise"), gain));
-    EXPECT_EQ(scenario::ShownText(text), QString::number(Current().analogGain))
+    EXPECT_EQ(scenario::ShownText(text), QString::number(ReadCurrent().analogGain))
         << "the gain text does not show the camera's gain";
     EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > darker + 10.0; },
         QStringLiteral("the live picture to brighten"),
@@ -326,14 +317,12 @@ TEST_F(LiveScenario, GainFollowsItsSlider)
 
     Step(QStringLiteral("drag the gain slider back to its left end"));
     ASSERT_TRUE(DragSlider(slider, 0));
-    EXPECT_TRUE(scenario::WaitUntil([&] { return Current().analogGain == before; },
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain == before; },
         QStringLiteral("the camera's gain to come back"), gain));
 
     Step(QStringLiteral("back to Auto Exposure"));
-    ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_AUTO))));
-    EXPECT_TRUE(scenario::WaitUntil(
-        [] { return Current().autoExposure != 0; }, QStringLiteral("auto exposure to come back")));
-    EXPECT_TRUE(CloseSection(section));
+    EXPECT_TRUE(ChooseExposure(false));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
 }
 
 TEST_F(LiveScenario, CaptureWritesAStillInEveryFormatAndListsIt)
@@ -405,14 +394,14 @@ TEST_F(LiveScenario, VideoRecordsUntilStopAndPlaysBackElsewhere)
     ASSERT_TRUE(Input::Click(
         Input::Find(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_RECORD_CONFIG))));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
-    ASSERT_TRUE(scenario::WaitUntil([] { return Record().captureConfig.manualStop != 0; },
+    ASSERT_TRUE(scenario::WaitUntil([] { return ReadRecord().captureConfig.manualStop != 0; },
         QStringLiteral("the camera manager to hold the stop by hand")));
 
     Step(QStringLiteral("press Video"));
     const std::set<std::filesystem::path> before = FilesIn(folder);
     ASSERT_TRUE(Input::Click(video));
     ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Record().recording != 0; }, QStringLiteral("the recording to start")));
+        [] { return ReadRecord().recording != 0; }, QStringLiteral("the recording to start")));
     EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_STOP)));
     const std::uint64_t firstFrame = VlxSimManager().FramesProduced();
     ASSERT_TRUE(scenario::WaitUntil(
@@ -422,7 +411,7 @@ TEST_F(LiveScenario, VideoRecordsUntilStopAndPlaysBackElsewhere)
     Step(QStringLiteral("press Stop"));
     ASSERT_TRUE(Input::Click(video));
     ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Record().recording == 0; }, QStringLiteral("the recording to end")));
+        [] { return ReadRecord().recording == 0; }, QStringLiteral("the recording to end")));
     EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_VIDEO)));
     std::filesystem::path file;
     ASSERT_TRUE(scenario::WaitUntil(
@@ -457,7 +446,7 @@ TEST_F(HotPlugScenario, DISABLED_ASecondCameraComesAndGoesWhileTheFirstKeepsPlay
     ASSERT_TRUE(live != nullptr && cameras != nullptr);
     const auto listed = [cameras] { return QStringLiteral("%1 listed").arg(cameras->count()); };
     ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Record().stopped == 0; }, QStringLiteral("the first camera to play")));
+        [] { return ReadRecord().stopped == 0; }, QStringLiteral("the first camera to play")));
     const CameraParameterInfo first = [] {
         CameraParameterInfo info;
         VlxCameraGetParameterInfo(&info, 1);
@@ -469,7 +458,7 @@ TEST_F(HotPlugScenario, DISABLED_ASecondCameraComesAndGoesWhileTheFirstKeepsPlay
     ASSERT_FALSE(second.empty());
     ASSERT_TRUE(scenario::WaitUntil([cameras] { return cameras->count() == 2; },
         QStringLiteral("the caption bar to list two cameras"), listed));
-    EXPECT_EQ(Record().stopped, 0);
+    EXPECT_EQ(ReadRecord().stopped, 0);
     EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
         QStringLiteral("the first camera's picture to keep moving")));
 
@@ -480,7 +469,7 @@ TEST_F(HotPlugScenario, DISABLED_ASecondCameraComesAndGoesWhileTheFirstKeepsPlay
     CameraParameterInfo now;
     VlxCameraGetParameterInfo(&now, 1);
     EXPECT_EQ(now.cameraName, first.cameraName);
-    EXPECT_EQ(Record().stopped, 0) << "the first camera stopped";
+    EXPECT_EQ(ReadRecord().stopped, 0) << "the first camera stopped";
     EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
         QStringLiteral("the first camera's picture to keep moving")));
 }

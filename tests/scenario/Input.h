@@ -38,7 +38,8 @@ public:
     }
 
     // The one widget at `path`; null, with the test failed and the candidates listed, when
-    // there is none or more than one, or it is not a T.
+    // there is none or more than one, or it is not a T. Find a widget once, before a wait
+    // rather than in its condition, so a missing one fails once.
     static QWidget* Find(const QString& path);
     template <class T>
     static T* Find(const QString& path)
@@ -77,6 +78,7 @@ public:
     [[nodiscard]] static bool Choose(QComboBox* combo, const QString& entry);
 
     // ---- keys, to whatever has the keyboard focus in the active window ----
+    // The focus moves as a user moves it: a click on a widget that takes it, or Tab.
     [[nodiscard]] static bool Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     // Types the text one key at a time (plain ASCII).
     [[nodiscard]] static bool Type(const QString& text);
