@@ -189,14 +189,22 @@ int CHarrowbyApp::ExitInstance()
     return 0;
 }
 
+std::unique_ptr<CHarrowbyApp> StartQuillmoor(const QStringList& arguments)
+{
+    SystemFonts::InstallApplicationFont();
+    auto app = std::make_unique<CHarrowbyApp>();
+    if (!app->InitInstance(arguments))
+        return nullptr;
+    return app;
+}
+
 int RunQuillmoor(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    SystemFonts::InstallApplicationFont();
-    CHarrowbyApp app;
-    if (!app.InitInstance(QApplication::arguments()))
+    const std::unique_ptr<CHarrowbyApp> app = StartQuillmoor(QApplication::arguments());
+    if (!app)
         return 0;
     const int result = application.exec();
-    app.ExitInstance();
+    app->ExitInstance();
     return result;
 }

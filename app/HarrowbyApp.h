@@ -69,5 +69,10 @@ private:
     QStringList recentFiles_;
 };
 
+// The program's start once its QApplication exists: the application-wide preparation, then
+// the application object and its start-up. Null when the start-up ended the program (a
+// second instance, or a file on the command line that cannot be opened).
+std::unique_ptr<CHarrowbyApp> StartQuillmoor(const QStringList& arguments);
+
 // The program's whole run: the application, its start-up, the message loop and the exit.
 int RunQuillmoor(int argc, char** argv);

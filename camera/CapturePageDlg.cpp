@@ -114,6 +114,7 @@ void CCapturePageDlg::CreateSections()
         auto* header = new CPanelHeaderDlg(this);
         header->SetPanelId(i);
         header->SetTitle(LoadString(kSectionTitles[std::size_t(i)]));
+        header->setObjectName(LoadString(kSectionTitles[std::size_t(i)]));
         header->show();
         sections_.push_back(header);
     }
