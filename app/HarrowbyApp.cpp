@@ -58,6 +58,10 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
     // Settings land under the maker's key and the program's name.
     QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
     QCoreApplication::setApplicationName(LoadString(AFX_IDS_APP_TITLE));
+    // Before any QSettings exists: a pipe in the settings file's place would hold the start.
+    const QString refused = settingsGuard_.Check();
+    if (!refused.isEmpty())
+        AfxMessageBox(LoadString(IDS_SETTINGS_NOT_REGULAR).arg(refused), MB_OK | MB_ICONWARNING);
     QSettings settings;
     settings.beginGroup(kRecentGroup);
     for (int i = 0; i < kRecentFileCount; ++i) {
@@ -79,8 +83,11 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
     if (!files.isEmpty()) {
         const QString file = files.front();
         if (!document_->OnOpenDocument(file.toUtf8().constData())) {
-            AfxMessageBox(
-                QFileInfo(file).exists() ? IDS_FORMAT_CANNOT_SHOW : IDS_FILE_NOT_EXISTS, MB_OK);
+            const QFileInfo info(file);
+            if (info.exists() && !info.isFile())
+                AfxMessageBox(LoadString(IDS_NOT_REGULAR_FILE).arg(file), MB_OK);
+            else
+                AfxMessageBox(info.exists() ? IDS_FORMAT_CANNOT_SHOW : IDS_FILE_NOT_EXISTS, MB_OK);
             return 0;
         }
         AddToRecentFileList(file);

@@ -6,19 +6,26 @@
 #include "app/HarrowbyApp.h"
 #include "app/InstanceGuard.h"
 #include "app/RestartListener.h"
+#include "app/SettingsFileGuard.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceFiles.h"
 #include "resources/MessageIds.h"
+#include "resources/ResourceIds.h"
+#include "support/FifoTrap.h"
 #include "support/WidgetTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -165,6 +172,42 @@ TEST_F(StartupTest, AFileOnTheCommandLineThatCannotBeOpenedEndsTheStart)
     });
     EXPECT_EQ(app.InitInstance({QStringLiteral("quillmoor"), runtime_.filePath("none.png")}), 0);
     EXPECT_EQ(messages, std::vector<QString> {QStringLiteral("This file not exists!")});
+}
+
+// A pipe in place of the settings file and one named on the command line: neither is
+// waited on; the settings are left alone for a run on the defaults, and the file named is
+// refused as what it is.
+TEST_F(StartupTest, PipesAsTheSettingsFileOrOnTheCommandLineAreRefusedWithoutWaiting)
+{
+    VlxSimReset({"none", false, true, {}});
+    QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
+    const QString settingsFile = SettingsFileGuard::Files().front();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).path()));
+    const QString picture = runtime_.filePath("pipe.jpg");
+    std::vector<QString> messages;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    {
+        test_support::FifoTrap settingsPipe(QFile::encodeName(settingsFile).toStdString());
+        test_support::FifoTrap picturePipe(QFile::encodeName(picture).toStdString());
+        ASSERT_TRUE(settingsPipe.Made() && picturePipe.Made());
+        {
+            CHarrowbyApp app(Options());
+            EXPECT_EQ(app.InitInstance({QStringLiteral("quillmoor"), picture}), 0);
+        }
+        EXPECT_FALSE(settingsPipe.Tripped()) << "the settings file was waited on";
+        EXPECT_FALSE(picturePipe.Tripped()) << "the picture was waited on";
+    }
+    EXPECT_EQ(messages,
+        (std::vector<QString> {LoadString(IDS_SETTINGS_NOT_REGULAR).arg(settingsFile),
+            LoadString(IDS_NOT_REGULAR_FILE).arg(picture)}));
+    EXPECT_TRUE(std::filesystem::is_fifo(QFile::encodeName(settingsFile).toStdString()))
+        << "left as it was";
+    // Once the application is gone, settings are the user's file again, the one checked.
+    ASSERT_TRUE(QFile::remove(settingsFile));
+    EXPECT_EQ(QSettings().fileName(), settingsFile);
 }
 
 TEST_F(StartupTest, ASecondGuardFindsTheLockHeldAndAFolderWithoutOneLeavesTheProgramUnguarded)
