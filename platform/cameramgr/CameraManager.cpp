@@ -1124,10 +1124,15 @@ bool CameraManager::ChangeGroups(const std::function<bool(SimulatedCamera&)>& ch
         groups = cam->Groups();
     }
     // Written outside the lock so the frame thread never waits for the disk. A file that
-    // cannot be written costs only the groups' survival past this run.
-    if (!groupStore_.Save(path, groups))
-        qWarning("The parameter groups could not be written to their file.");
+    // cannot be written costs only the groups' survival past this run; the store keeps a
+    // notice of it for the program to show.
+    groupStore_.Save(path, groups);
     return true;
+}
+
+std::vector<GroupFileNotice> CameraManager::TakeGroupFileNotices()
+{
+    return groupStore_.TakeNotices();
 }
 
 std::unique_ptr<SimulatedCamera> CameraManager::MakeCameraLocked(

@@ -124,6 +124,8 @@ public:
     // the camera's groups are written to the groups file. False without a camera or when
     // nothing changed.
     bool ChangeGroups(const std::function<bool(SimulatedCamera&)>& change);
+    // What went wrong with the groups' file since the last call (any thread).
+    std::vector<GroupFileNotice> TakeGroupFileNotices();
     bool SetResPreview(int index);
     bool SetAwb();
     bool SetAreaAwb(const RECT& drawingRect);
@@ -218,7 +220,7 @@ private:
     bool liveLook_;
     const std::uint32_t seed_;
     const std::uint64_t startMs_;
-    const ParameterGroupStore groupStore_;
+    ParameterGroupStore groupStore_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

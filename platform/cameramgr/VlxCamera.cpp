@@ -615,6 +615,14 @@ int VlxCameraDelParamterTeam(int index)
     return Result(Mgr().ChangeGroups([&](SimulatedCamera& cam) { return cam.DeleteGroup(index); }));
 }
 
+int VlxCameraTakeGroupFileNotices(std::vector<GroupFileNotice>* notices)
+{
+    if (!notices)
+        return 0;
+    *notices = Mgr().TakeGroupFileNotices();
+    return int(notices->size());
+}
+
 int VlxCameraParameterDefault(int group)
 {
     if (group < 0 || group > 3)

@@ -1,10 +1,13 @@
-// Helpers of the tests that check what permissions saved files get: a umask set for one
-// scope and a file's permission bits.
+// Helpers of the tests that check what permissions saved files get (a umask set for one
+// scope and a file's permission bits) and what a full disk does to a write.
 #pragma once
 
 #include <filesystem>
 #include <fstream>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace test_support {
@@ -23,6 +26,36 @@ public:
 
 private:
     mode_t previous_;
+};
+
+// Files of the process may grow to `bytes` at the most for the life of the object, so a
+// write past it fails with EFBIG as on a full disk (SIGXFSZ is ignored meanwhile). Shared by
+// every thread of the process: tests that use it write on the calling thread.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+        : signal_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        set_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        set_ = set_ && ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~ScopedFileSizeLimit()
+    {
+        if (set_)
+            ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+    bool Set() const { return set_; }
+
+private:
+    void (*signal_)(int);
+    rlimit saved_ {};
+    bool set_ = false;
 };
 
 // The permission bits of the file (links followed), e.g. 0644.
