@@ -113,16 +113,22 @@ void CHarrowbyApp::RecoverRecordings()
 {
     CameraMgrParameter record;
     VlxCameraGetMgrParameter(&record);
-    if (record.captureConfig.folder.empty())
-        return;
-    const RecordingRecoveryReport report
-        = RecoverInterruptedRecordings(record.captureConfig.folder);
+    RecordingRecoveryReport report;
+    VlxCameraRecoverRecordings(&report);
     if (report.recovered.empty())
         return;
     QString text = QStringLiteral("Recordings interrupted when the program last ended were "
                                   "recovered:");
-    for (const RecoveredRecording& recording : report.recovered)
-        text += QStringLiteral("\n") + QString::fromStdString(recording.file.filename().string());
+    // Those of the capture folder by name, those of other folders with their folder.
+    const std::filesystem::path captureFolder = record.captureConfig.folder;
+    for (const RecoveredRecording& recording : report.recovered) {
+        const std::filesystem::path& file = recording.file;
+        std::error_code error;
+        const bool inCaptureFolder
+            = std::filesystem::equivalent(file.parent_path(), captureFolder, error);
+        text += QStringLiteral("\n")
+            + QString::fromStdString(inCaptureFolder ? file.filename().string() : file.string());
+    }
     AfxMessageBox(text, MB_OK);
 }
 

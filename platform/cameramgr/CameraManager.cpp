@@ -163,6 +163,7 @@ CameraManager::CameraManager(Options options)
     , seed_(options.seed)
     , startMs_(SteadyMs())
     , groupStore_(options.groupsFile)
+    , recordingFolders_(options.recordingFoldersFile)
     , storedConfig_(options.captureConfig)
     , previewRenderer_(options.seed)
     , captureRenderer_(options.seed)
@@ -895,6 +896,10 @@ bool CameraManager::Capture(const CaptureConfig& config)
     }
     if (config.combinedMeasure && config.measure && hook)
         overlay = hook(config.measure, width, height);
+    // Noted before the recording's file exists, so a crash at any point after leaves a
+    // recording the next start knows where to look for.
+    if (video)
+        recordingFolders_.Add(config.folder);
 
     ReapEndedRuns();
     std::lock_guard lock(mutex_);
@@ -922,6 +927,16 @@ bool CameraManager::StopRecording()
     run_->stop = true;
     wake_.notify_all();
     return true;
+}
+
+RecordingRecoveryReport CameraManager::RecoverRecordings()
+{
+    std::string captureFolder;
+    {
+        std::lock_guard lock(mutex_);
+        captureFolder = storedConfig_.folder;
+    }
+    return RecoverInterruptedRecordings(captureFolder, recordingFolders_);
 }
 
 bool CameraManager::SaveImageFileName(int index, std::string& out)

@@ -19,6 +19,8 @@
 #include "platform/cameramgr/DisplayScaler.h"
 #include "platform/cameramgr/FrameSchedule.h"
 #include "platform/cameramgr/ParameterGroupStore.h"
+#include "platform/cameramgr/RecordingFolders.h"
+#include "platform/cameramgr/RecordingRecovery.h"
 #include "platform/cameramgr/SimulatedCamera.h"
 #include "platform/cameramgr/SlideRenderer.h"
 
@@ -60,6 +62,9 @@ public:
         std::uint32_t seed = kDefaultSimulationSeed;
         // Where parameter groups are kept between runs; empty keeps them for the session.
         std::filesystem::path groupsFile;
+        // Where the folders recordings are started in are noted for the recovery after a
+        // crash; empty notes nothing.
+        std::filesystem::path recordingFoldersFile;
         // The capture settings the manager starts with (folder, name, formats...).
         CaptureConfig captureConfig;
     };
@@ -99,6 +104,9 @@ public:
     bool Capture(const CaptureConfig& config);
     void SetCaptureConfig(const CaptureConfig& config);
     bool StopRecording();
+    // Finishes the recordings a crash left in the capture folder and in every folder a
+    // recording was started in; at start, before any recording runs.
+    RecordingRecoveryReport RecoverRecordings();
     bool SaveImageFileName(int index, std::string& out);
     void SetMeasureOverlayHook(MeasureOverlayHook hook);
 
@@ -221,6 +229,7 @@ private:
     const std::uint32_t seed_;
     const std::uint64_t startMs_;
     ParameterGroupStore groupStore_;
+    RecordingFolders recordingFolders_; // UI thread
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -159,6 +159,14 @@ int VlxCameraStopRecording()
     return Result(Mgr().StopRecording());
 }
 
+int VlxCameraRecoverRecordings(RecordingRecoveryReport* report)
+{
+    if (!report)
+        return 0;
+    *report = Mgr().RecoverRecordings();
+    return 1;
+}
+
 int VlxCameraReleaseCapture()
 {
     // A finished recording holds nothing open; the file was closed when it was saved.

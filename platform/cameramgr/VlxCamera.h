@@ -37,6 +37,7 @@ class CameraFrameSink;
 class QPainter;
 class QRect;
 struct GroupFileNotice;
+struct RecordingRecoveryReport;
 
 using VlxListFiller = std::function<void(const std::string& entry)>;
 
@@ -71,6 +72,10 @@ int VlxCameraSetCameraCaptureConfig(CaptureConfig* config);
 int VlxCameraGetSaveImageFileName(int index, std::string* name);
 int VlxCameraStopRecording();
 int VlxCameraReleaseCapture();
+// An addition: finishes what a crash left of recordings in the capture folder and in every
+// folder a recording was started in, and says what became of it. Once, at start, by the
+// program's one running copy.
+int VlxCameraRecoverRecordings(RecordingRecoveryReport* report);
 
 // ---- live picture ----
 int VlxCameraGetImageSize(int* width, int* height);

@@ -9,7 +9,9 @@
 #include "app/SettingsFileGuard.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/AviWriter.h"
+#include "platform/cameramgr/RecordingFolders.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxManager.h"
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/MessageBox.h"
@@ -54,6 +56,22 @@ protected:
         options.runtimeFolder = runtime_.path();
         options.engine = &engine_;
         return options;
+    }
+
+    // The hidden file of a recording of two frames in `folder`, as a crash leaves it: named
+    // after `name`, the file it was to become.
+    static void PlantCutRecording(const std::filesystem::path& folder, const std::string& name)
+    {
+        AviWriter writer;
+        ASSERT_TRUE(writer.Open(folder, 16, 8, video::FrameRate {30, 1}, FOURCC_DIB, name));
+        CxImage frame;
+        frame.Create(16, 8, 24);
+        ASSERT_TRUE(writer.AddFrame(frame));
+        ASSERT_TRUE(writer.AddFrame(frame));
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            std::filesystem::copy_file(
+                entry.path(), folder / ("." + name + ".00000000000000aa.tmp"));
+        writer.Abandon();
     }
 
     PrivateHome home_;
@@ -124,18 +142,7 @@ TEST_F(StartupTest, RecordingsACrashLeftAreRecoveredToldAndThenListed)
     VlxCameraGetMgrParameter(&record);
     record.captureConfig.folder = folder.string();
     VlxCameraSetCameraCaptureConfig(&record.captureConfig);
-    {
-        // The hidden file of a recording of two frames, as a crash leaves it.
-        AviWriter writer;
-        ASSERT_TRUE(writer.Open(folder, 16, 8, video::FrameRate {30, 1}, FOURCC_DIB, "Clip.avi"));
-        CxImage frame;
-        frame.Create(16, 8, 24);
-        ASSERT_TRUE(writer.AddFrame(frame));
-        ASSERT_TRUE(writer.AddFrame(frame));
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            std::filesystem::copy_file(entry.path(), folder / ".Clip.avi.00000000000000aa.tmp");
-        writer.Abandon();
-    }
+    PlantCutRecording(folder, "Clip.avi");
 
     CHarrowbyApp app(Options());
     browse_.BindTo(app.GetServices());
@@ -158,6 +165,39 @@ TEST_F(StartupTest, RecordingsACrashLeftAreRecoveredToldAndThenListed)
         = std::find(log_.begin(), log_.end(), "Browse.LoadFolder(" + folder.string() + ")");
     ASSERT_NE(listed, log_.end());
     EXPECT_GE(std::size_t(listed - log_.begin()), loggedWhenTold[0]);
+    app.ExitInstance();
+}
+
+// A recording cut in a folder other than the capture folder of this start is recovered too:
+// the manager noted that folder when the recording started.
+TEST_F(StartupTest, RecordingsCutInAnotherFolderAreRecoveredFromTheNotedFolders)
+{
+    QTemporaryDir config, captures, elsewhere;
+    const std::filesystem::path noted
+        = std::filesystem::path(config.path().toStdString()) / "recording-folders.txt";
+    const std::filesystem::path folder = elsewhere.path().toStdString();
+    CameraManager::Options options;
+    options.deterministic = true;
+    options.recordingFoldersFile = noted;
+    options.captureConfig.folder = captures.path().toStdString();
+    VlxReplaceManager(options);
+    ASSERT_TRUE(RecordingFolders(noted).Add(folder));
+    PlantCutRecording(folder, "Far.avi");
+
+    CHarrowbyApp app(Options());
+    browse_.BindTo(app.GetServices());
+    std::vector<QString> messages;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    ASSERT_EQ(app.InitInstance({QStringLiteral("quillmoor")}), 1);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].endsWith(QString::fromStdString(":\n" + (folder / "Far.avi").string())))
+        << messages[0].toStdString();
+    EXPECT_TRUE(std::filesystem::exists(folder / "Far.avi"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Far.avi.00000000000000aa.tmp"));
+    EXPECT_TRUE(RecordingFolders(noted).Folders().empty());
     app.ExitInstance();
 }
 
