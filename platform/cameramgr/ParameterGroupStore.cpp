@@ -123,7 +123,7 @@ std::filesystem::path ParameterGroupStore::DefaultFile()
     return std::filesystem::path(folder.toStdString()) / "camera-groups.ini";
 }
 
-void ParameterGroupStore::MarkUnreadable()
+void ParameterGroupStore::MarkUnreadable() const
 {
     if (told_)
         return;
@@ -131,7 +131,7 @@ void ParameterGroupStore::MarkUnreadable()
     notices_.push_back({GroupFileNotice::Kind::Unreadable, file_});
 }
 
-bool ParameterGroupStore::NotSaved()
+bool ParameterGroupStore::NotSaved() const
 {
     notices_.push_back({GroupFileNotice::Kind::NotSaved, file_});
     return false;
@@ -143,7 +143,7 @@ std::vector<GroupFileNotice> ParameterGroupStore::TakeNotices()
     return std::exchange(notices_, {});
 }
 
-std::vector<ParameterGroup> ParameterGroupStore::Load(const std::string& devicePath)
+std::vector<ParameterGroup> ParameterGroupStore::Load(const std::string& devicePath) const
 {
     std::vector<ParameterGroup> groups;
     if (file_.empty())
@@ -187,7 +187,7 @@ std::vector<ParameterGroup> ParameterGroupStore::Load(const std::string& deviceP
 }
 
 bool ParameterGroupStore::Save(
-    const std::string& devicePath, const std::vector<ParameterGroup>& groups)
+    const std::string& devicePath, const std::vector<ParameterGroup>& groups) const
 {
     if (file_.empty())
         return true;

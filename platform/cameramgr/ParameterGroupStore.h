@@ -46,22 +46,23 @@ public:
 
     // The groups kept for the camera, as stored (what can be read of a damaged file); the
     // camera checks them on restore.
-    std::vector<ParameterGroup> Load(const std::string& devicePath);
+    std::vector<ParameterGroup> Load(const std::string& devicePath) const;
     // Replaces what is kept for the camera; false when the file could not be written. A
     // damaged or unreadable file is first kept aside as "<file>.bak" (or .bak2, ...), never
     // written over; a folder in its place is left alone and nothing is saved.
-    bool Save(const std::string& devicePath, const std::vector<ParameterGroup>& groups);
+    bool Save(const std::string& devicePath, const std::vector<ParameterGroup>& groups) const;
 
     // The notices since the last call, oldest first.
     std::vector<GroupFileNotice> TakeNotices();
 
 private:
     // Called with the lock held.
-    void MarkUnreadable();
-    bool NotSaved();
+    void MarkUnreadable() const;
+    bool NotSaved() const;
 
     const std::filesystem::path file_;
-    std::mutex mutex_;
-    bool told_ = false;
-    std::vector<GroupFileNotice> notices_;
+    // What loads and saves report, not what the store keeps: changed by const calls too.
+    mutable std::mutex mutex_;
+    mutable bool told_ = false;
+    mutable std::vector<GroupFileNotice> notices_;
 };

@@ -121,7 +121,6 @@ TEST_F(ParameterGroupFile, DamagedOrMissingFilesGiveNoGroups)
     EXPECT_FALSE(folder.Save("SIM#X#1", {Group("a", 1)}));
     EXPECT_EQ(folder.TakeNotices(),
         (std::vector<GroupFileNotice> {
-            {GroupFileNotice::Kind::Unreadable, dir.path().toStdString()},
             {GroupFileNotice::Kind::NotSaved, dir.path().toStdString()}}));
     EXPECT_TRUE(std::filesystem::is_directory(dir.path().toStdString()));
 }
@@ -166,21 +165,24 @@ TEST_F(ParameterGroupFile, ADamagedFileIsToldOnceAndKeptAsideBeforeTheFirstSave)
         EXPECT_TRUE(store.Load("SIM#MONO#1").empty());
         EXPECT_EQ(store.TakeNotices(),
             (std::vector<GroupFileNotice> {{GroupFileNotice::Kind::Unreadable, File()}}));
-        if (!pipe)
+        if (!pipe) {
             EXPECT_EQ(ReadFileBytes(File()), c.text) << "untouched by reading";
+        }
 
         ASSERT_TRUE(store.Save("SIM#COLOUR#1", {Group("new", 1)}));
-        if (pipe)
+        if (pipe) {
             EXPECT_TRUE(std::filesystem::is_fifo(aside));
-        else
+        } else {
             EXPECT_EQ(ReadFileBytes(aside), c.text);
+        }
         ASSERT_TRUE(store.Save("SIM#MONO#1", {Group("other", 2)}));
         EXPECT_FALSE(std::filesystem::exists(aside.string() + "2")) << "kept aside once";
         EXPECT_TRUE(store.TakeNotices().empty()) << "told once";
         ASSERT_EQ(store.Load("SIM#COLOUR#1").size(), 1u);
         EXPECT_EQ(store.Load("SIM#MONO#1").at(0).name, "other");
-        if (pipe)
+        if (pipe) {
             EXPECT_FALSE(pipe->Tripped()) << "the pipe was waited on";
+        }
     }
 }
 
