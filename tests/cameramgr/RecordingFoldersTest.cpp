@@ -4,6 +4,8 @@
 #include "platform/cameramgr/RecordingFolders.h"
 #include "platform/cameramgr/RecordingRecovery.h"
 
+#include "support/FifoTrap.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -84,8 +86,10 @@ TEST_F(RecordingFoldersTest, ADamagedRecordGivesTheFoldersItStillNames)
     EXPECT_EQ(RecordingFolders(File()).Folders(), (std::vector<fs::path> {a, "/cut/sho"}));
     // A pipe in the record's place is not waited on.
     fs::remove(File());
-    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    const test_support::FifoTrap pipe(File());
+    ASSERT_TRUE(pipe.Made());
     EXPECT_TRUE(RecordingFolders(File()).Folders().empty());
+    EXPECT_FALSE(pipe.Tripped());
 }
 
 TEST_F(RecordingFoldersTest, RecoveryForgetsFoldersWithNothingLeftAndThoseGone)

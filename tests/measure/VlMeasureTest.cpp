@@ -240,17 +240,19 @@ TEST_F(MeasureFacadeTest, ADamagedCalibrationTableKeepsWhatCanBeReadAndIsKeptAsi
         QCoreApplication::sendPostedEvents();
         ASSERT_EQ(told.size(), 1u) << "told once";
         EXPECT_TRUE(told[0].contains(file)) << told[0].toStdString();
-        if (!pipe)
+        if (!pipe) {
             EXPECT_EQ(ReadAll(file), damaged) << "untouched until the table is saved";
+        }
 
         ASSERT_TRUE(CVlMeasure::MenuItemEvent(0, &m));
         prompts.calibrations = {measure::CalibrationAnswer {"20x", 50.0, "\u00B5m"}};
         Drag(m, {0, 0}, {60, 80});
         ASSERT_FLOAT_EQ(CVlMeasure::GetperPixelLength(), 0.5f);
-        if (pipe)
+        if (pipe) {
             EXPECT_TRUE(std::filesystem::is_fifo(QFile::encodeName(file + ".bak").toStdString()));
-        else
+        } else {
             EXPECT_EQ(ReadAll(file + QStringLiteral(".bak")), damaged);
+        }
         const auto saved = measure::CalibrationTable::Read(ReadAll(file).toStdString());
         EXPECT_FALSE(saved.damaged);
         EXPECT_EQ(saved.table.Entries().size(), pipe ? 1u : 3u);
@@ -263,8 +265,9 @@ TEST_F(MeasureFacadeTest, ADamagedCalibrationTableKeepsWhatCanBeReadAndIsKeptAsi
         EXPECT_FALSE(QFile::exists(file + QStringLiteral(".bak2")));
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(told.size(), 1u);
-        if (trap)
+        if (trap) {
             EXPECT_FALSE(trap->Tripped()) << "the table was waited on";
+        }
     }
 }
 
