@@ -4,6 +4,7 @@
 #include "platform/cameramgr/RecordingFolders.h"
 #include "platform/cameramgr/RecordingRecovery.h"
 
+#include "ScratchFolder.h"
 #include "support/FifoTrap.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <iterator>
 #include <string>
 
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,16 +20,6 @@ namespace {
 class RecordingFoldersTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        root_ = fs::temp_directory_path()
-            / ("qm-recording-folders-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     fs::path Folder(const std::string& name)
     {
         fs::create_directories(root_ / name);
@@ -43,7 +32,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path root_;
+    ScratchFolder scratch_ {"qm-recording-folders"};
+    const fs::path root_ = scratch_.path();
 };
 
 TEST_F(RecordingFoldersTest, NotesEachFolderOnceNewestFirstAndForgetsTheOldestPastItsBound)

@@ -3,6 +3,7 @@
 #include "platform/files/RegularFile.h"
 #include "platform/files/AtomicFile.h"
 
+#include "ScratchFolder.h"
 #include "support/FifoTrap.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +23,6 @@ namespace {
 class RegularFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path()
-            / ("qm-regular-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     fs::path Write(const std::string& name, const std::string& text)
     {
         std::ofstream(folder_ / name, std::ios::binary) << text;
@@ -43,7 +34,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path folder_;
+    ScratchFolder scratch_ {"qm-regular"};
+    const fs::path folder_ = scratch_.path();
 };
 
 TEST_F(RegularFileTest, OnlyRegularFilesOpenAndNothingElseIsWaitedOn)
