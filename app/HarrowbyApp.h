@@ -5,6 +5,7 @@
 
 #include "app/InstanceGuard.h"
 #include "app/MainFrame.h"
+#include "app/SettingsFileGuard.h"
 #include "platform/ui/WinTypes.h"
 #include "services/Services.h"
 
@@ -61,6 +62,7 @@ private:
 
     Options options_;
     std::unique_ptr<InstanceGuard> guard_;
+    SettingsFileGuard settingsGuard_;
     Services services_;
     CImageManager* engine_ = nullptr;
     std::unique_ptr<CHarrowbyDoc> document_;

@@ -2,6 +2,7 @@
 #include "imaging/FocusFusion.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/fusion/FocusSelect.h"
 #include "platform/fusion/Fuselib.h"
 
@@ -39,7 +40,11 @@ FusionStatus ReadWithMap(
     // The picture before goes first: assigning the new one would hold both for a moment,
     // a third picture beside the fused one and the two maps.
     image.release();
-    image = cv::imread(request.folder + "/" + name, cv::IMREAD_COLOR);
+    // Read through the checked descriptor, so a pipe under a picture's name cannot hold
+    // the fusion (and the dialog waiting for it) for good.
+    const files::RegularFile file(request.folder + "/" + name);
+    if (file.IsOpen())
+        image = cv::imread(file.DescriptorPath(), cv::IMREAD_COLOR);
     if (image.empty())
         return FusionStatus::Unreadable;
     if (image.cols != request.width || image.rows != request.height)

@@ -163,6 +163,7 @@ CameraManager::CameraManager(Options options)
     , seed_(options.seed)
     , startMs_(SteadyMs())
     , groupStore_(options.groupsFile)
+    , recordingFolders_(options.recordingFoldersFile)
     , storedConfig_(options.captureConfig)
     , previewRenderer_(options.seed)
     , captureRenderer_(options.seed)
@@ -917,6 +918,10 @@ bool CameraManager::Capture(const CaptureConfig& config)
     }
     if (config.combinedMeasure && config.measure && hook)
         overlay = hook(config.measure, width, height);
+    // Noted before the recording's file exists, so a crash at any point after leaves a
+    // recording the next start knows where to look for.
+    if (video)
+        recordingFolders_.Add(config.folder);
 
     ReapEndedRuns();
     std::lock_guard lock(mutex_);
@@ -944,6 +949,16 @@ bool CameraManager::StopRecording()
     run_->stop = true;
     wake_.notify_all();
     return true;
+}
+
+RecordingRecoveryReport CameraManager::RecoverRecordings()
+{
+    std::string captureFolder;
+    {
+        std::lock_guard lock(mutex_);
+        captureFolder = storedConfig_.folder;
+    }
+    return RecoverInterruptedRecordings(captureFolder, recordingFolders_);
 }
 
 bool CameraManager::SaveImageFileName(int index, std::string& out)
@@ -1157,10 +1172,15 @@ bool CameraManager::ChangeGroups(const std::function<bool(SimulatedCamera&)>& ch
         groups = cam->Groups();
     }
     // Written outside the lock so the frame thread never waits for the disk. A file that
-    // cannot be written costs only the groups' survival past this run.
-    if (!groupStore_.Save(path, groups))
-        qWarning("The parameter groups could not be written to their file.");
+    // cannot be written costs only the groups' survival past this run; the store keeps a
+    // notice of it for the program to show.
+    groupStore_.Save(path, groups);
     return true;
+}
+
+std::vector<GroupFileNotice> CameraManager::TakeGroupFileNotices()
+{
+    return groupStore_.TakeNotices();
 }
 
 std::unique_ptr<SimulatedCamera> CameraManager::MakeCameraLocked(

@@ -20,6 +20,8 @@
 #include "platform/cameramgr/DisplayScaler.h"
 #include "platform/cameramgr/FrameSchedule.h"
 #include "platform/cameramgr/ParameterGroupStore.h"
+#include "platform/cameramgr/RecordingFolders.h"
+#include "platform/cameramgr/RecordingRecovery.h"
 #include "platform/cameramgr/SimulatedCamera.h"
 #include "platform/cameramgr/SlideRenderer.h"
 
@@ -61,6 +63,9 @@ public:
         std::uint32_t seed = kDefaultSimulationSeed;
         // Where parameter groups are kept between runs; empty keeps them for the session.
         std::filesystem::path groupsFile;
+        // Where the folders recordings are started in are noted for the recovery after a
+        // crash; empty notes nothing.
+        std::filesystem::path recordingFoldersFile;
         // The capture settings the manager starts with (folder, name, formats...).
         CaptureConfig captureConfig;
     };
@@ -100,6 +105,9 @@ public:
     bool Capture(const CaptureConfig& config);
     void SetCaptureConfig(const CaptureConfig& config);
     bool StopRecording();
+    // Finishes the recordings a crash left in the capture folder and in every folder a
+    // recording was started in; at start, before any recording runs.
+    RecordingRecoveryReport RecoverRecordings();
     bool SaveImageFileName(int index, std::string& out);
     // Why a run lost a file or a recording was cut short, for the index of a
     // WM_CAPTURE_FAILED notice; false for an index never posted.
@@ -128,6 +136,8 @@ public:
     // the camera's groups are written to the groups file. False without a camera or when
     // nothing changed.
     bool ChangeGroups(const std::function<bool(SimulatedCamera&)>& change);
+    // What went wrong with the groups' file since the last call (any thread).
+    std::vector<GroupFileNotice> TakeGroupFileNotices();
     bool SetResPreview(int index);
     bool SetAwb();
     bool SetAreaAwb(const RECT& drawingRect);
@@ -225,7 +235,8 @@ private:
     bool liveLook_;
     const std::uint32_t seed_;
     const std::uint64_t startMs_;
-    const ParameterGroupStore groupStore_;
+    ParameterGroupStore groupStore_;
+    RecordingFolders recordingFolders_; // UI thread
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

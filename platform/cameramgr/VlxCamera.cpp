@@ -169,6 +169,14 @@ int VlxCameraStopRecording()
     return Result(Mgr().StopRecording());
 }
 
+int VlxCameraRecoverRecordings(RecordingRecoveryReport* report)
+{
+    if (!report)
+        return 0;
+    *report = Mgr().RecoverRecordings();
+    return 1;
+}
+
 int VlxCameraReleaseCapture()
 {
     // A finished recording holds nothing open; the file was closed when it was saved.
@@ -623,6 +631,14 @@ int VlxCameraReadParamterTeam(int index)
 int VlxCameraDelParamterTeam(int index)
 {
     return Result(Mgr().ChangeGroups([&](SimulatedCamera& cam) { return cam.DeleteGroup(index); }));
+}
+
+int VlxCameraTakeGroupFileNotices(std::vector<GroupFileNotice>* notices)
+{
+    if (!notices)
+        return 0;
+    *notices = Mgr().TakeGroupFileNotices();
+    return int(notices->size());
 }
 
 int VlxCameraParameterDefault(int group)

@@ -31,10 +31,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CameraFrameSink;
 class QPainter;
 class QRect;
+struct GroupFileNotice;
+struct RecordingRecoveryReport;
 
 using VlxListFiller = std::function<void(const std::string& entry)>;
 
@@ -72,6 +75,10 @@ int VlxCameraGetSaveImageFileName(int index, std::string* name);
 int VlxCameraGetCaptureFailure(int index, CaptureFailure* failure);
 int VlxCameraStopRecording();
 int VlxCameraReleaseCapture();
+// An addition: finishes what a crash left of recordings in the capture folder and in every
+// folder a recording was started in, and says what became of it. Once, at start, by the
+// program's one running copy.
+int VlxCameraRecoverRecordings(RecordingRecoveryReport* report);
 
 // ---- live picture ----
 int VlxCameraGetImageSize(int* width, int* height);
@@ -167,6 +174,10 @@ int VlxCameraParameterApply();
 int VlxCameraReadParamterTeam(int index);
 int VlxCameraDelParamterTeam(int index);
 int VlxCameraParameterDefault(int group); // 0 all, 1 exposure, 2 colour, 3 dye
+// An addition: what went wrong with the file the groups are kept in since the last call
+// (damaged or unreadable when read, a save that could not be written), for the program to
+// tell the user; the manager shows nothing itself. Returns how many.
+int VlxCameraTakeGroupFileNotices(std::vector<GroupFileNotice>* notices);
 
 // ---- the program's measurement overlay for captures with combinedMeasure ----
 using VlxMeasureOverlay = std::function<QImage(CVlMeasure* measure, int width, int height)>;

@@ -38,6 +38,9 @@ CameraManager& VlxManager()
         options.cameras = SelectedCameraProfiles();
         options.liveLook = true;
         options.groupsFile = ParameterGroupStore::DefaultFile();
+        if (!options.groupsFile.empty())
+            options.recordingFoldersFile
+                = options.groupsFile.parent_path() / "recording-folders.txt";
         // A first Capture works without a trip to the settings: pictures go to a folder of
         // their own under the user's pictures, numbered after a plain name.
         options.captureConfig.folder = DefaultCaptureFolder();

@@ -301,4 +301,22 @@ bool WriteFileAtomically(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
 }
 
+std::optional<std::filesystem::path> MoveAside(
+    const std::filesystem::path& file, std::string_view suffix, std::error_code* error)
+{
+    // Bounded: a folder full of earlier copies is no reason to loop for long.
+    constexpr int kMaxCopies = 1000;
+    int failure = EEXIST;
+    for (int copy = 1; copy <= kMaxCopies && failure == EEXIST; ++copy) {
+        std::filesystem::path aside = file;
+        aside += std::string(suffix) + (copy == 1 ? std::string() : std::to_string(copy));
+        if (PlaceWithoutReplacing(file, aside))
+            return aside;
+        failure = errno;
+    }
+    if (error)
+        *error = std::error_code(failure, std::generic_category());
+    return std::nullopt;
+}
+
 } // namespace files

@@ -75,4 +75,10 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
 bool WriteFileAtomically(
     const std::filesystem::path& target, std::string_view bytes, std::error_code* error = nullptr);
 
+// Keeps a file that is about to be written over as it is: renames it to the first free
+// name of `file` + suffix, then + suffix + "2", "3", ..., never replacing anything. Returns
+// the name it got; none when it could not be moved (the reason in `error`).
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file,
+    std::string_view suffix = ".bak", std::error_code* error = nullptr);
+
 } // namespace files

@@ -3,11 +3,10 @@
 #include "platform/imagekit/CxImage.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/imagekit/codecs/Codecs.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -26,19 +25,17 @@ class MappedFile
 public:
     // decoding: the whole file will be read anyway (small files are then copied).
     MappedFile(const std::string& path, bool decoding)
+        : file_(path)
     {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            error_ = "Cannot open the file " + path + ": " + std::strerror(errno);
+        // A pipe or device under a picture's name is refused, never waited on.
+        if (!file_.IsOpen()) {
+            error_ = files::RegularFile::IsNotRegular(file_.Error())
+                ? "Not a regular file: " + path
+                : "Cannot open the file " + path + ": " + file_.Error().message();
             return;
         }
-        struct stat st
-        { };
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error_ = "Not a regular file: " + path;
-            return;
-        }
-        size_ = std::size_t(st.st_size);
+        fd_ = file_.Descriptor();
+        size_ = std::size_t(file_.Size());
         if (size_ == 0) {
             error_ = "The file is empty: " + path;
             return;
@@ -72,8 +69,6 @@ public:
     {
         if (data_ && !copy_)
             ::munmap(const_cast<std::uint8_t*>(data_), size_);
-        if (fd_ >= 0)
-            ::close(fd_);
     }
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
@@ -88,7 +83,8 @@ private:
     // so a probe touches only the header's pages.
     static constexpr std::size_t kReadLimit = 8u << 20;
 
-    int fd_ = -1;
+    files::RegularFile file_;
+    int fd_ = -1; // file_'s
     std::unique_ptr<std::uint8_t[]> copy_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;

@@ -2,6 +2,7 @@
 #include "platform/stitch/ZqStitch.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/stitch/TileStitcher.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -46,7 +47,10 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
             if (cancel && cancel->load())
                 return ZQ_STITCH_CANCELLED;
             // Colour pictures stay colour and grey ones grey; deeper samples become 8-bit.
-            cv::Mat tile = cv::imread(names[i], cv::IMREAD_ANYCOLOR);
+            // Through the checked descriptor: a pipe under a tile's name is not waited on.
+            const files::RegularFile file(names[i]);
+            cv::Mat tile = file.IsOpen() ? cv::imread(file.DescriptorPath(), cv::IMREAD_ANYCOLOR)
+                                         : cv::Mat();
             if (tile.empty())
                 return ZQ_STITCH_UNREADABLE;
             tiles.push_back(std::move(tile));

@@ -7,20 +7,28 @@
 #include "app/HarrowbyApp.h"
 #include "app/InstanceGuard.h"
 #include "app/RestartListener.h"
+#include "app/SettingsFileGuard.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/AviWriter.h"
+#include "platform/cameramgr/RecordingFolders.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxManager.h"
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceFiles.h"
 #include "resources/MessageIds.h"
+#include "resources/ResourceIds.h"
+#include "support/FifoTrap.h"
 #include "support/WidgetTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -66,6 +74,22 @@ protected:
         options.runtimeFolder = runtime_.path();
         options.engine = &engine_;
         return options;
+    }
+
+    // The hidden file of a recording of two frames in `folder`, as a crash leaves it: named
+    // after `name`, the file it was to become.
+    static void PlantCutRecording(const std::filesystem::path& folder, const std::string& name)
+    {
+        AviWriter writer;
+        ASSERT_TRUE(writer.Open(folder, 16, 8, video::FrameRate {30, 1}, FOURCC_DIB, name));
+        CxImage frame;
+        frame.Create(16, 8, 24);
+        ASSERT_TRUE(writer.AddFrame(frame));
+        ASSERT_TRUE(writer.AddFrame(frame));
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            std::filesystem::copy_file(
+                entry.path(), folder / ("." + name + ".00000000000000aa.tmp"));
+        writer.Abandon();
     }
 
     PrivateHome home_;
@@ -136,18 +160,7 @@ TEST_F(StartupTest, RecordingsACrashLeftAreRecoveredToldAndThenListed)
     VlxCameraGetMgrParameter(&record);
     record.captureConfig.folder = folder.string();
     VlxCameraSetCameraCaptureConfig(&record.captureConfig);
-    {
-        // The hidden file of a recording of two frames, as a crash leaves it.
-        AviWriter writer;
-        ASSERT_TRUE(writer.Open(folder, 16, 8, video::FrameRate {30, 1}, FOURCC_DIB, "Clip.avi"));
-        CxImage frame;
-        frame.Create(16, 8, 24);
-        ASSERT_TRUE(writer.AddFrame(frame));
-        ASSERT_TRUE(writer.AddFrame(frame));
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            std::filesystem::copy_file(entry.path(), folder / ".Clip.avi.00000000000000aa.tmp");
-        writer.Abandon();
-    }
+    PlantCutRecording(folder, "Clip.avi");
 
     CHarrowbyApp app(Options());
     browse_.BindTo(app.GetServices());
@@ -173,6 +186,39 @@ TEST_F(StartupTest, RecordingsACrashLeftAreRecoveredToldAndThenListed)
     app.ExitInstance();
 }
 
+// A recording cut in a folder other than the capture folder of this start is recovered too:
+// the manager noted that folder when the recording started.
+TEST_F(StartupTest, RecordingsCutInAnotherFolderAreRecoveredFromTheNotedFolders)
+{
+    QTemporaryDir config, captures, elsewhere;
+    const std::filesystem::path noted
+        = std::filesystem::path(config.path().toStdString()) / "recording-folders.txt";
+    const std::filesystem::path folder = elsewhere.path().toStdString();
+    CameraManager::Options options;
+    options.deterministic = true;
+    options.recordingFoldersFile = noted;
+    options.captureConfig.folder = captures.path().toStdString();
+    VlxReplaceManager(options);
+    ASSERT_TRUE(RecordingFolders(noted).Add(folder));
+    PlantCutRecording(folder, "Far.avi");
+
+    CHarrowbyApp app(Options());
+    browse_.BindTo(app.GetServices());
+    std::vector<QString> messages;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    ASSERT_EQ(app.InitInstance({QStringLiteral("quillmoor")}), 1);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].endsWith(QString::fromStdString(":\n" + (folder / "Far.avi").string())))
+        << messages[0].toStdString();
+    EXPECT_TRUE(std::filesystem::exists(folder / "Far.avi"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Far.avi.00000000000000aa.tmp"));
+    EXPECT_TRUE(RecordingFolders(noted).Folders().empty());
+    app.ExitInstance();
+}
+
 TEST_F(StartupTest, AFileOnTheCommandLineThatCannotBeOpenedEndsTheStart)
 {
     VlxSimReset({"none", false, true, {}});
@@ -184,6 +230,42 @@ TEST_F(StartupTest, AFileOnTheCommandLineThatCannotBeOpenedEndsTheStart)
     });
     EXPECT_EQ(app.InitInstance({QStringLiteral("quillmoor"), runtime_.filePath("none.png")}), 0);
     EXPECT_EQ(messages, std::vector<QString> {QStringLiteral("This file not exists!")});
+}
+
+// A pipe in place of the settings file and one named on the command line: neither is
+// waited on; the settings are left alone for a run on the defaults, and the file named is
+// refused as what it is.
+TEST_F(StartupTest, PipesAsTheSettingsFileOrOnTheCommandLineAreRefusedWithoutWaiting)
+{
+    VlxSimReset({"none", false, true, {}});
+    QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
+    const QString settingsFile = SettingsFileGuard::Files().front();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).path()));
+    const QString picture = runtime_.filePath("pipe.jpg");
+    std::vector<QString> messages;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    {
+        test_support::FifoTrap settingsPipe(QFile::encodeName(settingsFile).toStdString());
+        test_support::FifoTrap picturePipe(QFile::encodeName(picture).toStdString());
+        ASSERT_TRUE(settingsPipe.Made() && picturePipe.Made());
+        {
+            CHarrowbyApp app(Options());
+            EXPECT_EQ(app.InitInstance({QStringLiteral("quillmoor"), picture}), 0);
+        }
+        EXPECT_FALSE(settingsPipe.Tripped()) << "the settings file was waited on";
+        EXPECT_FALSE(picturePipe.Tripped()) << "the picture was waited on";
+    }
+    EXPECT_EQ(messages,
+        (std::vector<QString> {LoadString(IDS_SETTINGS_NOT_REGULAR).arg(settingsFile),
+            LoadString(IDS_NOT_REGULAR_FILE).arg(picture)}));
+    EXPECT_TRUE(std::filesystem::is_fifo(QFile::encodeName(settingsFile).toStdString()))
+        << "left as it was";
+    // Once the application is gone, settings are the user's file again, the one checked.
+    ASSERT_TRUE(QFile::remove(settingsFile));
+    EXPECT_EQ(QSettings().fileName(), settingsFile);
 }
 
 TEST_F(StartupTest, ASecondGuardFindsTheLockHeldAndAFolderWithoutOneLeavesTheProgramUnguarded)

@@ -261,6 +261,46 @@ TEST_F(InfoRename, TheNoteMovesAndTheAdjustmentsReset)
     EXPECT_EQ(strip_->CaptionText(), " Current Picture:b.jpg");
 }
 
+// The note is stored under the new name before the old name's note goes; a name too long
+// to carry its note is refused before anything changes.
+TEST_F(InfoRename, TheNoteMovesOnlyOnceStoredUnderTheNewName)
+{
+    MessageLog messages;
+    Info().OnSave();
+    ASSERT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "first");
+
+    // 238 bytes with the extension: the note's file name would be 256.
+    Type(QString(234, u'n'));
+    Info().OnSave();
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[1], LoadString(IDS_RENAME_NAME_TOO_LONG));
+    EXPECT_TRUE(fs::exists(a_));
+    EXPECT_EQ(CurrentPath(), a_);
+    EXPECT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "first");
+
+    // One byte less fits, and the note goes with it.
+    const std::string longest = std::string(233, 'n') + ".jpg";
+    messages.texts.clear();
+    Type(QString(233, u'n'));
+    Info().OnSave();
+    EXPECT_EQ(messages.texts.size(), 1u) << "only the question";
+    EXPECT_EQ(CurrentPath(), Path(longest));
+    EXPECT_EQ(picture::ReadNote(dataFolder_, longest, created_), "first");
+    EXPECT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "");
+
+    // The new name's note cannot be written (a folder holds its place): the file is
+    // renamed, the note stays under the old name, and the user is told.
+    fs::create_directories(
+        fs::path(dataFolder_) / "PicRecord" / picture::NoteFileName("b.jpg", created_));
+    messages.texts.clear();
+    Type(QStringLiteral("b"));
+    Info().OnSave();
+    EXPECT_EQ(CurrentPath(), Path("b.jpg"));
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[1], LoadString(IDS_NOTE_NOT_MOVED));
+    EXPECT_EQ(picture::ReadNote(dataFolder_, longest, created_), "first");
+}
+
 TEST_F(InfoRename, RefusedRenamesChangeNothing)
 {
     MessageLog messages;

@@ -2,8 +2,11 @@
 // uncompressed writer, at the camera's own frame rate; and recordings whose process was
 // killed, finished at the next start.
 #include "platform/cameramgr/CameraManager.h"
+#include "platform/cameramgr/CameraProfile.h"
 #include "platform/cameramgr/CaptureWriter.h"
+#include "platform/cameramgr/RecordingFolders.h"
 #include "platform/cameramgr/RecordingRecovery.h"
+#include "platform/cameramgr/VlxManager.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/video/AviProbe.h"
 #include "platform/video/FfmpegEncoders.h"
@@ -20,7 +23,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -327,23 +329,68 @@ TEST(RecordingRecovery, ALeftoverThatCannotBeFinishedNowIsKept)
     const fs::path leftover = folder / left[0];
     const std::uintmax_t size = fs::file_size(leftover);
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit full = saved;
-    full.rlim_cur = rlim_t(size); // the index cannot be appended
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
-    const RecordingRecoveryReport refused = RecoverInterruptedRecordings(folder);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, SIG_DFL);
+    // The folder is noted as one a recording was started in; it stays noted while its
+    // leftover waits.
+    QTemporaryDir config;
+    RecordingFolders noted(fs::path(config.path().toStdString()) / "recording-folders.txt");
+    ASSERT_TRUE(noted.Add(folder));
+
+    RecordingRecoveryReport refused;
+    {
+        const test_support::ScopedFileSizeLimit full {std::uint64_t(size)}; // no index can be added
+        ASSERT_TRUE(full.Active());
+        refused = RecoverInterruptedRecordings({}, noted);
+    }
     EXPECT_TRUE(refused.recovered.empty());
     EXPECT_TRUE(refused.removed.empty());
+    EXPECT_EQ(refused.waiting, std::vector<fs::path> {leftover});
     EXPECT_EQ(FilesIn(folder), left);
+    EXPECT_EQ(noted.Folders(), std::vector<fs::path> {folder});
 
-    const RecordingRecoveryReport later = RecoverInterruptedRecordings(folder);
+    const RecordingRecoveryReport later = RecoverInterruptedRecordings({}, noted);
     ASSERT_EQ(later.recovered.size(), 1u);
     EXPECT_EQ(later.recovered[0].frames, 3u);
     EXPECT_EQ(Ffprobe(later.recovered[0].file).frames, 3);
+    EXPECT_TRUE(noted.Folders().empty());
+}
+
+// A recording started in a folder of its own and cut by a crash is found at the next start,
+// whose capture folder is another: the manager noted the folder before it wrote there.
+TEST(RecordingRecovery, ARecordingCutInAFolderOfItsOwnIsFinishedAtTheNextStart)
+{
+    QTemporaryDir config, chosenDir, startDir;
+    const fs::path noted = fs::path(config.path().toStdString()) / "recording-folders.txt";
+    const fs::path chosen = chosenDir.path().toStdString();
+    const auto manager = [&](const fs::path& captureFolder) {
+        CameraManager::Options options;
+        options.cameras = ParseCameraSelection("colour");
+        options.deterministic = true;
+        options.recordingFoldersFile = noted;
+        options.captureConfig.folder = captureFolder.string();
+        VlxReplaceManager(options);
+    };
+    RecordInChildAndKill([&](const std::function<void()>& recorded) {
+        CountingSink sink;
+        manager(startDir.path().toStdString());
+        if (VlxCameraInit(0, &sink, 0, 1) != 1)
+            return;
+        CaptureConfig config = MakeConfig(chosen.string(), 0, CAPTURE_FORMAT_VIDEO);
+        config.codecFourcc = FOURCC_DIB;
+        config.manualStop = 1;
+        if (VlxCameraCapture(&config) == 1 && VlxSimPumpFrames(4) == 4)
+            recorded();
+    });
+    ASSERT_EQ(FilesIn(chosen).size(), 1u);
+
+    manager(startDir.path().toStdString());
+    RecordingRecoveryReport report;
+    ASSERT_EQ(VlxCameraRecoverRecordings(&report), 1);
+    ASSERT_EQ(report.recovered.size(), 1u);
+    EXPECT_EQ(report.recovered[0].file, chosen / "Cells_0001.avi");
+    EXPECT_EQ(report.recovered[0].frames, 4u);
+    EXPECT_EQ(FilesIn(chosen), std::vector<std::string> {"Cells_0001.avi"});
+    EXPECT_TRUE(RecordingFolders(noted).Folders().empty()) << "nothing left to look for there";
+    VlxSimReset({"none", false, true, {}});
 }
 
 } // namespace
