@@ -26,7 +26,9 @@ std::filesystem::path FolderOf(const std::filesystem::path& path)
 
 // The file a save to `target` replaces. A link there is followed (a relative one from the
 // link's own folder), so that the link survives and still leads to the saved file. 0, or
-// the error: a folder or a special file is not replaced by a regular one.
+// the error: a folder or a special file is not replaced by a regular one, and a link that
+// may have been planted is not followed (EACCES, as the kernel answers for a link it does
+// not follow in a shared folder).
 int Resolve(const std::filesystem::path& target, std::filesystem::path& out)
 {
     std::filesystem::path path = target;
@@ -45,6 +47,12 @@ int Resolve(const std::filesystem::path& target, std::filesystem::path& out)
         }
         if (!S_ISLNK(st.st_mode))
             return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        struct stat folder
+        { };
+        if (::stat(FolderOf(path).c_str(), &folder) != 0)
+            return errno;
+        if (!MayFollowLink(st, folder, ::geteuid()))
+            return EACCES;
         std::error_code ec;
         const std::filesystem::path link = std::filesystem::read_symlink(path, ec);
         if (ec)
@@ -113,6 +121,14 @@ bool PlaceWithoutReplacing(const std::filesystem::path& from, const std::filesys
 }
 
 } // namespace
+
+bool MayFollowLink(const struct stat& link, const struct stat& folder, uid_t user)
+{
+    if (link.st_uid == user)
+        return true;
+    const bool othersMayWrite = folder.st_uid != user || (folder.st_mode & (S_IWGRP | S_IWOTH));
+    return !othersMayWrite;
+}
 
 AtomicFile::~AtomicFile()
 {

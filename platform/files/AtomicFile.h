@@ -2,6 +2,8 @@
 // so a reader never sees half a file and a failed write leaves nothing behind (Qt-free).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,7 +28,8 @@ public:
 
     // Starts a file that Commit puts at `target`, replacing what is there. A symbolic link
     // at `target` stays: the file it leads to is the one replaced. False when the target is
-    // a folder or another kind of special file, or its folder takes no new file.
+    // a folder or another kind of special file, or its folder takes no new file, and
+    // (EACCES) when the way there passes a link that MayFollowLink refuses.
     bool Begin(const std::filesystem::path& target);
     // Starts a file that gets its name only at CommitNew, in `folder`; `tag` goes into the
     // temporary name, so a leftover of a crash can be told by it.
@@ -68,6 +71,13 @@ private:
     std::uint64_t size_ = 0;
     std::error_code error_;
 };
+
+// Whether a save follows a symbolic link on its way to the file it replaces, given the
+// link's and its folder's status and the saving user: always a link of the user's own and
+// any link in a folder only the user may write in; never someone else's link in a folder
+// that others may write in (group or world writable, or owned by someone else, sticky or
+// not): that link may have been planted to make the save replace a file of the user's.
+bool MayFollowLink(const struct stat& link, const struct stat& folder, uid_t user);
 
 // Writes `bytes` as the whole content of `target` through an AtomicFile.
 bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,

@@ -1,5 +1,6 @@
 // The atomic file writer: whose permissions a file gets, what happens to a link at the
-// target, and that a failure leaves the old file and no temporary file.
+// target (and to one planted there by someone else), and that a failure leaves the old file
+// and no temporary file.
 #include "platform/files/AtomicFile.h"
 
 #include "support/FileModes.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -54,6 +56,9 @@ protected:
 
     fs::path folder_;
 };
+
+// Somebody who is not the test's user: taking a file away from the user takes root.
+constexpr uid_t kSomeoneElse = 65534;
 
 } // namespace
 
@@ -190,4 +195,87 @@ TEST_F(AtomicFileTest, FailuresLeaveTheOldFileAndNothingElse)
     ASSERT_TRUE(unnamed.Write(std::string_view("x")));
     EXPECT_FALSE(unnamed.CommitNew([](int) { return fs::path(); }));
     EXPECT_TRUE(Entries().empty());
+}
+
+TEST(AtomicFileLinks, SomeoneElsesLinkIsFollowedOnlyInAFolderNobodyElseWrites)
+{
+    constexpr uid_t kUser = 1000;
+    constexpr uid_t kOther = 1001;
+    const struct
+    {
+        const char* what;
+        uid_t user, linkOwner, folderOwner;
+        mode_t folderMode;
+        bool follows;
+    } cases[] = {
+        {"own link in a shared sticky folder", kUser, kUser, 0, 01777, true},
+        {"own link in the user's folder", kUser, kUser, kUser, 0755, true},
+        {"someone else's link in a shared sticky folder", kUser, kOther, 0, 01777, false},
+        {"someone else's link in the user's world-writable folder", kUser, kOther, kUser, 0777,
+            false},
+        {"someone else's link in the user's group-writable folder", kUser, kOther, kUser, 0775,
+            false},
+        {"the folder owner's link in that owner's folder", kUser, kOther, kOther, 0755, false},
+        {"someone else's link in the user's private folder", kUser, kOther, kUser, 0755, true},
+        {"root saving into a user's folder through the user's link", 0, kUser, kUser, 0755, false},
+        {"root's own link in root's folder", 0, 0, 0, 0755, true},
+    };
+    for (const auto& c : cases) {
+        struct stat link
+        { };
+        link.st_uid = c.linkOwner;
+        link.st_mode = S_IFLNK | 0777;
+        struct stat folder
+        { };
+        folder.st_uid = c.folderOwner;
+        folder.st_mode = S_IFDIR | c.folderMode;
+        EXPECT_EQ(files::MayFollowLink(link, folder, c.user), c.follows) << c.what;
+    }
+}
+
+TEST_F(AtomicFileTest, APlantedLinkInASharedFolderIsRefusedAndItsTargetKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting a link of another user takes root";
+    const fs::path shared = folder_ / "shared";
+    const fs::path mine = folder_ / "mine";
+    const fs::path victim = mine / "settings.ini";
+    const struct
+    {
+        const char* what;
+        mode_t sharedMode;
+        fs::path savedTo; // a link to the planted one, or the planted one itself
+    } cases[] = {
+        {"sticky world-writable folder", 01777, shared / "x_bak.jpg"},
+        {"world-writable folder without the sticky bit", 0777, shared / "x_bak.jpg"},
+        {"reached through the user's own link", 01777, mine / "picture.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shared);
+        fs::remove_all(mine);
+        fs::create_directories(shared);
+        fs::create_directories(mine);
+        ::chmod(shared.c_str(), c.sharedMode);
+        std::ofstream(victim) << "precious";
+        const fs::path planted = shared / "x_bak.jpg";
+        fs::create_symlink(victim, planted);
+        ASSERT_EQ(::lchown(planted.c_str(), kSomeoneElse, kSomeoneElse), 0);
+        if (c.savedTo != planted)
+            fs::create_symlink(planted, c.savedTo);
+
+        std::error_code error;
+        EXPECT_FALSE(files::WriteFileAtomically(c.savedTo, std::string_view("picture"), &error));
+        EXPECT_EQ(error, std::make_error_code(std::errc::permission_denied)) << error.message();
+        EXPECT_EQ(Read(victim), "precious");
+        EXPECT_TRUE(fs::is_symlink(planted));
+        for (const auto& entry : fs::directory_iterator(shared))
+            EXPECT_EQ(entry.path(), planted) << "left behind";
+    }
+
+    // The user's own link in the same folder is followed as anywhere.
+    fs::remove(shared / "x_bak.jpg");
+    fs::create_symlink(victim, shared / "own.jpg");
+    ASSERT_TRUE(files::WriteFileAtomically(shared / "own.jpg", std::string_view("mine")));
+    EXPECT_EQ(Read(victim), "mine");
 }
