@@ -7,6 +7,7 @@
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/RecordingRecovery.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/ui/SystemFonts.h"
@@ -110,6 +111,8 @@ void CHarrowbyApp::RecoverRecordings()
         return;
     const RecordingRecoveryReport report
         = RecoverInterruptedRecordings(record.captureConfig.folder);
+    // Saves and captures cut off with the program left their temporary files there too.
+    files::RemoveStaleTemporaries(record.captureConfig.folder);
     if (report.recovered.empty())
         return;
     QString text = QStringLiteral("Recordings interrupted when the program last ended were "

@@ -1,6 +1,6 @@
 // The atomic file writer: whose permissions a file gets, what happens to a link at the
-// target (and to one planted there by someone else), and that a failure leaves the old file
-// and no temporary file.
+// target (and to one planted there by someone else), that a failure leaves the old file and
+// no temporary file, and which leftovers of writers killed midway a later save removes.
 #include "platform/files/AtomicFile.h"
 
 #include "support/FileModes.h"
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,8 +33,10 @@ class AtomicFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A folder of its own each run: a save sweeps a folder it has not saved into.
+        static int run = 0;
         folder_ = fs::temp_directory_path()
-            / ("qm-files-" + std::to_string(::getpid()) + "-"
+            / ("qm-files-" + std::to_string(::getpid()) + "-" + std::to_string(++run) + "-"
                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
@@ -56,6 +60,16 @@ protected:
 
     fs::path folder_;
 };
+
+// Sets the modification time of `path` (of a link itself, not what it leads to) an hour
+// back, older than any live writer leaves its file unwritten.
+void MakeOld(const fs::path& path)
+{
+    timespec times[2] = {{0, UTIME_OMIT}, {}};
+    ::clock_gettime(CLOCK_REALTIME, &times[1]);
+    times[1].tv_sec -= 3600;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
 
 // Somebody who is not the test's user: taking a file away from the user takes root.
 constexpr uid_t kSomeoneElse = 65534;
@@ -278,4 +292,83 @@ TEST_F(AtomicFileTest, APlantedLinkInASharedFolderIsRefusedAndItsTargetKept)
     fs::create_symlink(victim, shared / "own.jpg");
     ASSERT_TRUE(files::WriteFileAtomically(shared / "own.jpg", std::string_view("mine")));
     EXPECT_EQ(Read(victim), "mine");
+}
+
+TEST_F(AtomicFileTest, StaleTemporariesGoAndEverythingThatMayStillBeNeededStays)
+{
+    // A writer of this process, its file unwritten for an hour.
+    files::AtomicFile live;
+    ASSERT_TRUE(live.Begin(folder_ / "live.jpg"));
+    MakeOld(live.TemporaryPath());
+    const std::string liveName = live.TemporaryPath().filename().string();
+
+    const auto plantFile = [&](const char* name, bool old) {
+        std::ofstream(folder_ / name) << "leftover";
+        if (old)
+            MakeOld(folder_ / name);
+    };
+    plantFile(".cells.tif.0123456789abcdef.tmp", true); // a save killed midway
+    plantFile(".new.00000000000000ff.tmp", true); // a capture killed midway
+    plantFile(".fresh.jpg.1111111111111111.tmp", false); // may be a writer just started
+    plantFile(".Video_0001.avi.2222222222222222.tmp", true); // the recovery's to finish
+    plantFile(".Clip.AVI.2222222222222223.tmp", true);
+    plantFile("cells.tif.3333333333333333.tmp", true); // not hidden
+    plantFile(".cells.tif.333333333333333.tmp", true); // 15 digits
+    plantFile(".cells.tif.33333333333333AB.tmp", true); // not as we write them
+    plantFile(".cells.tif.3333333333333333.temp", true);
+    plantFile(".locked.jpg.4444444444444444.tmp", true);
+    plantFile(".other.jpg.5555555555555555.tmp", true);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((folder_ / ".other.jpg.5555555555555555.tmp").c_str(), kSomeoneElse,
+                      kSomeoneElse),
+            0);
+    }
+    // Another writer holds its file locked, as every writer of the program does.
+    const int held = ::open((folder_ / ".locked.jpg.4444444444444444.tmp").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // Not regular files: never opened as one, never removed.
+    std::ofstream(folder_ / "victim.txt") << "precious";
+    fs::create_symlink("victim.txt", folder_ / ".link.jpg.6666666666666666.tmp");
+    MakeOld(folder_ / ".link.jpg.6666666666666666.tmp");
+    ASSERT_EQ(::mkfifo((folder_ / ".pipe.jpg.7777777777777777.tmp").c_str(), 0600), 0);
+    MakeOld(folder_ / ".pipe.jpg.7777777777777777.tmp");
+    fs::create_directory(folder_ / ".dir.jpg.8888888888888888.tmp");
+    MakeOld(folder_ / ".dir.jpg.8888888888888888.tmp");
+
+    const std::vector<std::string> before = Entries();
+    std::vector<std::string> removed;
+    for (const fs::path& path : files::RemoveStaleTemporaries(folder_))
+        removed.push_back(path.lexically_relative(folder_).string());
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::string> expected {
+        ".cells.tif.0123456789abcdef.tmp", ".new.00000000000000ff.tmp"};
+    if (!root)
+        expected.push_back(".other.jpg.5555555555555555.tmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected);
+    std::vector<std::string> left;
+    std::set_difference(
+        before.begin(), before.end(), expected.begin(), expected.end(), std::back_inserter(left));
+    EXPECT_EQ(Entries(), left);
+    EXPECT_EQ(Read(folder_ / "victim.txt"), "precious");
+    EXPECT_TRUE(std::find(left.begin(), left.end(), liveName) != left.end());
+    ::close(held);
+
+    ASSERT_TRUE(live.Write(std::string_view("still mine")));
+    EXPECT_TRUE(live.Commit()) << live.Error().message();
+    EXPECT_EQ(Read(folder_ / "live.jpg"), "still mine");
+}
+
+TEST_F(AtomicFileTest, TheFirstSaveIntoAFolderRemovesItsStaleTemporaries)
+{
+    const fs::path stale = folder_ / ".big.tif.0123456789abcdef.tmp";
+    const fs::path young = folder_ / ".big.tif.fedcba9876543210.tmp";
+    std::ofstream(stale) << std::string(4096, 'x');
+    MakeOld(stale);
+    std::ofstream(young) << "x";
+
+    ASSERT_TRUE(files::WriteFileAtomically(folder_ / "saved.txt", std::string_view("saved")));
+    EXPECT_EQ(Entries(), (std::vector<std::string> {young.filename().string(), "saved.txt"}));
 }
