@@ -7,6 +7,7 @@
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/RecordingRecovery.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/ui/SystemFonts.h"
@@ -115,6 +116,9 @@ void CHarrowbyApp::RecoverRecordings()
     VlxCameraGetMgrParameter(&record);
     RecordingRecoveryReport report;
     VlxCameraRecoverRecordings(&report);
+    // Saves and captures cut off with the program left their temporary files there too.
+    if (!record.captureConfig.folder.empty())
+        files::RemoveStaleTemporaries(record.captureConfig.folder);
     if (report.recovered.empty())
         return;
     QString text = QStringLiteral("Recordings interrupted when the program last ended were "

@@ -137,8 +137,8 @@ void CImageInfoDlg::OnSave()
         return;
     ImageInfo info;
     engine_.GetImageInfo(&info);
-    const browse::RenamePlan plan
-        = browse::PlanRename(info.path, info.fileName, ToPath(fileName_->text()));
+    const browse::RenamePlan plan = browse::PlanRename(
+        info.path, info.fileName, ToPath(FromPath(info.fileName)), ToPath(fileName_->text()));
     if (plan.kind == browse::RenamePlan::Kind::NoteOnly) {
         StoreNote();
         engine_.WriteNoteRecord(std::string());
@@ -184,7 +184,7 @@ void CImageInfoDlg::OnSave()
     PostMessage(services_.ImagePage().GetHandle(), WM_RESET_ADJUSTMENTS, 0, 0);
 
     IThumbnailListCtrl& list = services_.ThumbnailStrip().GetList();
-    list.RenameFile(FromPath(info.path), FromPath(plan.newPath));
+    list.RenameFile(info.path, plan.newPath);
     list.RefreshItems();
     services_.ThumbnailStrip().HighlightCurrentImage(0);
     fileName_->setText(FromPath(newName));

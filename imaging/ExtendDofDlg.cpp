@@ -7,7 +7,6 @@
 #include "controls/SkinEdit.h"
 #include "imaging/PanelFont.h"
 #include "platform/cameramgr/VlxCamera.h"
-#include "platform/files/RegularFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ResourceFiles.h"
@@ -227,11 +226,7 @@ void CExtendDofDlg::OnBrowse()
 BOOL CExtendDofDlg::AddChecked(const QString& name)
 {
     const std::string path = QFile::encodeName(GetFolder() + QLatin1Char('/') + name).toStdString();
-    // Read through the checked descriptor: a pipe under a picture's name would hold the UI
-    // thread for good.
-    const files::RegularFile file(path);
-    const cv::Mat picture
-        = file.IsOpen() ? cv::imread(file.DescriptorPath(), cv::IMREAD_UNCHANGED) : cv::Mat();
+    const cv::Mat picture = imaging::ReadPictureFile(path, cv::IMREAD_UNCHANGED);
     if (picture.empty()) {
         AfxMessageBox(LoadString(IDS_READ_IMAGE_FAILED).arg(name));
         return 0;

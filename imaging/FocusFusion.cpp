@@ -2,13 +2,14 @@
 #include "imaging/FocusFusion.h"
 
 #include "platform/files/AtomicFile.h"
-#include "platform/files/RegularFile.h"
+#include "platform/files/FileBytes.h"
 #include "platform/fusion/FocusSelect.h"
 #include "platform/fusion/Fuselib.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <climits>
 #include <cstdio>
 
 namespace imaging {
@@ -31,6 +32,14 @@ std::string DepthOfFieldCandidate(const std::string& name, int index)
     return stem + "_" + std::to_string(index) + extension;
 }
 
+cv::Mat ReadPictureFile(const std::string& path, int flags)
+{
+    files::FileBytes file;
+    if (!file.ReadFile(path) || file.Bytes().size() > std::size_t(INT_MAX))
+        return {};
+    return cv::imdecode(cv::_InputArray(file.Bytes().data(), int(file.Bytes().size())), flags);
+}
+
 namespace {
 
 // Reads a picture of the stack and its focus map; the status says why not.
@@ -40,11 +49,7 @@ FusionStatus ReadWithMap(
     // The picture before goes first: assigning the new one would hold both for a moment,
     // a third picture beside the fused one and the two maps.
     image.release();
-    // Read through the checked descriptor, so a pipe under a picture's name cannot hold
-    // the fusion (and the dialog waiting for it) for good.
-    const files::RegularFile file(request.folder + "/" + name);
-    if (file.IsOpen())
-        image = cv::imread(file.DescriptorPath(), cv::IMREAD_COLOR);
+    image = ReadPictureFile(request.folder + "/" + name, cv::IMREAD_COLOR);
     if (image.empty())
         return FusionStatus::Unreadable;
     if (image.cols != request.width || image.rows != request.height)

@@ -179,6 +179,43 @@ TEST_F(BrowsePage, InformationFieldsShowThePictureAndClearWithout)
         EXPECT_TRUE(Info().FieldText(id).isEmpty()) << id;
 }
 
+TEST_F(BrowsePage, APictureWhoseNameIsNoUtf8TextIsListedOpenedAndRenamed)
+{
+    MessageLog messages;
+    // "café.jpg" named in Latin-1: its é is the byte E9, which is no UTF-8 text.
+    const std::string latin1 = Picture("caf\xE9.jpg", 40, 30);
+    const QString shown = QStringLiteral("caf\uFFFD.jpg");
+    strip_->LoadFolder(FromPath(folder_.string()));
+    ASSERT_EQ(strip_->List().Model().Files(), (std::vector<std::string> {latin1}));
+    EXPECT_EQ(strip_->List().SlotText(0), shown);
+    ASSERT_EQ(document_.opens.size(), 1u);
+    EXPECT_EQ(document_.opens.back().path, latin1);
+    int width = 0;
+    int height = 0;
+    engine_.GetImageSize(&width, &height);
+    EXPECT_EQ(width, 40);
+    Info().ShowImageInfo();
+    EXPECT_EQ(Info().FieldText(CImageInfoDlg::IDC_FILE_NAME), shown);
+
+    // Saved with the name as shown: the note is stored under the file's own name.
+    std::time_t created = 0;
+    ASSERT_TRUE(picture::FileCreationTime(latin1, created));
+    Info().NoteField().setPlainText(QStringLiteral("cells"));
+    Info().OnSave();
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(fs::exists(latin1));
+    EXPECT_EQ(picture::ReadNote(dataFolder_, "caf\xE9.jpg", created), "cells");
+
+    // Renamed, on disk and in the list, and the note goes with it.
+    Info().FileNameField().setText(QStringLiteral("cafe"));
+    Info().OnSave();
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_FALSE(fs::exists(latin1));
+    EXPECT_TRUE(fs::exists(Path("cafe.jpg")));
+    EXPECT_EQ(strip_->List().Model().Files(), (std::vector<std::string> {Path("cafe.jpg")}));
+    EXPECT_EQ(picture::ReadNote(dataFolder_, "cafe.jpg", created), "cells");
+}
+
 class InfoRename : public BrowsePage
 {
 protected:
