@@ -7,6 +7,7 @@
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/RecordingRecovery.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/ui/SystemFonts.h"
@@ -58,6 +59,10 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
     // Settings land under the maker's key and the program's name.
     QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
     QCoreApplication::setApplicationName(LoadString(AFX_IDS_APP_TITLE));
+    // Before any QSettings exists: a pipe in the settings file's place would hold the start.
+    const QString refused = settingsGuard_.Check();
+    if (!refused.isEmpty())
+        AfxMessageBox(LoadString(IDS_SETTINGS_NOT_REGULAR).arg(refused), MB_OK | MB_ICONWARNING);
     QSettings settings;
     settings.beginGroup(kRecentGroup);
     for (int i = 0; i < kRecentFileCount; ++i) {
@@ -79,8 +84,11 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
     if (!files.isEmpty()) {
         const QString file = files.front();
         if (!document_->OnOpenDocument(file.toUtf8().constData())) {
-            AfxMessageBox(
-                QFileInfo(file).exists() ? IDS_FORMAT_CANNOT_SHOW : IDS_FILE_NOT_EXISTS, MB_OK);
+            const QFileInfo info(file);
+            if (info.exists() && !info.isFile())
+                AfxMessageBox(LoadString(IDS_NOT_REGULAR_FILE).arg(file), MB_OK);
+            else
+                AfxMessageBox(info.exists() ? IDS_FORMAT_CANNOT_SHOW : IDS_FILE_NOT_EXISTS, MB_OK);
             return 0;
         }
         AddToRecentFileList(file);
@@ -106,16 +114,25 @@ void CHarrowbyApp::RecoverRecordings()
 {
     CameraMgrParameter record;
     VlxCameraGetMgrParameter(&record);
-    if (record.captureConfig.folder.empty())
-        return;
-    const RecordingRecoveryReport report
-        = RecoverInterruptedRecordings(record.captureConfig.folder);
+    RecordingRecoveryReport report;
+    VlxCameraRecoverRecordings(&report);
+    // Saves and captures cut off with the program left their temporary files there too.
+    if (!record.captureConfig.folder.empty())
+        files::RemoveStaleTemporaries(record.captureConfig.folder);
     if (report.recovered.empty())
         return;
     QString text = QStringLiteral("Recordings interrupted when the program last ended were "
                                   "recovered:");
-    for (const RecoveredRecording& recording : report.recovered)
-        text += QStringLiteral("\n") + QString::fromStdString(recording.file.filename().string());
+    // Those of the capture folder by name, those of other folders with their folder.
+    const std::filesystem::path captureFolder = record.captureConfig.folder;
+    for (const RecoveredRecording& recording : report.recovered) {
+        const std::filesystem::path& file = recording.file;
+        std::error_code error;
+        const bool inCaptureFolder
+            = std::filesystem::equivalent(file.parent_path(), captureFolder, error);
+        text += QStringLiteral("\n")
+            + QString::fromStdString(inCaptureFolder ? file.filename().string() : file.string());
+    }
     AfxMessageBox(text, MB_OK);
 }
 
@@ -189,14 +206,22 @@ int CHarrowbyApp::ExitInstance()
     return 0;
 }
 
+std::unique_ptr<CHarrowbyApp> StartQuillmoor(const QStringList& arguments)
+{
+    SystemFonts::InstallApplicationFont();
+    auto app = std::make_unique<CHarrowbyApp>();
+    if (!app->InitInstance(arguments))
+        return nullptr;
+    return app;
+}
+
 int RunQuillmoor(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    SystemFonts::InstallApplicationFont();
-    CHarrowbyApp app;
-    if (!app.InitInstance(QApplication::arguments()))
+    const std::unique_ptr<CHarrowbyApp> app = StartQuillmoor(QApplication::arguments());
+    if (!app)
         return 0;
     const int result = application.exec();
-    app.ExitInstance();
+    app->ExitInstance();
     return result;
 }

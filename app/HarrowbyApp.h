@@ -5,6 +5,7 @@
 
 #include "app/InstanceGuard.h"
 #include "app/MainFrame.h"
+#include "app/SettingsFileGuard.h"
 #include "platform/ui/WinTypes.h"
 #include "services/Services.h"
 
@@ -61,6 +62,7 @@ private:
 
     Options options_;
     std::unique_ptr<InstanceGuard> guard_;
+    SettingsFileGuard settingsGuard_;
     Services services_;
     CImageManager* engine_ = nullptr;
     std::unique_ptr<CHarrowbyDoc> document_;
@@ -68,6 +70,11 @@ private:
     std::unique_ptr<RestartListener> restart_;
     QStringList recentFiles_;
 };
+
+// The program's start once its QApplication exists: the application-wide preparation, then
+// the application object and its start-up. Null when the start-up ended the program (a
+// second instance, or a file on the command line that cannot be opened).
+std::unique_ptr<CHarrowbyApp> StartQuillmoor(const QStringList& arguments);
 
 // The program's whole run: the application, its start-up, the message loop and the exit.
 int RunQuillmoor(int argc, char** argv);

@@ -1,12 +1,8 @@
-// Keeps the program to one running instance per user: a lock file in the user's runtime
-// folder, held for the life of the process and freed by the system when it ends.
+// Keeps the program to one running instance per user: a lock file in the user's private
+// runtime folder, held for the life of the process and freed by the system when it ends.
 #pragma once
 
 #include <QString>
-
-#include <memory>
-
-class QLockFile;
 
 class InstanceGuard
 {
@@ -18,7 +14,10 @@ public:
         Unguarded, // no lock could be made; the program runs without the guard
     };
 
-    // The lock file goes into `folder` (the user's runtime folder by default).
+    static constexpr const char* kLockName = "Quillmoor.lock";
+
+    // The lock file goes into `folder` (the user's runtime folder by default), and only when
+    // that folder is private to the user.
     explicit InstanceGuard(QString folder = RuntimeFolder());
     ~InstanceGuard();
     InstanceGuard(const InstanceGuard&) = delete;
@@ -27,11 +26,11 @@ public:
     State Acquire();
     const QString& Folder() const { return folder_; }
 
-    // The per-user runtime folder ($XDG_RUNTIME_DIR, or a private folder Qt makes in the
-    // temp folder); only its owner can reach what lies in it.
+    // The user's private runtime folder ($XDG_RUNTIME_DIR when it is private, else one of our
+    // own under the user's cache folder); empty when there is none.
     static QString RuntimeFolder();
 
 private:
     QString folder_;
-    std::unique_ptr<QLockFile> lock_;
+    int fd_ = -1; // the lock file, kept open (and locked) while this process is the instance
 };

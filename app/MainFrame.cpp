@@ -144,6 +144,7 @@ void CMainFrame::OnCreateClient()
     CHarrowbyView::Options viewOptions;
     viewOptions.startWorker = options_.startAdjustWorker;
     pictureView_ = new CHarrowbyView(engine_, services_, viewOptions, picture_);
+    pictureView_->setObjectName(QStringLiteral("pictureView"));
     picture_->addWidget(pictureView_);
     services_.BindPictureView(pictureView_);
     imageToolView_ = new CImageToolView(picture_);

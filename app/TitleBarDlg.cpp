@@ -49,6 +49,7 @@ CTitleBarDlg::CTitleBarDlg(Services& services, QWidget* frame)
     , services_(services)
     , frame_(frame)
 {
+    setObjectName(QStringLiteral("captionBar"));
     resize(652, kHeight);
     background_ = SkinBitmap::LoadFile(QStringLiteral("title_bg.bmp"));
 

@@ -53,12 +53,13 @@ bool IsBareName(std::string_view name)
         && name.find('\0') == std::string_view::npos;
 }
 
-RenamePlan PlanRename(std::string_view path, std::string_view fileName, std::string_view typed)
+RenamePlan PlanRename(std::string_view path, std::string_view fileName, std::string_view shownName,
+    std::string_view typed)
 {
     const NameParts parts = SplitFileName(fileName);
     const std::string base = TypedBaseName(typed);
     RenamePlan plan;
-    if (base == parts.base)
+    if (base == parts.base || base == SplitFileName(shownName).base)
         return plan;
     const std::string newName = base + parts.extension;
     if (!IsBareName(base) || !IsBareName(newName)) {

@@ -44,7 +44,11 @@ struct RenamePlan
     Kind kind = Kind::NoteOnly;
     std::string newPath;
 };
-// The plan for a picture at `path` named `fileName` when the field holds `typed`.
-RenamePlan PlanRename(std::string_view path, std::string_view fileName, std::string_view typed);
+// The plan for a picture at `path` named `fileName` when the field holds `typed`. The field
+// showed `shownName`: the name as it reads on screen, which differs from `fileName` where
+// the file system's bytes are no UTF-8 text (they read as replacement characters). The
+// name left as shown keeps the file's own bytes; a name typed anew is taken as typed.
+RenamePlan PlanRename(std::string_view path, std::string_view fileName, std::string_view shownName,
+    std::string_view typed);
 
 } // namespace browse

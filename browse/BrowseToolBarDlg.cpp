@@ -338,7 +338,7 @@ void CBrowseToolBarDlg::OnDelete()
     engine_.GetImageInfo(&info);
     IThumbnailStripDlg& strip = services_.ThumbnailStrip();
     IThumbnailListCtrl& list = strip.GetList();
-    if (!list.RemoveFile(FromPath(info.path), 1)) {
+    if (!list.RemoveFile(info.path, 1)) {
         // The picture stays where it is, in the list and on disk, and so does its note.
         AfxMessageBox(IDS_TRASH_FAILED, MB_OK);
         return;
@@ -346,10 +346,9 @@ void CBrowseToolBarDlg::OnDelete()
     engine_.DeleteNoteRecord(info.fileName);
     list.SetPageStart(0);
     strip.RefreshStrip();
-    const QString first = list.GetFile(0);
-    if (!first.isEmpty() && !IsVideoOrRawFile(ToPath(first))) {
-        const std::string path = ToPath(first);
-        OpenInDocument(&path);
+    const std::string first = list.GetFile(0);
+    if (!first.empty() && !IsVideoOrRawFile(first)) {
+        OpenInDocument(&first);
         strip.HighlightCurrentImage(0);
     } else {
         OpenInDocument(nullptr);

@@ -9,6 +9,7 @@
 #include "controls/SkinButton.h"
 #include "controls/SkinEdit.h"
 #include "picture/ImageManager.h"
+#include "picture/NoteRecord.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ResourceFiles.h"
@@ -136,8 +137,8 @@ void CImageInfoDlg::OnSave()
         return;
     ImageInfo info;
     engine_.GetImageInfo(&info);
-    const browse::RenamePlan plan
-        = browse::PlanRename(info.path, info.fileName, ToPath(fileName_->text()));
+    const browse::RenamePlan plan = browse::PlanRename(
+        info.path, info.fileName, ToPath(FromPath(info.fileName)), ToPath(fileName_->text()));
     if (plan.kind == browse::RenamePlan::Kind::NoteOnly) {
         StoreNote();
         engine_.WriteNoteRecord(std::string());
@@ -147,6 +148,13 @@ void CImageInfoDlg::OnSave()
         return;
     if (plan.kind == browse::RenamePlan::Kind::Refused) {
         AfxMessageBox(IDS_RENAME_FAILED, MB_OK);
+        return;
+    }
+    // The note goes with the file under the new name; a name too long for the note's own
+    // file would lose it, so it is refused before anything changes.
+    const std::string newName = plan.newPath.substr(plan.newPath.rfind('/') + 1);
+    if (!picture::NoteNameFits(newName)) {
+        AfxMessageBox(IDS_RENAME_NAME_TOO_LONG, MB_OK);
         return;
     }
     switch (browse::RenameNoReplace(info.path, plan.newPath)) {
@@ -160,18 +168,24 @@ void CImageInfoDlg::OnSave()
         break;
     }
 
+    // The old name's note goes only once the note is stored under the new name; until then
+    // it stays where it was.
     StoreNote();
-    engine_.DeleteNoteRecord(info.fileName);
     engine_.SetPathName(plan.newPath);
-    engine_.WriteNoteRecord(std::string());
+    std::string dataFolder;
+    engine_.GetDataFolder(dataFolder);
+    if (engine_.WriteNoteRecord(std::string()))
+        engine_.DeleteNoteRecord(info.fileName);
+    else if (!dataFolder.empty())
+        AfxMessageBox(IDS_NOTE_NOT_MOVED, MB_OK);
 
     // The sliders go back to neutral, so the picture's pending adjustments go too.
     engine_.ResetAdjustments();
     PostMessage(services_.ImagePage().GetHandle(), WM_RESET_ADJUSTMENTS, 0, 0);
 
     IThumbnailListCtrl& list = services_.ThumbnailStrip().GetList();
-    list.RenameFile(FromPath(info.path), FromPath(plan.newPath));
+    list.RenameFile(info.path, plan.newPath);
     list.RefreshItems();
     services_.ThumbnailStrip().HighlightCurrentImage(0);
-    fileName_->setText(FromPath(std::string(plan.newPath.substr(plan.newPath.rfind('/') + 1))));
+    fileName_->setText(FromPath(newName));
 }

@@ -12,7 +12,6 @@ struct ThumbnailKey
     std::int64_t size = -1; // -1: no regular file at the path
     std::int64_t modifiedNs = 0;
 
-    bool IsRegularFile() const { return size >= 0; }
     // The key of the file as it is on disk now.
     static ThumbnailKey ForFile(const std::string& path);
     friend bool operator==(const ThumbnailKey&, const ThumbnailKey&) = default;

@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -20,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -159,9 +159,9 @@ void CThumbnailListCtrl::CopyFilesTo(std::vector<QString>& out) const
         out.push_back(FromPath(file));
 }
 
-QString CThumbnailListCtrl::GetFile(int index) const
+std::string CThumbnailListCtrl::GetFile(int index) const
 {
-    return index >= 0 && index < model_.Count() ? FromPath(model_.File(index)) : QString();
+    return index >= 0 && index < model_.Count() ? model_.File(index) : std::string();
 }
 
 QString CThumbnailListCtrl::GetFolder() const
@@ -187,12 +187,15 @@ void CThumbnailListCtrl::LoadFolder(const QString& folder, BOOL force)
 
 void CThumbnailListCtrl::ScanFolder(const std::string& folder)
 {
-    // Regular files only: a pipe or device carrying a picture's name is no picture.
-    QDirIterator entries(FromPath(folder), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        const std::string path = folder + ToPath(entries.fileName());
-        if (ClassifyImageExtension(path) != ImageFormat::Unknown && entries.fileInfo().isFile())
+    // Listed by the names' bytes: Qt's folder listing leaves out a name that is no UTF-8
+    // text. Regular files only (links followed): a pipe or device carrying a picture's name
+    // is no picture.
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string path = folder + it->path().filename().native();
+        std::error_code status;
+        if (ClassifyImageExtension(path) != ImageFormat::Unknown && it->is_regular_file(status))
             model_.Append(path);
     }
 }
@@ -213,10 +216,10 @@ void CThumbnailListCtrl::ReplaceFile(int index, const QString& path, BOOL replac
         RefreshItems();
 }
 
-void CThumbnailListCtrl::RenameFile(const QString& oldPath, const QString& newPath)
+void CThumbnailListCtrl::RenameFile(const std::string& oldPath, const std::string& newPath)
 {
     DrainPendingAdds();
-    model_.Rename(ToPath(oldPath), ToPath(newPath));
+    model_.Rename(oldPath, newPath);
 }
 
 BOOL CThumbnailListCtrl::RecycleFile(const std::string& path)
@@ -224,15 +227,14 @@ BOOL CThumbnailListCtrl::RecycleFile(const std::string& path)
     return CShellFileOp::DeleteFile(path, 0);
 }
 
-BOOL CThumbnailListCtrl::RemoveFile(const QString& path, BOOL deleteFile)
+BOOL CThumbnailListCtrl::RemoveFile(const std::string& path, BOOL deleteFile)
 {
     DrainPendingAdds();
-    const std::string target = ToPath(path);
-    if (model_.IndexOf(target) < 0)
+    if (model_.IndexOf(path) < 0)
         return 1;
-    if (deleteFile && !RecycleFile(target))
+    if (deleteFile && !RecycleFile(path))
         return 0;
-    model_.RemoveAll(target);
+    model_.RemoveAll(path);
     return 1;
 }
 

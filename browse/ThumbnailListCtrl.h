@@ -55,11 +55,11 @@ public:
     // ---- IThumbnailListCtrl ----
     void AddOrReplaceFile(const QString& path, BOOL refresh) override;
     void CopyFilesTo(std::vector<QString>& out) const override;
-    QString GetFile(int index) const override;
+    std::string GetFile(int index) const override;
     QString GetFolder() const override;
     void LoadFolder(const QString& folder, BOOL force) override;
-    BOOL RemoveFile(const QString& path, BOOL deleteFile) override;
-    void RenameFile(const QString& oldPath, const QString& newPath) override;
+    BOOL RemoveFile(const std::string& path, BOOL deleteFile) override;
+    void RenameFile(const std::string& oldPath, const std::string& newPath) override;
     void RefreshItems() override;
     void SetPageStart(int start) override;
     int GetPageStart() const override { return model_.PageStart(); }
@@ -68,7 +68,7 @@ public:
 
     // ---- the rest of the list ----
     // Appends the folder's picture, video and raw files (regular files only, in the order
-    // the file system gives them).
+    // the file system gives them), under the names' own bytes, UTF-8 or not.
     void ScanFolder(const std::string& folder);
     void InsertFile(int index, const QString& path, BOOL refresh);
     void ReplaceFile(int index, const QString& path, BOOL replace, BOOL refresh);

@@ -75,8 +75,7 @@ void ThumbnailLoader::Run()
             queue_.pop_front();
             drawing_.insert(key);
         }
-        const QImage cell = RenderThumbnail(
-            key.path, cellWidth_, cellHeight_, placeholders_, key.IsRegularFile());
+        const QImage cell = RenderThumbnail(key.path, cellWidth_, cellHeight_, placeholders_);
         delivery_(key, cell);
         {
             std::lock_guard lock(mutex_);

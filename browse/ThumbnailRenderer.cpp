@@ -91,8 +91,8 @@ QImage RenderFilmStripCell(int w, int h)
     return cell;
 }
 
-QImage RenderThumbnail(const std::string& path, int w, int h,
-    const ThumbnailPlaceholders& placeholders, bool regularFile)
+QImage RenderThumbnail(
+    const std::string& path, int w, int h, const ThumbnailPlaceholders& placeholders)
 {
     if (w <= 0 || h <= 0)
         return {};
@@ -106,7 +106,7 @@ QImage RenderThumbnail(const std::string& path, int w, int h,
     }
     case ImageFormat::Avi:
         // Only the header is read: the cell shows that the file is a video, not a frame.
-        if (regularFile && video::ProbeAviFile(path).Ok())
+        if (video::ProbeAviFile(path).Ok())
             return RenderFilmStripCell(w, h);
         picture.Copy(placeholders.videoMissing);
         break;
@@ -114,7 +114,7 @@ QImage RenderThumbnail(const std::string& path, int w, int h,
         picture.Copy(placeholders.raw);
         break;
     default:
-        if (!regularFile || !picture.LoadForCell(path, id, w, h))
+        if (!picture.LoadForCell(path, id, w, h))
             picture.Copy(placeholders.missing);
         break;
     }

@@ -24,10 +24,10 @@ struct ThumbnailPlaceholders
 };
 
 // The cell of `path`, cellWidth x cellHeight, in Format_RGB32. A file whose name names no
-// picture, video or raw file gets an empty framed cell. With regularFile false (missing,
-// or a pipe or device that only carries a picture's name) the file is not opened at all.
+// picture, video or raw file gets an empty framed cell; a pipe or device that only carries
+// a picture's name is never waited on, and shows as a file that cannot be read.
 QImage RenderThumbnail(const std::string& path, int cellWidth, int cellHeight,
-    const ThumbnailPlaceholders& placeholders, bool regularFile = true);
+    const ThumbnailPlaceholders& placeholders);
 
 // The cell of a video whose header was read: the film strip on white.
 QImage RenderFilmStripCell(int cellWidth, int cellHeight);

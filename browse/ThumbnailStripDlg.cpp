@@ -287,7 +287,7 @@ void CThumbnailStripDlg::OnPageNext()
 void CThumbnailStripDlg::OnHotTrack(int slot)
 {
     if (slot != -1 && services_.ManageView().GetCurrentTab() != IManageView::kCaptureTab) {
-        SetCaption(list_->GetFile(list_->GetPageStart() + slot));
+        SetCaption(FromPath(list_->GetFile(list_->GetPageStart() + slot)));
         return;
     }
     HighlightCurrentImage(0);

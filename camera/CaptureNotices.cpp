@@ -41,4 +41,13 @@ CaptureCountText MakeCaptureCountText(const CaptureCountInput& input)
     return result;
 }
 
+CaptureFailureText TextForCaptureFailure(const CaptureFailure& failure)
+{
+    if (failure.recording != 0)
+        return failure.framesKept > 0 ? CaptureFailureText::RecordingCutShort
+                                      : CaptureFailureText::RecordingLost;
+    return failure.filesWanted > 1 ? CaptureFailureText::SequenceStopped
+                                   : CaptureFailureText::StillLost;
+}
+
 } // namespace camera

@@ -1,7 +1,9 @@
 // What the Capture page does with the camera manager's capture notices, decided on plain
-// values: WM_CAPTURE_SAVED (a file saved, a recording or a run ended) and WM_CAPTURE_COUNT
-// (the count text).
+// values: WM_CAPTURE_SAVED (a file saved, a recording or a run ended), WM_CAPTURE_COUNT
+// (the count text) and WM_CAPTURE_FAILED (which message tells of a failure).
 #pragma once
+
+#include "platform/cameramgr/CameraRecords.h"
 
 #include <cstdint>
 #include <string>
@@ -60,5 +62,17 @@ struct CaptureCountText
 // "%dS" with wParam for a video that stops by time or by hand, else "%d / %d" with the
 // counter (wParam + 1) and the total.
 CaptureCountText MakeCaptureCountText(const CaptureCountInput& input);
+
+// The message that tells the user of a capture failure; every one names the file and the
+// system's reason.
+enum class CaptureFailureText
+{
+    StillLost, // a single picture
+    SequenceStopped, // a sequence, with the pictures saved before it and the run's total
+    RecordingLost, // no frame of the recording could be kept
+    RecordingCutShort, // the recording was kept with the frames it had
+};
+
+CaptureFailureText TextForCaptureFailure(const CaptureFailure& failure);
 
 } // namespace camera

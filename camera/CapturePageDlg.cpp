@@ -15,6 +15,7 @@
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/ui/ShellOpen.h"
 #include "resources/MessageIds.h"
@@ -89,6 +90,7 @@ CCapturePageDlg::CCapturePageDlg(CImageManager& engine, Services& services, QWid
     OnMessage(WM_PANEL_RELAYOUT, [this](WPARAM w, LPARAM l) { return OnPanelRelayout(w, l); });
     OnMessage(WM_CAPTURE_SAVED, [this](WPARAM w, LPARAM l) { return OnCaptureSaved(w, l); });
     OnMessage(WM_CAPTURE_COUNT, [this](WPARAM w, LPARAM l) { return OnCaptureCount(w, l); });
+    OnMessage(WM_CAPTURE_FAILED, [this](WPARAM w, LPARAM l) { return OnCaptureFailed(w, l); });
 
     services_.BindCapturePage(this);
     VlxReflashCamera();
@@ -112,6 +114,7 @@ void CCapturePageDlg::CreateSections()
         auto* header = new CPanelHeaderDlg(this);
         header->SetPanelId(i);
         header->SetTitle(LoadString(kSectionTitles[std::size_t(i)]));
+        header->setObjectName(LoadString(kSectionTitles[std::size_t(i)]));
         header->show();
         sections_.push_back(header);
     }
@@ -404,6 +407,36 @@ LRESULT CCapturePageDlg::OnCaptureCount(WPARAM wParam, LPARAM)
     const QString text = QString::fromStdString(count.text);
     services_.FrameRateBar().SetCountText(text);
     save.SetCountText(text);
+    return 0;
+}
+
+LRESULT CCapturePageDlg::OnCaptureFailed(WPARAM wParam, LPARAM)
+{
+    CaptureFailure failure;
+    if (wParam > WPARAM(INT_MAX) || VlxCameraGetCaptureFailure(int(wParam), &failure) != 1)
+        return 0;
+    // One substitution for all arguments: a folder named with "%2" stays as it is.
+    const QString file = QString::fromStdString(failure.file);
+    const QString reason = QString::fromStdString(failure.reason);
+    QString text;
+    switch (camera::TextForCaptureFailure(failure)) {
+    case camera::CaptureFailureText::StillLost:
+        text = LoadString(IDS_CAPTURE_SAVE_FAILED).arg(file, reason);
+        break;
+    case camera::CaptureFailureText::SequenceStopped:
+        text = LoadString(IDS_SEQUENCE_SAVE_FAILED)
+                   .arg(file, reason, QString::number(failure.filesSaved),
+                       QString::number(failure.filesWanted));
+        break;
+    case camera::CaptureFailureText::RecordingLost:
+        text = LoadString(IDS_RECORDING_SAVE_FAILED).arg(file, reason);
+        break;
+    case camera::CaptureFailureText::RecordingCutShort:
+        text = LoadString(IDS_RECORDING_CUT_SHORT)
+                   .arg(file, reason, QString::number(failure.framesKept));
+        break;
+    }
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
     return 0;
 }
 

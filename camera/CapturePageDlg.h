@@ -1,7 +1,8 @@
 // The Capture tab page: the frame-rate bar (or, during a capture run, the progress panel)
 // at the top, eight collapsible sections each carrying one camera panel, the maker's logo
 // under them, and a vertical scroll bar over all of it. It is the notification window of
-// every capture: the camera manager posts WM_CAPTURE_SAVED and WM_CAPTURE_COUNT to it.
+// every capture: the camera manager posts WM_CAPTURE_SAVED, WM_CAPTURE_COUNT and
+// WM_CAPTURE_FAILED to it.
 //
 // Made by the tab view as its Capture page:
 //     auto* page = new CCapturePageDlg(engine, services, tabView);
@@ -60,6 +61,9 @@ public:
     LRESULT OnPanelRelayout(WPARAM wParam, LPARAM lParam);
     LRESULT OnCaptureSaved(WPARAM wParam, LPARAM lParam);
     LRESULT OnCaptureCount(WPARAM wParam, LPARAM lParam);
+    // A file the run could not write, or a recording cut short: the user is told which file
+    // and why, and what was kept.
+    LRESULT OnCaptureFailed(WPARAM wParam, LPARAM lParam);
     void OnScroll(camera::ScrollAction action, int trackPosition = 0);
 
     // ---- parts of the page ----

@@ -7,14 +7,20 @@
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
 #include "picture/ImageManager.h"
+#include "platform/cameramgr/ParameterGroupStore.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ResourceFiles.h"
 #include "platform/ui/SystemFonts.h"
 #include "resources/ResourceIds.h"
 #include "services/Services.h"
 
+#include <QFile>
 #include <QLineEdit>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -135,6 +141,30 @@ void CParamGroupDlg::RefillGroups()
         groups_->setEditText(QString());
     groups_->blockSignals(false);
     groups_->update();
+    TellGroupFileNoticesLater();
+}
+
+bool CParamGroupDlg::TellGroupFileNotices()
+{
+    std::vector<GroupFileNotice> notices;
+    VlxCameraTakeGroupFileNotices(&notices);
+    bool told[2] = {false, false};
+    for (const GroupFileNotice& notice : notices) {
+        const bool notSaved = notice.kind == GroupFileNotice::Kind::NotSaved;
+        if (std::exchange(told[notSaved], true))
+            continue;
+        const QString file = QFile::decodeName(QByteArray::fromStdString(notice.file.string()));
+        AfxMessageBox(
+            LoadString(notSaved ? IDS_GROUPS_NOT_SAVED : IDS_GROUPS_FILE_UNREADABLE).arg(file),
+            MB_OK | MB_ICONWARNING);
+    }
+    return told[1];
+}
+
+void CParamGroupDlg::TellGroupFileNoticesLater()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { TellGroupFileNotices(); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- handlers
@@ -189,7 +219,9 @@ void CParamGroupDlg::OnSave()
         VlxCameraSetCameraCaptureConfig(&config);
     UpdateControls();
     RefillGroups();
-    AfxMessageBox(IDS_GROUP_SAVED, MB_OK);
+    // Saved in the camera either way; a file that could not be written says so instead.
+    if (!TellGroupFileNotices())
+        AfxMessageBox(IDS_GROUP_SAVED, MB_OK);
 }
 
 void CParamGroupDlg::OnLoad()
@@ -226,6 +258,7 @@ void CParamGroupDlg::OnDelete()
     VlxCameraDelParamterTeam(index);
     UpdateControls();
     RefillGroups();
+    TellGroupFileNotices();
 }
 
 BOOL CParamGroupDlg::ToggleBlackBackground()

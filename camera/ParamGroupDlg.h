@@ -6,7 +6,8 @@
 // Made by the Capture page as the panel of its parameter section (a child of the
 // section's header, which owns it); it binds itself as the services' parameter groups
 // panel at once and unbinds when it dies. Its black-background flag is the one the live
-// toolbar's Black Ground toggles. UI thread only.
+// toolbar's Black Ground toggles. It tells the user when the manager's file of groups is
+// damaged or cannot be written. UI thread only.
 #pragma once
 
 #include "camera/PanelControls.h"
@@ -59,6 +60,12 @@ private:
     std::string TypedName() const;
     // The camera runs; otherwise the panel only shows that it cannot act.
     bool Running();
+    // Tells what went wrong with the manager's file of groups, each kind of trouble once;
+    // true when a save could not be written. Trouble found when the manager read the file
+    // is told after the panel's refill, when the UI thread next runs its events, so that
+    // no message box opens while the frame is being built.
+    bool TellGroupFileNotices();
+    void TellGroupFileNoticesLater();
 
     CImageManager& engine_;
     Services& services_;

@@ -39,6 +39,7 @@ CPanelHeaderDlg::CPanelHeaderDlg(QWidget* parent)
 
     toggle_ = new CSkinButton(this, ButtonBehaviour::CheckBox);
     toggle_->SetDlgCtrlID(kToggleId);
+    toggle_->setObjectName(QString::number(kToggleId));
     toggle_->setGeometry(kTemplateSize.width() - kToggleSize - 1, 0, kToggleSize, kToggleSize);
     toggle_->SetBitmaps(225, 224, 0, 0, 0, 0, 0, 0, 0);
 

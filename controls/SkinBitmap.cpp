@@ -24,7 +24,7 @@ QImage Load(UINT id)
 
 QImage LoadFile(const QString& fileName)
 {
-    return QImage(SkinPath(fileName));
+    return LoadImageFile(SkinPath(fileName));
 }
 
 QImage WithTransparentColour(const QImage& image, QRgb key)

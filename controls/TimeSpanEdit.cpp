@@ -98,6 +98,7 @@ BOOL TimeSpanEntryWidget::Create(
 
         part.edit = new CSkinNumberEdit(this);
         part.edit->SetDlgCtrlID(static_cast<int>(EditId(field)));
+        part.edit->setObjectName(QString::number(EditId(field)));
         part.edit->setGeometry(FromEdges(left, top, right, bottom));
         part.edit->setAlignment(Qt::AlignCenter);
         part.edit->SetDigitsOnly(true);

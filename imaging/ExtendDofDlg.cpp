@@ -226,7 +226,7 @@ void CExtendDofDlg::OnBrowse()
 BOOL CExtendDofDlg::AddChecked(const QString& name)
 {
     const std::string path = QFile::encodeName(GetFolder() + QLatin1Char('/') + name).toStdString();
-    const cv::Mat picture = cv::imread(path, cv::IMREAD_UNCHANGED);
+    const cv::Mat picture = imaging::ReadPictureFile(path, cv::IMREAD_UNCHANGED);
     if (picture.empty()) {
         AfxMessageBox(LoadString(IDS_READ_IMAGE_FAILED).arg(name));
         return 0;

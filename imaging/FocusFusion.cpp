@@ -2,12 +2,14 @@
 #include "imaging/FocusFusion.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileBytes.h"
 #include "platform/fusion/FocusSelect.h"
 #include "platform/fusion/Fuselib.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <climits>
 #include <cstdio>
 
 namespace imaging {
@@ -30,6 +32,14 @@ std::string DepthOfFieldCandidate(const std::string& name, int index)
     return stem + "_" + std::to_string(index) + extension;
 }
 
+cv::Mat ReadPictureFile(const std::string& path, int flags)
+{
+    files::FileBytes file;
+    if (!file.ReadFile(path) || file.Bytes().size() > std::size_t(INT_MAX))
+        return {};
+    return cv::imdecode(cv::_InputArray(file.Bytes().data(), int(file.Bytes().size())), flags);
+}
+
 namespace {
 
 // Reads a picture of the stack and its focus map; the status says why not.
@@ -39,7 +49,7 @@ FusionStatus ReadWithMap(
     // The picture before goes first: assigning the new one would hold both for a moment,
     // a third picture beside the fused one and the two maps.
     image.release();
-    image = cv::imread(request.folder + "/" + name, cv::IMREAD_COLOR);
+    image = ReadPictureFile(request.folder + "/" + name, cv::IMREAD_COLOR);
     if (image.empty())
         return FusionStatus::Unreadable;
     if (image.cols != request.width || image.rows != request.height)

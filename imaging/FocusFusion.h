@@ -52,6 +52,11 @@ struct FusionRequest
     std::function<int(const cv::Mat& image, cv::Mat& focus)> measure;
 };
 
+// A picture file decoded as cv::imread(path, flags) decodes it, but from a copy read whole
+// first: OpenCV maps some files (TIFF), and a mapped file that another program shortens
+// meanwhile takes the process down. Empty when the file cannot be read or decoded.
+cv::Mat ReadPictureFile(const std::string& path, int flags);
+
 // Called after each picture is merged: (pictures done, pictures in all).
 using FusionProgress = std::function<void(int done, int total)>;
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -45,6 +47,12 @@ std::string NoteTimeStamp(std::time_t time)
 std::string NoteFileName(std::string_view fileName, std::time_t created)
 {
     return std::string(fileName) + NoteTimeStamp(created) + ".ini";
+}
+
+bool NoteNameFits(std::string_view fileName)
+{
+    const std::string key = NoteKey(fileName);
+    return !key.empty() && NoteFileName(key, 0).size() <= NAME_MAX;
 }
 
 std::string EscapeNote(std::string_view note)

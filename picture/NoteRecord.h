@@ -13,6 +13,11 @@ std::string NoteTimeStamp(std::time_t time);
 // fileName + time stamp + ".ini", e.g. "cells.tif20130507140309.ini".
 std::string NoteFileName(std::string_view fileName, std::time_t created);
 
+// Whether a picture of this name can have a note file: the file's name is the picture's
+// with the time stamp and ".ini" added (18 bytes more), and no file name may be longer
+// than NAME_MAX bytes.
+bool NoteNameFits(std::string_view fileName);
+
 // A settings value holds one line: line breaks and backslashes are written as \n, \r and
 // \\, and a note the file's rules would trim or unquote is put in quotes.
 std::string EscapeNote(std::string_view note);

@@ -91,6 +91,8 @@ inline constexpr std::uint32_t IDS_CLOSE_STILL_BUSY = 50003;
 inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
 // Browsing.
 inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
+inline constexpr std::uint32_t IDS_RENAME_NAME_TOO_LONG = 50201;
+inline constexpr std::uint32_t IDS_NOTE_NOT_MOVED = 50202;
 // The Image page: section titles that had no id of their own, and the stitching texts.
 inline constexpr std::uint32_t IDS_SECTION_IMAGE_PROCESSING = 50300;
 inline constexpr std::uint32_t IDS_SECTION_HDR_IMAGE = 50301;
@@ -137,6 +139,12 @@ inline constexpr std::uint32_t IDS_FLUO_BOTTOM_RIGHT = 50731;
 inline constexpr std::uint32_t IDS_FLUO_IMAGE = 50732;
 inline constexpr std::uint32_t IDS_FLUO_OPEN = 50733;
 inline constexpr std::uint32_t IDS_FLUO_CLOSE = 50734;
+// Files the program reads that are damaged, unreadable or no regular files.
+inline constexpr std::uint32_t IDS_CALIBRATIONS_DAMAGED = 50800;
+inline constexpr std::uint32_t IDS_GROUPS_FILE_UNREADABLE = 50801;
+inline constexpr std::uint32_t IDS_GROUPS_NOT_SAVED = 50802;
+inline constexpr std::uint32_t IDS_SETTINGS_NOT_REGULAR = 50803;
+inline constexpr std::uint32_t IDS_NOT_REGULAR_FILE = 50804;
 
 // Measuring panels and the print layout.
 inline constexpr std::uint32_t IDS_TIP_SHOW_SCALE_LINE = 50400;
@@ -175,6 +183,11 @@ inline constexpr std::uint32_t IDS_PRINT_IMAGES_FULL = 50432;
 // Why the camera manager refused a capture.
 inline constexpr std::uint32_t IDS_CAPTURE_NAME_REFUSED = 50470;
 inline constexpr std::uint32_t IDS_CAPTURE_REFUSED = 50471;
+// Why a capture lost a file, or a recording was cut short.
+inline constexpr std::uint32_t IDS_CAPTURE_SAVE_FAILED = 50472;
+inline constexpr std::uint32_t IDS_SEQUENCE_SAVE_FAILED = 50473;
+inline constexpr std::uint32_t IDS_RECORDING_SAVE_FAILED = 50474;
+inline constexpr std::uint32_t IDS_RECORDING_CUT_SHORT = 50475;
 
 // Tool tips of the live tool bar that had no id of their own.
 inline constexpr std::uint32_t IDS_TIP_FULL_SCREEN = 50640;
@@ -319,6 +332,8 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_WB_SET_EXPOSURE,
     IDS_WB_CAMERA_STOPPED,
     IDS_TRASH_FAILED,
+    IDS_RENAME_NAME_TOO_LONG,
+    IDS_NOTE_NOT_MOVED,
     IDS_SECTION_IMAGE_PROCESSING,
     IDS_SECTION_HDR_IMAGE,
     IDS_SECTION_LABEL,
@@ -363,6 +378,11 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_FLUO_IMAGE,
     IDS_FLUO_OPEN,
     IDS_FLUO_CLOSE,
+    IDS_CALIBRATIONS_DAMAGED,
+    IDS_GROUPS_FILE_UNREADABLE,
+    IDS_GROUPS_NOT_SAVED,
+    IDS_SETTINGS_NOT_REGULAR,
+    IDS_NOT_REGULAR_FILE,
     IDS_TIP_SHOW_SCALE_LINE,
     IDS_TIP_CALIBRATE,
     IDS_TIP_CALIBRATE_TABLE,
@@ -398,6 +418,10 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_PRINT_IMAGES_FULL,
     IDS_CAPTURE_NAME_REFUSED,
     IDS_CAPTURE_REFUSED,
+    IDS_CAPTURE_SAVE_FAILED,
+    IDS_SEQUENCE_SAVE_FAILED,
+    IDS_RECORDING_SAVE_FAILED,
+    IDS_RECORDING_CUT_SHORT,
     IDS_TIP_FULL_SCREEN,
     IDS_TIP_RESTORE,
     IDS_TIP_FLIP_HORIZONTAL,

@@ -37,6 +37,11 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_SECTION_TEMPERATURE, "Temperature"},
     {IDS_SECTION_PARAMETER, "Parameter"},
     {IDS_TRASH_FAILED, "The file could not be moved to the trash, so it stays in the list."},
+    {IDS_RENAME_NAME_TOO_LONG,
+        "The name is too long to keep the picture's note with it; the file was not renamed."},
+    {IDS_NOTE_NOT_MOVED,
+        "The file was renamed, but its note could not be stored under the new name; it stays "
+        "under the old one."},
     {IDS_SECTION_IMAGE_PROCESSING, "Image Processing"},
     {IDS_SECTION_HDR_IMAGE, "HDR Image"},
     {IDS_SECTION_LABEL, "Label"},
@@ -85,6 +90,13 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_CAPTURE_REFUSED,
         "The capture was not started: the camera must be playing and no other capture or "
         "recording may be running."},
+    {IDS_CAPTURE_SAVE_FAILED, "The picture could not be saved as %1: %2."},
+    {IDS_SEQUENCE_SAVE_FAILED,
+        "The sequence stopped after %3 of %4 pictures: %1 could not be saved (%2). The "
+        "pictures saved before it are kept."},
+    {IDS_RECORDING_SAVE_FAILED, "The recording could not be saved as %1: %2."},
+    {IDS_RECORDING_CUT_SHORT,
+        "The recording %1 was cut short (%2): it was kept with its first %3 frames."},
     {IDS_GROUP_NAME_EMPTY, "Group name cannot null!"},
     {IDS_GROUP_FULL, "Group full, cannot add!"},
     {IDS_GROUP_SAVED, "Save parameter successed!"},
@@ -159,6 +171,20 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_FLUO_IMAGE, "Image:"},
     {IDS_FLUO_OPEN, "Open"},
     {IDS_FLUO_CLOSE, "Close"},
+    {IDS_CALIBRATIONS_DAMAGED,
+        "The calibration table %1 is damaged or cannot be read. The calibrations read from it "
+        "are kept and the rest are left out; before the table is saved again, the file is kept "
+        "beside it as a .bak file."},
+    {IDS_GROUPS_FILE_UNREADABLE,
+        "The parameter groups file %1 is damaged or cannot be read, so groups saved in it are "
+        "missing. Before groups are saved again, the file is kept beside it as a .bak file."},
+    {IDS_GROUPS_NOT_SAVED,
+        "The parameter groups could not be written to %1; they are kept only until Quillmoor "
+        "ends."},
+    {IDS_SETTINGS_NOT_REGULAR,
+        "The settings file %1 is not a regular file, so it is not read. Quillmoor runs with its "
+        "default settings and does not save them this time."},
+    {IDS_NOT_REGULAR_FILE, "%1 is not a regular file and cannot be opened."},
     {AFX_IDS_APP_TITLE, "Quillmoor"},
     {IDS_TAB_CAPTURE, "Capture"},
     {IDS_TAB_BROWSE, "Browse"},

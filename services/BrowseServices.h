@@ -10,12 +10,15 @@
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 class CImageManager;
 class QWidget;
 
-// The program's one list of browsed files. Paths compare exactly (case included).
+// The program's one list of browsed files. Paths compare exactly (case included). A path
+// given or returned as std::string is the file system's own bytes, which need not be UTF-8
+// text; a QString path is that path decoded (QFile::decodeName), for showing and picking.
 class IThumbnailListCtrl
 {
 public:
@@ -27,16 +30,16 @@ public:
 
     // The way other panels read the list: a copy of every path, in order.
     virtual void CopyFilesTo(std::vector<QString>& out) const = 0;
-    virtual QString GetFile(int index) const = 0;
+    virtual std::string GetFile(int index) const = 0;
     // The browsed folder, ending in '/'.
     virtual QString GetFolder() const = 0;
     // Lists `folder` anew when it is not the current one (or with force).
     virtual void LoadFolder(const QString& folder, BOOL force) = 0;
     // Every entry of `path` leaves the list; with deleteFile the file goes to the trash
     // first, and when it cannot, the entries stay and FALSE is returned.
-    virtual BOOL RemoveFile(const QString& path, BOOL deleteFile) = 0;
+    virtual BOOL RemoveFile(const std::string& path, BOOL deleteFile) = 0;
     // Every entry of oldPath becomes newPath; the page is not rebuilt.
-    virtual void RenameFile(const QString& oldPath, const QString& newPath) = 0;
+    virtual void RenameFile(const std::string& oldPath, const std::string& newPath) = 0;
     // Rebuilds the shown page from the list.
     virtual void RefreshItems() = 0;
     virtual void SetPageStart(int start) = 0;

@@ -255,11 +255,11 @@ class NullThumbnailListCtrl final : public IThumbnailListCtrl
 public:
     void AddOrReplaceFile(const QString&, BOOL) override { }
     void CopyFilesTo(std::vector<QString>& out) const override { out.clear(); }
-    QString GetFile(int) const override { return {}; }
+    std::string GetFile(int) const override { return {}; }
     QString GetFolder() const override { return {}; }
     void LoadFolder(const QString&, BOOL) override { }
-    BOOL RemoveFile(const QString&, BOOL) override { return 0; }
-    void RenameFile(const QString&, const QString&) override { }
+    BOOL RemoveFile(const std::string&, BOOL) override { return 0; }
+    void RenameFile(const std::string&, const std::string&) override { }
     void RefreshItems() override { }
     void SetPageStart(int) override { }
     int GetPageStart() const override { return 0; }

@@ -246,7 +246,8 @@ HD_API int HdSetRawDepth(int depth, const char* name); /* -4; unknown: -1 */
  * the head (HdDataHeadLen), the pixel area and the statistics area, and must not overlap
  * the raw buffer (-2). Both start 8-byte aligned.
  */
-/* -2 below HdRecvMemSize, -3 when no new frame came; unknown: -1. */
+/* -2 below HdRecvMemSize, -3 when no new frame came; unknown: -1. Unless it answers 0, no
+ * byte of the buffer changes, so a host may keep showing the last picture it holds. */
 HD_API int HdGetRawData(HdImageHeader* raw, int size, const char* name);
 /* -4 for a raw header without the magic, -2 for one this camera did not write or for
  * overlapping buffers; unknown: -1. */

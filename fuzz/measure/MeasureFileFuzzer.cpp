@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the layers-and-measurements reader and the calibration table
-// reader; whatever they accept must write back to text they read as the same thing.
+// reader; whatever they take from it must write back to text they read as the same thing.
 #include "platform/measure/Calibration.h"
 #include "platform/measure/MeasureFile.h"
 
@@ -15,10 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!again || !(*again == *file))
             std::abort();
     }
-    if (const auto table = measure::CalibrationTable::Parse(text)) {
-        const auto again = measure::CalibrationTable::Parse(table->Serialize());
-        if (!again || !(*again == *table))
-            std::abort();
-    }
+    // Whatever a damaged table keeps is a table of its own, written and read back whole.
+    const auto read = measure::CalibrationTable::Read(text);
+    const auto again = measure::CalibrationTable::Read(read.table.Serialize());
+    if (again.damaged || !(again.table == read.table))
+        std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/imagekit/CxImage.h"
+#include "platform/video/AviRepair.h"
 #include "platform/video/FfmpegEncoders.h"
 #include "platform/video/VideoEncoderCatalogue.h"
 
@@ -69,18 +70,26 @@ bool AviWriter::Open(const std::filesystem::path& folder, int width, int height,
     video::FrameRate rate, std::int32_t fourcc, std::string_view tag)
 {
     encoded_.reset();
-    if (!IsSupportedCodec(fourcc) || width <= 0 || height <= 0 || rate.rate == 0 || rate.scale == 0
-        || !file_.Open(folder, tag))
+    error_ = 0;
+    if (!IsSupportedCodec(fourcc) || width <= 0 || height <= 0 || rate.rate == 0 || rate.scale == 0)
         return false;
+    if (!file_.Open(folder, tag)) {
+        error_ = file_.Error();
+        return false;
+    }
     fourcc_ = fourcc;
     width_ = width;
     height_ = height;
     index_.clear();
     maxChunk_ = 0;
     full_ = false;
+    failed_ = false;
+    cutShort_ = false;
+    frames_ = 0;
     if (fourcc != FOURCC_DIB && fourcc != FOURCC_MJPG) {
         encoded_ = std::make_unique<video::EncodedAviWriter>();
         if (!encoded_->Open(file_.Descriptor(), width, height, rate, fourcc)) {
+            error_ = encoded_->WriteError();
             Abandon();
             return false;
         }
@@ -153,6 +162,7 @@ bool AviWriter::Open(const std::filesystem::path& folder, int width, int height,
     b.Tag("movi");
     static_assert(kHeaderSize == 224);
     if (b.data.size() != kHeaderSize || !file_.Write(b.data)) {
+        error_ = file_.Error();
         file_.Abandon();
         return false;
     }
@@ -160,18 +170,30 @@ bool AviWriter::Open(const std::filesystem::path& folder, int width, int height,
     return true;
 }
 
+bool AviWriter::Fail(int error)
+{
+    failed_ = true;
+    error_ = error;
+    return false;
+}
+
 bool AviWriter::AddFrame(const CxImage& frame)
 {
     full_ = false;
-    if (frame.GetWidth() != width_ || frame.GetHeight() != height_ || frame.GetBpp() != 24)
+    if (failed_ || frame.GetWidth() != width_ || frame.GetHeight() != height_
+        || frame.GetBpp() != 24)
         return false;
-    if (encoded_)
-        return encoded_->AddFrame(frame.GetBits(), std::size_t(frame.GetEffWidth()));
+    if (encoded_) {
+        if (!encoded_->AddFrame(frame.GetBits(), std::size_t(frame.GetEffWidth())))
+            return Fail(encoded_->WriteError());
+        ++frames_;
+        return true;
+    }
     scratch_.assign(8, 0);
     if (fourcc_ == FOURCC_MJPG) {
         std::vector<std::uint8_t> jpeg;
         if (!const_cast<CxImage&>(frame).Encode(jpeg, 3 /* JPEG */))
-            return false;
+            return Fail(0);
         scratch_.insert(scratch_.end(), jpeg.begin(), jpeg.end());
         std::memcpy(scratch_.data(), "00dc", 4);
     } else {
@@ -194,30 +216,26 @@ bool AviWriter::AddFrame(const CxImage& frame)
         return false;
     }
     const std::uint32_t offset = std::uint32_t(file_.Size() - moviStart_);
+    // A write cut short leaves part of the frame in the file; Finish cuts it off.
     if (!file_.Write(scratch_))
-        return false;
+        return Fail(file_.Error());
     index_.push_back({offset, payload});
     maxChunk_ = std::max(maxChunk_, payload);
+    ++frames_;
     return true;
 }
 
-std::optional<std::filesystem::path> AviWriter::FinishEncoded(
-    const std::function<std::filesystem::path(int)>& candidate)
+bool AviWriter::FinishEncoded()
 {
     const bool whole = encoded_->Finish();
+    if (!whole)
+        Fail(encoded_->WriteError());
     encoded_.reset();
-    if (!whole) {
-        file_.Abandon();
-        return std::nullopt;
-    }
-    return file_.Commit(candidate);
+    return whole;
 }
 
-std::optional<std::filesystem::path> AviWriter::Finish(
-    const std::function<std::filesystem::path(int)>& candidate)
+bool AviWriter::WriteIndex()
 {
-    if (encoded_)
-        return FinishEncoded(candidate);
     const std::uint32_t moviSize = std::uint32_t(file_.Size() - moviStart_);
     Bytes idx;
     idx.Tag("idx1");
@@ -228,20 +246,41 @@ std::optional<std::filesystem::path> AviWriter::Finish(
         idx.U32(e.offset);
         idx.U32(e.size);
     }
-    if (!file_.Write(idx.data)) {
-        file_.Abandon();
-        return std::nullopt;
-    }
     const std::uint32_t frames = std::uint32_t(index_.size());
-    const bool patched = file_.WriteAt(kRiffSize, Le32(std::uint32_t(file_.Size() - 8)))
+    const bool written = file_.Write(idx.data)
+        && file_.WriteAt(kRiffSize, Le32(std::uint32_t(file_.Size() - 8)))
         && file_.WriteAt(kAvihTotalFrames, Le32(frames))
         && file_.WriteAt(kAvihSuggestedBuffer, Le32(maxChunk_ + 8))
         && file_.WriteAt(kStrhLength, Le32(frames))
         && file_.WriteAt(kStrhSuggestedBuffer, Le32(maxChunk_ + 8))
         && file_.WriteAt(kMoviSize, Le32(moviSize));
-    if (!patched) {
-        file_.Abandon();
+    if (!written)
+        return Fail(file_.Error());
+    return true;
+}
+
+bool AviWriter::KeepWholeFrames()
+{
+    // An encoder given up on leaves its trailer unwritten: the frames already in the file
+    // are the recording.
+    encoded_.reset();
+    const video::AviRepairResult kept
+        = video::RepairAvi(file_.TemporaryPath(), video::AviRepairRoom::DropFrames);
+    cutShort_ = true;
+    frames_ = kept.ok ? int(kept.frames) : 0;
+    return kept.ok;
+}
+
+std::optional<std::filesystem::path> AviWriter::Finish(
+    const std::function<std::filesystem::path(int)>& candidate)
+{
+    const bool whole = !failed_ && (encoded_ ? FinishEncoded() : WriteIndex());
+    if (!whole && !KeepWholeFrames()) {
+        Abandon();
         return std::nullopt;
     }
-    return file_.Commit(candidate);
+    std::optional<std::filesystem::path> name = file_.Commit(candidate);
+    if (!name)
+        Fail(file_.Error());
+    return name;
 }

@@ -163,6 +163,7 @@ CameraManager::CameraManager(Options options)
     , seed_(options.seed)
     , startMs_(SteadyMs())
     , groupStore_(options.groupsFile)
+    , recordingFolders_(options.recordingFoldersFile)
     , storedConfig_(options.captureConfig)
     , previewRenderer_(options.seed)
     , captureRenderer_(options.seed)
@@ -386,6 +387,23 @@ std::optional<int> CameraManager::SavedIndexLocked(const std::optional<std::file
     return int(savedNames_.size()) - 1;
 }
 
+void CameraManager::PostFailureLocked(ActiveRun& run)
+{
+    std::optional<CaptureWriter::Failure> failure = run.writer.TakeFailure();
+    if (!failure)
+        return;
+    CaptureFailure record;
+    record.file = failure->file.string();
+    record.error = failure->error;
+    record.reason = std::move(failure->reason);
+    record.recording = run.video ? 1 : 0;
+    record.filesSaved = run.course.FilesDone();
+    record.filesWanted = run.course.Files();
+    record.framesKept = failure->framesKept;
+    failures_.push_back(std::move(record));
+    PostMessage(run.notify, WM_CAPTURE_FAILED, WPARAM(failures_.size() - 1), 0);
+}
+
 void CameraManager::SampleTemperatureLocked(const SimulatedCamera& camera, std::uint64_t now)
 {
     temperatureHistory_.emplace_back(now / 1000.0, camera.TemperatureAt(now));
@@ -527,8 +545,10 @@ void CameraManager::Step()
         RunGuideLocked();
     PostMessage(notify_, WM_CAMERA_FRAME, 0, LPARAM(std::llround(fps / 0.0012)));
 
-    if (work == CaptureRun::Work::Still)
+    if (work == CaptureRun::Work::Still) {
         PostRunStepLocked(*run, run->course.StillWritten(SavedIndexLocked(saved), now));
+        PostFailureLocked(*run);
+    }
 }
 
 void CameraManager::WriteRecording(ActiveRun& run)
@@ -567,6 +587,7 @@ void CameraManager::WriteRecording(ActiveRun& run)
             break;
         }
         PostRunStepLocked(run, step);
+        PostFailureLocked(run);
     }
     // The frame thread closed the queue and every frame it kept was written: stopped by
     // hand (its last frame dropped), aborted, or the camera stopped or left.
@@ -574,8 +595,10 @@ void CameraManager::WriteRecording(ActiveRun& run)
         std::unique_lock lock(mutex_);
         if (OwnsRunLocked(run)) {
             CaptureRun::Step step = run.course.Cancel();
-            if (!step.finishVideo || FinishVideoUnlocked(run, lock, step))
+            if (!step.finishVideo || FinishVideoUnlocked(run, lock, step)) {
                 PostRunStepLocked(run, step);
+                PostFailureLocked(run);
+            }
         }
     }
     run.frames.Finished();
@@ -895,6 +918,10 @@ bool CameraManager::Capture(const CaptureConfig& config)
     }
     if (config.combinedMeasure && config.measure && hook)
         overlay = hook(config.measure, width, height);
+    // Noted before the recording's file exists, so a crash at any point after leaves a
+    // recording the next start knows where to look for.
+    if (video)
+        recordingFolders_.Add(config.folder);
 
     ReapEndedRuns();
     std::lock_guard lock(mutex_);
@@ -924,6 +951,16 @@ bool CameraManager::StopRecording()
     return true;
 }
 
+RecordingRecoveryReport CameraManager::RecoverRecordings()
+{
+    std::string captureFolder;
+    {
+        std::lock_guard lock(mutex_);
+        captureFolder = storedConfig_.folder;
+    }
+    return RecoverInterruptedRecordings(captureFolder, recordingFolders_);
+}
+
 bool CameraManager::SaveImageFileName(int index, std::string& out)
 {
     std::lock_guard lock(mutex_);
@@ -932,6 +969,17 @@ bool CameraManager::SaveImageFileName(int index, std::string& out)
         return false;
     }
     out = savedNames_[std::size_t(index)];
+    return true;
+}
+
+bool CameraManager::CaptureFailureAt(int index, CaptureFailure& out)
+{
+    std::lock_guard lock(mutex_);
+    if (index < 0 || index >= int(failures_.size())) {
+        out = CaptureFailure();
+        return false;
+    }
+    out = failures_[std::size_t(index)];
     return true;
 }
 
@@ -1124,10 +1172,15 @@ bool CameraManager::ChangeGroups(const std::function<bool(SimulatedCamera&)>& ch
         groups = cam->Groups();
     }
     // Written outside the lock so the frame thread never waits for the disk. A file that
-    // cannot be written costs only the groups' survival past this run.
-    if (!groupStore_.Save(path, groups))
-        qWarning("The parameter groups could not be written to their file.");
+    // cannot be written costs only the groups' survival past this run; the store keeps a
+    // notice of it for the program to show.
+    groupStore_.Save(path, groups);
     return true;
+}
+
+std::vector<GroupFileNotice> CameraManager::TakeGroupFileNotices()
+{
+    return groupStore_.TakeNotices();
 }
 
 std::unique_ptr<SimulatedCamera> CameraManager::MakeCameraLocked(

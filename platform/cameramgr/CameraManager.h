@@ -9,8 +9,9 @@
 // frame slot under the slot's own lock. A recording has a writer thread of its own: the
 // frame thread copies each recorded frame into the recording's queue and goes on, and the
 // writer thread encodes the frames, drives the run's course and posts its notices under the
-// same lock. In deterministic mode each step waits for that writer to catch up, so the
-// notices of a step are posted when Pump returns.
+// same lock. A file that cannot be written ends its run with a WM_CAPTURE_FAILED notice
+// that says which file and why; a recording keeps the frames it had. In deterministic mode each
+// step waits for that writer to catch up, so the notices of a step are posted when Pump returns.
 #pragma once
 
 #include "platform/cameramgr/CameraGraphs.h"
@@ -19,6 +20,8 @@
 #include "platform/cameramgr/DisplayScaler.h"
 #include "platform/cameramgr/FrameSchedule.h"
 #include "platform/cameramgr/ParameterGroupStore.h"
+#include "platform/cameramgr/RecordingFolders.h"
+#include "platform/cameramgr/RecordingRecovery.h"
 #include "platform/cameramgr/SimulatedCamera.h"
 #include "platform/cameramgr/SlideRenderer.h"
 
@@ -60,6 +63,9 @@ public:
         std::uint32_t seed = kDefaultSimulationSeed;
         // Where parameter groups are kept between runs; empty keeps them for the session.
         std::filesystem::path groupsFile;
+        // Where the folders recordings are started in are noted for the recovery after a
+        // crash; empty notes nothing.
+        std::filesystem::path recordingFoldersFile;
         // The capture settings the manager starts with (folder, name, formats...).
         CaptureConfig captureConfig;
     };
@@ -99,7 +105,13 @@ public:
     bool Capture(const CaptureConfig& config);
     void SetCaptureConfig(const CaptureConfig& config);
     bool StopRecording();
+    // Finishes the recordings a crash left in the capture folder and in every folder a
+    // recording was started in; at start, before any recording runs.
+    RecordingRecoveryReport RecoverRecordings();
     bool SaveImageFileName(int index, std::string& out);
+    // Why a run lost a file or a recording was cut short, for the index of a
+    // WM_CAPTURE_FAILED notice; false for an index never posted.
+    bool CaptureFailureAt(int index, CaptureFailure& out);
     void SetMeasureOverlayHook(MeasureOverlayHook hook);
 
     // ---- live picture ----
@@ -124,6 +136,8 @@ public:
     // the camera's groups are written to the groups file. False without a camera or when
     // nothing changed.
     bool ChangeGroups(const std::function<bool(SimulatedCamera&)>& change);
+    // What went wrong with the groups' file since the last call (any thread).
+    std::vector<GroupFileNotice> TakeGroupFileNotices();
     bool SetResPreview(int index);
     bool SetAwb();
     bool SetAreaAwb(const RECT& drawingRect);
@@ -207,6 +221,9 @@ private:
     void StepSettled();
     // Lists a file saved by the run; its index for the notices.
     std::optional<int> SavedIndexLocked(const std::optional<std::filesystem::path>& file);
+    // Posts WM_CAPTURE_FAILED when the run's writer has a failure to tell, after the notices
+    // of the step that met it.
+    void PostFailureLocked(ActiveRun& run);
     RECT MapDrawingRectLocked(const RECT& drawingRect) const;
     void UpdateAutomaticsLocked(const ChannelStats& stats);
     bool WhiteBalance(const RECT* drawingRect);
@@ -218,7 +235,8 @@ private:
     bool liveLook_;
     const std::uint32_t seed_;
     const std::uint64_t startMs_;
-    const ParameterGroupStore groupStore_;
+    ParameterGroupStore groupStore_;
+    RecordingFolders recordingFolders_; // UI thread
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -237,6 +255,7 @@ private:
     bool captureRequest_ = false;
     CaptureConfig storedConfig_;
     std::vector<std::string> savedNames_;
+    std::vector<CaptureFailure> failures_;
     // Shared with the frame thread's step in hand; a run that ends waits in endedRuns_
     // until a thread other than its writer joins that writer.
     std::shared_ptr<ActiveRun> run_;

@@ -199,3 +199,16 @@ struct CameraMgrParameter
     std::vector<std::uint8_t> reservedCC;
     CaptureConfig captureConfig;
 };
+
+// Addition: why a capture run lost a file or ended early, filled by
+// VlxCameraGetCaptureFailure for the index a WM_CAPTURE_FAILED notice carries.
+struct CaptureFailure
+{
+    std::string file; // the file, or the name it was to get
+    std::int32_t error = 0; // the system's error number; 0 when it was not the file system's
+    std::string reason; // the failure in the system's words
+    std::int32_t recording = 0; // flag: the run was a recording
+    std::int32_t filesSaved = 0; // stills of the run saved before the failure
+    std::int32_t filesWanted = 0; // stills the run was to save
+    std::int32_t framesKept = 0; // frames the recording kept in `file`; 0: no file was kept
+};

@@ -2,6 +2,7 @@
 #include "platform/cameramgr/CaptureFile.h"
 
 #include <atomic>
+#include <cerrno>
 
 namespace {
 
@@ -29,22 +30,30 @@ void CaptureFile::SetSpaceLimitForTest(std::int64_t bytes)
 
 bool CaptureFile::Open(const std::filesystem::path& folder, std::string_view tag)
 {
+    error_ = 0;
     return file_.BeginIn(folder, tag);
 }
 
 bool CaptureFile::Write(std::span<const std::uint8_t> data)
 {
-    return TakeSpace(data.size()) && file_.Write(data);
+    error_ = 0;
+    if (!TakeSpace(data.size())) {
+        error_ = ENOSPC;
+        return false;
+    }
+    return file_.Write(data);
 }
 
 bool CaptureFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> data)
 {
+    error_ = 0;
     return file_.WriteAt(offset, data);
 }
 
 std::optional<std::filesystem::path> CaptureFile::Commit(
     const std::function<std::filesystem::path(int)>& candidate)
 {
+    error_ = 0;
     return file_.CommitNew(candidate);
 }
 

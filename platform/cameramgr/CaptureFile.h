@@ -34,6 +34,9 @@ public:
     void Abandon() { file_.Abandon(); }
     // The open temporary file, for a library that writes through a descriptor.
     int Descriptor() const { return file_.Descriptor(); }
+    const std::filesystem::path& TemporaryPath() const { return file_.TemporaryPath(); }
+    // The error number of the last call that failed.
+    int Error() const { return error_ != 0 ? error_ : file_.Error().value(); }
 
     // Test hook for a full disk: at most `bytes` more are written by all capture files of
     // the process (negative: no limit).
@@ -41,6 +44,7 @@ public:
 
 private:
     files::AtomicFile file_; // removes the temporary file unless committed
+    int error_ = 0; // a refusal of the simulated disk, else 0
 };
 
 // Whether a typed file name may be used as the stem of capture files: not empty after

@@ -53,7 +53,8 @@ public:
     enum class FrameResult
     {
         Added,
-        Failed, // the file could not take it: the recording is lost
+        Failed, // the file could not be started: the recording is lost
+        WriteFailed, // the file refused it (a full disk): the recording ends with its frames
         FileFull, // at the size an AVI file can address: the recording ends with its frames
         SizeChanged, // the resolution changed: the recording ends with its frames
     };
@@ -73,6 +74,8 @@ public:
     Kind GetKind() const { return kind_; }
     bool IsVideo() const { return kind_ != Kind::Stills; }
     int Files() const { return total_; }
+    // Stills saved so far.
+    int FilesDone() const { return filesDone_; }
     int StopValue() const { return stopValue_; }
 
     Work WorkFor(std::uint64_t now) const;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,22 +101,40 @@ void CaptureWriter::Compose(CxImage& image) const
     Composite(image, overlay_);
 }
 
+void CaptureWriter::NoteFailure(const std::filesystem::path& file, int error, std::string reason)
+{
+    if (reason.empty())
+        reason = error != 0 ? std::generic_category().message(error) : "The encoder failed.";
+    failure_ = Failure {file, error, std::move(reason), 0};
+}
+
+std::optional<CaptureWriter::Failure> CaptureWriter::TakeFailure()
+{
+    return std::exchange(failure_, std::nullopt);
+}
+
+int CaptureWriter::MakeFolder() const
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    return error.value();
+}
+
 std::optional<std::filesystem::path> CaptureWriter::WriteStill(CxImage& image)
 {
     Compose(image);
+    const char* extension = Extension(config_.format);
     std::vector<std::uint8_t> bytes;
+    bool encoded = true;
     switch (config_.format) {
     case CAPTURE_FORMAT_JPG:
-        if (!image.Encode(bytes, ImageFormat::Jpeg))
-            return std::nullopt;
+        encoded = image.Encode(bytes, ImageFormat::Jpeg);
         break;
     case CAPTURE_FORMAT_BMP:
-        if (!image.Encode(bytes, ImageFormat::Bmp))
-            return std::nullopt;
+        encoded = image.Encode(bytes, ImageFormat::Bmp);
         break;
     case CAPTURE_FORMAT_TIF:
-        if (!image.Encode(bytes, ImageFormat::Tiff))
-            return std::nullopt;
+        encoded = image.Encode(bytes, ImageFormat::Tiff);
         break;
     default: // raw: the rows top-down, 3 bytes per pixel (blue, green, red), no header
         bytes.reserve(std::size_t(image.GetWidth()) * image.GetHeight() * 3);
@@ -125,20 +144,30 @@ std::optional<std::filesystem::path> CaptureWriter::WriteStill(CxImage& image)
         }
         break;
     }
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    CaptureFile file;
-    if (!file.Open(folder_) || !file.Write(bytes))
+    if (!encoded) {
+        NoteFailure(Candidate(0, extension), 0, image.GetLastError());
         return std::nullopt;
-    const char* extension = Extension(config_.format);
+    }
+    const int folderError = MakeFolder();
+    CaptureFile file;
+    if (!file.Open(folder_)) {
+        // A folder that could not be made is the first cause of the ones that follow.
+        NoteFailure(Candidate(0, extension), folderError != 0 ? folderError : file.Error());
+        return std::nullopt;
+    }
     int attempt = 0;
-    auto path = file.Commit([&](int i) {
-        attempt = i;
-        return Candidate(i, extension);
-    });
+    std::optional<std::filesystem::path> path;
+    if (file.Write(bytes))
+        path = file.Commit([&](int i) {
+            attempt = i;
+            return Candidate(i, extension);
+        });
+    if (!path) {
+        NoteFailure(Candidate(0, extension), file.Error());
+        return std::nullopt;
+    }
     // Numbering goes on after the name just taken.
-    if (path)
-        nextNumber_ += attempt + 1;
+    nextNumber_ += attempt + 1;
     return path;
 }
 
@@ -146,20 +175,24 @@ CaptureRun::FrameResult CaptureWriter::AddVideoFrame(CxImage& image, double fps)
 {
     Compose(image);
     if (!aviOpen_) {
-        std::error_code error;
-        std::filesystem::create_directories(folder_, error);
+        const int folderError = MakeFolder();
         // The hidden file carries the name it is meant to get, for recovery after a crash.
-        const std::string intended = Candidate(0, ".avi").filename().string();
+        intended_ = Candidate(0, ".avi");
         aviOpen_ = avi_.Open(folder_, image.GetWidth(), image.GetHeight(), video::FrameRateOf(fps),
-            config_.codecFourcc, intended);
-        if (!aviOpen_)
+            config_.codecFourcc, intended_.filename().string());
+        if (!aviOpen_) {
+            NoteFailure(intended_, folderError != 0 ? folderError : avi_.Error());
             return CaptureRun::FrameResult::Failed;
+        }
     }
     if (!avi_.Accepts(image.GetWidth(), image.GetHeight()))
         return CaptureRun::FrameResult::SizeChanged;
     if (avi_.AddFrame(image))
         return CaptureRun::FrameResult::Added;
-    return avi_.Full() ? CaptureRun::FrameResult::FileFull : CaptureRun::FrameResult::Failed;
+    if (avi_.Full())
+        return CaptureRun::FrameResult::FileFull;
+    NoteFailure(intended_, avi_.Error());
+    return CaptureRun::FrameResult::WriteFailed;
 }
 
 std::optional<std::filesystem::path> CaptureWriter::FinishVideo()
@@ -168,5 +201,14 @@ std::optional<std::filesystem::path> CaptureWriter::FinishVideo()
         avi_.Abandon();
         return std::nullopt;
     }
-    return avi_.Finish([&](int i) { return Candidate(i, ".avi"); });
+    const std::optional<std::filesystem::path> saved
+        = avi_.Finish([&](int i) { return Candidate(i, ".avi"); });
+    // A disk that filled up only for the index is a failure too.
+    if (!failure_ && (!saved || avi_.CutShort()))
+        NoteFailure(intended_, avi_.Error());
+    if (failure_ && saved) {
+        failure_->file = *saved;
+        failure_->framesKept = avi_.FrameCount();
+    }
+    return saved;
 }

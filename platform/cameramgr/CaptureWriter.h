@@ -19,6 +19,17 @@ class CxImage;
 class CaptureWriter
 {
 public:
+    // What the run could not write: the file (a kept recording's own name, else the name the
+    // file was to get), the system's error number (0 when the failure was not the file
+    // system's) and its reason in words, and the frames a recording kept.
+    struct Failure
+    {
+        std::filesystem::path file;
+        int error = 0;
+        std::string reason;
+        int framesKept = 0;
+    };
+
     // `overlay` (ARGB, the capture's size) is drawn over every picture; null draws nothing.
     CaptureWriter(const CaptureConfig& config, QImage overlay);
 
@@ -32,14 +43,23 @@ public:
     // Adds a frame to the recording, which starts with the first frame at `fps`.
     CaptureRun::FrameResult AddVideoFrame(CxImage& image, double fps);
     int VideoFrames() const { return avi_.FrameCount(); }
-    // Closes the recording under its name; nothing when it holds no frame or failed.
+    // Closes the recording under its name, with every whole frame that reached the file
+    // when its writing failed; nothing when it holds no frame or could not be finished.
     std::optional<std::filesystem::path> FinishVideo();
     void AbandonVideo() { avi_.Abandon(); }
+    // Why the last still or the recording was lost or cut short, once; nothing when every
+    // write went well.
+    std::optional<Failure> TakeFailure();
 
 private:
     // The name tried at attempt i: numbered or time-stamped, or the exact typed name.
     std::filesystem::path Candidate(int i, const char* extension) const;
     void Compose(CxImage& image) const;
+    // Notes a failure to write `file` for TakeFailure; the reason in words is the system's
+    // for `error` unless given.
+    void NoteFailure(const std::filesystem::path& file, int error, std::string reason = {});
+    // Makes the run's folder where it is missing; the reason it could not, or 0.
+    int MakeFolder() const;
 
     CaptureConfig config_;
     std::filesystem::path folder_;
@@ -47,5 +67,7 @@ private:
     QImage overlay_;
     int nextNumber_ = 1;
     bool aviOpen_ = false;
+    std::filesystem::path intended_; // the recording's name when it was started
     AviWriter avi_;
+    std::optional<Failure> failure_;
 };

@@ -3,13 +3,18 @@
 // added later simply takes its default when an older file lacks it.
 #include "platform/cameramgr/ParameterGroupStore.h"
 
+#include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -65,6 +70,38 @@ void VisitFields(Settings& s, Visit&& visit)
         visit(QStringLiteral("blackBalance%1").arg(i), s.blackBalance[i]);
 }
 
+// Whether the text is the kind of file Save writes (give or take an edit by hand): camera
+// sections of "key=value" lines, blank lines and comments, nothing else. QSettings reads
+// any bytes without complaint and drops what it cannot place, so damage (a binary file, a
+// stray line, a header cut short) shows only here.
+bool IsGroupsFileText(std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return false;
+    bool inCamera = false;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            continue;
+        if (line.front() == '[') {
+            inCamera = line.back() == ']' && line.starts_with("[Camera-");
+            if (!inCamera)
+                return false;
+        } else if (!inCamera || line.find('=') == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Device paths hold characters QSettings reads as key structure ('/', '\\').
 QString SectionOf(const std::string& devicePath)
 {
@@ -86,12 +123,44 @@ std::filesystem::path ParameterGroupStore::DefaultFile()
     return std::filesystem::path(folder.toStdString()) / "camera-groups.ini";
 }
 
+void ParameterGroupStore::MarkUnreadable() const
+{
+    if (told_)
+        return;
+    told_ = true;
+    notices_.push_back({GroupFileNotice::Kind::Unreadable, file_});
+}
+
+bool ParameterGroupStore::NotSaved() const
+{
+    notices_.push_back({GroupFileNotice::Kind::NotSaved, file_});
+    return false;
+}
+
+std::vector<GroupFileNotice> ParameterGroupStore::TakeNotices()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(notices_, {});
+}
+
 std::vector<ParameterGroup> ParameterGroupStore::Load(const std::string& devicePath) const
 {
     std::vector<ParameterGroup> groups;
-    std::error_code error;
-    if (file_.empty() || !std::filesystem::is_regular_file(file_, error))
+    if (file_.empty())
         return groups;
+    std::lock_guard lock(mutex_);
+    // Looked at through the regular-file reader first: QSettings would wait on a pipe for
+    // good, and takes a damaged file without a word.
+    std::error_code error;
+    const auto bytes = files::ReadSmallFile(file_, kMaxFileBytes, &error);
+    if (!bytes) {
+        if (error != std::errc::no_such_file_or_directory)
+            MarkUnreadable();
+        return groups;
+    }
+    if (!IsGroupsFileText(*bytes))
+        MarkUnreadable();
+    // What QSettings can still place is used: a stray line costs no other group.
     QSettings settings(QString::fromStdString(file_.string()), QSettings::IniFormat);
     settings.beginGroup(SectionOf(devicePath));
     const int count = std::min(settings.beginReadArray(QStringLiteral("groups")), kMaxStoredGroups);
@@ -122,8 +191,23 @@ bool ParameterGroupStore::Save(
 {
     if (file_.empty())
         return true;
+    std::lock_guard lock(mutex_);
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
+    // QSettings reads the file before it writes it (the other cameras' sections stay), so
+    // what is there is looked at again: a damaged or unreadable file, or a pipe, is kept
+    // aside first instead of being waited on or written over. A folder is no file of ours
+    // to move.
+    const auto bytes = files::ReadSmallFile(file_, kMaxFileBytes, &error);
+    if (!bytes && error == std::errc::is_a_directory)
+        return NotSaved();
+    const bool missing = !bytes && error == std::errc::no_such_file_or_directory;
+    if (!missing && (!bytes || !IsGroupsFileText(*bytes))) {
+        MarkUnreadable();
+        if (!files::MoveAside(file_, ".bak", &error)
+            && error != std::errc::no_such_file_or_directory)
+            return NotSaved();
+    }
     QSettings settings(QString::fromStdString(file_.string()), QSettings::IniFormat);
     const QString section = SectionOf(devicePath);
     settings.remove(section);
@@ -144,5 +228,7 @@ bool ParameterGroupStore::Save(
         settings.endGroup();
     }
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (settings.status() != QSettings::NoError)
+        return NotSaved();
+    return true;
 }

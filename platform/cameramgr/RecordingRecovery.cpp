@@ -1,10 +1,12 @@
 // Recovery of interrupted recordings.
 #include "platform/cameramgr/RecordingRecovery.h"
 
+#include "platform/cameramgr/RecordingFolders.h"
 #include "platform/video/AviRepair.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -79,10 +81,46 @@ RecordingRecoveryReport RecoverInterruptedRecordings(const std::filesystem::path
             // finished now (a full disk, no access) waits for a later start.
             if (repaired.nothingToKeep && std::filesystem::remove(path, error))
                 report.removed.push_back(path);
+            else
+                report.waiting.push_back(path);
             continue;
         }
         if (std::optional<std::filesystem::path> placed = PlaceAtFreeName(path, folder / intended))
             report.recovered.push_back({*placed, repaired.frames});
+        else
+            report.waiting.push_back(path);
     }
+    return report;
+}
+
+RecordingRecoveryReport RecoverInterruptedRecordings(
+    const std::filesystem::path& captureFolder, RecordingFolders& noted)
+{
+    RecordingRecoveryReport report;
+    const auto add = [&report](RecordingRecoveryReport part) {
+        std::ranges::move(part.recovered, std::back_inserter(report.recovered));
+        std::ranges::move(part.removed, std::back_inserter(report.removed));
+        std::ranges::move(part.waiting, std::back_inserter(report.waiting));
+    };
+    const auto same = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        std::error_code error;
+        return std::filesystem::equivalent(a, b, error);
+    };
+    bool captureWaiting = false;
+    if (!captureFolder.empty()) {
+        add(RecoverInterruptedRecordings(captureFolder));
+        captureWaiting = !report.waiting.empty();
+    }
+    noted.Keep([&](const std::filesystem::path& folder) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error))
+            return false;
+        if (!captureFolder.empty() && same(folder, captureFolder))
+            return captureWaiting; // recovered above
+        RecordingRecoveryReport part = RecoverInterruptedRecordings(folder);
+        const bool waiting = !part.waiting.empty();
+        add(std::move(part));
+        return waiting;
+    });
     return report;
 }

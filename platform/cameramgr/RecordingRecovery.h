@@ -1,7 +1,9 @@
 // Recordings cut short by a crash or a power loss: the recording's frames stay in its hidden
-// temporary file in the capture folder, named after the file it was to become. At start the
-// program finishes each such leftover as an AVI under its intended name (or the next free
-// one) and removes those that hold no whole frame. Qt-free; UI thread or any one thread.
+// temporary file in the folder it was recorded in, named after the file it was to become. At
+// start the program finishes each such leftover as an AVI under its intended name (or the
+// next free one) and removes those that hold no whole frame, in the capture folder and in
+// every folder a recording was started in (RecordingFolders). Qt-free; UI thread or any one
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +21,12 @@ struct RecoveredRecording
 
 struct RecordingRecoveryReport
 {
-    std::vector<RecoveredRecording> recovered; // in name order
+    std::vector<RecoveredRecording> recovered; // in name order, folder by folder
     std::vector<std::filesystem::path> removed; // leftovers without a whole frame
+    std::vector<std::filesystem::path> waiting; // leftovers that could not be finished now
 };
+
+class RecordingFolders;
 
 // The name a recording's hidden file was meant to get ("Video_0001.avi"), or nothing when
 // `fileName` is not a recording's hidden file.
@@ -29,3 +34,8 @@ std::optional<std::string> IntendedRecordingName(std::string_view fileName);
 
 // Recovers every recording leftover directly in `folder`.
 RecordingRecoveryReport RecoverInterruptedRecordings(const std::filesystem::path& folder);
+// Recovers in `captureFolder` and in every folder `noted` holds. A noted folder is forgotten
+// once nothing is left to finish in it, or when it no longer exists; one with a leftover
+// that could not be finished now stays noted for a later start.
+RecordingRecoveryReport RecoverInterruptedRecordings(
+    const std::filesystem::path& captureFolder, RecordingFolders& noted);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -154,9 +155,26 @@ int VlxCameraGetSaveImageFileName(int index, std::string* name)
     return Result(ok && name);
 }
 
+int VlxCameraGetCaptureFailure(int index, CaptureFailure* failure)
+{
+    CaptureFailure found;
+    const bool ok = Mgr().CaptureFailureAt(index, found);
+    if (failure)
+        *failure = std::move(found);
+    return Result(ok && failure);
+}
+
 int VlxCameraStopRecording()
 {
     return Result(Mgr().StopRecording());
+}
+
+int VlxCameraRecoverRecordings(RecordingRecoveryReport* report)
+{
+    if (!report)
+        return 0;
+    *report = Mgr().RecoverRecordings();
+    return 1;
 }
 
 int VlxCameraReleaseCapture()
@@ -613,6 +631,14 @@ int VlxCameraReadParamterTeam(int index)
 int VlxCameraDelParamterTeam(int index)
 {
     return Result(Mgr().ChangeGroups([&](SimulatedCamera& cam) { return cam.DeleteGroup(index); }));
+}
+
+int VlxCameraTakeGroupFileNotices(std::vector<GroupFileNotice>* notices)
+{
+    if (!notices)
+        return 0;
+    *notices = Mgr().TakeGroupFileNotices();
+    return int(notices->size());
 }
 
 int VlxCameraParameterDefault(int group)

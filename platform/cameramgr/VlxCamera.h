@@ -1,7 +1,7 @@
 // The camera manager's interface as the program calls it: plain functions over one
 // CameraManager, callable only from the UI thread. The manager's own thread reaches the
 // program only through posted messages (WM_CAMERA_FRAME, WM_FLUOGUIDE_DONE,
-// WM_TEMPERATURE_CHANGED, WM_CAPTURE_SAVED, WM_CAPTURE_COUNT).
+// WM_TEMPERATURE_CHANGED, WM_CAPTURE_SAVED, WM_CAPTURE_COUNT, WM_CAPTURE_FAILED).
 //
 // Results: 1 is success where the program tests it; VlxCameraUnInit returns 0 while a
 // capture run or recording is still writing (it asks the run to end; call again later).
@@ -31,10 +31,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CameraFrameSink;
 class QPainter;
 class QRect;
+struct GroupFileNotice;
+struct RecordingRecoveryReport;
 
 using VlxListFiller = std::function<void(const std::string& entry)>;
 
@@ -67,8 +70,15 @@ int VlxCameraCapture(CaptureConfig* config);
 int VlxCameraSetCameraCaptureConfig(CaptureConfig* config);
 // 1 and the full path of saved file `index`; 0 and an empty name for an index never saved.
 int VlxCameraGetSaveImageFileName(int index, std::string* name);
+// Addition: 1 and what became of the run for the index of a WM_CAPTURE_FAILED notice; 0 and
+// an empty record for an index never posted.
+int VlxCameraGetCaptureFailure(int index, CaptureFailure* failure);
 int VlxCameraStopRecording();
 int VlxCameraReleaseCapture();
+// An addition: finishes what a crash left of recordings in the capture folder and in every
+// folder a recording was started in, and says what became of it. Once, at start, by the
+// program's one running copy.
+int VlxCameraRecoverRecordings(RecordingRecoveryReport* report);
 
 // ---- live picture ----
 int VlxCameraGetImageSize(int* width, int* height);
@@ -164,6 +174,10 @@ int VlxCameraParameterApply();
 int VlxCameraReadParamterTeam(int index);
 int VlxCameraDelParamterTeam(int index);
 int VlxCameraParameterDefault(int group); // 0 all, 1 exposure, 2 colour, 3 dye
+// An addition: what went wrong with the file the groups are kept in since the last call
+// (damaged or unreadable when read, a save that could not be written), for the program to
+// tell the user; the manager shows nothing itself. Returns how many.
+int VlxCameraTakeGroupFileNotices(std::vector<GroupFileNotice>* notices);
 
 // ---- the program's measurement overlay for captures with combinedMeasure ----
 using VlxMeasureOverlay = std::function<QImage(CVlMeasure* measure, int width, int height)>;

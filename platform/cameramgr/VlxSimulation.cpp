@@ -15,6 +15,15 @@ void VlxSimReset(const VlxSimOptions& options)
     VlxReplaceManager(o);
 }
 
+void VlxSimResetToProgram(const VlxSimOptions& options)
+{
+    VlxResetToFirstUse([options](CameraManager::Options& o) {
+        if (!options.cameras.empty() || !options.useSetting)
+            o.cameras = ParseCameraSelection(options.cameras);
+        o.deterministic = options.deterministic;
+    });
+}
+
 CameraManager& VlxSimManager()
 {
     return VlxManager();

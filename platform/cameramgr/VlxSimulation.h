@@ -21,6 +21,10 @@ struct VlxSimOptions
 // Replaces the manager with a fresh one (the old one is shut down). Its frames have sensor
 // noise and a creeping stage unless it is deterministic (CameraManager::SetLiveLook).
 void VlxSimReset(const VlxSimOptions& options);
+// Shuts the manager down; the first Vlx call after this makes the one the program makes for
+// itself (capture folder and file name, groups file, sensor noise and creeping stage), with
+// the cameras and the clock of `options` (its groupsFile is not used).
+void VlxSimResetToProgram(const VlxSimOptions& options);
 CameraManager& VlxSimManager();
 // Plugs a simulated device of the model `key`; returns its device path ("" when unknown).
 std::string VlxSimPlugCamera(const std::string& key);

@@ -1,11 +1,19 @@
 // Whole-file writes through a temporary file beside the target.
 #include "platform/files/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +25,21 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 // Room left in a file name for the temporary name's dot, random part and suffix.
 constexpr std::size_t kMaxStem = 200;
+// A temporary file's name: "." + stem + "." + kRandomDigits hex digits + kSuffix.
+constexpr std::size_t kRandomDigits = 16;
+constexpr std::string_view kSuffix = ".tmp";
+
+using Clock = std::chrono::system_clock;
+
+// The temporary files this process is writing now, by device and inode: the lock that
+// tells another process so does not tell this one (a network file system may emulate it
+// per process).
+std::mutex g_liveMutex;
+std::set<std::pair<std::uint64_t, std::uint64_t>> g_live; // guarded by g_liveMutex
+
+// Folders swept by a save, with when another sweep there may find more (max: never).
+std::mutex g_sweptMutex;
+std::map<std::filesystem::path, Clock::time_point> g_swept; // guarded by g_sweptMutex
 
 std::filesystem::path FolderOf(const std::filesystem::path& path)
 {
@@ -26,7 +49,9 @@ std::filesystem::path FolderOf(const std::filesystem::path& path)
 
 // The file a save to `target` replaces. A link there is followed (a relative one from the
 // link's own folder), so that the link survives and still leads to the saved file. 0, or
-// the error: a folder or a special file is not replaced by a regular one.
+// the error: a folder or a special file is not replaced by a regular one, and a link that
+// may have been planted is not followed (EACCES, as the kernel answers for a link it does
+// not follow in a shared folder).
 int Resolve(const std::filesystem::path& target, std::filesystem::path& out)
 {
     std::filesystem::path path = target;
@@ -45,6 +70,12 @@ int Resolve(const std::filesystem::path& target, std::filesystem::path& out)
         }
         if (!S_ISLNK(st.st_mode))
             return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        struct stat folder
+        { };
+        if (::stat(FolderOf(path).c_str(), &folder) != 0)
+            return errno;
+        if (!MayFollowLink(st, folder, ::geteuid()))
+            return EACCES;
         std::error_code ec;
         const std::filesystem::path link = std::filesystem::read_symlink(path, ec);
         if (ec)
@@ -112,7 +143,137 @@ bool PlaceWithoutReplacing(const std::filesystem::path& from, const std::filesys
     return true;
 }
 
+bool IsLowerHex(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The stem of a temporary file's name (the target's name, or BeginIn's tag), or nothing
+// for a name that is not one of ours.
+std::optional<std::string_view> TemporaryStem(std::string_view name)
+{
+    const std::size_t fixed = 1 + 1 + kRandomDigits + kSuffix.size();
+    if (name.size() < fixed || name.front() != '.' || !name.ends_with(kSuffix))
+        return std::nullopt;
+    const std::string_view random
+        = name.substr(name.size() - kSuffix.size() - kRandomDigits, kRandomDigits);
+    if (!IsLowerHex(random) || name[name.size() - fixed + 1] != '.')
+        return std::nullopt;
+    return name.substr(1, name.size() - fixed);
+}
+
+// A recording's frames stay in its temporary file until the recording recovery finishes it.
+bool IsRecordingStem(std::string_view stem)
+{
+    constexpr std::string_view kVideo = ".avi";
+    return stem.size() >= kVideo.size()
+        && std::equal(kVideo.begin(), kVideo.end(), stem.end() - kVideo.size(),
+            [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b); });
+}
+
+Clock::time_point ModifiedAt(const struct stat& st)
+{
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+}
+
+bool IsLive(const struct stat& st)
+{
+    std::lock_guard lock(g_liveMutex);
+    return g_live.contains({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+}
+
+struct Sweep
+{
+    std::vector<std::filesystem::path> removed;
+    // When the youngest temporary left for its age becomes stale.
+    std::optional<Clock::time_point> retryAt;
+};
+
+// Decides on one entry of the open folder `dir`; the entry is opened without following a
+// link or waiting for a pipe, and removed only while it is still the file that was judged.
+void SweepEntry(int dir, const std::filesystem::path& folder, const char* name,
+    Clock::time_point now, Sweep& sweep)
+{
+    const std::optional<std::string_view> stem = TemporaryStem(name);
+    if (!stem || IsRecordingStem(*stem))
+        return;
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st
+    { };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && !IsLive(st)) {
+        const Clock::time_point staleAt = ModifiedAt(st) + kStaleTemporaryAge;
+        if (now < staleAt) {
+            sweep.retryAt = std::min(sweep.retryAt.value_or(staleAt), staleAt);
+        } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat named
+            { };
+            if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
+                && named.st_ino == st.st_ino && ::unlinkat(dir, name, 0) == 0)
+                sweep.removed.push_back(folder / name);
+        }
+    }
+    ::close(fd);
+}
+
+Sweep SweepFolder(const std::filesystem::path& folder)
+{
+    Sweep sweep;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return sweep;
+    const int listed = ::dup(dir);
+    DIR* entries = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        ::close(dir);
+        return sweep;
+    }
+    const Clock::time_point now = Clock::now();
+    while (const dirent* entry = ::readdir(entries))
+        SweepEntry(dir, folder, entry->d_name, now, sweep);
+    ::closedir(entries);
+    ::close(dir);
+    return sweep;
+}
+
+// The first save into a folder sweeps it, and a later one again once a temporary that was
+// too young to go has aged.
+void SweepBeforeFirstSave(const std::filesystem::path& folder)
+{
+    const std::filesystem::path key = folder.lexically_normal();
+    {
+        std::lock_guard lock(g_sweptMutex);
+        const auto found = g_swept.find(key);
+        if (found != g_swept.end() && Clock::now() < found->second)
+            return;
+        g_swept[key] = Clock::time_point::max();
+    }
+    const Sweep sweep = SweepFolder(folder);
+    if (sweep.retryAt) {
+        std::lock_guard lock(g_sweptMutex);
+        g_swept[key] = *sweep.retryAt;
+    }
+}
+
 } // namespace
+
+bool MayFollowLink(const struct stat& link, const struct stat& folder, uid_t user)
+{
+    if (link.st_uid == user)
+        return true;
+    const bool othersMayWrite = folder.st_uid != user || (folder.st_mode & (S_IWGRP | S_IWOTH));
+    return !othersMayWrite;
+}
+
+std::vector<std::filesystem::path> RemoveStaleTemporaries(const std::filesystem::path& folder)
+{
+    return SweepFolder(folder.empty() ? std::filesystem::path(".") : folder).removed;
+}
 
 AtomicFile::~AtomicFile()
 {
@@ -147,6 +308,7 @@ bool AtomicFile::BeginIn(const std::filesystem::path& folder, std::string_view t
 
 bool AtomicFile::Create(const std::filesystem::path& folder, std::string_view stem)
 {
+    SweepBeforeFirstSave(folder);
     // A hidden name that says whose it is; random, so nobody can set a trap under it
     // beforehand, and created exclusively, so a file or link already there is never opened.
     const std::string base = "." + std::string(stem.substr(0, kMaxStem)) + ".";
@@ -163,6 +325,17 @@ bool AtomicFile::Create(const std::filesystem::path& folder, std::string_view st
             temp_ = temp;
             size_ = 0;
             error_.clear();
+            // Held until the file is closed, so a sweep of another process leaves it; a
+            // file system without locks still has the sweep's age rule.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            struct stat st
+            { };
+            if (::fstat(fd, &st) == 0) {
+                device_ = std::uint64_t(st.st_dev);
+                inode_ = std::uint64_t(st.st_ino);
+                std::lock_guard lock(g_liveMutex);
+                g_live.insert({device_, inode_});
+            }
             return true;
         }
         if (errno != EEXIST)
@@ -237,7 +410,7 @@ bool AtomicFile::Commit()
         Abandon();
         return Fail(error);
     }
-    temp_.clear();
+    ForgetTemporary();
     SyncFolder(FolderOf(target_));
     return true;
 }
@@ -257,7 +430,7 @@ std::optional<std::filesystem::path> AtomicFile::CommitNew(
         if (name.empty())
             break;
         if (PlaceWithoutReplacing(temp_, name)) {
-            temp_.clear();
+            ForgetTemporary();
             SyncFolder(FolderOf(name));
             return name;
         }
@@ -278,10 +451,21 @@ void AtomicFile::Abandon()
     }
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
-        temp_.clear();
+        ForgetTemporary();
     }
     target_.clear();
     size_ = 0;
+}
+
+void AtomicFile::ForgetTemporary()
+{
+    temp_.clear();
+    if (inode_ != 0 || device_ != 0) {
+        std::lock_guard lock(g_liveMutex);
+        g_live.erase({device_, inode_});
+    }
+    device_ = 0;
+    inode_ = 0;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
@@ -299,6 +483,24 @@ bool WriteFileAtomically(
 {
     return WriteFileAtomically(target,
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
+}
+
+std::optional<std::filesystem::path> MoveAside(
+    const std::filesystem::path& file, std::string_view suffix, std::error_code* error)
+{
+    // Bounded: a folder full of earlier copies is no reason to loop for long.
+    constexpr int kMaxCopies = 1000;
+    int failure = EEXIST;
+    for (int copy = 1; copy <= kMaxCopies && failure == EEXIST; ++copy) {
+        std::filesystem::path aside = file;
+        aside += std::string(suffix) + (copy == 1 ? std::string() : std::to_string(copy));
+        if (PlaceWithoutReplacing(file, aside))
+            return aside;
+        failure = errno;
+    }
+    if (error)
+        *error = std::error_code(failure, std::generic_category());
+    return std::nullopt;
 }
 
 } // namespace files

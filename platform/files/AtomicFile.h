@@ -2,6 +2,9 @@
 // so a reader never sees half a file and a failed write leaves nothing behind (Qt-free).
 #pragma once
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,13 +12,16 @@
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace files {
 
 // One file being written. The temporary file is created with O_EXCL and never through a
 // link, under a name nobody can guess, with mode 0666 so the umask decides, as for any new
-// file. Until Commit the target is untouched; an object destroyed uncommitted removes its
-// temporary file. Not for sharing between threads.
+// file, and is locked (flock) while it is written. Until Commit the target is untouched; an
+// object destroyed uncommitted removes its temporary file. The first file started in a
+// folder removes the stale temporary files there (RemoveStaleTemporaries). Not for
+// sharing between threads; objects in different threads are independent.
 class AtomicFile
 {
 public:
@@ -26,7 +32,8 @@ public:
 
     // Starts a file that Commit puts at `target`, replacing what is there. A symbolic link
     // at `target` stays: the file it leads to is the one replaced. False when the target is
-    // a folder or another kind of special file, or its folder takes no new file.
+    // a folder or another kind of special file, or its folder takes no new file, and
+    // (EACCES) when the way there passes a link that MayFollowLink refuses.
     bool Begin(const std::filesystem::path& target);
     // Starts a file that gets its name only at CommitNew, in `folder`; `tag` goes into the
     // temporary name, so a leftover of a crash can be told by it.
@@ -61,18 +68,46 @@ private:
     bool Create(const std::filesystem::path& folder, std::string_view stem);
     bool Fail(int error);
     bool Flush();
+    // The temporary file is gone or has become the target.
+    void ForgetTemporary();
 
     int fd_ = -1;
     std::filesystem::path temp_;
     std::filesystem::path target_; // links resolved; empty for BeginIn
     std::uint64_t size_ = 0;
     std::error_code error_;
+    std::uint64_t device_ = 0; // the temporary file's, while it is ours
+    std::uint64_t inode_ = 0;
 };
+
+// Whether a save follows a symbolic link on its way to the file it replaces, given the
+// link's and its folder's status and the saving user: always a link of the user's own and
+// any link in a folder only the user may write in; never someone else's link in a folder
+// that others may write in (group or world writable, or owned by someone else, sticky or
+// not): that link may have been planted to make the save replace a file of the user's.
+bool MayFollowLink(const struct stat& link, const struct stat& folder, uid_t user);
+
+// A temporary file left in a folder is stale once nothing has been written to it for this
+// long and no writer holds it.
+inline constexpr std::chrono::seconds kStaleTemporaryAge {60};
+
+// Removes the temporary files that writers killed before they finished left in `folder`:
+// regular files named as AtomicFile names its temporaries, owned by this user, unchanged
+// for kStaleTemporaryAge and held by no live writer (of this process or, through the lock,
+// of another). A recording's temporary (".<name>.avi.<hex>.tmp") stays whatever its age:
+// the recording recovery finishes it. Returns what was removed.
+std::vector<std::filesystem::path> RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 // Writes `bytes` as the whole content of `target` through an AtomicFile.
 bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
     std::error_code* error = nullptr);
 bool WriteFileAtomically(
     const std::filesystem::path& target, std::string_view bytes, std::error_code* error = nullptr);
+
+// Keeps a file that is about to be written over as it is: renames it to the first free
+// name of `file` + suffix, then + suffix + "2", "3", ..., never replacing anything. Returns
+// the name it got; none when it could not be moved (the reason in `error`).
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file,
+    std::string_view suffix = ".bak", std::error_code* error = nullptr);
 
 } // namespace files

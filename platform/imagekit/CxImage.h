@@ -293,7 +293,8 @@ public:
 
     // The kit's extension look-up (same as GetFormatIdFromExtension).
     static ImageFormatId GetTypeIdFromName(std::string_view extension);
-    // Reads only as much of the file as needed to learn its size and depth.
+    // Reads the start of the file to learn its size and depth, and the whole file only when
+    // the start does not tell.
     static bool Probe(
         std::string_view path, CxImageProbe& out, ImageFormatId type = ImageFormat::Unknown);
     static bool Probe(std::span<const std::uint8_t> data, CxImageProbe& out,

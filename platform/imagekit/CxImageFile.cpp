@@ -3,97 +3,18 @@
 #include "platform/imagekit/CxImage.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileBytes.h"
 #include "platform/imagekit/codecs/Codecs.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 
 namespace {
 
-// A read-only view of a whole file; mapping lets a probe touch only the header pages and
-// a decoder read without an extra copy.
-class MappedFile
-{
-public:
-    // decoding: the whole file will be read anyway (small files are then copied).
-    MappedFile(const std::string& path, bool decoding)
-    {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
-            error_ = "Cannot open the file " + path + ": " + std::strerror(errno);
-            return;
-        }
-        struct stat st
-        { };
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error_ = "Not a regular file: " + path;
-            return;
-        }
-        size_ = std::size_t(st.st_size);
-        if (size_ == 0) {
-            error_ = "The file is empty: " + path;
-            return;
-        }
-        if (decoding && size_ <= kReadLimit) {
-            copy_ = std::make_unique_for_overwrite<std::uint8_t[]>(size_);
-            std::size_t done = 0;
-            while (done < size_) {
-                const ssize_t n = ::pread(fd_, copy_.get() + done, size_ - done, off_t(done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                done += std::size_t(n);
-            }
-            size_ = done;
-            data_ = done ? copy_.get() : nullptr;
-            if (!data_)
-                error_ = "Cannot read the file " + path + ": " + std::strerror(errno);
-            return;
-        }
-        void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
-        if (p == MAP_FAILED) {
-            error_ = "Cannot read the file " + path + ": " + std::strerror(errno);
-            size_ = 0;
-            return;
-        }
-        data_ = static_cast<const std::uint8_t*>(p);
-    }
-    ~MappedFile()
-    {
-        if (data_ && !copy_)
-            ::munmap(const_cast<std::uint8_t*>(data_), size_);
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool ok() const { return data_ != nullptr; }
-    const std::string& error() const { return error_; }
-    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
-
-private:
-    // Small files about to be decoded are read: one copy costs less than the mapping's page
-    // faults and the TLB flush when it is unmapped. Large ones and probed ones are mapped,
-    // so a probe touches only the header's pages.
-    static constexpr std::size_t kReadLimit = 8u << 20;
-
-    int fd_ = -1;
-    std::unique_ptr<std::uint8_t[]> copy_;
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::string error_;
-};
+// Enough of a file for most formats to tell their size and depth: JPEG after its
+// application segments, PNG, BMP and the others in their first bytes.
+constexpr std::size_t kProbeHead = 256u << 10;
 
 std::string FormatName(ImageFormatId id)
 {
@@ -253,10 +174,10 @@ bool CxImage::Encode(std::vector<std::uint8_t>& out, ImageFormatId type)
 bool CxImage::LoadImpl(std::string_view path, ImageFormatId type, int cellWidth, int cellHeight)
 {
     Destroy();
-    const MappedFile file {std::string(path), true};
-    if (!file.ok())
-        return Fail(file.error());
-    return DecodeWith(file.bytes(), type, cellWidth, cellHeight);
+    files::FileBytes file;
+    if (!file.ReadFile(std::string(path)))
+        return Fail(file.Error());
+    return DecodeWith(file.Bytes(), type, cellWidth, cellHeight);
 }
 
 bool CxImage::Load(std::string_view path, ImageFormatId type)
@@ -308,6 +229,12 @@ bool CxImage::Probe(std::span<const std::uint8_t> data, CxImageProbe& out, Image
 
 bool CxImage::Probe(std::string_view path, CxImageProbe& out, ImageFormatId type)
 {
-    const MappedFile file {std::string(path), false};
-    return file.ok() && Probe(file.bytes(), out, type);
+    files::FileBytes file;
+    if (!file.ReadFile(std::string(path), kProbeHead))
+        return false;
+    if (Probe(file.Bytes(), out, type))
+        return true;
+    // A directory at the end of the file (TIFF writes its own there) takes the whole file.
+    return file.FileSize() > file.Bytes().size() && file.ReadFile(std::string(path))
+        && Probe(file.Bytes(), out, type);
 }

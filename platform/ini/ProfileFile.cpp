@@ -3,9 +3,9 @@
 #include "platform/ini/ProfileFile.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -81,21 +81,12 @@ struct Document
 // gives an empty document.
 bool Read(const std::filesystem::path& file, Document& doc)
 {
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return true;
-    if (ec || !std::filesystem::is_regular_file(status))
-        return false;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxFileBytes)
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    std::string content(std::size_t(size), '\0');
-    in.read(content.data(), std::streamsize(content.size()));
-    content.resize(std::size_t(in.gcount()));
+    // A pipe or device under the file's name is unreadable, never waited on.
+    std::error_code error;
+    const std::optional<std::string> bytes = files::ReadSmallFile(file, kMaxFileBytes, &error);
+    if (!bytes)
+        return error == std::errc::no_such_file_or_directory;
+    const std::string& content = *bytes;
     if (content.find("\r\n") != std::string::npos)
         doc.newline = "\r\n";
     doc.endsWithNewline = content.empty() || content.back() == '\n';

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace measure {
 
@@ -118,47 +119,79 @@ std::string CalibrationTable::Serialize() const
     return out;
 }
 
-std::optional<CalibrationTable> CalibrationTable::Parse(std::string_view text)
+CalibrationTable::ReadResult CalibrationTable::Read(std::string_view text)
 {
-    if (text.size() > kMaxTableFile)
-        return std::nullopt;
-    RecordReader reader(text, 1024);
-    auto header = reader.Next();
-    if (!header || header->size() != 2 || (*header)[0] != kMagic
-        || DecodeInteger((*header)[1], kVersion, kVersion) != kVersion)
-        return std::nullopt;
-    auto currentLine = reader.Next();
-    if (!currentLine || currentLine->size() != 3 || (*currentLine)[0] != "current")
-        return std::nullopt;
-    const auto count = DecodeInteger((*currentLine)[2], 0, kMaxCalibrations);
-    const auto current = count ? DecodeInteger((*currentLine)[1], -1, *count - 1) : std::nullopt;
-    if (!count || !current)
-        return std::nullopt;
-    CalibrationTable table;
-    for (std::int64_t i = 0; i < *count; ++i) {
-        auto words = reader.Next();
-        if (!words || words->size() != 4 || (*words)[0] != "calibration")
-            return std::nullopt;
-        Calibration c;
-        auto name = DecodeText((*words)[1], kMaxCalibrationName);
-        auto unit = DecodeText((*words)[2], kMaxUnitName);
-        auto perPixel = DecodeNumber((*words)[3], kMinPerPixel, kMaxPerPixel);
-        if (!name || !unit || !perPixel)
-            return std::nullopt;
-        c.name = std::move(*name);
-        c.unitName = std::move(*unit);
-        c.perPixel = *perPixel;
-        if (!IsValidCalibration(c))
-            return std::nullopt;
-        for (const Calibration& earlier : table.entries_)
-            if (earlier.name == c.name)
-                return std::nullopt;
-        table.entries_.push_back(std::move(c));
+    ReadResult result;
+    if (text.size() > kMaxTableFile) {
+        result.damaged = true;
+        return result;
     }
-    if (!reader.AtEnd())
-        return std::nullopt;
-    table.current_ = static_cast<int>(*current);
-    return table;
+    // Every line ends in a line break; a last line without one was cut short, and a number
+    // cut short still reads as a number, so that line is not read at all.
+    const std::size_t end = text.rfind('\n');
+    const std::string_view whole
+        = end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+    result.damaged = whole.size() != text.size();
+
+    CalibrationTable& table = result.table;
+    bool header = false;
+    std::optional<std::int64_t> declaredCurrent, declaredCount;
+    // Entry lines by their place in the file, read or not: the current entry is named by
+    // its place, which a stray line between entries must not shift.
+    std::int64_t places = 0;
+    std::vector<std::int64_t> placeOf; // per entry kept
+    RecordReader reader(whole, 1024);
+    while (!reader.AtEnd()) {
+        const auto words = reader.Next();
+        const std::size_t size = words ? words->size() : 0;
+        if (size == 2 && (*words)[0] == kMagic && !header && places == 0) {
+            const auto version = DecodeInteger((*words)[1], 0, INT64_MAX);
+            if (version && *version > kVersion)
+                return {{}, true}; // a later format: nothing in it is ours to take apart
+            if (version == kVersion) {
+                header = true;
+                continue;
+            }
+        } else if (size == 3 && (*words)[0] == "current" && !declaredCount) {
+            const auto count = DecodeInteger((*words)[2], 0, kMaxCalibrations);
+            const auto current = count ? DecodeInteger((*words)[1], -1, *count - 1) : std::nullopt;
+            if (count && current) {
+                declaredCount = count;
+                declaredCurrent = current;
+                continue;
+            }
+        } else if (size >= 1 && (*words)[0] == "calibration") {
+            const std::int64_t place = places++;
+            if (size == 4 && table.entries_.size() < kMaxCalibrations) {
+                auto name = DecodeText((*words)[1], kMaxCalibrationName);
+                auto unit = DecodeText((*words)[2], kMaxUnitName);
+                auto perPixel = DecodeNumber((*words)[3], kMinPerPixel, kMaxPerPixel);
+                const auto taken = [&](const std::string& n) {
+                    return std::any_of(table.entries_.begin(), table.entries_.end(),
+                        [&](const Calibration& c) { return c.name == n; });
+                };
+                if (name && unit && perPixel) {
+                    Calibration c {std::move(*name), std::move(*unit), *perPixel};
+                    if (IsValidCalibration(c) && !taken(c.name)) {
+                        table.entries_.push_back(std::move(c));
+                        placeOf.push_back(place);
+                        continue;
+                    }
+                }
+            }
+        }
+        result.damaged = true; // a line that is none of the table's, or a broken entry
+    }
+    if (!header || !declaredCount || *declaredCount != places)
+        result.damaged = true;
+    if (declaredCurrent && *declaredCurrent >= 0) {
+        const auto kept = std::find(placeOf.begin(), placeOf.end(), *declaredCurrent);
+        if (kept != placeOf.end())
+            table.current_ = static_cast<int>(kept - placeOf.begin());
+        else
+            result.damaged = true;
+    }
+    return result;
 }
 
 } // namespace measure

@@ -49,15 +49,26 @@ public:
     // -1 goes back to pixels.
     bool SetCurrent(int index);
 
-    // The table's file text, and the strict reverse (none for anything malformed).
+    // The table's file text.
     std::string Serialize() const;
-    static std::optional<CalibrationTable> Parse(std::string_view text);
+    // Reads the file text back. A file that is damaged (a stray or broken line, rows
+    // missing at its end, an entry of a name read before, a header that is not ours) still
+    // gives every calibration that could be read, and says that it was damaged; one written
+    // by a later version of the format gives none.
+    struct ReadResult;
+    static ReadResult Read(std::string_view text);
 
     friend bool operator==(const CalibrationTable&, const CalibrationTable&) = default;
 
 private:
     std::vector<Calibration> entries_;
     int current_ = -1;
+};
+
+struct CalibrationTable::ReadResult
+{
+    CalibrationTable table;
+    bool damaged = false;
 };
 
 } // namespace measure

@@ -2,9 +2,8 @@
 #include "platform/measure/MeasureFile.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/measure/TextRecord.h"
-
-#include <fstream>
 
 namespace measure {
 
@@ -193,25 +192,6 @@ std::optional<MeasurementFile> ParseMeasurements(std::string_view text)
     return file;
 }
 
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t maxBytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        const auto n = static_cast<std::size_t>(in.gcount());
-        if (bytes.size() + n > maxBytes)
-            return std::nullopt;
-        bytes.append(buffer, n);
-    }
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
-
 bool SaveMeasurements(const std::filesystem::path& path, const MeasurementFile& file)
 {
     return files::WriteFileAtomically(path, SerializeMeasurements(file));
@@ -219,7 +199,7 @@ bool SaveMeasurements(const std::filesystem::path& path, const MeasurementFile& 
 
 std::optional<MeasurementFile> LoadMeasurements(const std::filesystem::path& path)
 {
-    const auto bytes = ReadSmallFile(path, kMaxMeasurementFile);
+    const auto bytes = files::ReadSmallFile(path, kMaxMeasurementFile);
     if (!bytes)
         return std::nullopt;
     return ParseMeasurements(*bytes);

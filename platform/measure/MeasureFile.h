@@ -33,8 +33,4 @@ bool SaveMeasurements(const std::filesystem::path& path, const MeasurementFile& 
 // None when the file cannot be read or is rejected.
 std::optional<MeasurementFile> LoadMeasurements(const std::filesystem::path& path);
 
-// Reads a whole file of at most `maxBytes`; none when it is missing, unreadable or
-// larger.
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& path, std::size_t maxBytes);
-
 } // namespace measure

@@ -2,6 +2,7 @@
 #include "platform/measure/VlMeasure.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/measure/CountsExport.h"
 #include "platform/measure/MeasureDialogs.h"
 #include "platform/measure/MeasureFile.h"
@@ -9,10 +10,13 @@
 #include "platform/measure/MeasureRenderer.h"
 #include "platform/measure/MeasurementsListWindow.h"
 #include "platform/measure/ToolMachine.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageWindow.h"
+#include "platform/ui/ResourceFiles.h"
+#include "resources/ResourceIds.h"
 
+#include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QStandardPaths>
@@ -42,6 +46,8 @@ struct Shared
     std::mutex mutex;
     CalibrationTable table;
     bool tableLoaded = false;
+    // The file the table came from is damaged and has not been kept aside yet.
+    bool tableDamaged = false;
     QString dataFolder;
 
     std::atomic<int> keep {0};
@@ -72,6 +78,24 @@ std::filesystem::path ToPath(const QString& path)
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
+std::filesystem::path TableFile(const Shared& shared)
+{
+    const QString folder = shared.dataFolder.isEmpty() ? DefaultDataFolder() : shared.dataFolder;
+    return ToPath(folder + QLatin1Char('/') + QLatin1String(kCalibrationFile));
+}
+
+// Told on the UI thread when it next runs its events: the table is read by whoever needs
+// it first, a painter or the capture thread among them, with the lock held.
+void ReportDamagedTable(const std::filesystem::path& file)
+{
+    const QString text = LoadString(IDS_CALIBRATIONS_DAMAGED)
+                             .arg(QFile::decodeName(QByteArray::fromStdString(file.string())));
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application, [text] { AfxMessageBox(text, MB_OK | MB_ICONWARNING); },
+            Qt::QueuedConnection);
+}
+
 // Called with the lock held.
 void EnsureTableLoaded(Shared& shared)
 {
@@ -79,14 +103,22 @@ void EnsureTableLoaded(Shared& shared)
         return;
     shared.tableLoaded = true;
     shared.table = CalibrationTable();
-    const QString folder = shared.dataFolder.isEmpty() ? DefaultDataFolder() : shared.dataFolder;
-    const auto bytes = ReadSmallFile(
-        ToPath(folder + QLatin1Char('/') + QLatin1String(kCalibrationFile)), kMaxCalibrationFile);
-    if (!bytes)
+    shared.tableDamaged = false;
+    const std::filesystem::path file = TableFile(shared);
+    // A pipe in the table's place is refused, not waited on: this may be the UI thread.
+    std::error_code error;
+    const auto bytes = files::ReadSmallFile(file, kMaxCalibrationFile, &error);
+    if (!bytes && error == std::errc::no_such_file_or_directory)
         return;
-    // A damaged table is ignored rather than half-used: lengths fall back to pixels.
-    if (auto table = CalibrationTable::Parse(*bytes))
-        shared.table = std::move(*table);
+    // What can be read of a damaged table is used; the file itself is kept as it is until
+    // the table is saved again, and then kept aside instead of written over.
+    CalibrationTable::ReadResult read
+        = bytes ? CalibrationTable::Read(*bytes) : CalibrationTable::ReadResult {{}, true};
+    shared.table = std::move(read.table);
+    if (read.damaged) {
+        shared.tableDamaged = true;
+        ReportDamagedTable(file);
+    }
 }
 
 Calibration CurrentCalibration()
@@ -108,19 +140,28 @@ CalibrationTable CopyTable()
 void StoreTable(const CalibrationTable& table)
 {
     Shared& shared = TheShared();
-    std::string text;
-    QString folder;
+    std::filesystem::path file;
+    bool keepAside = false;
     {
         std::lock_guard lock(shared.mutex);
         shared.table = table;
         shared.tableLoaded = true;
-        text = table.Serialize();
-        folder = shared.dataFolder.isEmpty() ? DefaultDataFolder() : shared.dataFolder;
+        file = TableFile(shared);
+        keepAside = shared.tableDamaged;
     }
-    // A table that cannot be written stays in use for this session.
-    QDir().mkpath(folder);
-    files::WriteFileAtomically(
-        ToPath(folder + QLatin1Char('/') + QLatin1String(kCalibrationFile)), text);
+    // Written outside the lock, so a capture drawing the calibration never waits for the
+    // disk. A table that cannot be written stays in use for this session; so does one whose
+    // damaged file could not be kept aside first.
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (keepAside) {
+        if (!files::MoveAside(file, ".bak", &error)
+            && error != std::errc::no_such_file_or_directory)
+            return;
+        std::lock_guard lock(shared.mutex);
+        shared.tableDamaged = false;
+    }
+    files::WriteFileAtomically(file, table.Serialize());
 }
 
 // The dialogs open over the window the units belong to.
@@ -200,6 +241,7 @@ void CVlMeasure::ReleaseSingleton()
     shared.prompts = nullptr;
     std::lock_guard lock(shared.mutex);
     shared.tableLoaded = false;
+    shared.tableDamaged = false;
     shared.table = CalibrationTable();
 }
 
@@ -628,6 +670,7 @@ void CVlMeasure::SetDataFolder(const QString& folder)
     std::lock_guard lock(shared.mutex);
     shared.dataFolder = folder;
     shared.tableLoaded = false;
+    shared.tableDamaged = false;
 }
 
 QString CVlMeasure::DataFolder()

@@ -2,10 +2,12 @@
 #include "platform/stitch/ZqStitch.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/FileBytes.h"
 #include "platform/stitch/TileStitcher.h"
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,8 +47,15 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
         for (int i = 0; i < count; ++i) {
             if (cancel && cancel->load())
                 return ZQ_STITCH_CANCELLED;
+            // Read whole before decoding: OpenCV maps some files (TIFF), and a mapped file
+            // shortened meanwhile by another program would take the process down.
+            files::FileBytes file;
+            if (!file.ReadFile(names[i]) || file.Bytes().size() > std::size_t(INT_MAX))
+                return ZQ_STITCH_UNREADABLE;
             // Colour pictures stay colour and grey ones grey; deeper samples become 8-bit.
-            cv::Mat tile = cv::imread(names[i], cv::IMREAD_ANYCOLOR);
+            cv::Mat tile
+                = cv::imdecode(cv::_InputArray(file.Bytes().data(), int(file.Bytes().size())),
+                    cv::IMREAD_ANYCOLOR);
             if (tile.empty())
                 return ZQ_STITCH_UNREADABLE;
             tiles.push_back(std::move(tile));

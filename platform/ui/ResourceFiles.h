@@ -20,3 +20,7 @@ QString LoadString(UINT id);
 // The numbered bitmap resource `id`, read from "skin/res/<id>.bmp"; a null image when
 // the program has no such bitmap.
 QImage LoadBitmapResource(UINT id);
+
+// A picture file of the program's own (a skin bitmap), of the given format or any; a null
+// image when it is missing, unreadable or no regular file (a pipe is never waited on).
+QImage LoadImageFile(const QString& path, const char* format = nullptr);

@@ -5,6 +5,25 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <utility>
+
+namespace {
+
+ScopedDesktopOpener::Opener& CurrentOpener()
+{
+    static ScopedDesktopOpener::Opener opener;
+    return opener;
+}
+
+bool HandToDesktop(const QUrl& url)
+{
+    if (const auto& opener = CurrentOpener())
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
 bool IsWebAddress(const QString& address)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
@@ -17,7 +36,7 @@ bool ShellOpenWebPage(const QString& address)
 {
     if (!IsWebAddress(address))
         return false;
-    return QDesktopServices::openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
+    return HandToDesktop(QUrl(address.trimmed(), QUrl::StrictMode));
 }
 
 bool ShellOpenFile(const QString& path)
@@ -25,5 +44,14 @@ bool ShellOpenFile(const QString& path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return HandToDesktop(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+ScopedDesktopOpener::ScopedDesktopOpener(Opener opener)
+    : previous_(std::exchange(CurrentOpener(), std::move(opener)))
+{ }
+
+ScopedDesktopOpener::~ScopedDesktopOpener()
+{
+    CurrentOpener() = std::move(previous_);
 }

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QUrl;
+
 // Whether `address` is an absolute http or https address with a host.
 bool IsWebAddress(const QString& address);
 // Opens the page in the desktop's browser; false when refused or when the desktop failed.
@@ -11,3 +15,18 @@ bool ShellOpenWebPage(const QString& address);
 // Opens an existing local file with the desktop's viewer for its type; false when the
 // file is missing or the desktop failed.
 bool ShellOpenFile(const QString& path);
+
+// While alive, what the two functions above would hand to the desktop goes to `opener`
+// instead, whose result they return; so no test starts a browser or a viewer.
+class ScopedDesktopOpener
+{
+public:
+    using Opener = std::function<bool(const QUrl& url)>;
+    explicit ScopedDesktopOpener(Opener opener);
+    ~ScopedDesktopOpener();
+    ScopedDesktopOpener(const ScopedDesktopOpener&) = delete;
+    ScopedDesktopOpener& operator=(const ScopedDesktopOpener&) = delete;
+
+private:
+    Opener previous_;
+};

@@ -2,8 +2,8 @@
 // the first video stream's header and format from it.
 #include "platform/video/AviProbe.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "platform/files/RegularFile.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -333,17 +333,11 @@ AviProbeResult ProbeAvi(std::span<const std::uint8_t> data)
 
 AviProbeResult ProbeAviFile(const std::string& path)
 {
-    AviProbeResult result;
-    // Non-blocking, so a pipe that carries a video's name is refused instead of waited on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return result;
-    struct stat status
-    { };
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
-        result = Probe(FileSource(fd, std::uint64_t(status.st_size)));
-    ::close(fd);
-    return result;
+    // A pipe that carries a video's name is refused instead of waited on.
+    const files::RegularFile file(path);
+    if (!file.IsOpen())
+        return {};
+    return Probe(FileSource(file.Descriptor(), file.Size()));
 }
 
 } // namespace video

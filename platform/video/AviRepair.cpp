@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -139,6 +140,13 @@ HeaderPlaces FindHeaderPlaces(int fd, std::uint64_t begin, std::uint64_t end)
     return places;
 }
 
+// A write refused for want of room: the disk or the user's quota is full, or the file is at
+// the process's size limit.
+bool IsOutOfRoom(int error)
+{
+    return error == ENOSPC || error == EFBIG || error == EDQUOT;
+}
+
 bool IsVideoChunk(const std::array<std::uint8_t, 4>& tag)
 {
     return tag[0] == '0' && tag[1] == '0' && tag[2] == 'd' && (tag[3] == 'c' || tag[3] == 'b');
@@ -146,7 +154,7 @@ bool IsVideoChunk(const std::array<std::uint8_t, 4>& tag)
 
 } // namespace
 
-AviRepairResult RepairAvi(const std::filesystem::path& path)
+AviRepairResult RepairAvi(const std::filesystem::path& path, AviRepairRoom room)
 {
     AviRepairResult result;
     const Fd file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
@@ -202,7 +210,6 @@ AviRepairResult RepairAvi(const std::filesystem::path& path)
         std::uint32_t size;
     };
     std::vector<Entry> entries;
-    std::uint32_t largest = 0;
     std::uint64_t end = moviTag + 4;
     at = end;
     for (;;) {
@@ -211,10 +218,8 @@ AviRepairResult RepairAvi(const std::filesystem::path& path)
             break;
         if (Is(chunk->tag.data(), "LIST") || Is(chunk->tag.data(), "RIFF"))
             break; // a second part of a large file: the first part is kept whole
-        if (IsVideoChunk(chunk->tag)) {
+        if (IsVideoChunk(chunk->tag))
             entries.push_back({chunk->tag, std::uint32_t(at - moviTag), chunk->size});
-            largest = std::max(largest, chunk->size);
-        }
         // A pad byte lost with the crash is written back as zero by the truncation.
         end = chunk->End();
         at = end;
@@ -222,35 +227,54 @@ AviRepairResult RepairAvi(const std::filesystem::path& path)
     if (entries.empty())
         return empty;
 
-    std::vector<std::uint8_t> index;
-    index.reserve(8 + entries.size() * 16);
-    auto put = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            index.push_back(std::uint8_t(v >> (8 * i)));
-    };
-    index.insert(index.end(), {'i', 'd', 'x', '1'});
-    put(std::uint32_t(entries.size() * 16));
-    for (const Entry& entry : entries) {
-        index.insert(index.end(), entry.tag.begin(), entry.tag.end());
-        put(kKeyFrame);
-        put(entry.offset);
-        put(entry.size);
-    }
-    const std::uint64_t newSize = end + index.size();
-    if (newSize > 0xFFFFFFFFu)
-        return result;
+    // Each try cuts the file after its last kept frame (after whatever followed the last
+    // frame, when all are kept) and writes their index; without room for that, and when
+    // asked to, the last frame goes and the room it held is tried again.
     std::uint8_t flags[4];
-    const auto frames = std::uint32_t(entries.size());
-    const bool written = ::ftruncate(fd, off_t(end)) == 0
-        && WriteAt(fd, end, index.data(), index.size())
-        && WriteU32(fd, 4, std::uint32_t(newSize - 8))
-        && WriteU32(fd, moviTag - 4, std::uint32_t(end - moviTag))
-        && ReadAt(fd, places.avih + 12, flags, 4)
-        && WriteU32(fd, places.avih + 12, U32(flags) | kHasIndex)
-        && WriteU32(fd, places.avih + 16, frames) && WriteU32(fd, places.avih + 28, largest + 8)
-        && WriteU32(fd, places.strh + 32, frames) && ::fsync(fd) == 0;
-    result.ok = written;
-    result.frames = written ? frames : 0;
+    if (!ReadAt(fd, places.avih + 12, flags, 4))
+        return result;
+    for (std::size_t kept = entries.size(); kept > 0; --kept) {
+        const std::span<const Entry> frames(entries.data(), kept);
+        const Entry& last = frames.back();
+        const std::uint64_t cut = kept == entries.size()
+            ? end
+            : moviTag + last.offset + 8 + last.size + (last.size & 1);
+        std::vector<std::uint8_t> index;
+        index.reserve(8 + frames.size() * 16);
+        auto put = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                index.push_back(std::uint8_t(v >> (8 * i)));
+        };
+        index.insert(index.end(), {'i', 'd', 'x', '1'});
+        put(std::uint32_t(frames.size() * 16));
+        std::uint32_t largest = 0;
+        for (const Entry& entry : frames) {
+            index.insert(index.end(), entry.tag.begin(), entry.tag.end());
+            put(kKeyFrame);
+            put(entry.offset);
+            put(entry.size);
+            largest = std::max(largest, entry.size);
+        }
+        const std::uint64_t newSize = cut + index.size();
+        if (newSize > 0xFFFFFFFFu)
+            return result;
+        const auto count = std::uint32_t(frames.size());
+        errno = 0;
+        const bool written = ::ftruncate(fd, off_t(cut)) == 0
+            && WriteAt(fd, cut, index.data(), index.size())
+            && WriteU32(fd, 4, std::uint32_t(newSize - 8))
+            && WriteU32(fd, moviTag - 4, std::uint32_t(cut - moviTag))
+            && WriteU32(fd, places.avih + 12, U32(flags) | kHasIndex)
+            && WriteU32(fd, places.avih + 16, count) && WriteU32(fd, places.avih + 28, largest + 8)
+            && WriteU32(fd, places.strh + 32, count) && ::fsync(fd) == 0;
+        if (written) {
+            result.ok = true;
+            result.frames = count;
+            return result;
+        }
+        if (room != AviRepairRoom::DropFrames || !IsOutOfRoom(errno))
+            return result;
+    }
     return result;
 }
 

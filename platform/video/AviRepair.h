@@ -1,6 +1,6 @@
-// Finishes an AVI file whose writer died before closing it: the frames that reached the
-// file whole are kept, anything after the last of them is cut, and the index and the
-// sizes and frame counts of the header are written as a finished file has them.
+// Finishes an AVI file whose writer died or failed before closing it: the frames that
+// reached the file whole are kept, anything after the last of them is cut, and the index and
+// the sizes and frame counts of the header are written as a finished file has them.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,19 @@ struct AviRepairResult
     bool nothingToKeep = false;
 };
 
+// What a repair does when the finished file does not fit: the disk is full, or the file is
+// at the process's size limit.
+enum class AviRepairRoom
+{
+    Wait, // leave the file as it is, for a later try with more room
+    DropFrames, // give up frames from the end, one at a time, until the index fits
+};
+
 // Repairs the file at `path` in place. A file that is no AVI, whose header is not whole, or
 // that holds no whole frame is left as it is, with ok false; so is one that cannot be
-// opened, is too large for an AVI index, or whose finishing writes fail.
-AviRepairResult RepairAvi(const std::filesystem::path& path);
+// opened, is too large for an AVI index, or whose finishing writes fail (with DropFrames,
+// one whose writes fail for another reason than room, or that has no frame left to drop).
+AviRepairResult RepairAvi(
+    const std::filesystem::path& path, AviRepairRoom room = AviRepairRoom::Wait);
 
 } // namespace video

@@ -31,7 +31,10 @@ int WritePacket(void* opaque, std::uint8_t* data, int size)
         const ssize_t n = ::write(fd, data + done, std::size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        // The reason travels in the context's error, for the caller to report.
+        if (n < 0)
+            return AVERROR(errno);
+        if (n == 0)
             return AVERROR(EIO);
         done += int(n);
     }
@@ -92,6 +95,9 @@ struct EncodedAviWriter::State
             ::close(fd);
     }
 
+    // The error number of the write the file refused, or 0.
+    int WriteError() const { return io != nullptr && io->error < 0 ? AVUNERROR(io->error) : 0; }
+
     // Sends what the encoder has ready to the file, each packet at once.
     bool Drain()
     {
@@ -121,6 +127,7 @@ bool EncodedAviWriter::Open(int fd, int width, int height, FrameRate rate, std::
 {
     state_.reset();
     frames_ = 0;
+    writeError_ = 0;
     // The libraries' own notes would go to the program's standard error; failures are
     // reported through the results.
     av_log_set_level(AV_LOG_ERROR);
@@ -169,10 +176,13 @@ bool EncodedAviWriter::Open(int fd, int width, int height, FrameRate rate, std::
     s->stream->codecpar->codec_tag = std::uint32_t(fourcc);
     s->stream->time_base = s->codec->time_base;
     s->stream->avg_frame_rate = s->codec->framerate;
-    if (avformat_write_header(s->format, nullptr) < 0)
-        return false;
-    s->headerWritten = true;
+    const bool started = avformat_write_header(s->format, nullptr) >= 0;
     avio_flush(s->io);
+    if (!started || s->io->error < 0) {
+        writeError_ = s->WriteError();
+        return false;
+    }
+    s->headerWritten = true;
 
     s->layout = FastLayoutOf(s->codec->pix_fmt);
     if (!s->layout) {
@@ -212,8 +222,10 @@ bool EncodedAviWriter::AddFrame(const std::uint8_t* bgr, std::size_t rowBytes)
             s.scaler, source, sourceStride, 0, s.codec->height, s.frame->data, s.frame->linesize);
     }
     s.frame->pts = s.nextPts++;
-    if (avcodec_send_frame(s.codec, s.frame) < 0 || !s.Drain())
+    if (avcodec_send_frame(s.codec, s.frame) < 0 || !s.Drain()) {
+        writeError_ = s.WriteError();
         return false;
+    }
     ++frames_;
     return true;
 }
@@ -227,6 +239,8 @@ bool EncodedAviWriter::Finish()
     const bool trailer = av_write_trailer(s.format) >= 0;
     avio_flush(s.io);
     const bool ok = drained && trailer && s.io->error >= 0;
+    if (!ok)
+        writeError_ = s.WriteError();
     state_.reset();
     return ok;
 }

@@ -28,11 +28,15 @@ public:
     // Flushes the encoder and writes the index. False when the file is not whole.
     bool Finish();
     int FrameCount() const { return frames_; }
+    // Why the last AddFrame or Finish failed: the error number of the write the file
+    // refused, or 0 when the encoder or the muxer failed on its own.
+    int WriteError() const { return writeError_; }
 
 private:
     struct State;
     std::unique_ptr<State> state_;
     int frames_ = 0;
+    int writeError_ = 0;
 };
 
 } // namespace video

@@ -1,5 +1,5 @@
 // The caption bar and the background bars: maximise and restore (refused in full screen),
-// the Measure button, the camera choice, the missing manual; the bars' painting.
+// the Measure button, the camera choice, Help's manual; the bars' painting.
 #include "ShellFakes.h"
 
 #include "app/AboutDlg.h"
@@ -10,11 +10,13 @@
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
+#include "platform/ui/ShellOpen.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
 #include "support/WidgetTestSupport.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -172,15 +174,29 @@ TEST_F(CaptionBarTest, TheCameraIsChosenOnlyWhileItIsStopped)
     EXPECT_EQ(CountOf(log_, "CameraPanel.RefreshResolutions"), 1);
 }
 
-TEST_F(CaptionBarTest, AMissingManualIsReported)
+TEST_F(CaptionBarTest, HelpHandsTheManualBesideTheProgramToTheDesktop)
 {
-    std::vector<QString> messages;
-    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
-        messages.push_back(text);
-        return IDOK;
-    });
-    bar_->OnHelpContents();
-    EXPECT_EQ(messages, std::vector<QString> {QStringLiteral("Open the file of help failed!")});
+    // The tests run from the program's folder, where the build prints the manual.
+    const QString manual = GetAppDirectory() + QStringLiteral("Quill_moor_En_3.7.pdf");
+    ASSERT_TRUE(QFileInfo(manual).isFile()) << qPrintable(manual);
+    for (const bool viewerOpens : {true, false}) {
+        SCOPED_TRACE(viewerOpens ? "the desktop opens it" : "the desktop fails");
+        std::vector<QUrl> handed;
+        ScopedDesktopOpener desktop([&](const QUrl& url) {
+            handed.push_back(url);
+            return viewerOpens;
+        });
+        std::vector<QString> messages;
+        ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+            messages.push_back(text);
+            return IDOK;
+        });
+        bar_->OnHelpContents();
+        EXPECT_EQ(handed, std::vector<QUrl> {QUrl::fromLocalFile(manual)});
+        EXPECT_EQ(messages,
+            viewerOpens ? std::vector<QString> {}
+                        : std::vector<QString> {QStringLiteral("Open the file of help failed!")});
+    }
 }
 
 class UrlCatcher : public QObject

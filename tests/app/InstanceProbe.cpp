@@ -1,6 +1,7 @@
 // A second program for the single-instance test: starts the application in the runtime
-// folder it is given and reports what the start did. "hold" keeps running once started;
-// "second" ends right after its start-up either way.
+// folder it is given (the program's own choice when it is given an empty one) and reports
+// what the start did. "hold" keeps running once started; "second" ends right after its
+// start-up either way.
 #include "app/HarrowbyApp.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"

@@ -1,21 +1,47 @@
 // Two processes of the program: the second one says "Quillmoor is running!", opens no
-// window and ends; once the first is gone, a new one starts normally.
+// window and ends; once the first is gone, a new one starts normally. Without a private
+// runtime folder the lock goes into one of the user's own, never the shared temp folder.
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+void StartProbe(QProcess& probe, const QString& mode, const QString& folder,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(QM_INSTANCE_PROBE), {mode, folder});
+}
 
 // The probe's output; it must end normally, its exit included (the program-wide
 // engine and the libraries it releases go down in the statics' teardown).
-QString RunProbe(const QString& mode, const QString& folder)
+QString RunProbe(const QString& mode, const QString& folder,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess probe;
-    probe.start(QStringLiteral(QM_INSTANCE_PROBE), {mode, folder});
+    StartProbe(probe, mode, folder, environment);
     EXPECT_TRUE(probe.waitForFinished(60000));
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().right(2000).toStdString();
     return QString::fromUtf8(probe.readAllStandardOutput());
+}
+
+// Starts a probe that holds the instance; its output up to its report of the start.
+QString StartHolder(QProcess& first, const QString& folder,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    StartProbe(first, QStringLiteral("hold"), folder, environment);
+    QString output;
+    while (!output.contains(QStringLiteral("windows:")) && first.waitForReadyRead(60000))
+        output += QString::fromUtf8(first.readAllStandardOutput());
+    return output;
 }
 
 TEST(InstanceTest, TheSecondProcessOnlyShowsTheMessageAndEnds)
@@ -23,10 +49,7 @@ TEST(InstanceTest, TheSecondProcessOnlyShowsTheMessageAndEnds)
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     QProcess first;
-    first.start(QStringLiteral(QM_INSTANCE_PROBE), {QStringLiteral("hold"), runtime.path()});
-    QString firstOutput;
-    while (!firstOutput.contains(QStringLiteral("windows:")) && first.waitForReadyRead(60000))
-        firstOutput += QString::fromUtf8(first.readAllStandardOutput());
+    const QString firstOutput = StartHolder(first, runtime.path());
     ASSERT_TRUE(firstOutput.contains(QStringLiteral("result: 1"))) << firstOutput.toStdString();
     EXPECT_TRUE(firstOutput.contains(QStringLiteral("windows: 1"))) << firstOutput.toStdString();
 
@@ -41,6 +64,62 @@ TEST(InstanceTest, TheSecondProcessOnlyShowsTheMessageAndEnds)
     const QString third = RunProbe(QStringLiteral("second"), runtime.path());
     EXPECT_FALSE(third.contains(QStringLiteral("is running"))) << third.toStdString();
     EXPECT_TRUE(third.contains(QStringLiteral("result: 1\nwindows: 1\n"))) << third.toStdString();
+}
+
+TEST(InstanceTest, WithoutAPrivateRuntimeFolderTheLockStaysOutOfTheSharedTempFolder)
+{
+    // A temp folder shared with other users, as /tmp is: at the lock's name someone left a
+    // FIFO, and the user's usual folder in it is unusable (here a file; another user's
+    // folder does the same).
+    QTemporaryDir shared;
+    QTemporaryDir home;
+    ASSERT_TRUE(shared.isValid() && home.isValid());
+    ASSERT_EQ(::chmod(shared.path().toLocal8Bit().constData(), 01777), 0);
+    const QString fifo = shared.filePath(QStringLiteral("Quillmoor.lock"));
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0666), 0);
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    QFile usual(
+        shared.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(user->pw_name)));
+    ASSERT_TRUE(usual.open(QIODevice::WriteOnly));
+    usual.close();
+    const QStringList planted
+        = QDir(shared.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    environment.insert(QStringLiteral("TMPDIR"), shared.path());
+    environment.insert(QStringLiteral("HOME"), home.path());
+
+    // The default folder: the probe is given none.
+    QProcess first;
+    const QString firstOutput = StartHolder(first, QString(), environment);
+    EXPECT_TRUE(firstOutput.contains(QStringLiteral("result: 1\nwindows: 1\n")))
+        << firstOutput.toStdString();
+    const QString second = RunProbe(QStringLiteral("second"), QString(), environment);
+    EXPECT_TRUE(second.contains(QStringLiteral("message: Quillmoor is running!\n")))
+        << second.toStdString();
+    first.kill();
+    first.waitForFinished(60000);
+
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+        planted)
+        << "nothing of the program's in the shared folder";
+    struct stat info
+    { };
+    ASSERT_EQ(::lstat(fifo.toLocal8Bit().constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // They went into a folder of the user's own that no one else may enter.
+    const QDir own(home.filePath(QStringLiteral(".qttest/cache/Quillmoor")));
+    const QStringList folders = own.entryList({QStringLiteral("runtime*")}, QDir::Dirs);
+    ASSERT_EQ(folders.size(), 1) << own.path().toStdString();
+    const QByteArray folder = own.filePath(folders.front()).toLocal8Bit();
+    ASSERT_EQ(::lstat(folder.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_TRUE(
+        QFileInfo::exists(QString::fromLocal8Bit(folder) + QStringLiteral("/Quillmoor.lock")));
 }
 
 } // namespace

@@ -1,26 +1,53 @@
 // The start-up: the title comes before "No Camera!", a camera is started with exactly one
-// Play, the capture folder is listed, and a restart request arrives over the runtime folder's
-// socket only as the one request it is.
+// Play, the capture folder is listed, the instance lock is taken over from whatever no live
+// instance holds, and a restart request arrives over the runtime folder's socket only as the
+// one request it is, however many clients sit on the socket.
 #include "ShellFakes.h"
 
 #include "app/HarrowbyApp.h"
 #include "app/InstanceGuard.h"
 #include "app/RestartListener.h"
+#include "app/SettingsFileGuard.h"
 #include "picture/ImageManager.h"
 #include "platform/cameramgr/AviWriter.h"
+#include "platform/cameramgr/RecordingFolders.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxManager.h"
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceFiles.h"
 #include "resources/MessageIds.h"
+#include "resources/ResourceIds.h"
+#include "support/FifoTrap.h"
 #include "support/WidgetTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +74,22 @@ protected:
         options.runtimeFolder = runtime_.path();
         options.engine = &engine_;
         return options;
+    }
+
+    // The hidden file of a recording of two frames in `folder`, as a crash leaves it: named
+    // after `name`, the file it was to become.
+    static void PlantCutRecording(const std::filesystem::path& folder, const std::string& name)
+    {
+        AviWriter writer;
+        ASSERT_TRUE(writer.Open(folder, 16, 8, video::FrameRate {30, 1}, FOURCC_DIB, name));
+        CxImage frame;
+        frame.Create(16, 8, 24);
+        ASSERT_TRUE(writer.AddFrame(frame));
+        ASSERT_TRUE(writer.AddFrame(frame));
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            std::filesystem::copy_file(
+                entry.path(), folder / ("." + name + ".00000000000000aa.tmp"));
+        writer.Abandon();
     }
 
     PrivateHome home_;
@@ -117,18 +160,7 @@ TEST_F(StartupTest, RecordingsACrashLeftAreRecoveredToldAndThenListed)
     VlxCameraGetMgrParameter(&record);
     record.captureConfig.folder = folder.string();
     VlxCameraSetCameraCaptureConfig(&record.captureConfig);
-    {
-        // The hidden file of a recording of two frames, as a crash leaves it.
-        AviWriter writer;
-        ASSERT_TRUE(writer.Open(folder, 16, 8, video::FrameRate {30, 1}, FOURCC_DIB, "Clip.avi"));
-        CxImage frame;
-        frame.Create(16, 8, 24);
-        ASSERT_TRUE(writer.AddFrame(frame));
-        ASSERT_TRUE(writer.AddFrame(frame));
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            std::filesystem::copy_file(entry.path(), folder / ".Clip.avi.00000000000000aa.tmp");
-        writer.Abandon();
-    }
+    PlantCutRecording(folder, "Clip.avi");
 
     CHarrowbyApp app(Options());
     browse_.BindTo(app.GetServices());
@@ -154,6 +186,39 @@ TEST_F(StartupTest, RecordingsACrashLeftAreRecoveredToldAndThenListed)
     app.ExitInstance();
 }
 
+// A recording cut in a folder other than the capture folder of this start is recovered too:
+// the manager noted that folder when the recording started.
+TEST_F(StartupTest, RecordingsCutInAnotherFolderAreRecoveredFromTheNotedFolders)
+{
+    QTemporaryDir config, captures, elsewhere;
+    const std::filesystem::path noted
+        = std::filesystem::path(config.path().toStdString()) / "recording-folders.txt";
+    const std::filesystem::path folder = elsewhere.path().toStdString();
+    CameraManager::Options options;
+    options.deterministic = true;
+    options.recordingFoldersFile = noted;
+    options.captureConfig.folder = captures.path().toStdString();
+    VlxReplaceManager(options);
+    ASSERT_TRUE(RecordingFolders(noted).Add(folder));
+    PlantCutRecording(folder, "Far.avi");
+
+    CHarrowbyApp app(Options());
+    browse_.BindTo(app.GetServices());
+    std::vector<QString> messages;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    ASSERT_EQ(app.InitInstance({QStringLiteral("quillmoor")}), 1);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].endsWith(QString::fromStdString(":\n" + (folder / "Far.avi").string())))
+        << messages[0].toStdString();
+    EXPECT_TRUE(std::filesystem::exists(folder / "Far.avi"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Far.avi.00000000000000aa.tmp"));
+    EXPECT_TRUE(RecordingFolders(noted).Folders().empty());
+    app.ExitInstance();
+}
+
 TEST_F(StartupTest, AFileOnTheCommandLineThatCannotBeOpenedEndsTheStart)
 {
     VlxSimReset({"none", false, true, {}});
@@ -167,6 +232,42 @@ TEST_F(StartupTest, AFileOnTheCommandLineThatCannotBeOpenedEndsTheStart)
     EXPECT_EQ(messages, std::vector<QString> {QStringLiteral("This file not exists!")});
 }
 
+// A pipe in place of the settings file and one named on the command line: neither is
+// waited on; the settings are left alone for a run on the defaults, and the file named is
+// refused as what it is.
+TEST_F(StartupTest, PipesAsTheSettingsFileOrOnTheCommandLineAreRefusedWithoutWaiting)
+{
+    VlxSimReset({"none", false, true, {}});
+    QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
+    const QString settingsFile = SettingsFileGuard::Files().front();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).path()));
+    const QString picture = runtime_.filePath("pipe.jpg");
+    std::vector<QString> messages;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    {
+        test_support::FifoTrap settingsPipe(QFile::encodeName(settingsFile).toStdString());
+        test_support::FifoTrap picturePipe(QFile::encodeName(picture).toStdString());
+        ASSERT_TRUE(settingsPipe.Made() && picturePipe.Made());
+        {
+            CHarrowbyApp app(Options());
+            EXPECT_EQ(app.InitInstance({QStringLiteral("quillmoor"), picture}), 0);
+        }
+        EXPECT_FALSE(settingsPipe.Tripped()) << "the settings file was waited on";
+        EXPECT_FALSE(picturePipe.Tripped()) << "the picture was waited on";
+    }
+    EXPECT_EQ(messages,
+        (std::vector<QString> {LoadString(IDS_SETTINGS_NOT_REGULAR).arg(settingsFile),
+            LoadString(IDS_NOT_REGULAR_FILE).arg(picture)}));
+    EXPECT_TRUE(std::filesystem::is_fifo(QFile::encodeName(settingsFile).toStdString()))
+        << "left as it was";
+    // Once the application is gone, settings are the user's file again, the one checked.
+    ASSERT_TRUE(QFile::remove(settingsFile));
+    EXPECT_EQ(QSettings().fileName(), settingsFile);
+}
+
 TEST_F(StartupTest, ASecondGuardFindsTheLockHeldAndAFolderWithoutOneLeavesTheProgramUnguarded)
 {
     InstanceGuard first(runtime_.path());
@@ -176,6 +277,48 @@ TEST_F(StartupTest, ASecondGuardFindsTheLockHeldAndAFolderWithoutOneLeavesThePro
     // A folder that cannot hold the lock does not keep the program from starting.
     InstanceGuard nowhere(runtime_.filePath("missing/folder"));
     EXPECT_EQ(nowhere.Acquire(), InstanceGuard::State::Unguarded);
+    // Nor does one where other users could plant or take the lock; nothing goes into it.
+    ASSERT_TRUE(QDir(runtime_.path()).mkdir(QStringLiteral("shared")));
+    ASSERT_EQ(::chmod(runtime_.filePath("shared").toLocal8Bit().constData(), 01777), 0);
+    InstanceGuard shared(runtime_.filePath("shared"));
+    EXPECT_EQ(shared.Acquire(), InstanceGuard::State::Unguarded);
+    EXPECT_TRUE(QDir(runtime_.filePath("shared")).isEmpty());
+}
+
+TEST_F(StartupTest, WhateverALockNobodyHoldsLeftBehindIsTakenOverAndOnlyALiveHolderRefuses)
+{
+    const std::filesystem::path lock
+        = std::filesystem::path(runtime_.path().toStdString()) / InstanceGuard::kLockName;
+    QTemporaryDir outside;
+    const std::filesystem::path kept = outside.filePath("kept").toStdString();
+    std::ofstream(kept) << "kept";
+    const auto holding
+        = [&](const char* text) { return [&, text] { std::ofstream(lock) << text; }; };
+    const struct
+    {
+        const char* what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"an empty file", holding("")},
+        {"garbage", holding("\x01\xff not a lock\n")},
+        // Process 1 lives, but holds no lock on the file.
+        {"the record of a live process", holding("1\nquillmoor\nelsewhere\n")},
+        {"a folder", [&] { std::filesystem::create_directories(lock / "inner"); }},
+        {"a link to another file", [&] { std::filesystem::create_symlink(kept, lock); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(lock);
+        c.plant();
+        InstanceGuard guard(runtime_.path());
+        EXPECT_EQ(guard.Acquire(), InstanceGuard::State::Acquired);
+        InstanceGuard second(runtime_.path());
+        EXPECT_EQ(second.Acquire(), InstanceGuard::State::HeldElsewhere);
+        std::ifstream in(kept);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept")
+            << "a link is never followed";
+    }
 }
 
 // Waits (without sleeping) until `done` or about five seconds of event processing.
@@ -230,6 +373,152 @@ TEST_F(StartupTest, RestartRequestsComeOnlyAsTheOneWord)
         Pump();
         EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), expected);
     }
+}
+
+bool Disconnected(QLocalSocket& client)
+{
+    return ProcessUntil([&] {
+        client.waitForDisconnected(10);
+        return client.state() == QLocalSocket::UnconnectedState;
+    });
+}
+
+// Sends the request as a client does; false when the socket took no connection.
+bool SendRestart(const QString& socket)
+{
+    QLocalSocket request;
+    request.connectToServer(socket);
+    if (!request.waitForConnected(5000))
+        return false;
+    request.write("restart\n");
+    request.flush();
+    return Disconnected(request);
+}
+
+TEST_F(StartupTest, SilentClientsAreHungUpOnAndHalfARequestDoesNothing)
+{
+    // Something left at the socket's name does not keep the socket from being made.
+    ASSERT_TRUE(
+        QDir(runtime_.path())
+            .mkpath(QLatin1String(RestartListener::kSocketName) + QStringLiteral("/inner")));
+    RecordingParent frame;
+    RestartListener listener(
+        runtime_.path(), frame.GetSafeHwnd(), {8, std::chrono::milliseconds(20)});
+    ASSERT_TRUE(listener.Listen());
+    for (const QByteArray& sent : {QByteArray(), QByteArray("rest")}) {
+        SCOPED_TRACE(sent.toStdString());
+        QLocalSocket client;
+        client.connectToServer(listener.SocketPath());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        client.write(sent);
+        client.flush();
+        EXPECT_TRUE(Disconnected(client));
+    }
+    Pump();
+    EXPECT_TRUE(frame.Only(WM_CAMERA_RESTART).empty());
+}
+
+TEST_F(StartupTest, BeyondTheLimitTheOldestConnectionMakesRoom)
+{
+    RecordingParent frame;
+    RestartListener listener(runtime_.path(), frame.GetSafeHwnd(), {2, std::chrono::hours(1)});
+    ASSERT_TRUE(listener.Listen());
+    std::array<QLocalSocket, 3> idle;
+    for (QLocalSocket& client : idle) {
+        client.connectToServer(listener.SocketPath());
+        ASSERT_TRUE(client.waitForConnected(5000));
+        // Accepted in the order they came.
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(Disconnected(idle[0]));
+    EXPECT_EQ(idle[1].state(), QLocalSocket::ConnectedState);
+    EXPECT_EQ(idle[2].state(), QLocalSocket::ConnectedState);
+
+    EXPECT_TRUE(SendRestart(listener.SocketPath()));
+    Pump();
+    EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), 1u);
+}
+
+// A forked process that runs `work` (plain system calls only) and then waits to be killed,
+// which it is when this goes.
+class ChildProcess
+{
+public:
+    template <class Work>
+    explicit ChildProcess(Work work)
+        : pid_(::fork())
+    {
+        if (pid_ != 0)
+            return;
+        work();
+        for (;;)
+            ::pause();
+    }
+    ~ChildProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+// The descriptors this process has open.
+int OpenDescriptors()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST_F(StartupTest, HundredsOfClientsThatStayConnectedLeaveTheSocketListening)
+{
+    RecordingParent frame;
+    RestartListener listener(runtime_.path(), frame.GetSafeHwnd());
+    ASSERT_TRUE(listener.Listen());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = listener.SocketPath().toLocal8Bit();
+    ASSERT_LT(std::size_t(path.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(OpenDescriptors() + 40);
+
+    // The clients live in a child process, so that only the listener's descriptors count
+    // against this process's limit. The child says when all have connected (or failed to).
+    int done[2];
+    ASSERT_EQ(::pipe2(done, O_CLOEXEC), 0);
+    const ChildProcess clients([&] {
+        for (int i = 0; i < 200; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd >= 0)
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+        const char byte = 1;
+        if (::write(done[1], &byte, 1) != 1)
+            ::_exit(1);
+    });
+    ::close(done[1]);
+
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    pollfd ready {done[0], POLLIN, 0};
+    QElapsedTimer timer;
+    timer.start();
+    while (::poll(&ready, 1, 0) == 0 && timer.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ::close(done[0]);
+    EXPECT_NE(ready.revents, 0) << "the clients never all got through";
+
+    EXPECT_TRUE(SendRestart(listener.SocketPath()));
+    Pump();
+    EXPECT_EQ(frame.Only(WM_CAMERA_RESTART).size(), 1u);
 }
 
 } // namespace

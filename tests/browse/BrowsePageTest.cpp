@@ -179,6 +179,43 @@ TEST_F(BrowsePage, InformationFieldsShowThePictureAndClearWithout)
         EXPECT_TRUE(Info().FieldText(id).isEmpty()) << id;
 }
 
+TEST_F(BrowsePage, APictureWhoseNameIsNoUtf8TextIsListedOpenedAndRenamed)
+{
+    MessageLog messages;
+    // "café.jpg" named in Latin-1: its é is the byte E9, which is no UTF-8 text.
+    const std::string latin1 = Picture("caf\xE9.jpg", 40, 30);
+    const QString shown = QStringLiteral("caf\uFFFD.jpg");
+    strip_->LoadFolder(FromPath(folder_.string()));
+    ASSERT_EQ(strip_->List().Model().Files(), (std::vector<std::string> {latin1}));
+    EXPECT_EQ(strip_->List().SlotText(0), shown);
+    ASSERT_EQ(document_.opens.size(), 1u);
+    EXPECT_EQ(document_.opens.back().path, latin1);
+    int width = 0;
+    int height = 0;
+    engine_.GetImageSize(&width, &height);
+    EXPECT_EQ(width, 40);
+    Info().ShowImageInfo();
+    EXPECT_EQ(Info().FieldText(CImageInfoDlg::IDC_FILE_NAME), shown);
+
+    // Saved with the name as shown: the note is stored under the file's own name.
+    std::time_t created = 0;
+    ASSERT_TRUE(picture::FileCreationTime(latin1, created));
+    Info().NoteField().setPlainText(QStringLiteral("cells"));
+    Info().OnSave();
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(fs::exists(latin1));
+    EXPECT_EQ(picture::ReadNote(dataFolder_, "caf\xE9.jpg", created), "cells");
+
+    // Renamed, on disk and in the list, and the note goes with it.
+    Info().FileNameField().setText(QStringLiteral("cafe"));
+    Info().OnSave();
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_FALSE(fs::exists(latin1));
+    EXPECT_TRUE(fs::exists(Path("cafe.jpg")));
+    EXPECT_EQ(strip_->List().Model().Files(), (std::vector<std::string> {Path("cafe.jpg")}));
+    EXPECT_EQ(picture::ReadNote(dataFolder_, "cafe.jpg", created), "cells");
+}
+
 class InfoRename : public BrowsePage
 {
 protected:
@@ -259,6 +296,46 @@ TEST_F(InfoRename, TheNoteMovesAndTheAdjustmentsReset)
     EXPECT_EQ(imagePage_.Only(WM_RESET_ADJUSTMENTS).size(), 1u);
     EXPECT_FALSE(engine_.IsBrightnessPending()) << "the engine's adjustments go with the sliders";
     EXPECT_EQ(strip_->CaptionText(), " Current Picture:b.jpg");
+}
+
+// The note is stored under the new name before the old name's note goes; a name too long
+// to carry its note is refused before anything changes.
+TEST_F(InfoRename, TheNoteMovesOnlyOnceStoredUnderTheNewName)
+{
+    MessageLog messages;
+    Info().OnSave();
+    ASSERT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "first");
+
+    // 238 bytes with the extension: the note's file name would be 256.
+    Type(QString(234, u'n'));
+    Info().OnSave();
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[1], LoadString(IDS_RENAME_NAME_TOO_LONG));
+    EXPECT_TRUE(fs::exists(a_));
+    EXPECT_EQ(CurrentPath(), a_);
+    EXPECT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "first");
+
+    // One byte less fits, and the note goes with it.
+    const std::string longest = std::string(233, 'n') + ".jpg";
+    messages.texts.clear();
+    Type(QString(233, u'n'));
+    Info().OnSave();
+    EXPECT_EQ(messages.texts.size(), 1u) << "only the question";
+    EXPECT_EQ(CurrentPath(), Path(longest));
+    EXPECT_EQ(picture::ReadNote(dataFolder_, longest, created_), "first");
+    EXPECT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "");
+
+    // The new name's note cannot be written (a folder holds its place): the file is
+    // renamed, the note stays under the old name, and the user is told.
+    fs::create_directories(
+        fs::path(dataFolder_) / "PicRecord" / picture::NoteFileName("b.jpg", created_));
+    messages.texts.clear();
+    Type(QStringLiteral("b"));
+    Info().OnSave();
+    EXPECT_EQ(CurrentPath(), Path("b.jpg"));
+    ASSERT_EQ(messages.texts.size(), 2u);
+    EXPECT_EQ(messages.texts[1], LoadString(IDS_NOTE_NOT_MOVED));
+    EXPECT_EQ(picture::ReadNote(dataFolder_, longest, created_), "first");
 }
 
 TEST_F(InfoRename, RefusedRenamesChangeNothing)

@@ -60,12 +60,31 @@ TEST(BrowseNames, RenamePlans)
         {"", Kind::Refused, ""},
     };
     for (const auto& c : cases) {
-        const RenamePlan plan = PlanRename("/img/a.jpg", "a.jpg", c.typed);
+        const RenamePlan plan = PlanRename("/img/a.jpg", "a.jpg", "a.jpg", c.typed);
         EXPECT_EQ(plan.kind, c.kind) << c.typed;
         EXPECT_EQ(plan.newPath, c.newPath) << c.typed;
     }
     // A picture without an extension keeps none.
-    EXPECT_EQ(PlanRename("/img/scan", "scan", "page").newPath, "/img/page");
+    EXPECT_EQ(PlanRename("/img/scan", "scan", "scan", "page").newPath, "/img/page");
+
+    // A name that is no UTF-8 text reads with a replacement character (bytes EF BF BD).
+    const struct
+    {
+        const char* typed;
+        Kind kind;
+        const char* newPath;
+    } latin1[] = {
+        {"caf\xEF\xBF\xBD.jpg", Kind::NoteOnly, ""}, // left as shown: still the same file
+        {"caf\xEF\xBF\xBD", Kind::NoteOnly, ""},
+        {"cafe", Kind::Rename, "/img/caf\xE9/cafe.jpg"},
+        {"caf\xEF\xBF\xBD 2", Kind::Rename, "/img/caf\xE9/caf\xEF\xBF\xBD 2.jpg"},
+    };
+    for (const auto& c : latin1) {
+        const RenamePlan plan
+            = PlanRename("/img/caf\xE9/caf\xE9.jpg", "caf\xE9.jpg", "caf\xEF\xBF\xBD.jpg", c.typed);
+        EXPECT_EQ(plan.kind, c.kind) << c.typed;
+        EXPECT_EQ(plan.newPath, c.newPath) << c.typed;
+    }
 }
 
 class RenameTest : public ::testing::Test

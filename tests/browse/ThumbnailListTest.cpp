@@ -234,21 +234,20 @@ TEST_F(ThumbnailList, RemovalGoesThroughTheTrashAndKeepsWhatCouldNotGo)
     // A fresh home has no data folder yet; the trash is made in it all the same (and the
     // file does not end up under the working folder).
     ASSERT_FALSE(fs::exists(TrashFiles().parent_path().parent_path()));
-    EXPECT_TRUE(list.RemoveFile(QString::fromStdString(a), 1));
+    EXPECT_TRUE(list.RemoveFile(a, 1));
     EXPECT_EQ(Entries(list), (Files {upper, b})) << "every entry of a.png, not A.png";
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(InTrash("a.png"));
     EXPECT_TRUE(fs::exists(upper));
 
-    EXPECT_TRUE(list.RemoveFile(QString::fromStdString(Path("never.png")), 1))
-        << "a path not listed changes nothing";
+    EXPECT_TRUE(list.RemoveFile(Path("never.png"), 1)) << "a path not listed changes nothing";
     EXPECT_EQ(list.GetCount(), 2);
 
     // A file that cannot be moved stays listed.
     {
         ReadOnlyFolder locked(folder_);
         ScopedNoFileOverride user;
-        EXPECT_FALSE(list.RemoveFile(QString::fromStdString(b), 1));
+        EXPECT_FALSE(list.RemoveFile(b, 1));
     }
     EXPECT_EQ(Entries(list), (Files {upper, b}));
     EXPECT_TRUE(fs::exists(b));

@@ -7,6 +7,7 @@
 #include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraRecords.h"
 #include "resources/MessageIds.h"
+#include "support/FifoTrap.h"
 
 #include <set>
 
@@ -102,6 +103,13 @@ TEST_F(ThumbnailRender, VideoCellsComeFromTheHeaderAndTouchNothing)
     EXPECT_NE(notice, RenderFilmStripCell(100, 80));
     EXPECT_TRUE(HasContent(notice));
     EXPECT_EQ(RenderThumbnail(Path("gone.avi"), 100, 80, placeholders_), notice);
+    // A pipe under a video's or a picture's name is never waited on.
+    test_support::FifoTrap videoPipe(Path("pipe.avi")), picturePipe(Path("pipe.jpg"));
+    ASSERT_TRUE(videoPipe.Made() && picturePipe.Made());
+    EXPECT_EQ(RenderThumbnail(Path("pipe.avi"), 100, 80, placeholders_), notice);
+    EXPECT_EQ(RenderThumbnail(Path("pipe.jpg"), 100, 80, placeholders_),
+        RenderThumbnail(Path("gone.jpg"), 100, 80, placeholders_));
+    EXPECT_FALSE(videoPipe.Tripped() || picturePipe.Tripped());
 }
 
 TEST_F(ThumbnailRender, PicturesAndPlaceholders)

@@ -26,6 +26,7 @@
 #include "platform/ui/TickClock.h"
 #include "resources/MessageIds.h"
 #include "resources/ResourceIds.h"
+#include "support/FileLimits.h"
 #include "support/WidgetTestSupport.h"
 
 #include <QDeadlineTimer>
@@ -36,11 +37,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace {
+
+// The names in a folder, hidden temporary files included.
+std::vector<std::string> FilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // What a click does: the check changes as the button's own rule says, then the parent
 // hears of the click.
@@ -302,6 +316,135 @@ TEST_F(CaptureRunTest, ARefusedCaptureGivesTheButtonsBackAndSaysWhy)
     save->OnVideo();
     EXPECT_EQ(boxes.size(), 1u);
     save->OnVideo();
+}
+
+// ---------------------------------------------------------------- failed captures
+
+// A folder that takes no file: the still and then the recording are each reported at once,
+// naming the file and the system's reason; nothing is written and the buttons come back.
+TEST_F(CaptureRunTest, CapturesIntoAnUnwritableFolderSayWhyAndGiveTheButtonsBack)
+{
+    Play();
+    // Placeholders in the folder's name stay as they are in the message.
+    const std::filesystem::path parent = captureFolder.path().toStdString() + "/slide %1 %2";
+    std::filesystem::create_directory(parent);
+    const test_support::UnwritableFolder locked(parent);
+    const QString folder = QString::fromStdString(locked.Path().string());
+    const QString reason = QString::fromStdString(std::generic_category().message(locked.Error()));
+    save->Edit(CCaptureSaveDlg::IDC_PATH).setText(folder + "/");
+    const std::vector<std::string> before = FilesIn(parent);
+
+    save->Capture();
+    ASSERT_TRUE(RunUntil([&] { return !progress->isVisible(); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(
+        boxes[0], LoadString(IDS_CAPTURE_SAVE_FAILED).arg(folder + "/Cells_0001.jpg", reason));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(bar->Button(CFrameRateDlg::IDC_CAPTURE).isEnabled());
+    EXPECT_TRUE(save->Button(CCaptureSaveDlg::IDC_VIDEO).isEnabled());
+
+    CSkinButton& video = save->Button(CCaptureSaveDlg::IDC_VIDEO);
+    StoreRecording(30, false, false);
+    save->OnVideo();
+    ASSERT_TRUE(RunUntil([&] { return boxes.size() == 2; }));
+    EXPECT_EQ(boxes[1].toStdString(),
+        LoadString(IDS_RECORDING_SAVE_FAILED)
+            .arg(folder + "/Cells_0001.avi", reason)
+            .toStdString());
+    EXPECT_EQ(video.text(), LoadString(IDS_VIDEO));
+    EXPECT_TRUE(video.isEnabled());
+    EXPECT_TRUE(bar->Button(CFrameRateDlg::IDC_CAPTURE).isEnabled());
+    EXPECT_EQ(CameraMgrParameter().recording, 0);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(FilesIn(parent), before);
+}
+
+// Captures into a full disk (the kernel refuses each write past a size limit, as a full disk
+// does): every one of three is reported, and none leaves a file.
+TEST_F(CaptureRunTest, EveryStillLostToAFullDiskIsReported)
+{
+    Play();
+    const QString folder = captureFolder.path();
+    const QString reason = QString::fromStdString(std::generic_category().message(EFBIG));
+    {
+        const test_support::ScopedFileSizeLimit full(4096);
+        ASSERT_TRUE(full.Active());
+        for (int click = 0; click < 3; ++click) {
+            save->Capture();
+            ASSERT_TRUE(RunUntil([&] { return boxes.size() == std::size_t(click + 1); }));
+            ASSERT_TRUE(RunUntil([&] { return !progress->isVisible(); }));
+        }
+    }
+    for (const QString& text : boxes)
+        EXPECT_EQ(
+            text, LoadString(IDS_CAPTURE_SAVE_FAILED).arg(folder + "/Cells_0001.jpg", reason));
+    EXPECT_TRUE(FilesIn(folder.toStdString()).empty());
+    EXPECT_TRUE(save->Button(CCaptureSaveDlg::IDC_CAPTURE).isEnabled());
+}
+
+// The disk fills up during a sequence: it stops at the file that did not fit, says how many
+// were kept, and the files before it stay listed and whole.
+TEST_F(CaptureRunTest, ASequenceThatFillsTheDiskStopsAndSaysHowManyWereKept)
+{
+    Play();
+    StoreSequence(5, 3000);
+    ClickOn(save->Button(CCaptureSaveDlg::IDC_CONTINUOUS));
+    save->Capture();
+    // Two files are listed; the third is due three seconds after the second.
+    ASSERT_TRUE(RunUntil([&] { return Listed().size() == 2; }));
+    ASSERT_TRUE(SavedName(2).empty());
+    const std::vector<std::string> kept = FilesIn(captureFolder.path().toStdString());
+    ASSERT_EQ(kept.size(), 2u);
+    {
+        const test_support::ScopedFileSizeLimit full(4096);
+        ASSERT_TRUE(full.Active());
+        ASSERT_TRUE(RunUntil([&] { return !boxes.empty(); }));
+    }
+    ASSERT_TRUE(RunUntil([&] { return !progress->isVisible(); }));
+    const QString reason = QString::fromStdString(std::generic_category().message(EFBIG));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].toStdString(),
+        LoadString(IDS_SEQUENCE_SAVE_FAILED)
+            .arg(captureFolder.path() + "/Cells_0003.jpg", reason, QStringLiteral("2"),
+                QStringLiteral("5"))
+            .toStdString());
+    EXPECT_EQ(Listed(),
+        (std::vector<std::string> {"list.AddOrReplaceFile " + SavedName(0) + " 1",
+            "list.AddOrReplaceFile " + SavedName(1) + " 1"}));
+    EXPECT_EQ(FilesIn(captureFolder.path().toStdString()), kept);
+    EXPECT_FALSE(save->IsListWorkerRunning());
+    EXPECT_TRUE(bar->Button(CFrameRateDlg::IDC_CAPTURE).isEnabled());
+    EXPECT_TRUE(save->Button(CCaptureSaveDlg::IDC_VIDEO).isEnabled());
+}
+
+// The disk fills up during a recording: it ends with the frames it had, listed like any
+// recording, and the user is told why and how many frames were kept.
+TEST_F(CaptureRunTest, ARecordingThatFillsTheDiskIsKeptListedAndReported)
+{
+    Play();
+    CSkinButton& video = save->Button(CCaptureSaveDlg::IDC_VIDEO);
+    StoreRecording(1000, false, true);
+    // Three and a half uncompressed 680 x 510 frames after the 224 header bytes.
+    constexpr std::uint64_t kFrame = 8 + 2040u * 510;
+    {
+        const test_support::ScopedFileSizeLimit full(224 + 3 * kFrame + kFrame / 2);
+        ASSERT_TRUE(full.Active());
+        save->OnVideo();
+        ASSERT_TRUE(RunUntil([&] { return !boxes.empty(); }, 10));
+    }
+    const std::string recording = SavedName(0);
+    ASSERT_FALSE(recording.empty());
+    EXPECT_EQ(boxes[0].toStdString(),
+        LoadString(IDS_RECORDING_CUT_SHORT)
+            .arg(QString::fromStdString(recording),
+                QString::fromStdString(std::generic_category().message(EFBIG)), QStringLiteral("3"))
+            .toStdString());
+    EXPECT_TRUE(fakes.Has("list.AddOrReplaceFile " + recording + " 1"));
+    EXPECT_EQ(FilesIn(captureFolder.path().toStdString()),
+        std::vector<std::string> {std::filesystem::path(recording).filename().string()});
+    EXPECT_EQ(video.text(), LoadString(IDS_VIDEO));
+    EXPECT_TRUE(video.isEnabled());
+    EXPECT_TRUE(save->Button(CCaptureSaveDlg::IDC_CAPTURE).isEnabled());
 }
 
 TEST_F(CaptureRunTest, EnablingFollowsTheConfiguration)

@@ -15,9 +15,13 @@
 #include "controls/SkinSlider.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
+#include "support/FileLimits.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -342,6 +346,50 @@ TEST_F(ParamGroupDlgTest, GroupsSurviveARestartOfTheProgram)
     Type("Kept \xC3\xA9");
     panel->OnLoad();
     EXPECT_EQ(CurrentValues().exposureUs, 27000);
+}
+
+// A damaged groups file is told once, after the panel is built; saving keeps it aside, and a
+// save that cannot be written says so on screen in place of the success message.
+TEST_F(ParamGroupDlgTest, ADamagedGroupsFileIsToldOnceAndAFailedSaveSaysSo)
+{
+    QTemporaryDir folder;
+    const std::string file = folder.filePath("camera-groups.ini").toStdString();
+    const std::string garbage("\x7f"
+                              "ELF\x02\x01\x01\0\0\0\0",
+        12);
+    std::ofstream(file, std::ios::binary) << garbage;
+    VlxSimReset({"colour", false, true, file});
+    ASSERT_EQ(VlxCameraInit(0, &sink, 0, 1), 1);
+    panel = std::make_unique<CParamGroupDlg>(engine, services, &host);
+    EXPECT_TRUE(boxes.empty()) << "nothing is shown while the panel is being built";
+    QCoreApplication::sendPostedEvents();
+    const QString unreadable
+        = LoadString(IDS_GROUPS_FILE_UNREADABLE).arg(folder.filePath("camera-groups.ini"));
+    EXPECT_EQ(boxes, std::vector<QString> {unreadable});
+    panel->UpdateControls();
+    panel->RefillGroups();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(boxes.size(), 1u) << "told once";
+
+    boxes.clear();
+    Save("Day");
+    EXPECT_EQ(boxes, std::vector<QString> {LoadString(IDS_GROUP_SAVED)});
+    std::ifstream kept(file + ".bak", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), garbage);
+
+    // A disk that takes nothing more: the group lives on in the camera only, and the
+    // message says so instead of the success.
+    boxes.clear();
+    {
+        const test_support::ScopedFileSizeLimit full(0);
+        ASSERT_TRUE(full.Active());
+        Save("Night");
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(boxes,
+        std::vector<QString> {
+            LoadString(IDS_GROUPS_NOT_SAVED).arg(folder.filePath("camera-groups.ini"))});
+    EXPECT_EQ(Names(), (std::vector<std::string> {"Day", "Night"}));
 }
 
 // A background bar: its colours as last set.

@@ -9,8 +9,8 @@
 
 NoticeWindow::NoticeWindow()
 {
-    for (UINT message :
-        {WM_CAMERA_FRAME, WM_TEMPERATURE_CHANGED, WM_CAPTURE_SAVED, WM_CAPTURE_COUNT})
+    for (UINT message : {WM_CAMERA_FRAME, WM_TEMPERATURE_CHANGED, WM_CAPTURE_SAVED,
+             WM_CAPTURE_COUNT, WM_CAPTURE_FAILED})
         OnMessage(message, [this, message](WPARAM w, LPARAM l) {
             notices.push_back({message, w, l});
             return LRESULT(0);

@@ -5,12 +5,15 @@
 #include "platform/cameramgr/VlxCamera.h"
 
 #include "CameraTestSupport.h"
+#include "support/FifoTrap.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <optional>
 
 namespace {
 
@@ -20,6 +23,12 @@ protected:
     std::filesystem::path File() const
     {
         return std::filesystem::path(dir.path().toStdString()) / "camera-groups.ini";
+    }
+
+    static std::string ReadFileBytes(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
     }
 
     QTemporaryDir dir;
@@ -107,8 +116,74 @@ TEST_F(ParameterGroupFile, DamagedOrMissingFilesGiveNoGroups)
     EXPECT_EQ(loaded[0].settings.showChannel, 0);
     EXPECT_TRUE(loaded[1].name.empty());
 
-    // A file that cannot be written is reported.
-    EXPECT_FALSE(ParameterGroupStore(dir.path().toStdString()).Save("SIM#X#1", {Group("a", 1)}));
+    // A folder in the file's place is not moved aside, and nothing is saved.
+    ParameterGroupStore folder(dir.path().toStdString());
+    EXPECT_FALSE(folder.Save("SIM#X#1", {Group("a", 1)}));
+    EXPECT_EQ(folder.TakeNotices(),
+        (std::vector<GroupFileNotice> {
+            {GroupFileNotice::Kind::NotSaved, dir.path().toStdString()}}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path().toStdString()));
+}
+
+// A damaged file, or a pipe in its place, is told once however often it is read, is left
+// as it is until groups are saved, and is then kept aside instead of being written over.
+TEST_F(ParameterGroupFile, ADamagedFileIsToldOnceAndKeptAsideBeforeTheFirstSave)
+{
+    const std::string section = "[Camera-SIM%2523COLOUR%25231]\n";
+    const std::string kept = "groups\\size=1\ngroups\\1\\name=kept\ngroups\\1\\id=3\n";
+    const struct
+    {
+        const char* what;
+        std::string text; // empty: a pipe
+        std::vector<std::string> read;
+    } cases[] = {
+        {"binary",
+            std::string("\x7f"
+                        "ELF\x02\x01\x01\0\0\0\0",
+                12),
+            {}},
+        {"a stray line", section + "oops, no key\n" + kept, {"kept"}},
+        {"a header cut short", "[Camera-SIM%2523COLO\n" + kept, {}},
+        {"a pipe", "", {}},
+    };
+    const std::filesystem::path aside = File().string() + ".bak";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(File());
+        std::filesystem::remove(aside);
+        std::optional<test_support::FifoTrap> pipe;
+        if (c.text.empty())
+            pipe.emplace(File());
+        else
+            std::ofstream(File(), std::ios::binary) << c.text;
+
+        ParameterGroupStore store(File());
+        std::vector<std::string> names;
+        for (const ParameterGroup& group : store.Load("SIM#COLOUR#1"))
+            names.push_back(group.name);
+        EXPECT_EQ(names, c.read) << "what can still be read is kept";
+        EXPECT_TRUE(store.Load("SIM#MONO#1").empty());
+        EXPECT_EQ(store.TakeNotices(),
+            (std::vector<GroupFileNotice> {{GroupFileNotice::Kind::Unreadable, File()}}));
+        if (!pipe) {
+            EXPECT_EQ(ReadFileBytes(File()), c.text) << "untouched by reading";
+        }
+
+        ASSERT_TRUE(store.Save("SIM#COLOUR#1", {Group("new", 1)}));
+        if (pipe) {
+            EXPECT_TRUE(std::filesystem::is_fifo(aside));
+        } else {
+            EXPECT_EQ(ReadFileBytes(aside), c.text);
+        }
+        ASSERT_TRUE(store.Save("SIM#MONO#1", {Group("other", 2)}));
+        EXPECT_FALSE(std::filesystem::exists(aside.string() + "2")) << "kept aside once";
+        EXPECT_TRUE(store.TakeNotices().empty()) << "told once";
+        ASSERT_EQ(store.Load("SIM#COLOUR#1").size(), 1u);
+        EXPECT_EQ(store.Load("SIM#MONO#1").at(0).name, "other");
+        if (pipe) {
+            EXPECT_FALSE(pipe->Tripped()) << "the pipe was waited on";
+        }
+    }
 }
 
 TEST(ParameterGroupRestore, TheCameraChecksWhatTheFileHolds)

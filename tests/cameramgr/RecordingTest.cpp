@@ -2,23 +2,27 @@
 // uncompressed writer, at the camera's own frame rate; and recordings whose process was
 // killed, finished at the next start.
 #include "platform/cameramgr/CameraManager.h"
+#include "platform/cameramgr/CameraProfile.h"
 #include "platform/cameramgr/CaptureWriter.h"
+#include "platform/cameramgr/RecordingFolders.h"
 #include "platform/cameramgr/RecordingRecovery.h"
+#include "platform/cameramgr/VlxManager.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/video/AviProbe.h"
 #include "platform/video/FfmpegEncoders.h"
 
 #include "CameraTestSupport.h"
 #include "support/Ffprobe.h"
+#include "support/FileLimits.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +109,74 @@ TEST_F(Recording, ThreeSecondsWithEveryCodecReadBackWhole)
         const video::AviProbeResult header = video::ProbeAviFile(file.string());
         ASSERT_TRUE(header.Ok());
         EXPECT_EQ(int(header.info.frameCount), video.frames);
+    }
+}
+
+// A disk that fills up mid-recording (the kernel refuses the writes past a size limit, as
+// it does on a full disk): the recording ends at its last whole frame, finished so that a
+// player reads every frame its index lists, and the notice after its end says so.
+TEST_F(Recording, AFullDiskEndsTheRecordingWithTheWholeFramesItHad)
+{
+    constexpr std::uint64_t kHeader = 224;
+    constexpr std::uint64_t kFrame = 8 + 2040u * 510; // one uncompressed 680 x 510 frame
+    struct Case
+    {
+        std::string name;
+        std::int32_t fourcc;
+        std::uint64_t limit;
+        int frames; // 0: as many as fit
+    };
+    std::vector<Case> cases {
+        {"uncompressed, the index fits after the last frame", FOURCC_DIB,
+            kHeader + 3 * kFrame + kFrame / 2, 3},
+        {"uncompressed, no room for the index", FOURCC_DIB, kHeader + 3 * kFrame + 8, 2},
+        {"Motion JPEG", FOURCC_MJPG, 300000, 0},
+    };
+    for (const Codec& codec : RecordingCodecs())
+        if (codec.fourcc != FOURCC_DIB)
+            cases.push_back({codec.description, codec.fourcc, 2000000, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.Clear();
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        CaptureConfig config
+            = MakeConfig(folder.string(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
+        config.codecFourcc = c.fourcc;
+        config.manualStop = 1;
+        ASSERT_EQ(VlxCameraCapture(&config), 1);
+        {
+            const test_support::ScopedFileSizeLimit full(c.limit);
+            ASSERT_TRUE(full.Active());
+            RunToEnd();
+        }
+        const std::vector<Notice> saved = page.Of(WM_CAPTURE_SAVED);
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0].lParam, 1);
+        std::string name;
+        ASSERT_EQ(VlxCameraGetSaveImageFileName(int(saved[0].wParam), &name), 1);
+        EXPECT_EQ(FilesIn(folder), std::vector<std::string> {"Cells_0001.avi"});
+        EXPECT_LE(fs::file_size(name), c.limit);
+
+        const std::vector<Notice> failed = page.Of(WM_CAPTURE_FAILED);
+        ASSERT_EQ(failed.size(), 1u);
+        CaptureFailure failure;
+        ASSERT_EQ(VlxCameraGetCaptureFailure(int(failed[0].wParam), &failure), 1);
+        EXPECT_EQ(failure.file, name);
+        EXPECT_EQ(failure.error, EFBIG);
+        EXPECT_EQ(failure.recording, 1);
+        if (c.frames > 0) {
+            EXPECT_EQ(failure.framesKept, c.frames);
+        }
+        EXPECT_GT(failure.framesKept, 0);
+
+        const ProbedVideo video = Ffprobe(name);
+        ASSERT_TRUE(video.ok);
+        EXPECT_EQ(video.frames, failure.framesKept);
+        EXPECT_EQ(video.width, 680);
+        const video::AviProbeResult header = video::ProbeAviFile(name);
+        ASSERT_TRUE(header.Ok());
+        EXPECT_EQ(int(header.info.frameCount), failure.framesKept);
     }
 }
 
@@ -257,23 +329,68 @@ TEST(RecordingRecovery, ALeftoverThatCannotBeFinishedNowIsKept)
     const fs::path leftover = folder / left[0];
     const std::uintmax_t size = fs::file_size(leftover);
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit full = saved;
-    full.rlim_cur = rlim_t(size); // the index cannot be appended
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
-    const RecordingRecoveryReport refused = RecoverInterruptedRecordings(folder);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    std::signal(SIGXFSZ, SIG_DFL);
+    // The folder is noted as one a recording was started in; it stays noted while its
+    // leftover waits.
+    QTemporaryDir config;
+    RecordingFolders noted(fs::path(config.path().toStdString()) / "recording-folders.txt");
+    ASSERT_TRUE(noted.Add(folder));
+
+    RecordingRecoveryReport refused;
+    {
+        const test_support::ScopedFileSizeLimit full {std::uint64_t(size)}; // no index can be added
+        ASSERT_TRUE(full.Active());
+        refused = RecoverInterruptedRecordings({}, noted);
+    }
     EXPECT_TRUE(refused.recovered.empty());
     EXPECT_TRUE(refused.removed.empty());
+    EXPECT_EQ(refused.waiting, std::vector<fs::path> {leftover});
     EXPECT_EQ(FilesIn(folder), left);
+    EXPECT_EQ(noted.Folders(), std::vector<fs::path> {folder});
 
-    const RecordingRecoveryReport later = RecoverInterruptedRecordings(folder);
+    const RecordingRecoveryReport later = RecoverInterruptedRecordings({}, noted);
     ASSERT_EQ(later.recovered.size(), 1u);
     EXPECT_EQ(later.recovered[0].frames, 3u);
     EXPECT_EQ(Ffprobe(later.recovered[0].file).frames, 3);
+    EXPECT_TRUE(noted.Folders().empty());
+}
+
+// A recording started in a folder of its own and cut by a crash is found at the next start,
+// whose capture folder is another: the manager noted the folder before it wrote there.
+TEST(RecordingRecovery, ARecordingCutInAFolderOfItsOwnIsFinishedAtTheNextStart)
+{
+    QTemporaryDir config, chosenDir, startDir;
+    const fs::path noted = fs::path(config.path().toStdString()) / "recording-folders.txt";
+    const fs::path chosen = chosenDir.path().toStdString();
+    const auto manager = [&](const fs::path& captureFolder) {
+        CameraManager::Options options;
+        options.cameras = ParseCameraSelection("colour");
+        options.deterministic = true;
+        options.recordingFoldersFile = noted;
+        options.captureConfig.folder = captureFolder.string();
+        VlxReplaceManager(options);
+    };
+    RecordInChildAndKill([&](const std::function<void()>& recorded) {
+        CountingSink sink;
+        manager(startDir.path().toStdString());
+        if (VlxCameraInit(0, &sink, 0, 1) != 1)
+            return;
+        CaptureConfig config = MakeConfig(chosen.string(), 0, CAPTURE_FORMAT_VIDEO);
+        config.codecFourcc = FOURCC_DIB;
+        config.manualStop = 1;
+        if (VlxCameraCapture(&config) == 1 && VlxSimPumpFrames(4) == 4)
+            recorded();
+    });
+    ASSERT_EQ(FilesIn(chosen).size(), 1u);
+
+    manager(startDir.path().toStdString());
+    RecordingRecoveryReport report;
+    ASSERT_EQ(VlxCameraRecoverRecordings(&report), 1);
+    ASSERT_EQ(report.recovered.size(), 1u);
+    EXPECT_EQ(report.recovered[0].file, chosen / "Cells_0001.avi");
+    EXPECT_EQ(report.recovered[0].frames, 4u);
+    EXPECT_EQ(FilesIn(chosen), std::vector<std::string> {"Cells_0001.avi"});
+    EXPECT_TRUE(RecordingFolders(noted).Folders().empty()) << "nothing left to look for there";
+    VlxSimReset({"none", false, true, {}});
 }
 
 } // namespace

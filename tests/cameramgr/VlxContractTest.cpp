@@ -9,6 +9,7 @@
 #include "platform/video/AviProbe.h"
 
 #include "CameraTestSupport.h"
+#include "support/FileLimits.h"
 
 #include <QImage>
 #include <QPaintEvent>
@@ -20,12 +21,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -399,19 +402,24 @@ TEST_F(VlxContract, NamesStayInTheFolderAndNeverReplaceFiles)
     EXPECT_EQ(text, "keep me");
 }
 
-TEST_F(VlxContract, FullDiskOrUnusableFolderEndsTheRunWithNothingHalfWritten)
+TEST_F(VlxContract, FullDiskOrUnusableFolderEndsTheRunWithNothingHalfWrittenAndSaysWhy)
 {
     std::ofstream(fs::path(folder) / "plain") << "x";
+    QTemporaryDir other;
+    const test_support::UnwritableFolder locked(other.path().toStdString());
     const struct
     {
         const char* name;
         std::string folder;
         std::int64_t space;
         std::uint8_t format;
+        int error;
     } cases[] = {
-        {"full disk, still", folder, 1000, CAPTURE_FORMAT_BMP},
-        {"full disk, video", folder, 400000, CAPTURE_FORMAT_VIDEO},
-        {"folder under a file", folder + "/plain/sub", -1, CAPTURE_FORMAT_JPG},
+        {"full disk, still", folder, 1000, CAPTURE_FORMAT_BMP, ENOSPC},
+        {"full disk before the first frame", folder, 400000, CAPTURE_FORMAT_VIDEO, ENOSPC},
+        {"folder under a file", folder + "/plain/sub", -1, CAPTURE_FORMAT_JPG, ENOTDIR},
+        {"unwritable folder, still", locked.Path(), -1, CAPTURE_FORMAT_JPG, locked.Error()},
+        {"unwritable folder, video", locked.Path(), -1, CAPTURE_FORMAT_VIDEO, locked.Error()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,7 +434,70 @@ TEST_F(VlxContract, FullDiskOrUnusableFolderEndsTheRunWithNothingHalfWritten)
         EXPECT_EQ(FilesIn(folder), (std::vector<std::string> {"plain"}));
         EXPECT_EQ(Record().recording, 0);
         CaptureFile::SetSpaceLimitForTest(-1);
+
+        // After the end of the run: which file, and the system's reason.
+        std::vector<UINT> ends;
+        for (const Notice& n : page.notices)
+            if (n.message == WM_CAPTURE_SAVED || n.message == WM_CAPTURE_FAILED)
+                ends.push_back(n.message);
+        EXPECT_EQ(ends, (std::vector<UINT> {WM_CAPTURE_SAVED, WM_CAPTURE_FAILED}));
+        const std::vector<Notice> failed = page.Of(WM_CAPTURE_FAILED);
+        ASSERT_EQ(failed.size(), 1u);
+        CaptureFailure failure;
+        ASSERT_EQ(VlxCameraGetCaptureFailure(int(failed[0].wParam), &failure), 1);
+        EXPECT_EQ(fs::path(failure.file).parent_path(), fs::path(c.folder));
+        EXPECT_EQ(fs::path(failure.file).filename(),
+            c.format == CAPTURE_FORMAT_VIDEO     ? "Cells_0001.avi"
+                : c.format == CAPTURE_FORMAT_BMP ? "Cells_0001.bmp"
+                                                 : "Cells_0001.jpg");
+        EXPECT_EQ(failure.error, c.error);
+        EXPECT_EQ(failure.reason, std::generic_category().message(c.error));
+        EXPECT_EQ(failure.recording, c.format == CAPTURE_FORMAT_VIDEO ? 1 : 0);
+        EXPECT_EQ(failure.framesKept, 0);
     }
+    EXPECT_TRUE(FilesIn(locked.Path()).empty());
+    CaptureFailure none;
+    none.file = "untouched";
+    EXPECT_EQ(VlxCameraGetCaptureFailure(1 << 20, &none), 0);
+    EXPECT_TRUE(none.file.empty());
+    EXPECT_EQ(VlxCameraGetCaptureFailure(-1, nullptr), 0);
+}
+
+// A sequence stops at its first file that cannot be written (here the kernel refuses it, as
+// on a full disk); the files before it stay as they were, and the notice says how many.
+TEST_F(VlxContract, ASequenceStopsAtTheFirstFileThatCannotBeWritten)
+{
+    CaptureConfig config = MakeConfig(folder, page.GetSafeHwnd(), CAPTURE_FORMAT_BMP);
+    config.continuous = 1;
+    config.frameCount = 5;
+    config.intervalMs = 100;
+    ASSERT_EQ(VlxCameraCapture(&config), 1);
+    for (int t = 0; t < 1000 && page.Of(WM_CAPTURE_SAVED).size() < 2; t += 10)
+        Pump(10);
+    ASSERT_EQ(SavedStates(), (std::vector<LPARAM> {2, 2}));
+    const std::vector<std::string> kept = FilesIn(folder);
+    ASSERT_EQ(kept.size(), 2u);
+    const std::uintmax_t size = fs::file_size(fs::path(folder) / kept[0]);
+    {
+        const test_support::ScopedFileSizeLimit full(4096);
+        ASSERT_TRUE(full.Active());
+        RunToEnd();
+    }
+    EXPECT_EQ(SavedStates(), (std::vector<LPARAM> {2, 2, -1}));
+    EXPECT_EQ(Counts(), (std::vector<WPARAM> {0, 1}));
+    EXPECT_EQ(FilesIn(folder), kept);
+    for (const std::string& name : kept)
+        EXPECT_EQ(fs::file_size(fs::path(folder) / name), size) << name;
+
+    const std::vector<Notice> failed = page.Of(WM_CAPTURE_FAILED);
+    ASSERT_EQ(failed.size(), 1u);
+    CaptureFailure failure;
+    ASSERT_EQ(VlxCameraGetCaptureFailure(int(failed[0].wParam), &failure), 1);
+    EXPECT_EQ(failure.file, (fs::path(folder) / "Cells_0003.bmp").string());
+    EXPECT_EQ(failure.error, EFBIG);
+    EXPECT_EQ(failure.filesSaved, 2);
+    EXPECT_EQ(failure.filesWanted, 5);
+    EXPECT_EQ(failure.recording, 0);
 }
 
 TEST_F(VlxContract, SavedFileNamesAreBoundsChecked)

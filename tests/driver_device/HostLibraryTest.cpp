@@ -2,6 +2,7 @@
 // camera plugged in through the platform library, every export reached by its name.
 #include "HostLibraryFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -307,6 +308,105 @@ TEST_F(HostLibrary, FramesFlowWhileTheDeviceRuns)
     ASSERT_EQ(0, HD_FUNCTION(library, HdSuspendDevice)(kName));
     EXPECT_EQ(0, HD_FUNCTION(library, HdDeviceState)(kName));
     EXPECT_FALSE(camera->Streaming());
+}
+
+// A host keeps showing its last picture when no frame comes, so a grab that answers -3
+// leaves every byte of the host's buffer, the head included, as the host left it: for each
+// subtype the camera streams and each way a sample fails to be a frame.
+TEST_F(HostLibrary, AGrabWithoutAFrameLeavesTheHostsBufferAsItWas)
+{
+    using ostrelin::platform::Guid;
+    using ostrelin::platform::SimulatedUsbCamera;
+    namespace sim = ostrelin::platform;
+    struct Fault
+    {
+        const char* what;
+        std::function<void(SimulatedUsbCamera&)> deliver;
+    };
+    // A frame of the camera's stream without its last `drop` bytes.
+    const auto cut = [](std::size_t drop) {
+        return [drop](SimulatedUsbCamera& camera) {
+            Bytes frame = camera.MakeFrame(camera.CurrentFormat(), 0);
+            frame.resize(frame.size() - drop);
+            camera.PushSample(frame);
+        };
+    };
+    const std::vector<Fault> anySubtype = {
+        {"no sample", [](SimulatedUsbCamera&) {}},
+        {"an empty sample", [](SimulatedUsbCamera& camera) { camera.PushSample({}); }},
+        {"a sample of the stream before a resize",
+            [&](SimulatedUsbCamera& camera) {
+                camera.PushFrame();
+                HD_FUNCTION(library, HdSetResolution)(0, kName);
+                HD_FUNCTION(library, HdSetResolution)(1, kName);
+            }},
+    };
+    const std::vector<Fault> uncompressed = {
+        {"a sample one byte short", cut(1)},
+        {"half a sample", cut(1280 * 720)},
+    };
+    const std::vector<Fault> compressed = {
+        {"a frame cut inside its scan", cut(20)},
+        {"a frame of its headers only",
+            [](SimulatedUsbCamera& camera) {
+                camera.SetMjpegOptions({}, {.truncateTo = 600});
+                camera.PushFrame();
+                camera.SetMjpegOptions({});
+            }},
+        {"a frame whose scan stops halfway at an end marker",
+            [](SimulatedUsbCamera& camera) {
+                Bytes frame = camera.MakeFrame(camera.CurrentFormat(), 0);
+                const std::size_t middle = (sim::ScanDataOffset(frame) + frame.size()) / 2;
+                frame[middle] = 0xFF;
+                frame[middle + 1] = 0xD9;
+                camera.PushSample(frame);
+            }},
+    };
+    const struct
+    {
+        const char* name;
+        Guid subtype;
+        const std::vector<Fault>& faults;
+    } subtypes[] = {
+        {"YUY2", sim::kMediaSubtypeYuy2, uncompressed},
+        {"UYVY", sim::kMediaSubtypeUyvy, uncompressed},
+        {"RGB24", sim::kMediaSubtypeRgb24, uncompressed},
+        {"MJPG", sim::kMediaSubtypeMjpg, compressed},
+    };
+
+    Bytes buffer(6'222'848);
+    auto* header = reinterpret_cast<HdImageHeader*>(buffer.data());
+    const auto grab = [&] {
+        std::fill(buffer.begin(), buffer.end(), 0xEE);
+        return HD_FUNCTION(library, HdGetRawData)(header, int(buffer.size()), kName);
+    };
+    const auto untouched = [&] {
+        return std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0xEE; });
+    };
+    for (const auto& stream : subtypes) {
+        SCOPED_TRACE(stream.name);
+        SimulatedCameraOptions options;
+        options.instanceId = "7&1c0ffee&0&0000";
+        options.formats = {{stream.subtype, 1920, 1080}, {stream.subtype, 1280, 720}};
+        auto camera = PlugSimulatedCamera(options);
+        ASSERT_EQ(0, HD_FUNCTION(library, HdInitDevice)(Prefix().c_str()));
+        ASSERT_EQ(0, HD_FUNCTION(library, HdResumeDevice)(kName));
+        ASSERT_EQ(0, HD_FUNCTION(library, HdSetResolution)(1, kName));
+        for (const auto* faults : {&anySubtype, &stream.faults}) {
+            for (const Fault& fault : *faults) {
+                SCOPED_TRACE(fault.what);
+                fault.deliver(*camera);
+                EXPECT_EQ(-3, grab());
+                EXPECT_TRUE(untouched());
+            }
+        }
+        // The stream itself still works: a whole frame comes through.
+        ASSERT_TRUE(camera->PushFrame());
+        EXPECT_EQ(0, grab());
+        EXPECT_EQ(1280, header->width);
+        HD_FUNCTION(library, HdExitDevice)();
+        ostrelin::platform::UnplugSimulatedCamera(camera->DevicePath());
+    }
 }
 
 TEST_F(HostLibrary, HotPlugSavesOnRemovalAndRestoresOnArrival)

@@ -1,5 +1,6 @@
 // The atomic file writer: whose permissions a file gets, what happens to a link at the
-// target, and that a failure leaves the old file and no temporary file.
+// target (and to one planted there by someone else), that a failure leaves the old file and
+// no temporary file, and which leftovers of writers killed midway a later save removes.
 #include "platform/files/AtomicFile.h"
 
 #include "support/FileModes.h"
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -29,8 +33,10 @@ class AtomicFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A folder of its own each run: a save sweeps a folder it has not saved into.
+        static int run = 0;
         folder_ = fs::temp_directory_path()
-            / ("qm-files-" + std::to_string(::getpid()) + "-"
+            / ("qm-files-" + std::to_string(::getpid()) + "-" + std::to_string(++run) + "-"
                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
@@ -54,6 +60,19 @@ protected:
 
     fs::path folder_;
 };
+
+// Sets the modification time of `path` (of a link itself, not what it leads to) an hour
+// back, older than any live writer leaves its file unwritten.
+void MakeOld(const fs::path& path)
+{
+    timespec times[2] = {{0, UTIME_OMIT}, {}};
+    ::clock_gettime(CLOCK_REALTIME, &times[1]);
+    times[1].tv_sec -= 3600;
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Somebody who is not the test's user: taking a file away from the user takes root.
+constexpr uid_t kSomeoneElse = 65534;
 
 } // namespace
 
@@ -190,4 +209,166 @@ TEST_F(AtomicFileTest, FailuresLeaveTheOldFileAndNothingElse)
     ASSERT_TRUE(unnamed.Write(std::string_view("x")));
     EXPECT_FALSE(unnamed.CommitNew([](int) { return fs::path(); }));
     EXPECT_TRUE(Entries().empty());
+}
+
+TEST(AtomicFileLinks, SomeoneElsesLinkIsFollowedOnlyInAFolderNobodyElseWrites)
+{
+    constexpr uid_t kUser = 1000;
+    constexpr uid_t kOther = 1001;
+    const struct
+    {
+        const char* what;
+        uid_t user, linkOwner, folderOwner;
+        mode_t folderMode;
+        bool follows;
+    } cases[] = {
+        {"own link in a shared sticky folder", kUser, kUser, 0, 01777, true},
+        {"own link in the user's folder", kUser, kUser, kUser, 0755, true},
+        {"someone else's link in a shared sticky folder", kUser, kOther, 0, 01777, false},
+        {"someone else's link in the user's world-writable folder", kUser, kOther, kUser, 0777,
+            false},
+        {"someone else's link in the user's group-writable folder", kUser, kOther, kUser, 0775,
+            false},
+        {"the folder owner's link in that owner's folder", kUser, kOther, kOther, 0755, false},
+        {"someone else's link in the user's private folder", kUser, kOther, kUser, 0755, true},
+        {"root saving into a user's folder through the user's link", 0, kUser, kUser, 0755, false},
+        {"root's own link in root's folder", 0, 0, 0, 0755, true},
+    };
+    for (const auto& c : cases) {
+        struct stat link
+        { };
+        link.st_uid = c.linkOwner;
+        link.st_mode = S_IFLNK | 0777;
+        struct stat folder
+        { };
+        folder.st_uid = c.folderOwner;
+        folder.st_mode = S_IFDIR | c.folderMode;
+        EXPECT_EQ(files::MayFollowLink(link, folder, c.user), c.follows) << c.what;
+    }
+}
+
+TEST_F(AtomicFileTest, APlantedLinkInASharedFolderIsRefusedAndItsTargetKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting a link of another user takes root";
+    const fs::path shared = folder_ / "shared";
+    const fs::path mine = folder_ / "mine";
+    const fs::path victim = mine / "settings.ini";
+    const struct
+    {
+        const char* what;
+        mode_t sharedMode;
+        fs::path savedTo; // a link to the planted one, or the planted one itself
+    } cases[] = {
+        {"sticky world-writable folder", 01777, shared / "x_bak.jpg"},
+        {"world-writable folder without the sticky bit", 0777, shared / "x_bak.jpg"},
+        {"reached through the user's own link", 01777, mine / "picture.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shared);
+        fs::remove_all(mine);
+        fs::create_directories(shared);
+        fs::create_directories(mine);
+        ::chmod(shared.c_str(), c.sharedMode);
+        std::ofstream(victim) << "precious";
+        const fs::path planted = shared / "x_bak.jpg";
+        fs::create_symlink(victim, planted);
+        ASSERT_EQ(::lchown(planted.c_str(), kSomeoneElse, kSomeoneElse), 0);
+        if (c.savedTo != planted)
+            fs::create_symlink(planted, c.savedTo);
+
+        std::error_code error;
+        EXPECT_FALSE(files::WriteFileAtomically(c.savedTo, std::string_view("picture"), &error));
+        EXPECT_EQ(error, std::make_error_code(std::errc::permission_denied)) << error.message();
+        EXPECT_EQ(Read(victim), "precious");
+        EXPECT_TRUE(fs::is_symlink(planted));
+        for (const auto& entry : fs::directory_iterator(shared))
+            EXPECT_EQ(entry.path(), planted) << "left behind";
+    }
+
+    // The user's own link in the same folder is followed as anywhere.
+    fs::remove(shared / "x_bak.jpg");
+    fs::create_symlink(victim, shared / "own.jpg");
+    ASSERT_TRUE(files::WriteFileAtomically(shared / "own.jpg", std::string_view("mine")));
+    EXPECT_EQ(Read(victim), "mine");
+}
+
+TEST_F(AtomicFileTest, StaleTemporariesGoAndEverythingThatMayStillBeNeededStays)
+{
+    // A writer of this process, its file unwritten for an hour.
+    files::AtomicFile live;
+    ASSERT_TRUE(live.Begin(folder_ / "live.jpg"));
+    MakeOld(live.TemporaryPath());
+    const std::string liveName = live.TemporaryPath().filename().string();
+
+    const auto plantFile = [&](const char* name, bool old) {
+        std::ofstream(folder_ / name) << "leftover";
+        if (old)
+            MakeOld(folder_ / name);
+    };
+    plantFile(".cells.tif.0123456789abcdef.tmp", true); // a save killed midway
+    plantFile(".new.00000000000000ff.tmp", true); // a capture killed midway
+    plantFile(".fresh.jpg.1111111111111111.tmp", false); // may be a writer just started
+    plantFile(".Video_0001.avi.2222222222222222.tmp", true); // the recovery's to finish
+    plantFile(".Clip.AVI.2222222222222223.tmp", true);
+    plantFile("cells.tif.3333333333333333.tmp", true); // not hidden
+    plantFile(".cells.tif.333333333333333.tmp", true); // 15 digits
+    plantFile(".cells.tif.33333333333333AB.tmp", true); // not as we write them
+    plantFile(".cells.tif.3333333333333333.temp", true);
+    plantFile(".locked.jpg.4444444444444444.tmp", true);
+    plantFile(".other.jpg.5555555555555555.tmp", true);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((folder_ / ".other.jpg.5555555555555555.tmp").c_str(), kSomeoneElse,
+                      kSomeoneElse),
+            0);
+    }
+    // Another writer holds its file locked, as every writer of the program does.
+    const int held = ::open((folder_ / ".locked.jpg.4444444444444444.tmp").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // Not regular files: never opened as one, never removed.
+    std::ofstream(folder_ / "victim.txt") << "precious";
+    fs::create_symlink("victim.txt", folder_ / ".link.jpg.6666666666666666.tmp");
+    MakeOld(folder_ / ".link.jpg.6666666666666666.tmp");
+    ASSERT_EQ(::mkfifo((folder_ / ".pipe.jpg.7777777777777777.tmp").c_str(), 0600), 0);
+    MakeOld(folder_ / ".pipe.jpg.7777777777777777.tmp");
+    fs::create_directory(folder_ / ".dir.jpg.8888888888888888.tmp");
+    MakeOld(folder_ / ".dir.jpg.8888888888888888.tmp");
+
+    const std::vector<std::string> before = Entries();
+    std::vector<std::string> removed;
+    for (const fs::path& path : files::RemoveStaleTemporaries(folder_))
+        removed.push_back(path.lexically_relative(folder_).string());
+    std::sort(removed.begin(), removed.end());
+    std::vector<std::string> expected {
+        ".cells.tif.0123456789abcdef.tmp", ".new.00000000000000ff.tmp"};
+    if (!root)
+        expected.push_back(".other.jpg.5555555555555555.tmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected);
+    std::vector<std::string> left;
+    std::set_difference(
+        before.begin(), before.end(), expected.begin(), expected.end(), std::back_inserter(left));
+    EXPECT_EQ(Entries(), left);
+    EXPECT_EQ(Read(folder_ / "victim.txt"), "precious");
+    EXPECT_TRUE(std::find(left.begin(), left.end(), liveName) != left.end());
+    ::close(held);
+
+    ASSERT_TRUE(live.Write(std::string_view("still mine")));
+    EXPECT_TRUE(live.Commit()) << live.Error().message();
+    EXPECT_EQ(Read(folder_ / "live.jpg"), "still mine");
+}
+
+TEST_F(AtomicFileTest, TheFirstSaveIntoAFolderRemovesItsStaleTemporaries)
+{
+    const fs::path stale = folder_ / ".big.tif.0123456789abcdef.tmp";
+    const fs::path young = folder_ / ".big.tif.fedcba9876543210.tmp";
+    std::ofstream(stale) << std::string(4096, 'x');
+    MakeOld(stale);
+    std::ofstream(young) << "x";
+
+    ASSERT_TRUE(files::WriteFileAtomically(folder_ / "saved.txt", std::string_view("saved")));
+    EXPECT_EQ(Entries(), (std::vector<std::string> {young.filename().string(), "saved.txt"}));
 }

@@ -63,11 +63,11 @@ public:
             "add " + QFile::encodeName(path).toStdString() + " " + std::to_string(refresh));
     }
     void CopyFilesTo(std::vector<QString>&) const override { }
-    QString GetFile(int) const override { return {}; }
+    std::string GetFile(int) const override { return {}; }
     QString GetFolder() const override { return {}; }
     void LoadFolder(const QString&, BOOL) override { }
-    BOOL RemoveFile(const QString&, BOOL) override { return 0; }
-    void RenameFile(const QString&, const QString&) override { }
+    BOOL RemoveFile(const std::string&, BOOL) override { return 0; }
+    void RenameFile(const std::string&, const std::string&) override { }
     void RefreshItems() override { }
     void SetPageStart(int) override { }
     int GetPageStart() const override { return 0; }

@@ -4,6 +4,7 @@
 
 #include "imaging/ExtendDofDlg.h"
 #include "platform/imagekit/CxImage.h"
+#include "support/FifoTrap.h"
 #include "support/WidgetTestSupport.h"
 
 #include "../picture/PictureTestSupport.h"
@@ -98,6 +99,20 @@ TEST_F(ExtendDofTest, AddChecksEachPictureAndKeepsTheFolderOrder)
     EXPECT_EQ(Names(dialog_.FolderList()),
         (std::vector<QString> {"a.png", "b.png", "C.png", "broken.png", "odd.png"}));
     EXPECT_EQ(dialog_.ChosenList()->count(), 0);
+}
+
+// The check reads the picture on the UI thread: a pipe put in a listed picture's place is
+// refused at once.
+TEST_F(ExtendDofTest, APictureSwappedForAPipeAfterTheListingIsRefusedNotWaitedOn)
+{
+    fs::remove(folder_.File("b.png"));
+    const test_support::FifoTrap pipe(folder_.File("b.png"));
+    ASSERT_TRUE(pipe.Made());
+    Select(dialog_.FolderList(), {"b.png"});
+    dialog_.OnAdd();
+    EXPECT_EQ(messages_.texts, std::vector<QString> {"Read image b.png failed."});
+    EXPECT_EQ(dialog_.ChosenList()->count(), 0);
+    EXPECT_FALSE(pipe.Tripped()) << "the pipe was waited on";
 }
 
 TEST_F(ExtendDofTest, ANewFolderEmptiesTheChosenList)

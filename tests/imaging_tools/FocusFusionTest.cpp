@@ -2,6 +2,7 @@
 // from, the per-pixel choice with fabricated focus maps, refusals, and the result's name.
 #include "imaging/FocusFusion.h"
 #include "fusion/FocusStack.h"
+#include "support/FifoTrap.h"
 #include "support/SyntheticScenes.h"
 
 #include "platform/fusion/Fuselib.h"
@@ -157,6 +158,9 @@ TEST_F(FocusFusionTest, APictureThatChangedSinceItWasChosenIsRefusedByName)
     const std::string broken = "c.png";
     std::ofstream(folder_ / broken) << "not a picture any more";
     const std::string missing = "gone.png";
+    const std::string pipe = "pipe.png"; // never waited on
+    const test_support::FifoTrap trap(folder_ / pipe);
+    ASSERT_TRUE(trap.Made());
 
     struct Case
     {
@@ -169,6 +173,7 @@ TEST_F(FocusFusionTest, APictureThatChangedSinceItWasChosenIsRefusedByName)
         {{shrunk, first}, FusionStatus::SizeChanged, shrunk},
         {{first, broken}, FusionStatus::Unreadable, broken},
         {{first, missing}, FusionStatus::Unreadable, missing},
+        {{first, pipe}, FusionStatus::Unreadable, pipe},
         {{}, FusionStatus::NoPictures, ""},
     };
     const std::vector<fs::path> before = Listing();
@@ -181,6 +186,7 @@ TEST_F(FocusFusionTest, APictureThatChangedSinceItWasChosenIsRefusedByName)
         EXPECT_TRUE(result.outputPath.empty());
     }
     EXPECT_EQ(Listing(), before) << "a refused fusion writes nothing";
+    EXPECT_FALSE(trap.Tripped()) << "the pipe was waited on";
 
     cancel_ = true;
     EXPECT_EQ(imaging::FuseFocusStack(Request({first, first}, size), {}, cancel_).status,

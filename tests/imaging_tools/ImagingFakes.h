@@ -26,18 +26,20 @@ public:
         files.insert(files.begin(), path);
     }
     void CopyFilesTo(std::vector<QString>& out) const override { out = files; }
-    QString GetFile(int index) const override
+    std::string GetFile(int index) const override
     {
-        return index >= 0 && index < int(files.size()) ? files[std::size_t(index)] : QString();
+        return index >= 0 && index < int(files.size())
+            ? QFile::encodeName(files[std::size_t(index)]).toStdString()
+            : std::string();
     }
     QString GetFolder() const override { return {}; }
     void LoadFolder(const QString&, BOOL) override { }
-    BOOL RemoveFile(const QString& path, BOOL) override
+    BOOL RemoveFile(const std::string& path, BOOL) override
     {
-        std::erase(files, path);
+        std::erase(files, QFile::decodeName(QByteArray::fromStdString(path)));
         return 1;
     }
-    void RenameFile(const QString&, const QString&) override { }
+    void RenameFile(const std::string&, const std::string&) override { }
     void RefreshItems() override { ++refreshes; }
     void SetPageStart(int start) override { pageStart = start; }
     int GetPageStart() const override { return pageStart; }

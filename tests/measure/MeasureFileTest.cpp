@@ -1,5 +1,6 @@
 // The layers-and-measurements file and the calibration table file.
 #include "platform/measure/MeasureFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/measure/Calibration.h"
 #include "platform/measure/TextRecord.h"
 
@@ -216,19 +217,74 @@ TEST(CalibrationTable, KeepsOneCurrentAndRoundTrips)
     EXPECT_FALSE(table.Add({"", "mm", 1.0}));
     EXPECT_FALSE(table.SetCurrent(2));
 
-    const auto parsed = CalibrationTable::Parse(table.Serialize());
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(*parsed, table);
+    const auto read = CalibrationTable::Read(table.Serialize());
+    EXPECT_FALSE(read.damaged);
+    EXPECT_EQ(read.table, table);
 
     ASSERT_TRUE(table.Remove(0));
     EXPECT_EQ(table.CurrentIndex(), -1) << "removing the current one goes back to pixels";
     EXPECT_EQ(table.Current(), PixelCalibration());
+}
 
-    EXPECT_FALSE(
-        CalibrationTable::Parse("QuillmoorCalibrations 1\ncurrent 1 1\ncalibration a b 1\n"));
-    EXPECT_FALSE(CalibrationTable::Parse(
-        "QuillmoorCalibrations 1\ncurrent 0 2\ncalibration a b 1\ncalibration a c 2\n"))
-        << "duplicate names";
+// A damaged table file gives every entry that can still be read, with the current one
+// found by its place in the file, and says that it was damaged.
+TEST(CalibrationTable, ADamagedFileKeepsWhatCanBeRead)
+{
+    const std::string header = "QuillmoorCalibrations 1\n";
+    const std::string a = "calibration 10x %C2%B5m 0.65\n";
+    const std::string b = "calibration 20x %C2%B5m 0.325\n";
+    const std::string c = "calibration 40x %C2%B5m 0.1625\n";
+    const std::string whole = header + "current 2 3\n" + a + b + c;
+    const struct
+    {
+        std::string what;
+        std::string text;
+        std::vector<std::string> kept;
+        std::string current; // "" for pixels
+        bool damaged;
+    } cases[] = {
+        {"whole", whole, {"10x", "20x", "40x"}, "40x", false},
+        {"a stray line", header + "current 2 3\n" + a + "#%&garbage\n" + b + c,
+            {"10x", "20x", "40x"}, "40x", true},
+        {"a blank line", header + "current 2 3\n" + a + b + "\n" + c, {"10x", "20x", "40x"}, "40x",
+            true},
+        {"a broken entry keeps its place",
+            header + "current 2 3\n" + a + "calibration 20x %C2%B5m nan\n" + c, {"10x", "40x"},
+            "40x", true},
+        {"the current entry broken", header + "current 1 3\n" + a + "calibration 20x\n" + c,
+            {"10x", "40x"}, "", true},
+        {"cut inside the last number", whole.substr(0, whole.size() - 3), {"10x", "20x"}, "", true},
+        {"cut after a whole entry", whole.substr(0, whole.size() - c.size()), {"10x", "20x"}, "",
+            true},
+        {"cut before the entries", header + "curr", {}, "", true},
+        {"an entry of a name read before",
+            header + "current 1 3\n" + a + b + "calibration 10x mm 2\n", {"10x", "20x"}, "20x",
+            true},
+        {"no header", "current 0 1\n" + a, {"10x"}, "10x", true},
+        {"a current out of range", header + "current 3 3\n" + a + b + c, {"10x", "20x", "40x"}, "",
+            true},
+        {"a later format", "QuillmoorCalibrations 2\ncurrent 0 1\n" + a, {}, "", true},
+        {"empty", "", {}, "", true},
+        {"no table at all",
+            std::string("\x7f"
+                        "ELF\x02\x01\x01\n\0\0",
+                10),
+            {}, "", true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const CalibrationTable::ReadResult read = CalibrationTable::Read(k.text);
+        std::vector<std::string> names;
+        for (const Calibration& entry : read.table.Entries())
+            names.push_back(entry.name);
+        EXPECT_EQ(names, k.kept);
+        EXPECT_EQ(read.table.CurrentIndex() < 0 ? "" : read.table.Current().name, k.current);
+        EXPECT_EQ(read.damaged, k.damaged);
+        // What was kept is a whole table of its own.
+        const auto again = CalibrationTable::Read(read.table.Serialize());
+        EXPECT_FALSE(again.damaged);
+        EXPECT_EQ(again.table, read.table);
+    }
 }
 
 TEST(CalibrationTable, AdoptingNeverChangesAStoredEntry)
@@ -284,7 +340,7 @@ TEST(MeasureFile, CorpusFixturesReadAsTheirNamesSay)
     EXPECT_TRUE(LoadMeasurements(dir / "layers-empty.txt"));
     EXPECT_FALSE(LoadMeasurements(dir / "layers-truncated.txt"));
     EXPECT_FALSE(LoadMeasurements(dir / "layers-lying-count.txt"));
-    const auto table = ReadSmallFile(dir / "calibrations.txt", 4096);
+    const auto table = files::ReadSmallFile(dir / "calibrations.txt", 4096);
     ASSERT_TRUE(table);
-    EXPECT_TRUE(CalibrationTable::Parse(*table));
+    EXPECT_FALSE(CalibrationTable::Read(*table).damaged);
 }

@@ -4,7 +4,9 @@
 #include "MeasureTestSupport.h"
 #include "platform/measure/MeasureMessages.h"
 #include "platform/measure/MeasurementsListWindow.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageWindow.h"
+#include "support/FifoTrap.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -197,6 +201,74 @@ TEST_F(MeasureFacadeTest, CalibrationIsDrawnTypedStoredAndUsed)
     prompts.tableEditor = [](measure::CalibrationTable& table) { return table.SetCurrent(-1); };
     EXPECT_TRUE(CVlMeasure::MenuItemEvent(1, &again));
     EXPECT_FLOAT_EQ(CVlMeasure::GetperPixelLength(), 1.0f);
+}
+
+// A table file with a stray line keeps its good entries and its current one; the damage is
+// told once, and the file as it was is kept aside before the first save writes the table.
+// A pipe in the file's place is not waited on, and is kept aside the same way.
+TEST_F(MeasureFacadeTest, ADamagedCalibrationTableKeepsWhatCanBeReadAndIsKeptAsideBeforeASave)
+{
+    const QString file = dataDir.path() + QStringLiteral("/MeasureCalibrations.txt");
+    const QByteArray damaged = "QuillmoorCalibrations 1\ncurrent 1 2\n"
+                               "calibration 10x %C2%B5m 0.5\n"
+                               "\x01stray\n"
+                               "calibration 40x %C2%B5m 0.125\n";
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a stray line");
+        CVlMeasure::ReleaseSingleton();
+        CVlMeasure::SetPrompts(&prompts);
+        QFile::remove(file + QStringLiteral(".bak"));
+        QFile::remove(file);
+        std::optional<test_support::FifoTrap> trap;
+        if (pipe) {
+            trap.emplace(QFile::encodeName(file).toStdString());
+            ASSERT_TRUE(trap->Made());
+        } else {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(damaged);
+        }
+        std::vector<QString> told;
+        ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+            told.push_back(text);
+            return IDOK;
+        });
+
+        CVlMeasure m(nullptr);
+        EXPECT_FLOAT_EQ(CVlMeasure::GetperPixelLength(), pipe ? 1.0f : 0.125f);
+        EXPECT_FLOAT_EQ(CVlMeasure::GetperPixelLength(), pipe ? 1.0f : 0.125f);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(told.size(), 1u) << "told once";
+        EXPECT_TRUE(told[0].contains(file)) << told[0].toStdString();
+        if (!pipe) {
+            EXPECT_EQ(ReadAll(file), damaged) << "untouched until the table is saved";
+        }
+
+        ASSERT_TRUE(CVlMeasure::MenuItemEvent(0, &m));
+        prompts.calibrations = {measure::CalibrationAnswer {"20x", 50.0, "\u00B5m"}};
+        Drag(m, {0, 0}, {60, 80});
+        ASSERT_FLOAT_EQ(CVlMeasure::GetperPixelLength(), 0.5f);
+        if (pipe) {
+            EXPECT_TRUE(std::filesystem::is_fifo(QFile::encodeName(file + ".bak").toStdString()));
+        } else {
+            EXPECT_EQ(ReadAll(file + QStringLiteral(".bak")), damaged);
+        }
+        const auto saved = measure::CalibrationTable::Read(ReadAll(file).toStdString());
+        EXPECT_FALSE(saved.damaged);
+        EXPECT_EQ(saved.table.Entries().size(), pipe ? 1u : 3u);
+        EXPECT_EQ(saved.table.Current().name, "20x");
+
+        // Kept aside once: the next save writes over the table's own file.
+        ASSERT_TRUE(CVlMeasure::MenuItemEvent(0, &m));
+        prompts.calibrations = {measure::CalibrationAnswer {"20x", 25.0, "\u00B5m"}};
+        Drag(m, {0, 0}, {60, 80});
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".bak2")));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(told.size(), 1u);
+        if (trap) {
+            EXPECT_FALSE(trap->Tripped()) << "the table was waited on";
+        }
+    }
 }
 
 TEST_F(MeasureFacadeTest, DecimalsChangeTheListedText)

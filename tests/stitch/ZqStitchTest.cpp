@@ -3,6 +3,7 @@
 #include "platform/stitch/ZqStitch.h"
 
 #include "SyntheticTiles.h"
+#include "support/FifoTrap.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -91,6 +92,15 @@ TEST_F(ZqStitchFiles, RefusesBadCallsAndLeavesNothingBehind)
     EXPECT_EQ(zqStitch(0, 2, relative.data(), output.c_str()), ZQ_STITCH_BAD_ARGUMENT);
     EXPECT_EQ(zqStitch(0, 2, names.data(), "StitchImage.png"), ZQ_STITCH_BAD_ARGUMENT);
     EXPECT_EQ(zqStitch(0, 2, unreadable.data(), output.c_str()), ZQ_STITCH_UNREADABLE);
+    {
+        const test_support::FifoTrap pipe(folder_ / "pipe.png");
+        ASSERT_TRUE(pipe.Made());
+        const std::string pipeName = pipe.Path().string();
+        const std::vector<const char*> piped {names[0], pipeName.c_str()};
+        EXPECT_EQ(zqStitch(0, 2, piped.data(), output.c_str()), ZQ_STITCH_UNREADABLE);
+        EXPECT_FALSE(pipe.Tripped()) << "the pipe was waited on";
+        std::filesystem::remove(pipe.Path());
+    }
     const std::string noWriter = (folder_ / "StitchImage.xyz").string();
     EXPECT_EQ(zqStitch(0, 2, names.data(), noWriter.c_str()), ZQ_STITCH_WRITE_FAILED);
     const std::string noFolder = (folder_ / "gone" / "StitchImage.png").string();

@@ -1,5 +1,5 @@
-// Helpers of the tests that check what permissions saved files get: a umask set for one
-// scope and a file's permission bits.
+// Helpers of the tests that check what permissions saved files get (a umask set for one
+// scope and a file's permission bits).
 #pragma once
 
 #include <filesystem>

@@ -11,6 +11,7 @@
 #include "platform/imagekit/CxImage.h"
 #include "support/FakeEncoderCatalogue.h"
 #include "support/Ffprobe.h"
+#include "support/FileLimits.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -157,13 +158,19 @@ void WriteUnfinished(const fs::path& folder, std::int32_t fourcc, int frames, co
     writer.Abandon();
 }
 
-TEST(AviRepair, KeepsTheWholeFramesOfAnUnfinishedFile)
+// The uncompressed code and every encoder of this machine.
+std::vector<std::int32_t> RecordingCodes()
 {
     std::vector<std::int32_t> codes {FOURCC_DIB};
     const VideoEncoderCatalogue& machine = MachineEncoderCatalogue();
     for (int i = 0; i < machine.Count(); ++i)
         codes.push_back(machine.Open(i)->fourcc);
-    for (const std::int32_t code : codes) {
+    return codes;
+}
+
+TEST(AviRepair, KeepsTheWholeFramesOfAnUnfinishedFile)
+{
+    for (const std::int32_t code : RecordingCodes()) {
         SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&code), 4));
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
@@ -207,6 +214,45 @@ TEST(AviRepair, KeepsTheWholeFramesOfAnUnfinishedFile)
             EXPECT_EQ(video.height, 48);
             EXPECT_EQ(video.frameRate, "30/1");
         }
+    }
+}
+
+// No room after the last frame for the index (a full disk): a repair that may drop frames
+// gives up the last ones until the index fits; one that waits leaves the file for later.
+TEST(AviRepair, WithoutRoomForTheIndexDropsFramesOnlyWhenAsked)
+{
+    for (const std::int32_t code : RecordingCodes()) {
+        SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&code), 4));
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        const fs::path file = folder / "full.avi";
+        WriteUnfinished(folder, code, 5, file);
+        const std::uintmax_t size = fs::file_size(file);
+
+        AviRepairResult waited;
+        AviRepairResult dropped;
+        {
+            const test_support::ScopedFileSizeLimit full(size);
+            ASSERT_TRUE(full.Active());
+            waited = RepairAvi(file, AviRepairRoom::Wait);
+            EXPECT_EQ(fs::file_size(file), size);
+            dropped = RepairAvi(file, AviRepairRoom::DropFrames);
+        }
+        EXPECT_FALSE(waited.ok);
+        EXPECT_FALSE(waited.nothingToKeep);
+        ASSERT_TRUE(dropped.ok);
+        if (code == FOURCC_DIB) {
+            EXPECT_EQ(dropped.frames, 4u); // one frame holds far more than the index needs
+        }
+        EXPECT_GT(dropped.frames, 0u);
+        EXPECT_LT(dropped.frames, 5u);
+        EXPECT_LE(fs::file_size(file), size);
+        const AviProbeResult probe = ProbeAviFile(file.string());
+        ASSERT_TRUE(probe.Ok());
+        EXPECT_EQ(probe.info.frameCount, dropped.frames);
+        const ProbedVideo video = Ffprobe(file);
+        ASSERT_TRUE(video.ok);
+        EXPECT_EQ(video.frames, int(dropped.frames));
     }
 }
 

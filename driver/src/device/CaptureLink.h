@@ -22,7 +22,8 @@ public:
     virtual void SetCaptureSize(int width, int height) = 0;
     virtual void SetCaptureOwnerWindow(HdWindowHandle owner) = 0;
     // Converts the newest frame to BGR, bottom row first, into `destination`, which
-    // holds a frame of the largest size. False when no new frame came.
+    // holds a frame of the largest size. False when no new frame came (none arrived, or the
+    // one that did was no whole picture), with `destination` left as it was.
     virtual bool GrabFrame(std::span<std::uint8_t> destination) = 0;
 };
 

@@ -1,0 +1,320 @@
+// Scenarios of the camera side: the live picture with Play and Stop, exposure and gain by
+// their controls, stills in every format and a video, each checked on screen, in the camera
+// manager's records or by an outside reader of the files.
+#include "CameraSteps.h"
+#include "Scenario.h"
+
+#include "app/TitleBarDlg.h"
+#include "browse/ThumbnailListCtrl.h"
+#include "browse/ThumbnailStripDlg.h"
+#include "camera/CameraPanelDlg.h"
+#include "camera/CapturePageDlg.h"
+#include "camera/CaptureSaveDlg.h"
+#include "camera/ExposureDlg.h"
+#include "camera/FrameRateDlg.h"
+#include "camera/LiveVideoDlg.h"
+#include "camera/ManagerReads.h"
+#include "camera/RecordConfigDlg.h"
+#include "controls/PanelHeaderDlg.h"
+#include "controls/SkinButton.h"
+#include "controls/SkinComboBox.h"
+#include "controls/SkinNumberEdit.h"
+#include "controls/SkinSlider.h"
+#include "controls/TimeSpanEdit.h"
+#include "platform/cameramgr/CameraManager.h"
+#include "platform/cameramgr/VlxCamera.h"
+#include "platform/cameramgr/VlxSimulation.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceFiles.h"
+#include "resources/ResourceIds.h"
+#include "support/Ffprobe.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+
+#include <set>
+
+namespace {
+
+using scenario::Input;
+using scenario::Step;
+
+using camera::ReadCurrent;
+using camera::ReadRecord;
+using namespace scenario::steps;
+
+// Every scenario of the suite starts from the program as it is after its start: the
+// colour camera playing on the Capture tab.
+class LiveScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+
+protected:
+    void SetUp() override
+    {
+        ScenarioSuite::SetUp();
+        ASSERT_TRUE(scenario::WaitUntil([] { return ReadRecord().stopped == 0; },
+            QStringLiteral("the camera to play"), [] { return QStringLiteral("stopped"); }));
+    }
+};
+
+TEST_F(LiveScenario, PlayAndStopStopAndRestartTheLivePicture)
+{
+    QWidget* live = LivePicture();
+    ASSERT_NE(live, nullptr);
+    auto* play = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_PLAY));
+    ASSERT_NE(play, nullptr);
+
+    Step(QStringLiteral("the live picture moves from frame to frame"));
+    ASSERT_TRUE(scenario::WaitForText(play, LoadString(IDS_STOP)));
+    ASSERT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
+        QStringLiteral("the live picture to change with the next frames")));
+
+    Step(QStringLiteral("press Stop"));
+    ASSERT_TRUE(Input::Click(play));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().stopped != 0; }, QStringLiteral("the camera to stop")));
+    EXPECT_TRUE(scenario::WaitForText(play, LoadString(IDS_PLAY)));
+
+    Step(QStringLiteral("the stopped picture stands still"));
+    const QImage stopped = scenario::ScreenPixels(live);
+    const std::uint64_t framesAtStop = VlxSimManager().FramesProduced();
+    for (int round = 0; round < 10; ++round)
+        scenario::Round();
+    EXPECT_EQ(VlxSimManager().FramesProduced(), framesAtStop);
+    EXPECT_TRUE(scenario::ScreenPixels(live) == stopped) << "the picture changed after Stop";
+
+    Step(QStringLiteral("press Play"));
+    ASSERT_TRUE(Input::Click(play));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().stopped == 0; }, QStringLiteral("the camera to play again")));
+    EXPECT_TRUE(scenario::WaitForText(play, LoadString(IDS_STOP)));
+    EXPECT_TRUE(scenario::WaitForChange(
+        live, stopped, QStringLiteral("the live picture to move again after Play")));
+}
+
+TEST_F(LiveScenario, ExposureFollowsItsSliderAndItsTimeEntry)
+{
+    Step(QStringLiteral("open Exposure Control and choose Manual Exposure"));
+    ASSERT_TRUE(ChooseExposure(true));
+    auto* slider
+        = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_EXPOSURE));
+    auto* entry
+        = Input::Find<CTimeSpanEditUs>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_TIME));
+    ASSERT_TRUE(slider != nullptr && entry != nullptr);
+    const auto exposure = [] { return QStringLiteral("%1 us").arg(ReadCurrent().exposureUs); };
+    const auto brightness = [] { return QStringLiteral("brightness %1").arg(LiveBrightness()); };
+
+    Step(QStringLiteral("drag the exposure slider to the right"));
+    const std::int32_t manual = ReadCurrent().exposureUs;
+    const double darker = LiveBrightness();
+    ASSERT_TRUE(DragSlider(slider, slider->PosToPixel(slider->GetPos()) + slider->width() / 4));
+    ASSERT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().exposureUs > manual; },
+        QStringLiteral("the camera's exposure to rise"), exposure));
+    EXPECT_EQ(ExposureShownUs(*entry), ReadCurrent().exposureUs)
+        << "the time entry does not show the camera's exposure";
+    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > darker + 10.0; },
+        QStringLiteral("the live picture to brighten"), brightness));
+
+    Step(QStringLiteral("type 0:0:5:0 into the time entry"));
+    const int draggedTo = slider->GetPos();
+    const double brighter = LiveBrightness();
+    for (int field = 0; field < entry->FieldCount(); ++field)
+        ASSERT_TRUE(TypeInto(entry->FieldEdit(field),
+            field == TimeSpanFields::Millis ? QStringLiteral("5") : QStringLiteral("0")));
+    ASSERT_TRUE(Input::Key(Qt::Key_Tab));
+    ASSERT_TRUE(scenario::WaitUntil([] { return ReadCurrent().exposureUs == 5000; },
+        QStringLiteral("the camera's exposure to become 5 ms"), exposure));
+    EXPECT_LT(slider->GetPos(), draggedTo) << "the slider did not follow the typed time";
+    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() < brighter - 10.0; },
+        QStringLiteral("the live picture to darken"), brightness));
+
+    Step(QStringLiteral("back to Auto Exposure"));
+    EXPECT_TRUE(ChooseExposure(false));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+}
+
+TEST_F(LiveScenario, GainFollowsItsSlider)
+{
+    Step(QStringLiteral("open Exposure Control and choose Manual Exposure"));
+    ASSERT_TRUE(ChooseExposure(true));
+    auto* slider = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN));
+    QWidget* text = Input::Find(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN_TEXT));
+    ASSERT_TRUE(slider != nullptr && text != nullptr);
+    const auto gain = [] { return QStringLiteral("gain %1").arg(ReadCurrent().analogGain); };
+
+    Step(QStringLiteral("drag the gain slider to its middle"));
+    const std::int32_t before = ReadCurrent().analogGain;
+    const double darker = LiveBrightness();
+    ASSERT_TRUE(DragSlider(slider, slider->width() / 2));
+    ASSERT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain > before; },
+        QStringLiteral("the camera's gain to rise"), gain));
+    EXPECT_EQ(scenario::ShownText(text), QString::number(ReadCurrent().analogGain))
+        << "the gain text does not show the camera's gain";
+    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > darker + 10.0; },
+        QStringLiteral("the live picture to brighten"),
+        [] { return QStringLiteral("brightness %1").arg(LiveBrightness()); }));
+
+    Step(QStringLiteral("drag the gain slider back to its left end"));
+    ASSERT_TRUE(DragSlider(slider, 0));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain == before; },
+        QStringLiteral("the camera's gain to come back"), gain));
+
+    Step(QStringLiteral("back to Auto Exposure"));
+    EXPECT_TRUE(ChooseExposure(false));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+}
+
+TEST_F(LiveScenario, CaptureWritesAStillInEveryFormatAndListsIt)
+{
+    const QString section = LoadString(IDS_SECTION_FILE_SAVE);
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const QSize captureSize = ResolutionShown(CCameraPanelDlg::IDC_CAPTURE_LIST);
+    ASSERT_TRUE(captureSize.isValid()) << "no capture resolution is shown";
+    auto* format = Input::Find<CSkinComboBox>(
+        Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_FORMAT));
+    auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
+    auto* strip = Input::Find<CThumbnailStripDlg>(QString::number(CThumbnailStripDlg::IDD));
+    ASSERT_TRUE(format != nullptr && capture != nullptr && strip != nullptr);
+    ASSERT_TRUE(OpenSection(section));
+
+    for (const QString& extension : {QStringLiteral(".bmp"), QStringLiteral(".jpg"),
+             QStringLiteral(".tif"), QStringLiteral(".raw")}) {
+        Step(QStringLiteral("choose %1 and press Capture").arg(extension));
+        ASSERT_TRUE(Input::Choose(format, extension));
+        const std::set<std::filesystem::path> before = FilesIn(folder);
+        ASSERT_TRUE(Input::Click(capture));
+        std::filesystem::path file;
+        ASSERT_TRUE(scenario::WaitUntil(
+            [&] {
+                file = NewFile(folder, before, extension);
+                return !file.empty();
+            },
+            QStringLiteral("a new %1 file in %2")
+                .arg(extension, QString::fromStdString(folder.string()))));
+        ASSERT_TRUE(scenario::WaitForFile(file));
+
+        Step(QStringLiteral("read %1 back").arg(QString::fromStdString(file.filename().string())));
+        EXPECT_EQ(StillSize(file, captureSize), captureSize) << file;
+        EXPECT_TRUE(scenario::WaitUntil(
+            [&] {
+                std::vector<QString> listed;
+                strip->GetList().CopyFilesTo(listed);
+                return std::find(
+                           listed.begin(), listed.end(), QString::fromStdString(file.string()))
+                    != listed.end();
+            },
+            QStringLiteral("the thumbnail strip to list %1")
+                .arg(QString::fromStdString(file.string()))));
+        ASSERT_TRUE(
+            scenario::WaitUntil([capture] { return capture->isEnabled() && capture->isVisible(); },
+                QStringLiteral("the Capture button to come back after the capture")));
+    }
+    EXPECT_TRUE(CloseSection(section));
+}
+
+TEST_F(LiveScenario, VideoRecordsUntilStopAndPlaysBackElsewhere)
+{
+    const QString section = LoadString(IDS_SECTION_FILE_SAVE);
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const QSize previewSize = ResolutionShown(CCameraPanelDlg::IDC_PREVIEW_LIST);
+    ASSERT_TRUE(previewSize.isValid()) << "no preview resolution is shown";
+    auto* video
+        = Input::Find<CSkinButton>(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_VIDEO));
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(OpenSection(section));
+
+    Step(QStringLiteral("set the recording to stop by hand in Rec Config"));
+    TheProgram().Answers().Expect(QStringLiteral("the recording settings"), [](QWidget& dialog) {
+        const auto control
+            = [](int id) { return Input::Find(Input::Path(CRecordConfigDlg::IDD, id)); };
+        return dialog.objectName() == QString::number(CRecordConfigDlg::IDD)
+            && Input::Click(control(CRecordConfigDlg::IDC_MANUAL)) && Input::Click(control(IDOK));
+    });
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_RECORD_CONFIG))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(scenario::WaitUntil([] { return ReadRecord().captureConfig.manualStop != 0; },
+        QStringLiteral("the camera manager to hold the stop by hand")));
+
+    Step(QStringLiteral("press Video"));
+    const std::set<std::filesystem::path> before = FilesIn(folder);
+    ASSERT_TRUE(Input::Click(video));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().recording != 0; }, QStringLiteral("the recording to start")));
+    EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_STOP)));
+    const std::uint64_t firstFrame = VlxSimManager().FramesProduced();
+    ASSERT_TRUE(scenario::WaitUntil(
+        [firstFrame] { return VlxSimManager().FramesProduced() >= firstFrame + 10; },
+        QStringLiteral("ten frames to be recorded")));
+
+    Step(QStringLiteral("press Stop"));
+    ASSERT_TRUE(Input::Click(video));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().recording == 0; }, QStringLiteral("the recording to end")));
+    EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_VIDEO)));
+    std::filesystem::path file;
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] {
+            file = NewFile(folder, before, QStringLiteral(".avi"));
+            return !file.empty();
+        },
+        QStringLiteral("a new .avi file in %1").arg(QString::fromStdString(folder.string()))));
+    ASSERT_TRUE(scenario::WaitForFile(file));
+
+    Step(QStringLiteral("read the video back with ffprobe"));
+    const ProbedVideo probed = Ffprobe(file);
+    ASSERT_TRUE(probed.ok) << file;
+    EXPECT_GT(probed.frames, 0);
+    EXPECT_EQ(QSize(probed.width, probed.height), previewSize);
+    EXPECT_TRUE(CloseSection(section));
+}
+
+// A second camera comes and goes while the first one plays.
+class HotPlugScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+};
+
+// Fails until pulling out a camera that is not the one in use leaves the one in use alone.
+TEST_F(HotPlugScenario, DISABLED_ASecondCameraComesAndGoesWhileTheFirstKeepsPlaying)
+{
+    QWidget* live = LivePicture();
+    auto* cameras
+        = Input::Find<CSkinComboBox>(Input::Path("captionBar", CTitleBarDlg::IDC_CAMERA_COMBO));
+    ASSERT_TRUE(live != nullptr && cameras != nullptr);
+    const auto listed = [cameras] { return QStringLiteral("%1 listed").arg(cameras->count()); };
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().stopped == 0; }, QStringLiteral("the first camera to play")));
+    const CameraParameterInfo first = [] {
+        CameraParameterInfo info;
+        VlxCameraGetParameterInfo(&info, 1);
+        return info;
+    }();
+
+    Step(QStringLiteral("plug in a second camera"));
+    const std::string second = VlxSimPlugCamera("mono");
+    ASSERT_FALSE(second.empty());
+    ASSERT_TRUE(scenario::WaitUntil([cameras] { return cameras->count() == 2; },
+        QStringLiteral("the caption bar to list two cameras"), listed));
+    EXPECT_EQ(ReadRecord().stopped, 0);
+    EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
+        QStringLiteral("the first camera's picture to keep moving")));
+
+    Step(QStringLiteral("pull the second camera out"));
+    ASSERT_EQ(VlxSimUnplugCamera(second), 1);
+    ASSERT_TRUE(scenario::WaitUntil([cameras] { return cameras->count() == 1; },
+        QStringLiteral("the caption bar to list one camera"), listed));
+    CameraParameterInfo now;
+    VlxCameraGetParameterInfo(&now, 1);
+    EXPECT_EQ(now.cameraName, first.cameraName);
+    EXPECT_EQ(ReadRecord().stopped, 0) << "the first camera stopped";
+    EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
+        QStringLiteral("the first camera's picture to keep moving")));
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+// Steps that scenarios of the camera side share: reading the live picture and the files a
+// capture wrote as a user or an outside reader does, and working the Capture page's sections,
+// sliders and fields through real input.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+
+class CSkinSlider;
+class CTimeSpanEditUs;
+class QWidget;
+
+namespace scenario::steps {
+
+// The live video window's drawing surface and the mean brightness shown on it.
+QWidget* LivePicture();
+
+double LiveBrightness();
+
+// "2048 x 1536" as a resolution list shows it.
+QSize ShownSize(const QString& text);
+
+// The size shown by the Main Control's resolution list `listId`.
+QSize ResolutionShown(int listId);
+
+// The exposure the time entry shows, from the texts of its fields.
+std::int64_t ExposureShownUs(CTimeSpanEditUs& entry);
+
+// The regular files in `folder`.
+std::set<std::filesystem::path> FilesIn(const std::filesystem::path& folder);
+
+// The one file in `folder` with `extension` that was not among `before`.
+std::filesystem::path NewFile(const std::filesystem::path& folder,
+    const std::set<std::filesystem::path>& before, const QString& extension);
+
+// A still's size as an outside reader finds it: Qt for BMP and JPEG, libtiff for TIFF, and
+// for raw (24-bit rows without a header) the size its length allows at the expected width.
+QSize StillSize(const std::filesystem::path& file, const QSize& expected);
+
+// The object path of the frame-rate bar's control `id`.
+QString FrameRateBar(int id);
+
+// Unfolds the Capture page's section `title` with its toggle, and turns the wheel over the
+// page's scroll bar until the section's panel shows whole.
+[[nodiscard]] bool OpenSection(const QString& title);
+
+[[nodiscard]] bool CloseSection(const QString& title);
+
+// Opens Exposure Control and switches the camera to manual or back to automatic exposure
+// with the panel's radio buttons.
+[[nodiscard]] bool ChooseExposure(bool manual);
+
+// Drags the slider's thumb to the pixel `x` of the slider.
+[[nodiscard]] bool DragSlider(CSkinSlider* slider, int x);
+
+// Replaces the text of a field with `text`, typed.
+[[nodiscard]] bool TypeInto(QWidget* field, const QString& text);
+
+} // namespace scenario::steps

@@ -1,0 +1,184 @@
+// Answers to modal windows.
+#include "Modals.h"
+
+#include "Input.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace scenario {
+
+namespace {
+
+// How often the timer looks for a modal window; it keeps firing inside nested loops.
+constexpr int kPollMs = 10;
+// A window still up this long after its answer did not take the answer.
+constexpr qint64 kCloseAfterAnswerMs = 5000;
+
+void Fail(const QString& why)
+{
+    ADD_FAILURE() << "Step \"" << CurrentStep().toStdString() << "\": " << why.toStdString();
+}
+
+QString TextOf(const QWidget& modal)
+{
+    if (const auto* box = qobject_cast<const QMessageBox*>(&modal))
+        return box->text();
+    return {};
+}
+
+QString Shown(const QWidget& modal)
+{
+    const QString text = TextOf(modal);
+    return QStringLiteral("%1 titled \"%2\"%3")
+        .arg(Input::Describe(&modal), modal.windowTitle(),
+            text.isEmpty() ? QString() : QStringLiteral(" saying \"%1\"").arg(text));
+}
+
+} // namespace
+
+Modals::Modals()
+{
+    timer_.setInterval(kPollMs);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start();
+}
+
+Modals::~Modals() = default;
+
+void Modals::Expect(const QString& what, Answer answer)
+{
+    armed_.push_back({what, std::move(answer)});
+}
+
+void Modals::ExpectMessageBox(const QString& text, QMessageBox::StandardButton button)
+{
+    Expect(QStringLiteral("the message box \"%1\"").arg(text), [text, button](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr || box->text() != text) {
+            Fail(QStringLiteral("expected the message box \"%1\", but %2 appeared")
+                     .arg(text, Shown(modal)));
+            return false;
+        }
+        QAbstractButton* press = box->button(button);
+        if (press == nullptr) {
+            Fail(QStringLiteral("the message box \"%1\" has no button %2").arg(text).arg(button));
+            return false;
+        }
+        return Input::Click(press);
+    });
+}
+
+void Modals::ExpectFileDialog(const QString& path)
+{
+    Expect(QStringLiteral("a file dialog to take \"%1\"").arg(path), [path](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        QLineEdit* name
+            = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (name == nullptr) {
+            Fail(QStringLiteral("expected a file dialog for \"%1\", but %2 appeared")
+                     .arg(path, Shown(modal)));
+            return false;
+        }
+        return Input::Click(name) && Input::Key(Qt::Key_A, Qt::ControlModifier) && Input::Type(path)
+            && Input::Key(Qt::Key_Return);
+    });
+}
+
+bool Modals::WaitAnswered(std::chrono::milliseconds deadline)
+{
+    return WaitUntil([this] { return armed_.empty(); },
+        QStringLiteral("the armed modal windows to appear"),
+        [this] {
+            QStringList waiting;
+            for (const Armed& armed : armed_)
+                waiting << armed.what;
+            return QStringLiteral("still waiting for %1; seen: [%2]")
+                .arg(waiting.join(", "), SeenTexts().join("; "));
+        },
+        deadline);
+}
+
+void Modals::DropUnanswered()
+{
+    for (const Armed& armed : armed_)
+        Fail(QStringLiteral("%1 never appeared").arg(armed.what));
+    armed_.clear();
+}
+
+QStringList Modals::SeenTexts() const
+{
+    QStringList texts;
+    for (const Seen& seen : seen_)
+        texts << (seen.text.isEmpty() ? seen.title : seen.text);
+    return texts;
+}
+
+void Modals::Poll()
+{
+    if (busy_)
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+        // A window shown again later is a new question.
+        current_ = nullptr;
+        closing_ = nullptr;
+        return;
+    }
+    if (modal == closing_) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        closing_ = nullptr;
+        return;
+    }
+    if (modal == current_) {
+        if (answeredAt_.elapsed() > kCloseAfterAnswerMs) {
+            Fail(QStringLiteral("%1 stayed up after its answer").arg(Shown(*modal)));
+            Close(*modal);
+        }
+        return;
+    }
+    // Answered only once it is laid out and on screen, as a user sees it.
+    if (!modal->isVisible() || modal->windowHandle() == nullptr
+        || !modal->windowHandle()->isExposed())
+        return;
+    current_ = modal;
+    answeredAt_.start();
+    busy_ = true;
+    Handle(*modal);
+    busy_ = false;
+}
+
+void Modals::Handle(QWidget& modal)
+{
+    Seen seen {Input::Describe(&modal), modal.windowTitle(), TextOf(modal), false};
+    if (armed_.empty()) {
+        seen_.push_back(seen);
+        Fail(QStringLiteral("%1 appeared unexpectedly; it is closed").arg(Shown(modal)));
+        Close(modal);
+        return;
+    }
+    const Armed next = std::move(armed_.front());
+    armed_.pop_front();
+    seen.answered = next.answer(modal);
+    seen_.push_back(seen);
+    if (!seen.answered)
+        Close(modal);
+}
+
+void Modals::Close(QWidget& modal)
+{
+    closing_ = &modal;
+    if (QWindow* window = modal.windowHandle())
+        QTest::keyClick(window, Qt::Key_Escape);
+}
+
+} // namespace scenario

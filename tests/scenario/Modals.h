@@ -1,0 +1,90 @@
+// Answers to the modal windows of a scenario: message boxes and file dialogs.
+//
+// A modal window runs a nested event loop, so the scenario's own code is not running while
+// it is up (the click that opened it has not returned yet). The scenario therefore arms an
+// answer before the action that opens the window; a timer, which keeps firing inside the
+// nested loop, finds the window as soon as it is the active modal one, records its texts
+// and acts on it with real input (Input). A modal window nobody armed an answer for fails
+// the test with its text and is closed, as is one whose answer does not fit it, so the
+// suite never hangs on a question; an armed answer that no window took fails in
+// WaitAnswered.
+//
+// Made by Program before the program starts (the start-up itself may ask); UI thread.
+#pragma once
+
+#include "Waits.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace scenario {
+
+class Modals : public QObject
+{
+public:
+    // Acts on the modal window with real input; false (after failing the test) when the
+    // window is not the one it was meant for.
+    using Answer = std::function<bool(QWidget& modal)>;
+
+    struct Seen
+    {
+        QString kind; // the window's class
+        QString title;
+        QString text; // a message box's text; empty for other windows
+        bool answered = false;
+    };
+
+    Modals();
+    ~Modals() override;
+    Modals(const Modals&) = delete;
+    Modals& operator=(const Modals&) = delete;
+
+    // The next modal window is answered by `answer`; `what` names it in failures.
+    void Expect(const QString& what, Answer answer);
+    // The next modal window is a message box showing exactly `text`; `button` is clicked.
+    void ExpectMessageBox(const QString& text, QMessageBox::StandardButton button);
+    // The next modal window is a file dialog: `path` is typed as the file name and Enter
+    // accepts it.
+    void ExpectFileDialog(const QString& path);
+
+    // Waits until every armed answer was taken; fails naming those still waiting.
+    [[nodiscard]] bool WaitAnswered(std::chrono::milliseconds deadline = kDeadline);
+    // Fails for every armed answer still waiting and forgets them (a scenario's end).
+    void DropUnanswered();
+    // Every modal window that appeared, in order.
+    const std::vector<Seen>& SeenWindows() const { return seen_; }
+    QStringList SeenTexts() const;
+
+private:
+    struct Armed
+    {
+        QString what;
+        Answer answer;
+    };
+
+    void Poll();
+    void Handle(QWidget& modal);
+    // Closes a window nobody answered: Escape first, and if it is still up at the next
+    // tick, its own reject or close.
+    void Close(QWidget& modal);
+
+    QTimer timer_;
+    std::deque<Armed> armed_;
+    std::vector<Seen> seen_;
+    QPointer<QWidget> current_; // the modal window handled last
+    QPointer<QWidget> closing_; // a window being closed because nobody answered it
+    QElapsedTimer answeredAt_;
+    bool busy_ = false;
+};
+
+} // namespace scenario

@@ -1,0 +1,76 @@
+// The scenario harness: the real program, started as main() starts it, driven only through
+// real input, checked the way a user or an outside reader would check it.
+//
+// ---- What it is ----
+//   Program       (Program.h)  starts the program with StartQuillmoor, the start main() runs,
+//                 in a throwaway home (HOME, XDG_* and a private XDG_RUNTIME_DIR made before
+//                 the QApplication; no QStandardPaths test mode), with the simulated camera
+//                 manager in its deterministic mode and the cameras asked for. The capture
+//                 folder is the program's default, $HOME/Pictures/Quillmoor.
+//   Input         (Input.h)    finds widgets by object name and delivers mouse presses,
+//                 moves, releases, clicks, double clicks, wheel turns and keys through the
+//                 top-level window, so Qt hit-tests, grabs, blocks behind modal windows and
+//                 moves the focus as with the window system's input. It fails, saying why,
+//                 rather than press a widget that is hidden, disabled, sizeless or covered.
+//   Modals        (Modals.h)   answers message boxes and file dialogs armed before the action
+//                 that opens them; an unexpected modal window fails the test and is closed.
+//   WaitUntil and the other waits (Waits.h) run the harness's rounds (events handled, the
+//                 simulated camera one frame on) until a result shows: the program's state,
+//                 a file on disk, a text, the pixels on screen. No sleeps anywhere.
+//   ScenarioSuite (ScenarioSuite.h) the gtest fixture: one program per suite, started from
+//                 the suite's SetUpTestSuite; a failed scenario leaves a picture of the window.
+//
+// ---- Writing a scenario ----
+//   class CaptureScenario : public scenario::ScenarioSuite
+//   {
+//   public:
+//       static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+//   };
+//   TEST_F(CaptureScenario, PlayStopsTheLivePicture)
+//   {
+//       using scenario::Input;
+//       Step("press Stop on the frame-rate bar");
+//       auto* play = Input::Find<CSkinButton>(Input::Path(CFrameRateDlg::IDD,
+//       CFrameRateDlg::IDC_PLAY)); ASSERT_TRUE(Input::Click(play)); ASSERT_TRUE(WaitForText(play,
+//       LoadString(IDS_PLAY)));
+//   }
+//   A modal window: arm the answer, then act, then check it was taken:
+//       TheProgram().Answers().ExpectMessageBox("Quillmoor is running!", QMessageBox::Ok);
+//       ... the action ...
+//       ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+//
+// Rules: act only through Input (never call a handler, a panel's method or sendEvent to a
+// widget); read state through what a user sees (texts, pixels) or an outside reader (the
+// camera manager's records, the files with QImage, libtiff, ffprobe, AviProbe); wait with
+// WaitUntil and friends; name the steps with Step so a failure says where it happened.
+// Scenarios of one suite share the program: leave it as you found it (the Capture tab
+// shown, the camera playing), or give the scenario a suite of its own.
+//
+// ---- Object names ----
+// The program names its controls by their ids in decimal (the panels find them that way):
+// Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN) is "147/1031". Where a control a
+// scenario needs has no name, give it one in the panel's own code, in one line.
+//
+// ---- Running ----
+// Each executable (one group, e.g. camera_scenarios) is one CTest test named after the group
+// ("CameraScenarios"); it runs its suites one after the other in one throwaway home:
+//   ctest --test-dir build/test -R Scenarios --output-on-failure
+// A new group: qm_add_scenarios in CMakeLists.txt. A new suite in a group needs nothing more.
+// One scenario by hand, on the offscreen platform:
+//   QT_QPA_PLATFORM=offscreen build/test/bin/camera_scenarios --gtest_filter=LiveScenario.*
+// Under Xvfb, to watch it:
+//   Xvfb :57 -screen 0 1600x1000x24 &
+//   DISPLAY=:57 QT_QPA_PLATFORM=xcb build/test/bin/camera_scenarios --gtest_filter=...
+//   and look at it meanwhile with import -window root -display :57 shot.png (or xwd -root);
+//   end that Xvfb by its process id afterwards.
+//   On xcb the sanitizer build needs ASAN_OPTIONS without strict_string_checks: the X
+//   keyboard library reads past a string it is handed while the QApplication starts.
+// A failing run keeps its throwaway folder (named in the output) with the home the program
+// used and a picture of the main window at each failure.
+#pragma once
+
+#include "Input.h"
+#include "Modals.h"
+#include "Program.h"
+#include "ScenarioSuite.h"
+#include "Waits.h"
