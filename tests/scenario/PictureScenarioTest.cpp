@@ -85,6 +85,13 @@ public:
     }
 
 protected:
+    // Opens the series picture by its thumbnail; true once it shows, named in FileName.
+    [[nodiscard]] static bool OpenSeriesPicture(int number)
+    {
+        return ClickThumbnail(SeriesName(number)) && ShowsSeriesPicture(number)
+            && scenario::WaitForText(InfoField(CImageInfoDlg::IDC_FILE_NAME), SeriesName(number));
+    }
+
     // Types `name` into the information panel's FileName, presses Save and says Yes.
     [[nodiscard]] static bool Rename(const QString& name)
     {
@@ -105,7 +112,7 @@ TEST_F(BrowseScenario, TheStripListsTheFolderInNameOrder)
     QStringList taken;
     for (int number = 1; number <= kSeries; ++number)
         taken << SeriesName(number);
-    EXPECT_EQ(NamesPagedThrough(), taken);
+    EXPECT_EQ(NamesPagedThrough().join(u' ').toStdString(), taken.join(u' ').toStdString());
 }
 
 TEST_F(BrowseScenario, APictureIsOpenedNotedRenamedAndTrashedFromTheBrowsePage)
@@ -116,27 +123,21 @@ TEST_F(BrowseScenario, APictureIsOpenedNotedRenamedAndTrashedFromTheBrowsePage)
     ASSERT_NE(fileName, nullptr);
 
     Step(QStringLiteral("open Pic_3 by its thumbnail"));
-    ASSERT_TRUE(ClickThumbnail(SeriesName(3)));
-    ASSERT_TRUE(ShowsSeriesPicture(3));
-    EXPECT_TRUE(scenario::WaitForText(fileName, SeriesName(3)));
+    ASSERT_TRUE(OpenSeriesPicture(3));
 
     Step(QStringLiteral("page on to Pic_12 and open it"));
     ASSERT_FALSE(ShownNames().contains(SeriesName(12))) << "Pic_12 shows on the first page";
-    ASSERT_TRUE(ClickThumbnail(SeriesName(12)));
-    ASSERT_TRUE(ShowsSeriesPicture(12));
-    EXPECT_TRUE(scenario::WaitForText(fileName, SeriesName(12)));
+    ASSERT_TRUE(OpenSeriesPicture(12));
 
     Step(QStringLiteral("write a note for Pic_12 and save it"));
     ASSERT_TRUE(TypeInto(InfoField(CImageInfoDlg::IDC_NOTE), note));
     ASSERT_TRUE(Input::Click(InfoField(CImageInfoDlg::IDC_SAVE)));
 
     Step(QStringLiteral("open Pic_3, then Pic_12 again"));
-    ASSERT_TRUE(ClickThumbnail(SeriesName(3)));
-    ASSERT_TRUE(ShowsSeriesPicture(3));
+    ASSERT_TRUE(OpenSeriesPicture(3));
     EXPECT_TRUE(NoteShown().isEmpty()) << NoteShown().toStdString();
-    ASSERT_TRUE(ClickThumbnail(SeriesName(12)));
-    ASSERT_TRUE(ShowsSeriesPicture(12));
-    EXPECT_EQ(NoteShown(), note);
+    ASSERT_TRUE(OpenSeriesPicture(12));
+    EXPECT_EQ(NoteShown().toStdString(), note.toStdString());
 
     Step(QStringLiteral("rename Pic_12 to Well_A"));
     const fs::path before = StartFolder() / "Pic_12.bmp";
@@ -148,12 +149,11 @@ TEST_F(BrowseScenario, APictureIsOpenedNotedRenamedAndTrashedFromTheBrowsePage)
     EXPECT_FALSE(NamesPagedThrough().contains(SeriesName(12)));
 
     Step(QStringLiteral("open Pic_3, then Well_A: the note came along"));
-    ASSERT_TRUE(ClickThumbnail(SeriesName(3)));
-    ASSERT_TRUE(ShowsSeriesPicture(3));
+    ASSERT_TRUE(OpenSeriesPicture(3));
     ASSERT_TRUE(ClickThumbnail(QStringLiteral("Well_A.bmp")));
     ASSERT_TRUE(ShowsSeriesPicture(12));
     EXPECT_TRUE(scenario::WaitForText(fileName, QStringLiteral("Well_A.bmp")));
-    EXPECT_EQ(NoteShown(), note);
+    EXPECT_EQ(NoteShown().toStdString(), note.toStdString());
 
     Step(QStringLiteral("delete Well_A with the browse tool bar"));
     const fs::path trashed = Home() / ".local/share/Trash/files/Well_A.bmp";
@@ -173,9 +173,7 @@ TEST_F(BrowseScenario, ARenamedPictureStaysShownOnTheOtherTabs)
     ASSERT_NE(fileName, nullptr);
 
     Step(QStringLiteral("open Pic_5 and rename it to Renamed_5"));
-    ASSERT_TRUE(ClickThumbnail(SeriesName(5)));
-    ASSERT_TRUE(ShowsSeriesPicture(5));
-    ASSERT_TRUE(scenario::WaitForText(fileName, SeriesName(5)));
+    ASSERT_TRUE(OpenSeriesPicture(5));
     ASSERT_TRUE(Rename(QStringLiteral("Renamed_5")));
     ASSERT_TRUE(scenario::WaitUntil([] { return fs::exists(StartFolder() / "Renamed_5.bmp"); },
         QStringLiteral("Renamed_5.bmp on disk")));
