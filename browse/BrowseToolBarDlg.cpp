@@ -414,15 +414,16 @@ void CBrowseToolBarDlg::OnSave()
     ListAndOpen(*copy);
 }
 
-void CBrowseToolBarDlg::OnSaveAs()
+BOOL CBrowseToolBarDlg::OnSaveAs()
 {
     if (!engine_.HasImage())
-        return;
+        return 0;
     EndCropMode();
     std::string path;
     if (!engine_.PromptSaveWithOverlays(&path, 1))
-        return;
+        return 0;
     engine_.CommitEdit();
     engine_.SetSaved();
     ListAndOpen(path);
+    return 1;
 }

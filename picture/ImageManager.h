@@ -4,10 +4,10 @@
 // with zoom, crop, ruler and stamps, and the glue to the measurement library.
 //
 // Threads: the UI thread loads, saves, edits and draws; the view's adjustment worker calls
-// ApplyPendingAdjustments. The requested and applied adjustment values and the saved flag
-// are atomics that need no lock. A re-render reads an immutable snapshot of the source and
-// builds into a spare picture without the lock; the lock is held only to swap the result
-// in, and a result is dropped when the source was replaced meanwhile. Drawing, zoom, crop
+// ApplyPendingAdjustments. The requested and applied adjustment values are atomics that
+// need no lock; what was last saved is the UI thread's. A re-render reads an immutable snapshot of
+// the source and builds into a spare picture without the lock; the lock is held only to swap the
+// result in, and a result is dropped when the source was replaced meanwhile. Drawing, zoom, crop
 // and the measurement glue belong to the UI thread.
 #pragma once
 
@@ -90,7 +90,8 @@ public:
     // Deletes the display and source pictures; the committed picture stays.
     void ReleaseImages();
     // The display picture, or `picture`, in the format of the path's extension. Non-zero
-    // when written; only a written file sets the saved flag.
+    // when written. A written display picture is the saved state (another picture written
+    // leaves the saved state alone).
     int SaveImage(const char* path);
     int SaveImageAs(CxImage* picture, const char* path);
     // The display picture with the stamps and measurements burned in. 1 when written.
@@ -102,7 +103,7 @@ public:
     void CommitEdit();
     void RevertEdit();
 
-    // ---- live adjustments (requests need a picture; they clear the saved flag) ----
+    // ---- live adjustments (requests need a picture) ----
     void SetBrightness(int value);
     void SetGamma(int percent);
     void SetContrast(int value);
@@ -121,8 +122,13 @@ public:
     BOOL UnsharpMask();
     // Every requested and applied value back to neutral (not the automatic levels).
     void ResetAdjustments();
-    BOOL IsSaved() const { return saved_.load(); }
-    void SetSaved() { saved_ = 1; }
+    // Whether the picture shows what was last loaded or saved: the committed picture of
+    // then with the adjustments asked for then. An edit taken back (a slider moved back,
+    // Default, the levels editor's Cancel) leaves the picture as saved as it was; an edit
+    // applied stays an edit until it is saved. Without a picture nothing is edited.
+    BOOL IsSaved() const;
+    // The picture as it stands now counts as saved.
+    void SetSaved();
     // Bands rendered at once by ApplyPendingAdjustments (default: one per core).
     void SetRenderThreads(int threads);
 
@@ -421,7 +427,11 @@ private:
 
     AdjustmentValues requested_;
     AdjustmentValues applied_;
-    std::atomic<int> saved_ {1};
+    // The saved state (UI thread): the committed picture counts its replacements, and
+    // SetSaved remembers which of them was saved with which adjustments asked for.
+    std::uint64_t committedChanges_ = 0;
+    std::uint64_t savedChanges_ = 0;
+    picture::AdjustmentSettings savedAdjustments_;
 
     std::array<int, 256> histogram_ {};
     int autoLow_ = 0;

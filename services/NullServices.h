@@ -288,7 +288,7 @@ class NullBrowseToolBarDlg final : public IBrowseToolBarDlg
 public:
     QWidget* GetWidget() override { return nullptr; }
     void SaveCopy() override { }
-    void SaveImageAs() override { }
+    BOOL SaveImageAs() override { return 0; }
     void EndCropMode() override { }
     void ShowZoomPercent(float) override { }
 };

@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -88,6 +90,22 @@ void Modals::ExpectFileDialog(const QString& path)
         }
         return Input::Click(name) && Input::Key(Qt::Key_A, Qt::ControlModifier) && Input::Type(path)
             && Input::Key(Qt::Key_Return);
+    });
+}
+
+void Modals::ExpectFileDialogCancelled()
+{
+    Expect(QStringLiteral("a file dialog to cancel"), [](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        auto* buttons
+            = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+        QAbstractButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+        if (cancel == nullptr) {
+            Fail(QStringLiteral("expected a file dialog to cancel, but %1 appeared")
+                     .arg(Shown(modal)));
+            return false;
+        }
+        return Input::Click(cancel);
     });
 }
 

@@ -56,6 +56,8 @@ public:
     // The next modal window is a file dialog: `path` is typed as the file name and Enter
     // accepts it.
     void ExpectFileDialog(const QString& path);
+    // The next modal window is a file dialog, and its Cancel button is clicked.
+    void ExpectFileDialogCancelled();
 
     // Waits until every armed answer was taken; fails naming those still waiting.
     [[nodiscard]] bool WaitAnswered(std::chrono::milliseconds deadline = kDeadline);
