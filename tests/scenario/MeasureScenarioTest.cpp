@@ -1,0 +1,148 @@
+// Scenarios of measuring: lines dragged on the opened picture at every zoom and scroll and
+// on the live picture, counting marks and their export, layers, the ruler cross and its
+// properties, the print layout printed to PDF, and the files the image tools offer. Each
+// is checked by the window's pixels where the mark should be, the values the program
+// lists, or an outside reader of the file written.
+#include "MeasureSteps.h"
+#include "Scenario.h"
+
+#include "browse/BrowseToolBarDlg.h"
+#include "resources/ResourceIds.h"
+#include "services/ShellServices.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+using scenario::Input;
+using scenario::Step;
+using namespace scenario::steps;
+
+// The opened picture: larger than the picture area at 100 % and 50 %, of a grey no mark has.
+constexpr QSize kPictureSize {2400, 1800};
+const QColor kPictureGrey(60, 60, 60);
+constexpr int kLineLength = 300;
+
+// Where the picture's pixel `p` is in the viewport, with the picture's top-left corner at
+// `corner` and `zoom` screen pixels per picture pixel.
+QPoint OnScreen(QPointF p, QPoint corner, double zoom)
+{
+    return corner + (p * zoom).toPoint();
+}
+
+// The top-left corner of the picture where the viewport shows it: the first row and column
+// of its grey.
+QPoint PictureCorner(const QImage& shown)
+{
+    QPoint corner(shown.width(), shown.height());
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) == kPictureGrey.rgb()) {
+                corner.setX(std::min(corner.x(), x));
+                corner.setY(std::min(corner.y(), y));
+            }
+    return corner;
+}
+
+QPoint ScrollOf(const QAbstractScrollArea& view)
+{
+    return {view.horizontalScrollBar()->value(), view.verticalScrollBar()->value()};
+}
+
+// The program opens the grey picture from the capture folder at start-up; every scenario
+// starts on the Image tab (which reopens it at 100 % with nothing measured) and ends on the
+// Capture tab.
+class PictureMeasureScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(
+            WritePicture(Home() / "Pictures/Quillmoor/Specimen.bmp", kPictureSize, kPictureGrey));
+        StartProgram({.cameras = "colour"});
+    }
+
+protected:
+    void SetUp() override
+    {
+        ScenarioSuite::SetUp();
+        Step(QStringLiteral("go to the Image tab"));
+        ASSERT_TRUE(GoToTab(IManageView::kImageTab));
+        ASSERT_TRUE(scenario::WaitUntil(
+            [] { return ShownZoom() == 1.0; }, QStringLiteral("the picture to show at 100 %")));
+    }
+
+    void TearDown() override
+    {
+        Step(QStringLiteral("back to the Capture tab"));
+        EXPECT_TRUE(GoToTab(IManageView::kCaptureTab));
+        ScenarioSuite::TearDown();
+    }
+};
+
+TEST_F(PictureMeasureScenario, ALineLandsUnderThePointerAndMeasuresPicturePixelsAtEveryZoom)
+{
+    QAbstractScrollArea* view = PictureView();
+    QWidget* viewport = PictureViewport();
+    ASSERT_TRUE(view != nullptr && viewport != nullptr);
+    const QPoint from(viewport->width() / 2 - kLineLength / 2, viewport->height() * 2 / 3);
+    const QPoint to = from + QPoint(kLineLength, 0);
+
+    Step(QStringLiteral("scroll the picture down and to the right"));
+    ASSERT_TRUE(Input::Wheel(viewport, -3));
+    QScrollBar* horizontal = view->horizontalScrollBar();
+    ASSERT_TRUE(
+        Input::Click(horizontal, QPoint(horizontal->width() * 3 / 4, horizontal->height() / 2)));
+    ASSERT_TRUE(
+        scenario::WaitUntil([view] { return ScrollOf(*view).x() > 0 && ScrollOf(*view).y() > 0; },
+            QStringLiteral("the picture to scroll both ways")));
+    const QPoint scrolled = ScrollOf(*view);
+
+    Step(QStringLiteral("Measure, Line, and drag 300 pixels at 100 %"));
+    ASSERT_TRUE(ShowMeasureToolBar());
+    ASSERT_TRUE(PickTool(IDS_TIP_LINE));
+    ASSERT_TRUE(Input::Drag(viewport, from, to));
+    EXPECT_TRUE(WaitForColourAlong(
+        viewport, from, to, kUnitRed, QStringLiteral("the line to show under the drag")));
+    ASSERT_TRUE(ShowMeasurementsList(1));
+    EXPECT_NEAR(ListedLength(0).value_or(0), 300.0, 0.005)
+        << ListedValues(0).value_or(QString()).toStdString();
+    // Where the line lies in the picture, from where it was drawn.
+    const QPointF first = QPointF(from + scrolled);
+
+    Step(QStringLiteral("zoom out to 50 % and drag 300 pixels"));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_ZOOM_OUT));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_ZOOM_OUT));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ShownZoom() == 0.5; }, QStringLiteral("the zoom to show 50 %")));
+    const QPoint below = from + QPoint(0, 40);
+    ASSERT_TRUE(Input::Drag(viewport, below, below + QPoint(kLineLength, 0)));
+    EXPECT_TRUE(WaitForColourAlong(viewport, below, below + QPoint(kLineLength, 0), kUnitRed,
+        QStringLiteral("the second line to show under the drag")));
+    ASSERT_TRUE(scenario::WaitUntil([] { return ListedLength(1).has_value(); },
+        QStringLiteral("the measurements list to list the second line")));
+    EXPECT_NEAR(ListedLength(1).value_or(0), 600.0, 0.005)
+        << ListedValues(1).value_or(QString()).toStdString();
+
+    Step(QStringLiteral("fit the picture and drag 300 pixels"));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_ZOOM_FIT));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ShownZoom() < 0.5; }, QStringLiteral("the zoom to fit the picture")));
+    const double fit = ShownZoom();
+    const QPoint corner = PictureCorner(scenario::ScreenPixels(viewport));
+    EXPECT_TRUE(WaitForColourAlong(viewport, OnScreen(first, corner, fit),
+        OnScreen(first + QPointF(kLineLength, 0), corner, fit), kUnitRed,
+        QStringLiteral("the first line to show where its picture pixels are at Fit")));
+    const QPoint fitFrom = corner + QPoint(20, 20);
+    ASSERT_TRUE(Input::Drag(viewport, fitFrom, fitFrom + QPoint(kLineLength, 0)));
+    EXPECT_TRUE(WaitForColourAlong(viewport, fitFrom, fitFrom + QPoint(kLineLength, 0), kUnitRed,
+        QStringLiteral("the third line to show under the drag at Fit")));
+    ASSERT_TRUE(scenario::WaitUntil([] { return ListedLength(2).has_value(); },
+        QStringLiteral("the measurements list to list the third line")));
+    // The zoom shows one decimal of its percent.
+    EXPECT_NEAR(ListedLength(2).value_or(0), kLineLength / fit, kLineLength / fit * 0.01)
+        << ListedValues(2).value_or(QString()).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// Steps that scenarios of measuring, counting and printing share.
+#include "MeasureSteps.h"
+
+#include "Scenario.h"
+
+#include "app/ManageView.h"
+#include "app/TitleBarDlg.h"
+#include "browse/BrowsePageDlg.h"
+#include "browse/BrowseToolBarDlg.h"
+#include "camera/CapturePageDlg.h"
+#include "controls/PanelHeaderDlg.h"
+#include "controls/SkinButton.h"
+#include "controls/SkinTabCtrl.h"
+#include "imaging/ImagePageDlg.h"
+#include "measuring/MeasureToolDlg.h"
+#include "measuring/MeasureToolTable.h"
+#include "resources/ResourceIds.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace scenario::steps {
+
+namespace {
+
+// How far an antialiased edge of a mark may stray from its colour in each channel.
+constexpr int kColourTolerance = 70;
+
+bool IsNear(QRgb pixel, const QColor& colour)
+{
+    return std::abs(qRed(pixel) - colour.red()) <= kColourTolerance
+        && std::abs(qGreen(pixel) - colour.green()) <= kColourTolerance
+        && std::abs(qBlue(pixel) - colour.blue()) <= kColourTolerance;
+}
+
+// The measurements list window, once the library has made it; null before, without failing.
+QTableWidget* ListTable()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("measurementsList") && top->isVisible())
+            return top->findChild<QTableWidget*>();
+    return nullptr;
+}
+
+QWidget* Page(int tab)
+{
+    static constexpr int kPages[] = {CCapturePageDlg::IDD, CBrowsePageDlg::IDD, CImagePageDlg::IDD};
+    return Input::Find(QString::number(kPages[tab]));
+}
+
+} // namespace
+
+std::filesystem::path Home()
+{
+    return Program::EnvironmentFolder() / "home";
+}
+
+bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour)
+{
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture.save(QString::fromStdString(file.string()));
+}
+
+QAbstractScrollArea* PictureView()
+{
+    return Input::Find<QAbstractScrollArea>(QStringLiteral("pictureView"));
+}
+
+QWidget* PictureViewport()
+{
+    QAbstractScrollArea* view = PictureView();
+    return view ? view->viewport() : nullptr;
+}
+
+bool GoToTab(int tab)
+{
+    auto* tabs = Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
+    QWidget* page = Page(tab);
+    if (tabs == nullptr || page == nullptr || !Input::ClickTab(tabs, tab))
+        return false;
+    return WaitUntil([page] { return page->isVisible(); },
+        QStringLiteral("the page of tab %1 to show").arg(tab));
+}
+
+bool ShowMeasureToolBar()
+{
+    QWidget* bar = Input::Find(QString::number(CMeasureToolDlg::IDD));
+    if (bar == nullptr)
+        return false;
+    if (bar->isVisible())
+        return true;
+    if (!Input::Click(
+            Input::Find(Input::Path(QStringLiteral("captionBar"), CTitleBarDlg::IDC_MEASURE))))
+        return false;
+    return WaitUntil(
+        [bar] { return bar->isVisible(); }, QStringLiteral("the measurement tool bar to show"));
+}
+
+QWidget* MeasureButton(std::uint32_t tooltip)
+{
+    for (const measuring::MeasureButton& row : measuring::MeasureButtons())
+        if (row.tooltip == tooltip)
+            return Input::Find(Input::Path(CMeasureToolDlg::IDD, row.id));
+    ADD_FAILURE() << "the measurement tool bar has no button with tooltip " << tooltip;
+    return nullptr;
+}
+
+bool PickTool(std::uint32_t tooltip)
+{
+    auto* button = dynamic_cast<CSkinButton*>(MeasureButton(tooltip));
+    if (button == nullptr || !Input::Click(button))
+        return false;
+    return WaitUntil([button] { return button->GetCheck() != 0; },
+        QStringLiteral("%1 to show ticked").arg(Input::Describe(button)));
+}
+
+bool PressBrowseButton(int id)
+{
+    return Input::Click(Input::Find(Input::Path(CBrowseToolBarDlg::IDD, id)));
+}
+
+double ShownZoom()
+{
+    const QWidget* text
+        = Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_ZOOM_TEXT));
+    const QString shown = text ? ShownText(text) : QString();
+    return QStringView(shown).chopped(shown.endsWith(u'%') ? 1 : 0).toDouble() / 100.0;
+}
+
+bool OpenImageSection(const QString& title)
+{
+    auto* page = Input::Find<CImagePageDlg>(QString::number(CImagePageDlg::IDD));
+    auto* header = Input::Find<CPanelHeaderDlg>(Input::Path(CImagePageDlg::IDD, title));
+    if (page == nullptr || header == nullptr)
+        return false;
+    if (!header->IsExpanded()) {
+        if (!Input::Click(header->GetToggleButton()))
+            return false;
+        if (!WaitUntil([header] { return header->IsExpanded() != 0; },
+                QStringLiteral("the section \"%1\" to unfold").arg(title)))
+            return false;
+    }
+    auto* bar = page->findChild<QScrollBar*>();
+    const auto whole = [page, header] {
+        return page->rect().contains(QRect(header->mapTo(page, QPoint(0, 0)), header->size()));
+    };
+    for (int turn = 0; turn < 20 && !whole() && bar != nullptr && bar->isVisible(); ++turn) {
+        const bool below = header->mapTo(page, QPoint(0, header->height())).y() > page->height();
+        if (!Input::Wheel(bar, below ? -1 : 1))
+            return false;
+    }
+    return WaitUntil(whole, QStringLiteral("the section \"%1\" to show whole").arg(title));
+}
+
+int PixelsNear(const QImage& image, QPoint at, QColor colour, int radius)
+{
+    int count = 0;
+    for (int y = at.y() - radius; y <= at.y() + radius; ++y)
+        for (int x = at.x() - radius; x <= at.x() + radius; ++x)
+            if (image.valid(x, y) && IsNear(image.pixel(x, y), colour))
+                ++count;
+    return count;
+}
+
+double ShareAlong(const QImage& image, QPoint from, QPoint to, QColor colour, int radius)
+{
+    const QPoint span = to - from;
+    const int steps = std::max(std::abs(span.x()), std::abs(span.y()));
+    if (steps == 0)
+        return PixelsNear(image, from, colour, radius) > 0 ? 1.0 : 0.0;
+    int hits = 0;
+    for (int i = 0; i <= steps; ++i)
+        if (PixelsNear(image, from + span * i / steps, colour, radius) > 0)
+            ++hits;
+    return double(hits) / (steps + 1);
+}
+
+int PixelsOf(const QImage& image, QColor colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += IsNear(image.pixel(x, y), colour) ? 1 : 0;
+    return count;
+}
+
+bool WaitForColourAlong(
+    const QWidget* widget, QPoint from, QPoint to, QColor colour, const QString& what)
+{
+    // The ends may hide under a handle or the label; the rest of the way shows the mark.
+    constexpr double kMostOfTheWay = 0.9;
+    return WaitUntil(
+        [&] { return ShareAlong(ScreenPixels(widget), from, to, colour) >= kMostOfTheWay; }, what,
+        [&] {
+            return QStringLiteral("%1 of the way shows it; %2 such pixels in all")
+                .arg(ShareAlong(ScreenPixels(widget), from, to, colour))
+                .arg(PixelsOf(ScreenPixels(widget), colour));
+        });
+}
+
+std::optional<QString> ListedValues(int row)
+{
+    const QTableWidget* table = ListTable();
+    if (table == nullptr || row >= table->rowCount() || table->item(row, 3) == nullptr)
+        return std::nullopt;
+    return table->item(row, 3)->text();
+}
+
+std::optional<double> ListedLength(int row)
+{
+    const std::optional<QString> values = ListedValues(row);
+    if (!values)
+        return std::nullopt;
+    const QRegularExpressionMatch number
+        = QRegularExpression(QStringLiteral("(\\d+(\\.\\d+)?)")).match(*values);
+    if (!number.hasMatch())
+        return std::nullopt;
+    return number.captured(1).toDouble();
+}
+
+bool ShowMeasurementsList(int rows)
+{
+    if (!Input::Click(MeasureButton(IDS_TIP_MEASUREMENTS_LIST)))
+        return false;
+    return WaitUntil(
+        [rows] {
+            const QTableWidget* table = ListTable();
+            return table != nullptr && table->rowCount() == rows;
+        },
+        QStringLiteral("the measurements list to show %1 rows").arg(rows));
+}
+
+} // namespace scenario::steps

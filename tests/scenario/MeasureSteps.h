@@ -1,0 +1,76 @@
+// Steps that scenarios of measuring, counting and printing share: the pictures they work
+// on, the tabs, the measurement tool bar and the Image page's sections worked through real
+// input, and what the window shows of the marks, read by its pixels.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+class QAbstractScrollArea;
+class QWidget;
+
+namespace scenario::steps {
+
+// The colour of a finished measurement, and those of counting classes 0 and 1.
+inline const QColor kUnitRed(255, 48, 48);
+inline const QColor kClass0Red(255, 40, 40);
+inline const QColor kClass1Green(40, 210, 40);
+
+// The throwaway home the program runs in.
+std::filesystem::path Home();
+
+// A picture of one colour, written as the file's extension says.
+[[nodiscard]] bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour);
+
+// The picture view, and its viewport that takes the mouse.
+QAbstractScrollArea* PictureView();
+QWidget* PictureViewport();
+
+// Clicks the Capture, Browse or Image tab (IManageView's numbers) and waits for its page.
+[[nodiscard]] bool GoToTab(int tab);
+
+// Shows the measurement tool bar with the caption bar's Measure button (when it is hidden).
+[[nodiscard]] bool ShowMeasureToolBar();
+// The tool bar's button with that tooltip (a string id).
+QWidget* MeasureButton(std::uint32_t tooltip);
+// Clicks a tool button of the bar and waits until it shows ticked.
+[[nodiscard]] bool PickTool(std::uint32_t tooltip);
+
+// Clicks one of the browse tool bar's buttons.
+[[nodiscard]] bool PressBrowseButton(int id);
+// The zoom the browse tool bar shows, as a factor (0.419 for "41.9%").
+double ShownZoom();
+
+// Unfolds the Image page's section `title` and turns the wheel over the page until the
+// section shows whole.
+[[nodiscard]] bool OpenImageSection(const QString& title);
+
+// Pixels of `image` near `colour` (antialiased edges included) within `radius` of `at`.
+int PixelsNear(const QImage& image, QPoint at, QColor colour, int radius);
+// The share (0 to 1) of the points of the segment from `from` to `to` that have a pixel
+// near `colour` within `radius` of them.
+double ShareAlong(const QImage& image, QPoint from, QPoint to, QColor colour, int radius = 3);
+// Every pixel of the image near `colour`.
+int PixelsOf(const QImage& image, QColor colour);
+
+// Waits until the widget shows `colour` along the segment (in its own coordinates) over
+// nearly all its length.
+[[nodiscard]] bool WaitForColourAlong(
+    const QWidget* widget, QPoint from, QPoint to, QColor colour, const QString& what);
+
+// The values the measurements list shows in its row `row` ("L = 300.00 pixel"), after the
+// tool bar's Measurements List button has shown the list.
+std::optional<QString> ListedValues(int row);
+// The first number of a listed value: the length of a line.
+std::optional<double> ListedLength(int row);
+// Shows the measurements list with the tool bar's button and waits for `rows` rows.
+[[nodiscard]] bool ShowMeasurementsList(int rows);
+
+} // namespace scenario::steps
