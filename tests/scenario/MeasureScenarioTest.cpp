@@ -7,6 +7,8 @@
 #include "Scenario.h"
 
 #include "browse/BrowseToolBarDlg.h"
+#include "measuring/CountDlg.h"
+#include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
 #include "services/ShellServices.h"
 
@@ -143,6 +145,65 @@ TEST_F(PictureMeasureScenario, ALineLandsUnderThePointerAndMeasuresPicturePixels
     // The zoom shows one decimal of its percent.
     EXPECT_NEAR(ListedLength(2).value_or(0), kLineLength / fit, kLineLength / fit * 0.01)
         << ListedValues(2).value_or(QString()).toStdString();
+}
+
+TEST_F(PictureMeasureScenario, CountingMarksTheClickedCellsAndCountsThem)
+{
+    QWidget* viewport = PictureViewport();
+    ASSERT_NE(viewport, nullptr);
+
+    Step(QStringLiteral("zoom out to 75 % and scroll down"));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_ZOOM_OUT));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ShownZoom() == 0.75; }, QStringLiteral("the zoom to show 75 %")));
+    ASSERT_TRUE(Input::Wheel(viewport, -3));
+
+    Step(QStringLiteral("open Compteurs, press Start and choose class 1"));
+    ASSERT_TRUE(OpenImageSection(LoadString(IDS_SECTION_COUNTERS)));
+    ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_START))));
+    auto* classOne = Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_CLASS0 + 1));
+    ASSERT_TRUE(scenario::WaitUntil([classOne] { return classOne && classOne->isEnabled(); },
+        QStringLiteral("the class buttons to be usable")));
+    ASSERT_TRUE(Input::Click(classOne));
+
+    Step(QStringLiteral("click five cells"));
+    std::vector<QPoint> cells;
+    for (int i = 0; i < 5; ++i)
+        cells.push_back(
+            QPoint(viewport->width() * (i + 1) / 7, viewport->height() * (i % 2 + 1) / 3));
+    for (const QPoint& cell : cells)
+        ASSERT_TRUE(Input::Click(viewport, cell));
+    QWidget* count = Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_COUNT0 + 1));
+    QWidget* total = Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_TOTAL_COUNT));
+    ASSERT_TRUE(count != nullptr && total != nullptr);
+    EXPECT_TRUE(scenario::WaitForText(count, QStringLiteral("5")));
+    EXPECT_EQ(scenario::ShownText(total), QStringLiteral("5"));
+
+    Step(QStringLiteral("a mark of class 1 shows at every clicked cell"));
+    // A mark is a disc of about 10 pixels across.
+    constexpr int kMostOfADisc = 30;
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] {
+            const QImage shown = scenario::ScreenPixels(viewport);
+            return std::ranges::all_of(cells, [&](QPoint cell) {
+                return PixelsNear(shown, cell, kClass1Green, 6) >= kMostOfADisc;
+            });
+        },
+        QStringLiteral("a green mark at each clicked cell"),
+        [&] {
+            const QImage shown = scenario::ScreenPixels(viewport);
+            QStringList near;
+            for (const QPoint& cell : cells)
+                near << QString::number(PixelsNear(shown, cell, kClass1Green, 6));
+            return QStringLiteral("green pixels at the cells: %1").arg(near.join(", "));
+        }));
+
+    Step(QStringLiteral("Clear all ends counting"));
+    ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_CLEAR_ALL))));
+    EXPECT_TRUE(scenario::WaitForText(count, QStringLiteral("0")));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] { return PixelsOf(scenario::ScreenPixels(viewport), kClass1Green) == 0; },
+        QStringLiteral("the marks to go")));
 }
 
 } // namespace
