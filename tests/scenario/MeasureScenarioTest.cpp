@@ -13,6 +13,7 @@
 #include "services/ShellServices.h"
 
 #include <QAbstractScrollArea>
+#include <QFile>
 #include <QScrollBar>
 
 namespace {
@@ -204,6 +205,72 @@ TEST_F(PictureMeasureScenario, CountingMarksTheClickedCellsAndCountsThem)
     EXPECT_TRUE(scenario::WaitUntil(
         [&] { return PixelsOf(scenario::ScreenPixels(viewport), kClass1Green) == 0; },
         QStringLiteral("the marks to go")));
+}
+
+TEST_F(PictureMeasureScenario, CountExportAsksBeforeReplacingAFileAndWritesWhereTheDialogSays)
+{
+    QWidget* viewport = PictureViewport();
+    ASSERT_NE(viewport, nullptr);
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const std::filesystem::path file = folder / "counts.xls";
+    const QByteArray older("an older export");
+    {
+        QFile earlier(QString::fromStdString(file.string()));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write(older) == older.size());
+    }
+    const auto contents = [&] {
+        QFile written(QString::fromStdString(file.string()));
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    };
+
+    Step(QStringLiteral("count two cells of class 1 and three of class 2"));
+    ASSERT_TRUE(OpenImageSection(LoadString(IDS_SECTION_COUNTERS)));
+    ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_START))));
+    for (const auto& [classIndex, clicks] : {std::pair {0, 2}, std::pair {1, 3}}) {
+        ASSERT_TRUE(Input::Click(
+            Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_CLASS0 + classIndex))));
+        for (int i = 0; i < clicks; ++i)
+            ASSERT_TRUE(Input::Click(viewport,
+                QPoint(
+                    viewport->width() * (i + 1) / 5, viewport->height() * (classIndex + 1) / 3)));
+    }
+    QWidget* total = Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_TOTAL_COUNT));
+    ASSERT_TRUE(total != nullptr && scenario::WaitForText(total, QStringLiteral("5")));
+    QWidget* exportButton = Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_EXPORT));
+
+    Step(QStringLiteral("Export as \"counts\" and refuse to replace counts.xls"));
+    QString shownFolder;
+    ExpectFileDialogTyping(TheProgram().Answers(), QStringLiteral("counts"), &shownFolder);
+    ExpectReplaceQuestion(TheProgram().Answers(), QStringLiteral("counts.xls"), QMessageBox::No);
+    ExpectFileDialogCancelled(TheProgram().Answers());
+    ASSERT_TRUE(Input::Click(exportButton));
+    EXPECT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(std::filesystem::equivalent(shownFolder.toStdString(), folder))
+        << "the dialog opened in " << shownFolder.toStdString();
+    EXPECT_EQ(contents(), older) << "counts.xls was replaced without a Yes";
+
+    Step(QStringLiteral("Export as \"counts\" again and replace counts.xls"));
+    ExpectFileDialogTyping(TheProgram().Answers(), QStringLiteral("counts"));
+    ExpectReplaceQuestion(TheProgram().Answers(), QStringLiteral("counts.xls"), QMessageBox::Yes);
+    ASSERT_TRUE(Input::Click(exportButton));
+    EXPECT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] { return contents() != older; }, QStringLiteral("counts.xls to be replaced")));
+    const std::vector<QStringList> rows = SpreadsheetRows(file);
+    const auto count = [&](const QString& name) {
+        for (const QStringList& row : rows)
+            if (row.size() >= 2 && row[0] == name)
+                return row[1];
+        return QStringLiteral("(no row)");
+    };
+    EXPECT_EQ(count(QStringLiteral("Class 1")), QStringLiteral("2"));
+    EXPECT_EQ(count(QStringLiteral("Class 2")), QStringLiteral("3"));
+    EXPECT_EQ(count(QStringLiteral("Total")), QStringLiteral("5"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "counts.xls"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "counts")) << "a file without the extension";
+
+    Step(QStringLiteral("Clear all"));
+    ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_CLEAR_ALL))));
 }
 
 } // namespace

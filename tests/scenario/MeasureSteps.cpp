@@ -18,9 +18,17 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -238,6 +246,84 @@ bool ShowMeasurementsList(int rows)
             return table != nullptr && table->rowCount() == rows;
         },
         QStringLiteral("the measurements list to show %1 rows").arg(rows));
+}
+
+void ExpectFileDialogTyping(Modals& answers, const QString& name, QString* folder)
+{
+    answers.Expect(
+        QStringLiteral("a file dialog to take \"%1\"").arg(name), [name, folder](QWidget& modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(&modal);
+            QLineEdit* field
+                = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (field == nullptr) {
+                ADD_FAILURE() << "expected a file dialog, but "
+                              << Input::Describe(&modal).toStdString() << " appeared";
+                return false;
+            }
+            if (folder != nullptr)
+                *folder = dialog->directory().absolutePath();
+            if (!Input::Click(field) || !Input::Key(Qt::Key_A, Qt::ControlModifier)
+                || !Input::Type(name))
+                return false;
+            // Enter from the dialog's own loop: a question it asks then runs a loop of its
+            // own, in which the next armed answer takes it.
+            QTimer::singleShot(0, dialog, [] { (void)Input::Key(Qt::Key_Return); });
+            return true;
+        });
+}
+
+void ExpectReplaceQuestion(
+    Modals& answers, const QString& fileName, QMessageBox::StandardButton button)
+{
+    answers.Expect(QStringLiteral("the question whether to replace %1").arg(fileName),
+        [fileName, button](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            if (box == nullptr || !box->text().contains(fileName)
+                || box->button(button) == nullptr) {
+                ADD_FAILURE() << "expected the question whether to replace "
+                              << fileName.toStdString() << ", but "
+                              << Input::Describe(&modal).toStdString() << " appeared";
+                return false;
+            }
+            return Input::Click(box->button(button));
+        });
+}
+
+void ExpectFileDialogCancelled(Modals& answers)
+{
+    answers.Expect(QStringLiteral("the file dialog again, to cancel it"), [](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+        QPushButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+        if (cancel == nullptr) {
+            ADD_FAILURE() << "expected the file dialog again, but "
+                          << Input::Describe(&modal).toStdString() << " is in front";
+            return false;
+        }
+        return Input::Click(cancel);
+    });
+}
+
+std::vector<QStringList> SpreadsheetRows(const std::filesystem::path& file)
+{
+    std::vector<QStringList> rows;
+    QFile input(QString::fromStdString(file.string()));
+    if (!input.open(QIODevice::ReadOnly))
+        return rows;
+    QXmlStreamReader xml(&input);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QStringLiteral("Row"))
+            rows.emplace_back();
+        else if (xml.name() == QStringLiteral("Data") && !rows.empty())
+            rows.back() << xml.readElementText();
+    }
+    if (xml.hasError())
+        ADD_FAILURE() << file
+                      << " is no well-formed spreadsheet: " << xml.errorString().toStdString();
+    return rows;
 }
 
 } // namespace scenario::steps

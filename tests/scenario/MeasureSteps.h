@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMessageBox>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -12,9 +13,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 class QAbstractScrollArea;
 class QWidget;
+
+namespace scenario {
+class Modals;
+}
 
 namespace scenario::steps {
 
@@ -72,5 +78,20 @@ std::optional<QString> ListedValues(int row);
 std::optional<double> ListedLength(int row);
 // Shows the measurements list with the tool bar's button and waits for `rows` rows.
 [[nodiscard]] bool ShowMeasurementsList(int rows);
+
+// ---- file dialogs that ask before they replace a file ----
+// Arms the answer to a file dialog: `folder` (when given) receives the folder the dialog
+// shows, `name` is typed as the file name, and Enter is pressed once the answer has
+// returned, so that a question the dialog asks then (whether to replace a file) is answered
+// by the next armed answer.
+void ExpectFileDialogTyping(Modals& answers, const QString& name, QString* folder = nullptr);
+// Arms the answer to the question whether to replace `fileName`: `button` is clicked.
+void ExpectReplaceQuestion(
+    Modals& answers, const QString& fileName, QMessageBox::StandardButton button);
+// Arms Cancel on the file dialog that is in front again after such a question.
+void ExpectFileDialogCancelled(Modals& answers);
+
+// The rows of a SpreadsheetML file as an outside reader finds them: each row's cells' data.
+std::vector<QStringList> SpreadsheetRows(const std::filesystem::path& file);
 
 } // namespace scenario::steps
