@@ -7,13 +7,18 @@
 #include "Scenario.h"
 
 #include "browse/BrowseToolBarDlg.h"
+#include "imaging/ExtendDofDlg.h"
+#include "imaging/ImageAdjustDlg.h"
 #include "measuring/CountDlg.h"
+#include "measuring/PrintLayoutDlg.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
 #include "services/ShellServices.h"
 
 #include <QAbstractScrollArea>
 #include <QFile>
+#include <QListWidget>
 #include <QScrollBar>
 
 namespace {
@@ -271,6 +276,54 @@ TEST_F(PictureMeasureScenario, CountExportAsksBeforeReplacingAFileAndWritesWhere
 
     Step(QStringLiteral("Clear all"));
     ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CCountDlg::IDD, CCountDlg::IDC_CLEAR_ALL))));
+}
+
+TEST_F(PictureMeasureScenario, PrintLoadAndExtendDofOfferThePicturesTheyRead)
+{
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    ASSERT_TRUE(WritePicture(folder / "Slide.jpg", QSize(320, 240), QColor(230, 120, 20)));
+    for (const char* name : {"Clip.avi", "Frames.raw"}) {
+        QFile other(QString::fromStdString((folder / name).string()));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("no picture") > 0);
+    }
+
+    Step(QStringLiteral("Print, then the print layout's Load"));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_PRINT));
+    QWidget* layout = Input::Find(QString::number(CPrintLayoutDlg::IDD));
+    ASSERT_TRUE(layout != nullptr
+        && scenario::WaitUntil(
+            [layout] { return layout->isVisible(); }, QStringLiteral("the print layout to show")));
+    QString filter;
+    ExpectFileDialogCancelled(TheProgram().Answers(), &filter);
+    ASSERT_TRUE(
+        Input::Click(Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_LOAD))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("Supported files"))) << filter.toStdString();
+    ASSERT_TRUE(
+        Input::Click(Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_EXIT))));
+
+    Step(QStringLiteral("Extend DoF lists the folder's pictures it can fuse"));
+    ASSERT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+    QStringList offered;
+    TheProgram().Answers().Expect(
+        QStringLiteral("the Extend DoF dialog, to read its list"), [&offered](QWidget& modal) {
+            auto* list
+                = modal.findChild<QListWidget*>(QString::number(CExtendDofDlg::IDC_FOLDER_LIST));
+            if (list == nullptr)
+                return false;
+            for (int row = 0; row < list->count(); ++row)
+                offered << list->item(row)->text();
+            return Input::Click(modal.findChild<QWidget*>(QString::number(IDCANCEL)));
+        });
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CImageAdjustDlg::IDD, CImageAdjustDlg::IDC_EXTEND_DOF))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(offered.contains(QStringLiteral("Slide.jpg"))) << offered.join(", ").toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("Specimen.bmp")))
+        << offered.join(", ").toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Clip.avi"))) << offered.join(", ").toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Frames.raw")))
+        << offered.join(", ").toStdString();
 }
 
 } // namespace

@@ -88,8 +88,9 @@ void ExpectFileDialogTyping(Modals& answers, const QString& name, QString* folde
 // Arms the answer to the question whether to replace `fileName`: `button` is clicked.
 void ExpectReplaceQuestion(
     Modals& answers, const QString& fileName, QMessageBox::StandardButton button);
-// Arms Cancel on the file dialog that is in front again after such a question.
-void ExpectFileDialogCancelled(Modals& answers);
+// Arms Cancel on a file dialog (the one in front again after such a question, for one);
+// `filter` (when given) receives the file type it showed.
+void ExpectFileDialogCancelled(Modals& answers, QString* filter = nullptr);
 
 // The rows of a SpreadsheetML file as an outside reader finds them: each row's cells' data.
 std::vector<QStringList> SpreadsheetRows(const std::filesystem::path& file);
