@@ -326,4 +326,50 @@ TEST_F(PictureMeasureScenario, PrintLoadAndExtendDofOfferThePicturesTheyRead)
         << offered.join(", ").toStdString();
 }
 
+TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
+{
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const std::vector<std::pair<std::filesystem::path, QColor>> pictures = {
+        {folder / "Orange.png", QColor(240, 130, 20)}, {folder / "Blue.png", QColor(30, 60, 220)}};
+    for (const auto& [file, colour] : pictures)
+        ASSERT_TRUE(WritePicture(file, QSize(320, 240), colour));
+    const std::filesystem::path pdf = folder / "layout.pdf";
+
+    Step(QStringLiteral("Print, and Load both pictures"));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_PRINT));
+    QWidget* layout = Input::Find(QString::number(CPrintLayoutDlg::IDD));
+    ASSERT_TRUE(layout != nullptr
+        && scenario::WaitUntil(
+            [layout] { return layout->isVisible(); }, QStringLiteral("the print layout to show")));
+    QWidget* print = Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_PRINT));
+    for (const auto& [file, colour] : pictures) {
+        TheProgram().Answers().ExpectFileDialog(QString::fromStdString(file.string()));
+        ASSERT_TRUE(Input::Click(
+            Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_LOAD))));
+        ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    }
+    ASSERT_TRUE(scenario::WaitUntil([print] { return print != nullptr && print->isEnabled(); },
+        QStringLiteral("Print to be usable")));
+
+    Step(QStringLiteral("Print to a PDF file"));
+    ExpectPrintToPdf(TheProgram().Answers(), QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(Input::Click(print));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(scenario::WaitUntil([&] { return std::filesystem::exists(pdf); },
+        QStringLiteral("the PDF file to be written")));
+
+    Step(QStringLiteral("the page shows both pictures"));
+    const std::vector<QImage> pages = RasterisedPages(pdf, 30);
+    ASSERT_EQ(pages.size(), 1u);
+    // Each 320 x 240 picture covers far more than this on the page, fitted or not.
+    constexpr int kMostOfAPicture = 1000;
+    for (const auto& [file, colour] : pictures)
+        EXPECT_GT(PixelsOf(pages.front(), colour), kMostOfAPicture)
+            << file.filename() << " is not on the page";
+
+    Step(QStringLiteral("Exit the print layout"));
+    ASSERT_TRUE(
+        Input::Click(Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_EXIT))));
+}
+
 } // namespace

@@ -18,11 +18,15 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -304,6 +308,56 @@ void ExpectFileDialogCancelled(Modals& answers, QString* filter)
             *filter = dialog->selectedNameFilter();
         return Input::Click(cancel);
     });
+}
+
+void ExpectPrintToPdf(Modals& answers, const QString& pdf)
+{
+    answers.Expect(
+        QStringLiteral("the print dialog, to print to %1").arg(pdf), [pdf](QWidget& modal) {
+            auto* dialog = qobject_cast<QPrintDialog*>(&modal);
+            auto* printers
+                = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+            if (printers == nullptr) {
+                ADD_FAILURE() << "expected the print dialog, but "
+                              << Input::Describe(&modal).toStdString() << " appeared";
+                return false;
+            }
+            QString pdfPrinter;
+            for (int i = 0; i < printers->count(); ++i)
+                if (printers->itemText(i).contains(QStringLiteral("PDF")))
+                    pdfPrinter = printers->itemText(i);
+            if (pdfPrinter.isEmpty() || !Input::Choose(printers, pdfPrinter))
+                return false;
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* print = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            return file != nullptr && print != nullptr && Input::Click(file)
+                && Input::Key(Qt::Key_A, Qt::ControlModifier) && Input::Type(pdf)
+                && Input::Click(print);
+        });
+}
+
+std::vector<QImage> RasterisedPages(const std::filesystem::path& pdf, int dpi)
+{
+    const QString prefix = QString::fromStdString((pdf.parent_path() / pdf.stem()).string());
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+            QString::fromStdString(pdf.string()), prefix});
+    if (!pdftoppm.waitForFinished(30000) || pdftoppm.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm could not read " << pdf << ": "
+                      << pdftoppm.readAllStandardError().toStdString();
+        return {};
+    }
+    // pdftoppm numbers the pages prefix-1.png, prefix-01.png ... by the page count.
+    std::vector<QImage> pages;
+    QDir folder(QString::fromStdString(pdf.parent_path().string()));
+    const QStringList names
+        = folder.entryList({QString::fromStdString(pdf.stem().string()) + QStringLiteral("-*.png")},
+            QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        pages.emplace_back(folder.filePath(name));
+    return pages;
 }
 
 std::vector<QStringList> SpreadsheetRows(const std::filesystem::path& file)

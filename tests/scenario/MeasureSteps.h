@@ -92,6 +92,13 @@ void ExpectReplaceQuestion(
 // `filter` (when given) receives the file type it showed.
 void ExpectFileDialogCancelled(Modals& answers, QString* filter = nullptr);
 
+// Arms the answer to the print dialog: its PDF printer is chosen, `pdf` typed as the file
+// it writes, and Print pressed.
+void ExpectPrintToPdf(Modals& answers, const QString& pdf);
+// The pages of a PDF file as an outside reader rasterises them (pdftoppm at `dpi`); empty
+// when it cannot.
+std::vector<QImage> RasterisedPages(const std::filesystem::path& pdf, int dpi);
+
 // The rows of a SpreadsheetML file as an outside reader finds them: each row's cells' data.
 std::vector<QStringList> SpreadsheetRows(const std::filesystem::path& file);
 
