@@ -3,10 +3,13 @@
 // properties, the print layout printed to PDF, and the files the image tools offer. Each
 // is checked by the window's pixels where the mark should be, the values the program
 // lists, or an outside reader of the file written.
+#include "CameraSteps.h"
 #include "MeasureSteps.h"
 #include "Scenario.h"
 
 #include "browse/BrowseToolBarDlg.h"
+#include "camera/LiveOverlayDlg.h"
+#include "camera/LiveToolBarDlg.h"
 #include "imaging/ExtendDofDlg.h"
 #include "imaging/ImageAdjustDlg.h"
 #include "measuring/CountDlg.h"
@@ -370,6 +373,57 @@ TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
     Step(QStringLiteral("Exit the print layout"));
     ASSERT_TRUE(
         Input::Click(Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_EXIT))));
+}
+
+// The live picture of the simulated camera, measured on the Capture tab.
+class LiveMeasureScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+};
+
+// The zoom the live tool bar shows, as a factor.
+double LiveZoomShown()
+{
+    const QWidget* text
+        = Input::Find(Input::Path(CLiveToolBarDlg::IDD, CLiveToolBarDlg::IDC_ZOOM_TEXT));
+    const QString shown = text ? scenario::ShownText(text) : QString();
+    return QStringView(shown).chopped(shown.endsWith(u'%') ? 1 : 0).toDouble() / 100.0;
+}
+
+TEST_F(LiveMeasureScenario, ALineDraggedOnTheLivePictureLandsUnderThePointerAndMeasuresSensorPixels)
+{
+    auto* overlay = Input::Find<CLiveOverlayDlg>(QString::number(CLiveOverlayDlg::IDD));
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(scenario::WaitUntil([] { return LiveZoomShown() > 0.0; },
+        QStringLiteral("the live tool bar to show the zoom")));
+    const double zoom = LiveZoomShown();
+    const QPoint from(overlay->width() / 2 - kLineLength / 2, overlay->height() / 2);
+    const QPoint to = from + QPoint(kLineLength, 0);
+
+    Step(QStringLiteral("Measure, Line, and drag 300 pixels over the live picture"));
+    ASSERT_TRUE(ShowMeasureToolBar());
+    ASSERT_TRUE(PickTool(IDS_TIP_LINE));
+    ASSERT_TRUE(Input::Drag(overlay, from, to));
+    EXPECT_TRUE(WaitForColourAlong(
+        overlay, from, to, kUnitRed, QStringLiteral("the line to show under the drag")));
+    ASSERT_TRUE(ShowMeasurementsList(1));
+    EXPECT_NEAR(ListedLength(0).value_or(0), kLineLength / zoom, kLineLength / zoom * 0.01)
+        << ListedValues(0).value_or(QString()).toStdString() << " at a live zoom of " << zoom;
+
+    Step(QStringLiteral("the line stays while the live picture runs on"));
+    const QImage first = scenario::ScreenPixels(LivePicture());
+    EXPECT_TRUE(scenario::WaitForChange(LivePicture(), first, QStringLiteral("the next frame")));
+    EXPECT_GE(ShareAlong(scenario::ScreenPixels(overlay), from, to, kUnitRed), 0.9);
+
+    Step(QStringLiteral("Clear all"));
+    TheProgram().Answers().ExpectMessageBox(
+        QStringLiteral("Are you sure to delete all measurements?"), QMessageBox::Yes);
+    ASSERT_TRUE(Input::Click(MeasureButton(IDS_TIP_CLEAR_ALL)));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] { return ShareAlong(scenario::ScreenPixels(overlay), from, to, kUnitRed) < 0.1; },
+        QStringLiteral("the line to go")));
 }
 
 } // namespace
