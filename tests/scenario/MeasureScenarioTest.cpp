@@ -13,6 +13,7 @@
 #include "imaging/ExtendDofDlg.h"
 #include "imaging/ImageAdjustDlg.h"
 #include "measuring/CountDlg.h"
+#include "measuring/LayerDlg.h"
 #include "measuring/PrintLayoutDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
@@ -20,9 +21,14 @@
 #include "services/ShellServices.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableWidget>
 
 namespace {
 
@@ -373,6 +379,85 @@ TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
     Step(QStringLiteral("Exit the print layout"));
     ASSERT_TRUE(
         Input::Click(Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_EXIT))));
+}
+
+// The Visible check box of the layer panel's row named `name`.
+QCheckBox* VisibleCheckOf(const QString& name)
+{
+    auto* table = Input::Find<QTableWidget>(Input::Path(CLayerDlg::IDD, CLayerDlg::IDC_LIST));
+    for (int row = 0; table != nullptr && row < table->rowCount(); ++row)
+        if (table->item(row, 0) != nullptr && table->item(row, 0)->text() == name)
+            return qobject_cast<QCheckBox*>(table->cellWidget(row, 2));
+    ADD_FAILURE() << "the layer panel lists no layer " << name.toStdString();
+    return nullptr;
+}
+
+// Clicks the box a check box draws, where a user clicks it.
+bool ClickBox(QCheckBox* check)
+{
+    if (check == nullptr)
+        return false;
+    QStyleOptionButton option;
+    option.initFrom(check);
+    const QRect box = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check);
+    return Input::Click(check, box.center());
+}
+
+TEST_F(PictureMeasureScenario, AHiddenLayerTakesItsMeasurementsOffThePicture)
+{
+    QWidget* viewport = PictureViewport();
+    ASSERT_NE(viewport, nullptr);
+    const QPoint first(viewport->width() / 2 - kLineLength / 2, viewport->height() / 3);
+    const QPoint second = first + QPoint(0, viewport->height() / 3);
+    const QPoint along(kLineLength, 0);
+
+    Step(QStringLiteral("Measure, Line, and drag a line"));
+    ASSERT_TRUE(ShowMeasureToolBar());
+    ASSERT_TRUE(PickTool(IDS_TIP_LINE));
+    ASSERT_TRUE(Input::Drag(viewport, first, first + along));
+    ASSERT_TRUE(WaitForColourAlong(
+        viewport, first, first + along, kUnitRed, QStringLiteral("the first line to show")));
+
+    Step(QStringLiteral("Layer, New with the proposed name, and drag a second line"));
+    ASSERT_TRUE(Input::Click(MeasureButton(IDS_TIP_LAYER)));
+    QWidget* panel = Input::Find(QString::number(CLayerDlg::IDD));
+    ASSERT_TRUE(panel != nullptr
+        && scenario::WaitUntil(
+            [panel] { return panel->isVisible(); }, QStringLiteral("the layer panel to show")));
+    TheProgram().Answers().Expect(
+        QStringLiteral("the layer name prompt, to take its name"), [](QWidget& modal) {
+            auto* ok = modal.objectName() == QStringLiteral("629") ? modal.findChild<QPushButton*>()
+                                                                   : nullptr;
+            return ok != nullptr && Input::Click(ok);
+        });
+    ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CLayerDlg::IDD, CLayerDlg::IDC_NEW))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(Input::Drag(viewport, second, second + along));
+    ASSERT_TRUE(WaitForColourAlong(
+        viewport, second, second + along, kUnitRed, QStringLiteral("the second line to show")));
+
+    Step(QStringLiteral("hide Layer01: only the second line shows"));
+    QCheckBox* visible = VisibleCheckOf(QStringLiteral("Layer01"));
+    ASSERT_TRUE(ClickBox(visible));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] {
+            return ShareAlong(scenario::ScreenPixels(viewport), first, first + along, kUnitRed)
+                < 0.1;
+        },
+        QStringLiteral("the first line to go with its layer")));
+    EXPECT_GE(ShareAlong(scenario::ScreenPixels(viewport), second, second + along, kUnitRed), 0.9);
+
+    Step(QStringLiteral("show Layer01 again"));
+    ASSERT_TRUE(ClickBox(visible));
+    EXPECT_TRUE(WaitForColourAlong(viewport, first, first + along, kUnitRed,
+        QStringLiteral("the first line to show again with its layer")));
+
+    Step(QStringLiteral("Close the panel and clear all"));
+    ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CLayerDlg::IDD, CLayerDlg::IDC_CLOSE))));
+    TheProgram().Answers().ExpectMessageBox(
+        QStringLiteral("Are you sure to delete all measurements?"), QMessageBox::Yes);
+    ASSERT_TRUE(Input::Click(MeasureButton(IDS_TIP_CLEAR_ALL)));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
 }
 
 // The live picture of the simulated camera, measured on the Capture tab.
