@@ -15,6 +15,7 @@
 #include "measuring/CountDlg.h"
 #include "measuring/LayerDlg.h"
 #include "measuring/PrintLayoutDlg.h"
+#include "measuring/RulerPropDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
@@ -22,13 +23,17 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace {
 
@@ -458,6 +463,143 @@ TEST_F(PictureMeasureScenario, AHiddenLayerTakesItsMeasurementsOffThePicture)
         QStringLiteral("Are you sure to delete all measurements?"), QMessageBox::Yes);
     ASSERT_TRUE(Input::Click(MeasureButton(IDS_TIP_CLEAR_ALL)));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+}
+
+// Where the viewport shows the picture: the rectangle its grey covers.
+QRect PictureRect(const QImage& shown)
+{
+    QRect covered;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) == kPictureGrey.rgb())
+                covered |= QRect(x, y, 1, 1);
+    return covered;
+}
+
+// The share (0 to 1) of the points of the segment from `from` to `to` where something other
+// than the picture's grey shows within a pixel.
+double MarkedAlong(const QImage& shown, QPoint from, QPoint to)
+{
+    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    int marked = 0;
+    for (int i = 0; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / std::max(steps, 1);
+        bool other = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                other = other || shown.pixel(at + QPoint(dx, dy)) != kPictureGrey.rgb();
+        marked += other ? 1 : 0;
+    }
+    return double(marked) / (steps + 1);
+}
+
+// Arms the answer to the ruler properties in front: its swatch (`ruler`: the ruler colour,
+// else the background colour) is double-clicked once the answer has returned, and the
+// colour dialog that opens then takes `colour`.
+void ExpectRulerColour(scenario::Modals& answers, bool ruler, const QColor& colour)
+{
+    answers.Expect(
+        QStringLiteral("the ruler properties, to double-click a swatch"), [ruler](QWidget& modal) {
+            auto* dialog = dynamic_cast<CRulerPropDlg*>(&modal);
+            if (dialog == nullptr)
+                return false;
+            const QPoint swatch
+                = (ruler ? dialog->RulerSwatch() : dialog->BackgroundSwatch()).center();
+            // From the dialog's own loop: the colour dialog runs a loop of its own.
+            QTimer::singleShot(
+                0, dialog, [dialog, swatch] { (void)Input::DoubleClick(dialog, swatch); });
+            return true;
+        });
+    answers.Expect(QStringLiteral("the colour dialog, to take %1").arg(colour.name()),
+        [colour](QWidget& modal) {
+            auto* dialog = qobject_cast<QColorDialog*>(&modal);
+            if (dialog == nullptr)
+                return false;
+            QLineEdit* html = nullptr;
+            for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+                if (field->text().startsWith(u'#'))
+                    html = field;
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            return html != nullptr && ok != nullptr && Input::Click(html)
+                && Input::Key(Qt::Key_A, Qt::ControlModifier) && Input::Type(colour.name())
+                && Input::Key(Qt::Key_Tab) && Input::Click(ok);
+        });
+}
+
+TEST_F(PictureMeasureScenario, TheRulerCrossIsDrawnAsItsPropertiesSay)
+{
+    QWidget* viewport = PictureViewport();
+    ASSERT_NE(viewport, nullptr);
+    const QColor blue(0, 0, 255);
+    const QColor yellow(255, 255, 0);
+
+    Step(QStringLiteral("fit the picture and switch the ruler on"));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_ZOOM_FIT));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ShownZoom() < 0.5; }, QStringLiteral("the zoom to fit the picture")));
+    const QRect picture = PictureRect(scenario::ScreenPixels(viewport));
+    ASSERT_FALSE(picture.isEmpty());
+    ASSERT_TRUE(ShowMeasureToolBar());
+    ASSERT_TRUE(PickTool(IDS_TIP_SELECT));
+    const QPoint centre = picture.center();
+    // Along the horizontal arm, clear of the centre and of the caption at the top left.
+    const QPoint from(picture.left() + picture.width() / 8, centre.y());
+    const QPoint to(centre.x() - 20, centre.y());
+    const QPoint band(0, 5);
+    ASSERT_TRUE(Input::Click(MeasureButton(IDS_TIP_RULER)));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] { return MarkedAlong(scenario::ScreenPixels(viewport), from, to) > 0.9; },
+        QStringLiteral("the ruler cross to show")));
+
+    Step(QStringLiteral(
+        "double-click the ruler: a yellow background, a blue ruler, not transparent"));
+    ExpectRulerColour(TheProgram().Answers(), false, yellow);
+    ExpectRulerColour(TheProgram().Answers(), true, blue);
+    TheProgram().Answers().Expect(
+        QStringLiteral("the ruler properties, to show the background and close"),
+        [](QWidget& modal) {
+            auto* transparent
+                = modal.findChild<QCheckBox*>(QString::number(CRulerPropDlg::IDC_TRANSPARENT));
+            auto* close = modal.findChild<QWidget*>(QStringLiteral("2"));
+            return transparent != nullptr && close != nullptr
+                && (!transparent->isChecked() || Input::Click(transparent))
+                && !transparent->isChecked() && Input::Click(close);
+        });
+    ASSERT_TRUE(Input::DoubleClick(viewport, (from + to) / 2));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+
+    Step(QStringLiteral("the ruler shows blue on a yellow band"));
+    EXPECT_TRUE(WaitForColourAlong(
+        viewport, from, to, blue, QStringLiteral("the ruler's arm to show blue")));
+    EXPECT_TRUE(WaitForColourAlong(viewport, from - band, to - band, yellow,
+        QStringLiteral("the band above the arm to show yellow")));
+    EXPECT_TRUE(WaitForColourAlong(viewport, from + band, to + band, yellow,
+        QStringLiteral("the band below the arm to show yellow")));
+
+    Step(QStringLiteral("Default: a transparent background again"));
+    TheProgram().Answers().Expect(
+        QStringLiteral("the ruler properties, to press Default and close"), [](QWidget& modal) {
+            auto* defaults = modal.findChild<QWidget*>(QString::number(CRulerPropDlg::IDC_DEFAULT));
+            auto* close = modal.findChild<QWidget*>(QStringLiteral("2"));
+            return defaults != nullptr && close != nullptr && Input::Click(defaults)
+                && Input::Click(close);
+        });
+    ASSERT_TRUE(Input::DoubleClick(viewport, (from + to) / 2));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] {
+            const QImage shown = scenario::ScreenPixels(viewport);
+            return ShareAlong(shown, from - band, to - band, yellow) < 0.1
+                && ShareAlong(shown, from, to, blue) < 0.1;
+        },
+        QStringLiteral("the band to show the picture through and the arm to turn black")));
+
+    Step(QStringLiteral("switch the ruler off"));
+    ASSERT_TRUE(Input::Click(MeasureButton(IDS_TIP_RULER)));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] { return MarkedAlong(scenario::ScreenPixels(viewport), from, to) == 0.0; },
+        QStringLiteral("the ruler to go")));
 }
 
 // The live picture of the simulated camera, measured on the Capture tab.
