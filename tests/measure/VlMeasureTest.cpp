@@ -112,21 +112,6 @@ TEST_F(MeasureFacadeTest, MenuCodesChooseToolsAndReportTheirItems)
     EXPECT_EQ(CVlMeasure::GetCurSelItem(), 16u);
 }
 
-// Counts the paints a widget receives.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
-
 TEST_F(MeasureFacadeTest, TheWindowItDrawsOnRepaintsAndOwnsTheList)
 {
     // The picture view is a scroll area: what it shows is painted on its viewport.

@@ -122,11 +122,7 @@ TEST_F(PictureMeasureScenario, ALineLandsUnderThePointerAndMeasuresPicturePixels
     const QPoint scrolled = ScrollOf(*view);
 
     Step(QStringLiteral("Measure, Line, and drag 300 pixels at 100 %"));
-    ASSERT_TRUE(ShowMeasureToolBar());
-    ASSERT_TRUE(PickTool(IDS_TIP_LINE));
-    ASSERT_TRUE(Input::Drag(viewport, from, to));
-    EXPECT_TRUE(WaitForColourAlong(
-        viewport, from, to, kUnitRed, QStringLiteral("the line to show under the drag")));
+    EXPECT_TRUE(MeasureLine(viewport, from, to));
     ASSERT_TRUE(ShowMeasurementsList(1));
     EXPECT_NEAR(ListedLength(0).value_or(0), 300.0, 0.005)
         << ListedValues(0).value_or(QString()).toStdString();
@@ -417,11 +413,7 @@ TEST_F(PictureMeasureScenario, AHiddenLayerTakesItsMeasurementsOffThePicture)
     const QPoint along(kLineLength, 0);
 
     Step(QStringLiteral("Measure, Line, and drag a line"));
-    ASSERT_TRUE(ShowMeasureToolBar());
-    ASSERT_TRUE(PickTool(IDS_TIP_LINE));
-    ASSERT_TRUE(Input::Drag(viewport, first, first + along));
-    ASSERT_TRUE(WaitForColourAlong(
-        viewport, first, first + along, kUnitRed, QStringLiteral("the first line to show")));
+    ASSERT_TRUE(MeasureLine(viewport, first, first + along));
 
     Step(QStringLiteral("Layer, New with the proposed name, and drag a second line"));
     ASSERT_TRUE(Input::Click(MeasureButton(IDS_TIP_LAYER)));
@@ -629,11 +621,7 @@ TEST_F(LiveMeasureScenario, ALineDraggedOnTheLivePictureLandsUnderThePointerAndM
     const QPoint to = from + QPoint(kLineLength, 0);
 
     Step(QStringLiteral("Measure, Line, and drag 300 pixels over the live picture"));
-    ASSERT_TRUE(ShowMeasureToolBar());
-    ASSERT_TRUE(PickTool(IDS_TIP_LINE));
-    ASSERT_TRUE(Input::Drag(overlay, from, to));
-    EXPECT_TRUE(WaitForColourAlong(
-        overlay, from, to, kUnitRed, QStringLiteral("the line to show under the drag")));
+    EXPECT_TRUE(MeasureLine(overlay, from, to));
     ASSERT_TRUE(ShowMeasurementsList(1));
     EXPECT_NEAR(ListedLength(0).value_or(0), kLineLength / zoom, kLineLength / zoom * 0.01)
         << ListedValues(0).value_or(QString()).toStdString() << " at a live zoom of " << zoom;

@@ -220,6 +220,13 @@ bool WaitForColourAlong(
         });
 }
 
+bool MeasureLine(QWidget* surface, QPoint from, QPoint to)
+{
+    return ShowMeasureToolBar() && PickTool(IDS_TIP_LINE) && Input::Drag(surface, from, to)
+        && WaitForColourAlong(
+            surface, from, to, kUnitRed, QStringLiteral("the line to show under the drag"));
+}
+
 std::optional<QString> ListedValues(int row)
 {
     const QTableWidget* table = ListTable();

@@ -71,6 +71,10 @@ int PixelsOf(const QImage& image, QColor colour);
 [[nodiscard]] bool WaitForColourAlong(
     const QWidget* widget, QPoint from, QPoint to, QColor colour, const QString& what);
 
+// Shows the measurement tool bar, picks Line, drags it over `surface` (the picture view's
+// viewport or the live overlay) and waits until the line shows under the drag.
+[[nodiscard]] bool MeasureLine(QWidget* surface, QPoint from, QPoint to);
+
 // The values the measurements list shows in its row `row` ("L = 300.00 pixel"), after the
 // tool bar's Measurements List button has shown the list.
 std::optional<QString> ListedValues(int row);
