@@ -343,7 +343,8 @@ TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
         {folder / "Orange.png", QColor(240, 130, 20)}, {folder / "Blue.png", QColor(30, 60, 220)}};
     for (const auto& [file, colour] : pictures)
         ASSERT_TRUE(WritePicture(file, QSize(320, 240), colour));
-    const std::filesystem::path pdf = folder / "layout.pdf";
+    // Outside the capture folder, so its rasterised pages do not join the pictures there.
+    const std::filesystem::path pdf = Home() / "layout.pdf";
 
     Step(QStringLiteral("Print, and Load both pictures"));
     ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_PRINT));
