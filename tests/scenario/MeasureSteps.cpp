@@ -69,7 +69,7 @@ QWidget* Page(int tab)
 
 } // namespace
 
-std::filesystem::path Home()
+std::filesystem::path ThrowawayHome()
 {
     return Program::EnvironmentFolder() / "home";
 }
