@@ -218,7 +218,9 @@ void CBrowseToolBarDlg::OnCrop()
         return;
     }
     engine_.ClearSelection();
-    services_.Document().SetToolMode(IHarrowbyDoc::kToolPan);
+    // Leaving crop mode ends cropping only: a zoom while measuring keeps the tool in hand.
+    if (services_.Document().GetToolMode() == IHarrowbyDoc::kToolCrop)
+        services_.Document().SetToolMode(IHarrowbyDoc::kToolPan);
     services_.PictureView().UpdateScrollSizes();
     services_.PictureView().Repaint();
 }

@@ -6,6 +6,7 @@
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinEdit.h"
+#include "imaging/FocusFusion.h"
 #include "imaging/PanelFont.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageBox.h"
@@ -213,7 +214,8 @@ void CExtendDofDlg::ScanFolder()
     const QFileInfoList entries
         = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& entry : entries)
-        if (ClassifyImageExtension(QFile::encodeName(entry.fileName()).toStdString()) != 0)
+        if (imaging::IsFusionFormat(
+                ClassifyImageExtension(QFile::encodeName(entry.fileName()).toStdString())))
             AddSorted(folderList_, entry.fileName());
 }
 

@@ -167,9 +167,12 @@ QWidget* Input::Find(const QString& path)
     const QStringList names = path.split(u'/');
     QList<QWidget*> level;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == names.front())
+        if (top->objectName() == names.front() && !level.contains(top))
             level.push_back(top);
-        level += top->findChildren<QWidget*>(names.front());
+        // A tool window is a top-level window and its owner's child at once.
+        for (QWidget* inner : top->findChildren<QWidget*>(names.front()))
+            if (!level.contains(inner))
+                level.push_back(inner);
     }
     for (qsizetype i = 1; i < names.size() && !level.isEmpty(); ++i) {
         QList<QWidget*> next;
