@@ -5,6 +5,7 @@
 // lists, or an outside reader of the file written.
 #include "CameraSteps.h"
 #include "MeasureSteps.h"
+#include "PictureSteps.h"
 #include "Scenario.h"
 
 #include "browse/BrowseToolBarDlg.h"
@@ -80,8 +81,8 @@ class PictureMeasureScenario : public scenario::ScenarioSuite
 public:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(WritePicture(
-            ThrowawayHome() / "Pictures/Quillmoor/Specimen.bmp", kPictureSize, kPictureGrey));
+        ASSERT_TRUE(
+            WritePicture(Home() / "Pictures/Quillmoor/Specimen.bmp", kPictureSize, kPictureGrey));
         StartProgram({.cameras = "colour"});
     }
 
@@ -344,7 +345,7 @@ TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
     for (const auto& [file, colour] : pictures)
         ASSERT_TRUE(WritePicture(file, QSize(320, 240), colour));
     // Outside the capture folder, so its rasterised pages do not join the pictures there.
-    const std::filesystem::path pdf = ThrowawayHome() / "layout.pdf";
+    const std::filesystem::path pdf = Home() / "layout.pdf";
 
     Step(QStringLiteral("Print, and Load both pictures"));
     ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_PRINT));

@@ -1,6 +1,7 @@
 // Steps that scenarios of measuring, counting and printing share.
 #include "MeasureSteps.h"
 
+#include "PictureSteps.h"
 #include "Scenario.h"
 
 #include "app/ManageView.h"
@@ -69,18 +70,11 @@ QWidget* Page(int tab)
 
 } // namespace
 
-std::filesystem::path ThrowawayHome()
-{
-    return Program::EnvironmentFolder() / "home";
-}
-
 bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour)
 {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
-    return picture.save(QString::fromStdString(file.string()));
+    return WritePicture(file, picture);
 }
 
 QAbstractScrollArea* PictureView()

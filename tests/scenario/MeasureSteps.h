@@ -29,9 +29,6 @@ inline const QColor kUnitRed(255, 48, 48);
 inline const QColor kClass0Red(255, 40, 40);
 inline const QColor kClass1Green(40, 210, 40);
 
-// The throwaway home the program runs in.
-std::filesystem::path ThrowawayHome();
-
 // A picture of one colour, written as the file's extension says.
 [[nodiscard]] bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour);
 
