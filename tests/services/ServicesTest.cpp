@@ -179,6 +179,48 @@ TEST_F(ServicesTest, EachRoleReachesItsOwnBoundWindowAndFallsBackWhenUnbound)
     }
 }
 
+// A strip that only records who registered with it.
+class RecordingStrip final : public IThumbnailStripDlg
+{
+public:
+    IThumbnailListCtrl& GetList() override { return list_; }
+    BOOL LoadFolder(const QString&) override { return 0; }
+    void RefreshStrip() override { }
+    void HighlightCurrentImage(BOOL) override { }
+    QWidget* GetWidget() override { return nullptr; }
+    int GetCurrentSlot() const override { return 0; }
+    int GetCurrentPage() const override { return 0; }
+    void AddListChangedReceiver(HWND window) override { receivers.push_back(window); }
+
+    std::vector<HWND> receivers;
+
+private:
+    NullThumbnailListCtrl list_;
+};
+
+TEST(ServicesForwardingTest, PanelsRegisteredBeforeTheStripHearFromTheStripBoundLater)
+{
+    Services services;
+    // The Image page's panels are made before the thumbnail strip.
+    services.ThumbnailStrip().AddListChangedReceiver(HWND(11));
+    services.ThumbnailStrip().AddListChangedReceiver(HWND(0)); // no window: nothing to keep
+    services.ThumbnailStrip().AddListChangedReceiver(HWND(12));
+
+    RecordingStrip strip;
+    services.BindThumbnailStrip(&strip);
+    EXPECT_EQ(strip.receivers, (std::vector<HWND> {HWND(11), HWND(12)}));
+
+    services.ThumbnailStrip().AddListChangedReceiver(HWND(13));
+    EXPECT_EQ(strip.receivers, (std::vector<HWND> {HWND(11), HWND(12), HWND(13)}));
+
+    // Handed over once: a strip bound after the first gets only what came since.
+    RecordingStrip second;
+    services.BindThumbnailStrip(nullptr);
+    services.ThumbnailStrip().AddListChangedReceiver(HWND(14));
+    services.BindThumbnailStrip(&second);
+    EXPECT_EQ(second.receivers, (std::vector<HWND> {HWND(14)}));
+}
+
 TEST_F(ServicesTest, StandInsAnswerNeutrallyAndTheirPostsAreDropped)
 {
     Services services;
