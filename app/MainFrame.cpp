@@ -229,9 +229,10 @@ void CMainFrame::CreateFloatingWindows()
     new CLiveOverlayDlg(engine_, services_, *live, this);
     new CLiveToolBarDlg(engine_, services_, this);
     if (options_.browsePanels) {
-        auto* comparison = new CImagePaneDlg(services_, engine_, this);
+        auto* comparison = new CImagePaneDlg(services_, this);
+        comparison->setObjectName(QStringLiteral("comparisonPane"));
         services_.BindComparisonPane(comparison);
-        auto* container = new CMultiViewDlg(services_, engine_, this);
+        auto* container = new CMultiViewDlg(services_, this);
         services_.BindMultiView(container);
     }
 
