@@ -179,25 +179,6 @@ TEST_F(ServicesTest, EachRoleReachesItsOwnBoundWindowAndFallsBackWhenUnbound)
     }
 }
 
-// A strip that only records who registered with it.
-class RecordingStrip final : public IThumbnailStripDlg
-{
-public:
-    IThumbnailListCtrl& GetList() override { return list_; }
-    BOOL LoadFolder(const QString&) override { return 0; }
-    void RefreshStrip() override { }
-    void HighlightCurrentImage(BOOL) override { }
-    QWidget* GetWidget() override { return nullptr; }
-    int GetCurrentSlot() const override { return 0; }
-    int GetCurrentPage() const override { return 0; }
-    void AddListChangedReceiver(HWND window) override { receivers.push_back(window); }
-
-    std::vector<HWND> receivers;
-
-private:
-    NullThumbnailListCtrl list_;
-};
-
 TEST(ServicesForwardingTest, PanelsRegisteredBeforeTheStripHearFromTheStripBoundLater)
 {
     Services services;
@@ -206,19 +187,20 @@ TEST(ServicesForwardingTest, PanelsRegisteredBeforeTheStripHearFromTheStripBound
     services.ThumbnailStrip().AddListChangedReceiver(HWND(0)); // no window: nothing to keep
     services.ThumbnailStrip().AddListChangedReceiver(HWND(12));
 
-    RecordingStrip strip;
+    // A stand-in strip keeps what registers with it, so it serves as the strip bound here.
+    NullThumbnailStripDlg strip;
     services.BindThumbnailStrip(&strip);
-    EXPECT_EQ(strip.receivers, (std::vector<HWND> {HWND(11), HWND(12)}));
+    EXPECT_EQ(strip.TakeListChangedReceivers(), (std::vector<HWND> {HWND(11), HWND(12)}));
 
     services.ThumbnailStrip().AddListChangedReceiver(HWND(13));
-    EXPECT_EQ(strip.receivers, (std::vector<HWND> {HWND(11), HWND(12), HWND(13)}));
+    EXPECT_EQ(strip.TakeListChangedReceivers(), (std::vector<HWND> {HWND(13)}));
 
     // Handed over once: a strip bound after the first gets only what came since.
-    RecordingStrip second;
+    NullThumbnailStripDlg second;
     services.BindThumbnailStrip(nullptr);
     services.ThumbnailStrip().AddListChangedReceiver(HWND(14));
     services.BindThumbnailStrip(&second);
-    EXPECT_EQ(second.receivers, (std::vector<HWND> {HWND(14)}));
+    EXPECT_EQ(second.TakeListChangedReceivers(), (std::vector<HWND> {HWND(14)}));
 }
 
 TEST_F(ServicesTest, StandInsAnswerNeutrallyAndTheirPostsAreDropped)
