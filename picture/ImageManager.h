@@ -129,6 +129,8 @@ public:
     BOOL IsSaved() const;
     // The picture as it stands now counts as saved.
     void SetSaved();
+    // Tells the user that a GIF is written with more than 8 bits. UI thread only.
+    static void ShowTrueColourGifNotice();
     // Bands rendered at once by ApplyPendingAdjustments (default: one per core).
     void SetRenderThreads(int threads);
 
@@ -322,7 +324,11 @@ public:
     // skipped) added byte by byte, 255 where a sum exceeds it, saved to path in the format
     // of its extension; a single picture is saved as it is. 1 saved; 0 with no picture or
     // on failure; -1 when a picture's size differs from the first's (nothing is written).
-    int SumImages(const std::vector<CImageManager*>& managers, const std::string& path);
+    // Runs on a worker: it shows nothing and leaves this manager's saved flag alone (the
+    // sum is another file); `trueColourGif`, when given, says whether the file written is
+    // a GIF of more than 8 bits, which the caller tells the user of on the UI thread.
+    int SumImages(const std::vector<CImageManager*>& managers, const std::string& path,
+        bool* trueColourGif = nullptr);
     // Replaces the target's display picture by its version in the colour of params' first
     // colour (see picture::ColourisePicture); source and committed pictures stay. TRUE done.
     BOOL ColorizeWithDye(
@@ -380,7 +386,6 @@ private:
     static int SavePicture(
         CxImage& picture, const std::string& path, ImageFormatId id, CImageManager* deepWriter);
     static bool NeedsTrueColourGifNotice(ImageFormatId id, const CxImage& picture);
-    static void ShowTrueColourGifNotice();
     // Shows the GIF notice for the display picture outside the lock; false when there is
     // no display picture to save.
     bool WarnIfDisplayIsTrueColourGif(ImageFormatId id);

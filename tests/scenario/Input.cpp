@@ -358,6 +358,24 @@ bool Input::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
+bool Input::FocusWithTab(QWidget* widget, int presses)
+{
+    const QString action = QStringLiteral("move the focus to %1 with Tab").arg(Describe(widget));
+    if (widget == nullptr || !widget->isVisible() || !widget->isEnabled()) {
+        Fail(action, QStringLiteral("it is not shown or not enabled"));
+        return false;
+    }
+    for (int press = 0; press < presses && QApplication::focusWidget() != widget; ++press)
+        if (!Key(Qt::Key_Tab))
+            return false;
+    if (QApplication::focusWidget() == widget)
+        return true;
+    Fail(action,
+        QStringLiteral("Tab never reached it; the focus is on %1")
+            .arg(Describe(QApplication::focusWidget())));
+    return false;
+}
+
 bool Input::Type(const QString& text)
 {
     QWindow* window = KeyboardWindow(QStringLiteral("type \"%1\"").arg(text));

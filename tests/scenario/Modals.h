@@ -58,6 +58,10 @@ public:
     void ExpectFileDialog(const QString& path);
     // The next modal window is a file dialog, and its Cancel button is clicked.
     void ExpectFileDialogCancelled();
+    // The next modal window is a file dialog for several files: `folder` is typed and
+    // Enter goes there, then the names are typed quoted ("a.png" "b.png") and Enter
+    // accepts them.
+    void ExpectFileDialogFiles(const QString& folder, const QStringList& names);
 
     // Waits until every armed answer was taken; fails naming those still waiting.
     [[nodiscard]] bool WaitAnswered(std::chrono::milliseconds deadline = kDeadline);
