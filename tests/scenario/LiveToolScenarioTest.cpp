@@ -7,10 +7,17 @@
 #include "LiveSteps.h"
 #include "Scenario.h"
 
+#include "camera/CameraPanelDlg.h"
+#include "camera/ExposureDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "camera/ManagerReads.h"
 #include "controls/SkinButton.h"
+#include "controls/SkinNumberEdit.h"
+#include "controls/SkinSlider.h"
+#include "controls/TimeSpanEdit.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/ui/ResourceFiles.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -49,6 +56,106 @@ protected:
     }
 };
 
+// The monochrome fluorescence camera playing: long exposure, area levels, the dye.
+class MonoScenario : public LiveToolScenario
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "mono"}); }
+};
+
+QWidget* ExposureControl(int id)
+{
+    return Input::Find(Input::Path(CExposureDlg::IDD, id));
+}
+
+QWidget* MainControl(int id)
+{
+    return Input::Find(Input::Path(CCameraPanelDlg::IDD, id));
+}
+
+// Whether a user can work Exposure Control's control `id`; for the time entry, its fields.
+bool ExposureEnabled(int id)
+{
+    const QWidget* control = ExposureControl(id);
+    if (const auto* entry = dynamic_cast<const CTimeSpanEditUs*>(control))
+        control = entry->FieldEdit(0);
+    return control != nullptr && control->isEnabled();
+}
+
+QString EnabledText(const std::vector<int>& ids)
+{
+    QStringList parts;
+    for (int id : ids)
+        parts << QStringLiteral("%1 %2").arg(id).arg(ExposureEnabled(id) ? "on" : "off");
+    return parts.join(", ");
+}
+
+TEST_F(LiveToolScenario, AutoExposureInMainControlAndItsLockRuleExposureControlAtOnce)
+{
+    const QString mainSection = LoadString(IDS_SECTION_MAIN_CONTROL);
+    auto* autoBox = static_cast<CSkinButton*>(MainControl(CCameraPanelDlg::IDC_AUTO_EXPOSURE));
+    auto* lock = static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_LOCK));
+    auto* target = static_cast<CSkinSlider*>(ExposureControl(CExposureDlg::IDC_TARGET));
+    ASSERT_TRUE(autoBox != nullptr && lock != nullptr && target != nullptr);
+    // What automatic exposure takes over (the gain too on this camera), and what only it
+    // uses.
+    const std::vector<int> manualOnly {
+        CExposureDlg::IDC_EXPOSURE, CExposureDlg::IDC_TIME, CExposureDlg::IDC_GAIN};
+    const std::vector<int> automaticOnly {CExposureDlg::IDC_TARGET, CExposureDlg::IDC_LOCK};
+    const auto all = [&] { return EnabledText(manualOnly) + "; " + EnabledText(automaticOnly); };
+    const auto enabled = [](const std::vector<int>& ids, bool on) {
+        return std::all_of(
+            ids.begin(), ids.end(), [on](int id) { return ExposureEnabled(id) == on; });
+    };
+
+    Step(QStringLiteral("choose Manual Exposure, then tick Auto Exposure in Main Control"));
+    ASSERT_TRUE(ChooseExposure(true));
+    ASSERT_TRUE(OpenSection(mainSection));
+    ASSERT_TRUE(Input::Click(autoBox));
+    ASSERT_TRUE(scenario::WaitUntil([] { return ReadCurrent().autoExposure != 0; },
+        QStringLiteral("auto exposure to come on")));
+    EXPECT_EQ(static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_AUTO))->GetCheck(), 1);
+    EXPECT_TRUE(enabled(manualOnly, false) && enabled(automaticOnly, true))
+        << "Exposure Control under automatic exposure: " << all().toStdString();
+    EXPECT_FALSE(MainControl(CCameraPanelDlg::IDC_EXPOSURE_SLIDER)->isEnabled());
+
+    Step(QStringLiteral("drag the auto-exposure target to the right"));
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    const int targetAt = target->PosToPixel(target->GetPos());
+    const double before = LiveBrightness();
+    const auto brightness = [] { return QStringLiteral("brightness %1").arg(LiveBrightness()); };
+    ASSERT_TRUE(DragSlider(target, target->width() * 9 / 10));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > before + 20.0; },
+        QStringLiteral("the live picture to brighten towards the new target"), brightness));
+
+    Step(QStringLiteral("tick the lock and drag the target back"));
+    ASSERT_TRUE(Input::Click(lock));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().aeLock != 0; }, QStringLiteral("the exposure to be locked")));
+    const std::int32_t locked = ReadCurrent().exposureUs;
+    ASSERT_TRUE(DragSlider(target, targetAt));
+    for (int frame = 0; frame < 10; ++frame)
+        scenario::Round();
+    EXPECT_EQ(ReadCurrent().exposureUs, locked) << "the locked exposure moved";
+
+    Step(QStringLiteral("untick the lock, then untick Auto Exposure in Main Control"));
+    ASSERT_TRUE(Input::Click(lock));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().aeLock == 0; }, QStringLiteral("the lock to come off")));
+    ASSERT_TRUE(OpenSection(mainSection));
+    ASSERT_TRUE(Input::Click(autoBox));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadCurrent().autoExposure == 0; }, QStringLiteral("auto exposure to go off")));
+    EXPECT_EQ(static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_MANUAL))->GetCheck(), 1);
+    EXPECT_TRUE(enabled(manualOnly, true) && enabled(automaticOnly, false))
+        << "Exposure Control under manual exposure: " << all().toStdString();
+    EXPECT_TRUE(MainControl(CCameraPanelDlg::IDC_EXPOSURE_SLIDER)->isEnabled());
+
+    Step(QStringLiteral("back to Auto Exposure"));
+    EXPECT_TRUE(ChooseExposure(false));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+}
+
 TEST_F(LiveToolScenario, CropLimitsTheCameraToTheDraggedAreaAndRestoreBringsItBack)
 {
     auto* crop = Input::Find<CSkinButton>(LiveToolBar(CLiveToolBarDlg::IDC_CROP));
@@ -77,6 +184,55 @@ TEST_F(LiveToolScenario, CropLimitsTheCameraToTheDraggedAreaAndRestoreBringsItBa
     ASSERT_TRUE(Input::Click(restore));
     EXPECT_TRUE(scenario::WaitUntil([&] { return ShownSensorSize() == whole; },
         QStringLiteral("the camera to deliver its whole picture again"), shown));
+}
+
+// Lets the program handle what its last action posted (a check box unticked by a message
+// posted to it, say) before what it shows is read.
+void Settle()
+{
+    for (int round = 0; round < 3; ++round)
+        scenario::Round();
+}
+
+TEST_F(MonoScenario, ExtendAndTheLockEachKeepTheirTickAndSwitchBothWays)
+{
+    auto* extend = static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_EXTEND));
+    auto* lock = static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_LOCK));
+    ASSERT_TRUE(extend != nullptr && lock != nullptr);
+
+    Step(QStringLiteral("choose Manual Exposure and tick Extend"));
+    ASSERT_TRUE(ChooseExposure(true));
+    ASSERT_TRUE(Input::Click(extend));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().longExposure != 0; }, QStringLiteral("long exposure to come on")));
+    Settle();
+    EXPECT_EQ(extend->GetCheck(), 1) << "Extend shows unticked with long exposure on";
+
+    Step(QStringLiteral("untick Extend"));
+    ASSERT_TRUE(Input::Click(extend));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().longExposure == 0; }, QStringLiteral("long exposure to go off")));
+    Settle();
+    EXPECT_EQ(extend->GetCheck(), 0);
+
+    Step(QStringLiteral("choose Auto Exposure and tick the lock"));
+    ASSERT_TRUE(ChooseExposure(false));
+    ASSERT_TRUE(Input::Click(lock));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().aeLock != 0; }, QStringLiteral("the exposure to be locked")));
+    Settle();
+    EXPECT_EQ(lock->GetCheck(), 1) << "the lock shows unticked with the exposure locked";
+
+    Step(QStringLiteral("untick the lock"));
+    ASSERT_TRUE(Input::Click(lock));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().aeLock == 0; }, QStringLiteral("the lock to come off")));
+    Settle();
+    EXPECT_EQ(lock->GetCheck(), 0);
+
+    Step(QStringLiteral("back to Manual Exposure"));
+    EXPECT_TRUE(ChooseExposure(true));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
 }
 
 } // namespace
