@@ -8,6 +8,8 @@
 #include "Scenario.h"
 
 #include "camera/CameraPanelDlg.h"
+#include "camera/CaptureSaveDlg.h"
+#include "camera/ContinuousShotDlg.h"
 #include "camera/ExposureDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "camera/ManagerReads.h"
@@ -16,6 +18,7 @@
 #include "controls/SkinSlider.h"
 #include "controls/TimeSpanEdit.h"
 #include "platform/cameramgr/VlxCamera.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
 
@@ -184,6 +187,53 @@ TEST_F(LiveToolScenario, CropLimitsTheCameraToTheDraggedAreaAndRestoreBringsItBa
     ASSERT_TRUE(Input::Click(restore));
     EXPECT_TRUE(scenario::WaitUntil([&] { return ShownSensorSize() == whole; },
         QStringLiteral("the camera to deliver its whole picture again"), shown));
+}
+
+TEST_F(LiveToolScenario, ContinuousShootingRefusesAnEmptiedFrameCount)
+{
+    const QString section = LoadString(IDS_SECTION_FILE_SAVE);
+    const auto control
+        = [](int id) { return Input::Find<CSkinButton>(Input::Path(CCaptureSaveDlg::IDD, id)); };
+    CSkinButton* continuous = control(CCaptureSaveDlg::IDC_CONTINUOUS);
+    CSkinButton* config = control(CCaptureSaveDlg::IDC_CONTINUOUS_CONFIG);
+    ASSERT_TRUE(continuous != nullptr && config != nullptr);
+    ASSERT_TRUE(OpenSection(section));
+    if (continuous->GetCheck() == 0) {
+        ASSERT_TRUE(Input::Click(continuous));
+    }
+    const int stored = ReadRecord().captureConfig.frameCount;
+    const QString storedText = QString::number(stored);
+    const auto frames = [] {
+        return Input::Find(Input::Path(CContinuousShotDlg::IDD, CContinuousShotDlg::IDC_FRAMES));
+    };
+
+    Step(QStringLiteral("press Config, empty the frame field and press OK"));
+    TheProgram().Answers().Expect(QStringLiteral("Continuous Shooting"), [&](QWidget& dialog) {
+        QWidget* field = frames();
+        QWidget* ok = Input::Find(Input::Path(CContinuousShotDlg::IDD, IDOK));
+        if (!Input::Click(field) || !Input::Key(Qt::Key_A, Qt::ControlModifier)
+            || !Input::Key(Qt::Key_Backspace) || !Input::Click(ok))
+            return false;
+        EXPECT_TRUE(dialog.isVisible()) << "OK took the emptied frame field";
+        EXPECT_EQ(scenario::ShownText(field).toStdString(), storedText.toStdString())
+            << "the field did not get its count back";
+        return !dialog.isVisible() || Input::Key(Qt::Key_Escape);
+    });
+    ASSERT_TRUE(Input::Click(config));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_EQ(ReadRecord().captureConfig.frameCount, stored);
+
+    Step(QStringLiteral("press Config again: the stored count shows"));
+    TheProgram().Answers().Expect(QStringLiteral("Continuous Shooting"), [&](QWidget&) {
+        EXPECT_EQ(scenario::ShownText(frames()).toStdString(), storedText.toStdString());
+        return Input::Key(Qt::Key_Escape);
+    });
+    ASSERT_TRUE(Input::Click(config));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+
+    Step(QStringLiteral("untick Continuous Shooting"));
+    EXPECT_TRUE(Input::Click(continuous));
+    EXPECT_TRUE(CloseSection(section));
 }
 
 // Lets the program handle what its last action posted (a check box unticked by a message
