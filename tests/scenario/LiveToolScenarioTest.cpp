@@ -13,14 +13,19 @@
 #include "camera/ExposureDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "camera/ManagerReads.h"
+#include "camera/ParamGroupDlg.h"
 #include "controls/SkinButton.h"
+#include "controls/SkinComboBox.h"
 #include "controls/SkinNumberEdit.h"
 #include "controls/SkinSlider.h"
 #include "controls/TimeSpanEdit.h"
+#include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -233,6 +238,82 @@ TEST_F(LiveToolScenario, ContinuousShootingRefusesAnEmptiedFrameCount)
 
     Step(QStringLiteral("untick Continuous Shooting"));
     EXPECT_TRUE(Input::Click(continuous));
+    EXPECT_TRUE(CloseSection(section));
+}
+
+QStringList GroupNames()
+{
+    QStringList names;
+    const CameraMgrParameter record = ReadRecord();
+    for (int i = 0; i < record.groupCount && i < int(record.groupNames.size()); ++i)
+        names << QString::fromStdString(record.groupNames[std::size_t(i)]);
+    return names;
+}
+
+TEST_F(LiveToolScenario, ParameterGroupsKeepTheCamerasSettingsUnderTheirExactNames)
+{
+    const QString section = LoadString(IDS_SECTION_PARAMETER);
+    auto* groups
+        = Input::Find<CSkinComboBox>(Input::Path(CParamGroupDlg::IDD, CParamGroupDlg::IDC_GROUPS));
+    const auto button = [](int id) { return Input::Find(Input::Path(CParamGroupDlg::IDD, id)); };
+    auto* gain = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN));
+    ASSERT_TRUE(groups != nullptr && gain != nullptr);
+    const auto names = [] { return GroupNames().join(QStringLiteral(", ")); };
+    const auto cameraGain = [] { return QStringLiteral("gain %1").arg(ReadCurrent().analogGain); };
+    // Types `name` into the list's field and presses `id`, which answers with `message`.
+    const auto act = [&](const QString& name, int id, std::uint32_t message) {
+        if (!OpenSection(section) || !TypeIntoWindow(groups->lineEdit(), name))
+            return false;
+        TheProgram().Answers().ExpectMessageBox(LoadString(message), QMessageBox::Ok);
+        return Input::Click(button(id)) && TheProgram().Answers().WaitAnswered();
+    };
+    const auto setGain = [&](int x) {
+        const std::int32_t before = ReadCurrent().analogGain;
+        return OpenSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)) && DragSlider(gain, x)
+            && scenario::WaitUntil([&] { return ReadCurrent().analogGain != before; },
+                QStringLiteral("the camera's gain to change"), cameraGain);
+    };
+    ASSERT_TRUE(GroupNames().isEmpty()) << names().toStdString();
+
+    Step(QStringLiteral("manual exposure with a high gain, saved as \"Day\""));
+    ASSERT_TRUE(ChooseExposure(true));
+    ASSERT_TRUE(setGain(gain->width() * 3 / 4));
+    const std::int32_t dayGain = ReadCurrent().analogGain;
+    ASSERT_TRUE(act(QStringLiteral("Day"), CParamGroupDlg::IDC_SAVE, IDS_GROUP_SAVED));
+    EXPECT_EQ(names().toStdString(), "Day");
+
+    Step(QStringLiteral("a low gain, saved as \"day\": a group of its own"));
+    ASSERT_TRUE(setGain(0));
+    const std::int32_t nightGain = ReadCurrent().analogGain;
+    ASSERT_TRUE(act(QStringLiteral("day"), CParamGroupDlg::IDC_SAVE, IDS_GROUP_SAVED));
+    EXPECT_EQ(names().toStdString(), "Day, day");
+
+    Step(QStringLiteral("load \"Day\": its gain comes back"));
+    ASSERT_TRUE(OpenSection(section) && TypeIntoWindow(groups->lineEdit(), QStringLiteral("Day")));
+    ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_LOAD)));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain == dayGain; },
+        QStringLiteral("the gain saved with \"Day\""), cameraGain));
+    EXPECT_EQ(gain->GetPos(), dayGain) << "the gain slider does not show the loaded gain";
+
+    Step(QStringLiteral("delete \"dAY\", which does not exist"));
+    ASSERT_TRUE(act(QStringLiteral("dAY"), CParamGroupDlg::IDC_DELETE, IDS_GROUP_NOT_FOUND_DELETE));
+    EXPECT_EQ(names().toStdString(), "Day, day");
+
+    Step(QStringLiteral("load \"day\", then delete both groups"));
+    ASSERT_TRUE(OpenSection(section) && TypeIntoWindow(groups->lineEdit(), QStringLiteral("day")));
+    ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_LOAD)));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain == nightGain; },
+        QStringLiteral("the gain saved with \"day\""), cameraGain));
+    for (const QString& name : {QStringLiteral("day"), QStringLiteral("Day")}) {
+        ASSERT_TRUE(OpenSection(section) && TypeIntoWindow(groups->lineEdit(), name));
+        ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_DELETE)));
+    }
+    EXPECT_TRUE(scenario::WaitUntil(
+        [] { return GroupNames().isEmpty(); }, QStringLiteral("no groups left"), names));
+
+    Step(QStringLiteral("back to Auto Exposure"));
+    EXPECT_TRUE(ChooseExposure(false));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
     EXPECT_TRUE(CloseSection(section));
 }
 
