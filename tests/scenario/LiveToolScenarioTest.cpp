@@ -10,6 +10,7 @@
 #include "camera/CameraPanelDlg.h"
 #include "camera/CaptureSaveDlg.h"
 #include "camera/ContinuousShotDlg.h"
+#include "camera/ExitBarDlg.h"
 #include "camera/ExposureDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "camera/ManagerReads.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -315,6 +317,78 @@ TEST_F(LiveToolScenario, ParameterGroupsKeepTheCamerasSettingsUnderTheirExactNam
     EXPECT_TRUE(ChooseExposure(false));
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
     EXPECT_TRUE(CloseSection(section));
+}
+
+// The zoom the live tool bar's label shows, in per cent ("53.9%" is 53.9).
+double ZoomShown(QString text)
+{
+    text.chop(1);
+    return text.toDouble();
+}
+
+// The zoom at which the live picture is drawn, in per cent: its drawn width over the width
+// the camera delivers (the whole picture shows when it is fitted).
+double ZoomDrawn()
+{
+    const QWidget* picture = LivePicture();
+    const QSize sensor = ShownSensorSize();
+    return picture == nullptr || sensor.width() == 0 ? 0.0
+                                                     : 100.0 * picture->width() / sensor.width();
+}
+
+TEST_F(LiveToolScenario, ZoomLabelFollowsThePictureThroughZoomAndFullScreen)
+{
+    auto* label = Input::Find<QLabel>(LiveToolBar(CLiveToolBarDlg::IDC_ZOOM_TEXT));
+    QWidget* zoomIn = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_ZOOM_IN));
+    QWidget* zoomOut = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_ZOOM_OUT));
+    QWidget* fit = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_ZOOM_FIT));
+    QWidget* fullScreen = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_FULL_SCREEN));
+    QWidget* exitBar = Input::Find(Input::Path(CExitBarDlg::IDD));
+    ASSERT_TRUE(label && zoomIn && zoomOut && fit && fullScreen && exitBar);
+    const auto both = [&] {
+        return QStringLiteral("label %1, drawn at %2%").arg(label->text()).arg(ZoomDrawn());
+    };
+    // The label and the picture agree to the label's rounding and the drawing's whole pixels.
+    const auto labelMatchesFittedPicture
+        = [&] { return std::abs(ZoomShown(label->text()) - ZoomDrawn()) < 0.5; };
+
+    Step(QStringLiteral("press Zoom Fit"));
+    ASSERT_TRUE(Input::Click(fit));
+    ASSERT_TRUE(scenario::WaitUntil(labelMatchesFittedPicture,
+        QStringLiteral("the label to show the fitted picture's zoom"), both));
+    const QString fitted = label->text();
+
+    Step(QStringLiteral("press Zoom In twice, then Zoom Out"));
+    ASSERT_TRUE(Input::Click(zoomIn));
+    ASSERT_TRUE(scenario::WaitUntil([&] { return ZoomShown(label->text()) > ZoomShown(fitted); },
+        QStringLiteral("the label to grow past %1").arg(fitted), both));
+    const double once = ZoomShown(label->text());
+    ASSERT_TRUE(Input::Click(zoomIn));
+    ASSERT_TRUE(scenario::WaitUntil([&] { return ZoomShown(label->text()) > once; },
+        QStringLiteral("the label to grow past %1%").arg(once), both));
+    ASSERT_TRUE(Input::Click(zoomOut));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ZoomShown(label->text()) == once; },
+        QStringLiteral("the label to go back to %1%").arg(once), both));
+
+    for (const bool byKey : {false, true}) {
+        Step(QStringLiteral("press Full Screen, leave it with %1")
+                 .arg(byKey ? "Escape" : "the exit bar's Exit"));
+        ASSERT_TRUE(Input::Click(fullScreen));
+        ASSERT_TRUE(scenario::WaitUntil(
+            [&] { return exitBar->isVisible(); }, QStringLiteral("the exit bar to show")));
+        if (byKey)
+            ASSERT_TRUE(Input::Key(Qt::Key_Escape));
+        else
+            ASSERT_TRUE(
+                Input::Click(Input::Find(Input::Path(CExitBarDlg::IDD, CExitBarDlg::IDC_EXIT))));
+        ASSERT_TRUE(scenario::WaitUntil(
+            [&] { return !exitBar->isVisible(); }, QStringLiteral("the exit bar to go")));
+        EXPECT_TRUE(scenario::WaitUntil(labelMatchesFittedPicture,
+            QStringLiteral("the label to show the zoom of the picture fitted again"), both));
+        EXPECT_EQ(label->text().toStdString(), fitted.toStdString());
+        ASSERT_TRUE(Input::Click(zoomIn));
+    }
+    ASSERT_TRUE(Input::Click(fit));
 }
 
 // Lets the program handle what its last action posted (a check box unticked by a message
