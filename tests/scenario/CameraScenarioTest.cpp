@@ -33,7 +33,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
-
 #include <set>
 
 namespace {

@@ -139,6 +139,29 @@ ColourMeans LiveColour()
     return MeanColour(ScreenPixels(LivePicture()));
 }
 
+QImage SteadyLivePicture()
+{
+    // Automatic exposure may creep by less than a grey level a frame: the picture must stay
+    // within that of one reference for several rounds.
+    constexpr int kSteadyRounds = 5;
+    QImage reference = ScreenPixels(LivePicture());
+    int steadyRounds = 0;
+    double moved = 255.0;
+    const bool steady = WaitUntil(
+        [&] {
+            const QImage now = ScreenPixels(LivePicture());
+            moved = PictureDistance(now, reference);
+            if (moved < 0.5)
+                return ++steadyRounds >= kSteadyRounds;
+            reference = now;
+            steadyRounds = 0;
+            return false;
+        },
+        QStringLiteral("the live picture to settle"),
+        [&] { return QStringLiteral("moved by %1").arg(moved); });
+    return steady ? reference : QImage();
+}
+
 double PictureDistance(const QImage& first, const QImage& second)
 {
     if (first.size() != second.size() || first.isNull())

@@ -50,6 +50,10 @@ struct ColourMeans
 ColourMeans MeanColour(const QImage& image);
 ColourMeans LiveColour();
 
+// The live picture once it has stopped changing (automatic exposure settled): two rounds in a
+// row show the same pixels. A null image, with the test failed, when it never settles.
+QImage SteadyLivePicture();
+
 // How far apart two pictures of one size are: the mean difference of their grey levels.
 double PictureDistance(const QImage& first, const QImage& second);
 

@@ -9,6 +9,7 @@
 
 #include "camera/CameraPanelDlg.h"
 #include "camera/CaptureSaveDlg.h"
+#include "camera/ColorAdjustDlg.h"
 #include "camera/ContinuousShotDlg.h"
 #include "camera/ExitBarDlg.h"
 #include "camera/ExposureDlg.h"
@@ -29,9 +30,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using scenario::Input;
+using scenario::ScreenPixels;
 using scenario::Step;
 
 using camera::ReadCurrent;
@@ -389,6 +394,168 @@ TEST_F(LiveToolScenario, ZoomLabelFollowsThePictureThroughZoomAndFullScreen)
         ASSERT_TRUE(Input::Click(zoomIn));
     }
     ASSERT_TRUE(Input::Click(fit));
+}
+
+QString ColourText(const ColourMeans& c)
+{
+    return QStringLiteral("red %1, green %2, blue %3").arg(c.red).arg(c.green).arg(c.blue);
+}
+
+// How far a colour is from grey: its largest channel less its smallest.
+double Cast(const ColourMeans& c)
+{
+    return std::max({c.red, c.green, c.blue}) - std::min({c.red, c.green, c.blue});
+}
+
+// The position `fraction` of the way along the slider's range.
+int Between(const CSkinSlider& slider, double fraction)
+{
+    return slider.GetRangeMin()
+        + int(std::lround(fraction * (slider.GetRangeMax() - slider.GetRangeMin())));
+}
+
+ColourMeans LiveColourIn(const QRect& region)
+{
+    return MeanColour(ScreenPixels(LivePicture()).copy(region));
+}
+
+TEST_F(LiveToolScenario, WhiteBalanceByButtonAndByAreaTakesTheCastOut)
+{
+    const QString section = LoadString(IDS_SECTION_COLOR_CONTROL);
+    const auto control = [](int id) { return Input::Find(Input::Path(CColorAdjustDlg::IDD, id)); };
+    auto* red = static_cast<CSkinSlider*>(control(CColorAdjustDlg::IDC_RED));
+    auto* blue = static_cast<CSkinSlider*>(control(CColorAdjustDlg::IDC_BLUE));
+    QWidget* balance = control(CColorAdjustDlg::IDC_WHITE_BALANCE);
+    QWidget* areaBalance = control(CColorAdjustDlg::IDC_AREA_WB);
+    QWidget* defaults = control(CColorAdjustDlg::IDC_DEFAULT);
+    ASSERT_TRUE(red && blue && balance && areaBalance && defaults);
+    const auto whole = [] { return ColourText(LiveColour()); };
+    // A cast a user sees at once, and what is left of it after balancing.
+    constexpr double kCast = 40.0;
+    constexpr double kGrey = 12.0;
+    // A tint a user still sees in a part of the slide.
+    constexpr double kTint = 6.0;
+
+    Step(QStringLiteral(
+        "drag the auto-exposure target down: the slide's bright ground must not clip"));
+    auto* target = static_cast<CSkinSlider*>(ExposureControl(CExposureDlg::IDC_TARGET));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    const int targetAt = target->PosToPixel(target->GetPos());
+    const std::int32_t aeTarget = ReadCurrent().aeTarget;
+    // A slider's pixel holds a few of its positions.
+    const int pixelStep = (target->GetRangeMax() - target->GetRangeMin()) / 40;
+    ASSERT_TRUE(DragSlider(target, target->PosToPixel(Between(*target, 0.2))));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return LiveBrightness() < 100.0; }, QStringLiteral("the picture to darken"), whole));
+    ASSERT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    ASSERT_TRUE(OpenSection(section));
+
+    Step(QStringLiteral("drag the red gain up: the picture turns red"));
+    ASSERT_TRUE(DragSlider(red, red->PosToPixel(Between(*red, 0.6))));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] {
+            const ColourMeans c = LiveColour();
+            return c.red > c.green + kCast && c.red > c.blue + kCast;
+        },
+        QStringLiteral("a red cast"), whole));
+
+    Step(QStringLiteral("press White Balance: the picture turns grey again"));
+    ASSERT_TRUE(Input::Click(balance));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [] { return Cast(LiveColour()) < kGrey; }, QStringLiteral("the cast to go"), whole));
+
+    Step(QStringLiteral("find the part of the slide furthest from grey"));
+    // A part whose own colour balancing the whole leaves behind: Area WB must balance by
+    // what is inside the area, not by the whole picture.
+    QRect area;
+    {
+        const QImage shown = SteadyLivePicture();
+        ASSERT_FALSE(shown.isNull());
+        constexpr int kColumns = 10;
+        constexpr int kRows = 8;
+        const QSize cell(shown.width() / kColumns, shown.height() / kRows);
+        // The band left of the area shows dimmed while selecting: not the first column.
+        for (int column = 1; column < kColumns; ++column)
+            for (int row = 0; row < kRows; ++row) {
+                const QRect candidate(QPoint(column * cell.width(), row * cell.height()), cell);
+                if (area.isNull()
+                    || Cast(MeanColour(shown.copy(candidate))) > Cast(MeanColour(shown.copy(area))))
+                    area = candidate;
+            }
+    }
+    const auto inArea = [&] { return ColourText(LiveColourIn(area)); };
+    const double leftByWhole = Cast(LiveColourIn(area));
+    ASSERT_GT(leftByWhole, kTint) << inArea().toStdString();
+
+    Step(QStringLiteral("drag the blue gain up: the picture turns blue"));
+    ASSERT_TRUE(DragSlider(blue, blue->PosToPixel(Between(*blue, 0.9))));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] {
+            const ColourMeans c = LiveColour();
+            return c.blue > c.green + kCast && c.blue > c.red + kCast;
+        },
+        QStringLiteral("a blue cast"), whole));
+
+    Step(QStringLiteral("press Area WB, drag over that part of the picture, double click"));
+    ASSERT_TRUE(SelectLiveArea(areaBalance, area, AreaEnd::DoubleClick));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return Cast(LiveColourIn(area)) < leftByWhole / 2; },
+        QStringLiteral("the area to turn greyer than balancing the whole left it (%1)")
+            .arg(leftByWhole),
+        inArea));
+
+    Step(QStringLiteral("press Default, and the target back where it was"));
+    EXPECT_TRUE(Input::Click(defaults));
+    EXPECT_TRUE(CloseSection(section));
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    EXPECT_TRUE(DragSlider(target, targetAt));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] { return std::abs(ReadCurrent().aeTarget - aeTarget) <= pixelStep; },
+        QStringLiteral("the target back at %1").arg(aeTarget),
+        [] { return QStringLiteral("%1").arg(ReadCurrent().aeTarget); }));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+}
+
+TEST_F(LiveToolScenario, FlipsMirrorThePicture)
+{
+    QWidget* horizontal = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_FLIP_H));
+    QWidget* vertical = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_FLIP_V));
+    ASSERT_TRUE(horizontal && vertical);
+    const QImage upright = SteadyLivePicture();
+    ASSERT_FALSE(upright.isNull());
+    // Mirrored pixels land where the flipped camera draws them, give or take the scaling's
+    // rounding; a picture a user would tell apart is much further away.
+    const double apart = PictureDistance(upright, upright.mirrored(true, true));
+    ASSERT_GT(apart, 3.0) << "the slide looks the same turned round";
+    const auto showsNear = [&](const QImage& expected) {
+        return [&expected, apart] {
+            return PictureDistance(ScreenPixels(LivePicture()), expected) < apart / 4;
+        };
+    };
+    const auto distances = [&] {
+        const QImage now = ScreenPixels(LivePicture());
+        return QStringLiteral("from upright %1, mirrored left-right %2, upside down %3")
+            .arg(PictureDistance(now, upright))
+            .arg(PictureDistance(now, upright.mirrored(true, false)))
+            .arg(PictureDistance(now, upright.mirrored(true, true)));
+    };
+
+    Step(QStringLiteral("press Flip Horizontal"));
+    const QImage leftRight = upright.mirrored(true, false);
+    ASSERT_TRUE(Input::Click(horizontal));
+    EXPECT_TRUE(scenario::WaitUntil(
+        showsNear(leftRight), QStringLiteral("the picture mirrored left to right"), distances));
+
+    Step(QStringLiteral("press Flip Vertical"));
+    const QImage turned = upright.mirrored(true, true);
+    ASSERT_TRUE(Input::Click(vertical));
+    EXPECT_TRUE(scenario::WaitUntil(
+        showsNear(turned), QStringLiteral("the picture turned round"), distances));
+
+    Step(QStringLiteral("press both again"));
+    ASSERT_TRUE(Input::Click(horizontal) && Input::Click(vertical));
+    EXPECT_TRUE(scenario::WaitUntil(
+        showsNear(upright), QStringLiteral("the picture upright again"), distances));
 }
 
 // Lets the program handle what its last action posted (a check box unticked by a message
