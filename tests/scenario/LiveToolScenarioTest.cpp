@@ -11,8 +11,10 @@
 #include "camera/CaptureSaveDlg.h"
 #include "camera/ColorAdjustDlg.h"
 #include "camera/ContinuousShotDlg.h"
+#include "camera/DyeDlg.h"
 #include "camera/ExitBarDlg.h"
 #include "camera/ExposureDlg.h"
+#include "camera/HistogramDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "camera/ManagerReads.h"
 #include "camera/ParamGroupDlg.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -605,6 +608,115 @@ TEST_F(MonoScenario, ExtendAndTheLockEachKeepTheirTickAndSwitchBothWays)
     Step(QStringLiteral("back to Manual Exposure"));
     EXPECT_TRUE(ChooseExposure(true));
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+}
+
+// How widely the grey levels of `region` of the live picture spread: their standard
+// deviation.
+double LiveSpread(const QRect& region)
+{
+    const QImage pixels
+        = ScreenPixels(LivePicture()).copy(region).convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0.0;
+    double squares = 0.0;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) {
+            const double grey = pixels.constScanLine(y)[x];
+            sum += grey;
+            squares += grey * grey;
+        }
+    const double count = double(pixels.width()) * pixels.height();
+    const double mean = sum / count;
+    return std::sqrt(std::max(0.0, squares / count - mean * mean));
+}
+
+TEST_F(MonoScenario, AreaLevelsStretchTheDraggedAreaAcrossTheGreyScale)
+{
+    const QString section = LoadString(IDS_SECTION_FLUORESCENCE);
+    const auto control = [](int id) { return Input::Find(Input::Path(CHistogramDlg::IDD, id)); };
+    auto* low = static_cast<CSkinNumberEdit*>(control(CHistogramDlg::IDC_LOW));
+    auto* high = static_cast<CSkinNumberEdit*>(control(CHistogramDlg::IDC_HIGH));
+    QWidget* area = control(CHistogramDlg::IDC_AREA);
+    QWidget* defaults = control(CHistogramDlg::IDC_DEFAULT);
+    ASSERT_TRUE(low && high && area && defaults);
+    const QRect middle = MiddleOfLivePicture(30);
+    const auto shown = [&] {
+        int cameraLow = 0;
+        int cameraHigh = 0;
+        VlxCameraGetLevelsValues(&cameraLow, &cameraHigh);
+        return QStringLiteral("fields %1..%2, camera %3..%4, spread %5")
+            .arg(low->text(), high->text())
+            .arg(cameraLow)
+            .arg(cameraHigh)
+            .arg(LiveSpread(middle));
+    };
+    ASSERT_TRUE(OpenSection(section));
+    ASSERT_FALSE(SteadyLivePicture().isNull());
+    const double before = LiveSpread(middle);
+
+    Step(QStringLiteral("press Area, drag over the middle of the picture, press Enter"));
+    ASSERT_TRUE(SelectLiveArea(area, middle, AreaEnd::Enter));
+    // The fields show the camera's new levels, and the area's greys spread wider.
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] {
+            int cameraLow = 0;
+            int cameraHigh = 0;
+            VlxCameraGetLevelsValues(&cameraLow, &cameraHigh);
+            return (cameraLow > 0 || cameraHigh < 255) && low->text() == QString::number(cameraLow)
+                && high->text() == QString::number(cameraHigh) && LiveSpread(middle) > before * 1.3;
+        },
+        QStringLiteral("the area's levels in the fields and its greys stretched from %1")
+            .arg(before),
+        shown));
+
+    Step(QStringLiteral("press Default"));
+    ASSERT_TRUE(Input::Click(defaults));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return low->text() == "0" && high->text() == "255"; },
+        QStringLiteral("the full grey scale back"), shown));
+    EXPECT_TRUE(CloseSection(section));
+}
+
+TEST_F(MonoScenario, ADyeColoursTheLivePicture)
+{
+    const QString section = LoadString(IDS_SECTION_FLUORESCENCE_COLOR);
+    const auto control = [](int id) { return Input::Find(Input::Path(CDyeDlg::IDD, id)); };
+    auto* dyes = static_cast<QComboBox*>(control(CDyeDlg::IDC_DYE));
+    auto* apply = static_cast<CSkinButton*>(control(CDyeDlg::IDC_APPLY));
+    ASSERT_TRUE(dyes && apply);
+    const auto colour = [] { return ColourText(LiveColour()); };
+    ASSERT_TRUE(OpenSection(section));
+    ASSERT_LT(Cast(LiveColour()), 3.0) << "the monochrome picture is not grey";
+    ASSERT_EQ(apply->GetCheck(), 0);
+
+    // A swatch of the panel, the dye it stands for and the channel its colour shows in.
+    struct Swatch
+    {
+        int id;
+        const char* dye;
+        double ColourMeans::*channel;
+    };
+    Step(QStringLiteral("tick Apply"));
+    ASSERT_TRUE(Input::Click(apply));
+    for (const Swatch& swatch : {Swatch {1400, "Fluoro-Jade", &ColourMeans::green},
+             Swatch {1401, "Calcofluor White", &ColourMeans::blue}}) {
+        Step(QStringLiteral("click the swatch of %1").arg(swatch.dye));
+        // The swatches are drawn by the panel, which takes the click where one shows.
+        QWidget* field = control(swatch.id);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(Input::Click(field->parentWidget(), field->geometry().center()));
+        EXPECT_EQ(dyes->currentText().toStdString(), swatch.dye);
+        EXPECT_TRUE(scenario::WaitUntil(
+            [&] {
+                const ColourMeans c = LiveColour();
+                return Cast(c) > 20.0 && c.*swatch.channel == std::max({c.red, c.green, c.blue});
+            },
+            QStringLiteral("the picture in the dye's colour"), colour));
+    }
+
+    Step(QStringLiteral("untick Apply: grey again"));
+    ASSERT_TRUE(Input::Click(apply));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [] { return Cast(LiveColour()) < 3.0; }, QStringLiteral("a grey picture"), colour));
+    EXPECT_TRUE(CloseSection(section));
 }
 
 } // namespace
