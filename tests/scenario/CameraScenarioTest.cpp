@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
+
 #include <set>
 
 namespace {

@@ -571,39 +571,36 @@ void Settle()
 
 TEST_F(MonoScenario, ExtendAndTheLockEachKeepTheirTickAndSwitchBothWays)
 {
-    auto* extend = static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_EXTEND));
-    auto* lock = static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_LOCK));
-    ASSERT_TRUE(extend != nullptr && lock != nullptr);
+    // A check box, the exposure mode it is offered in and the camera's setting it switches.
+    struct Box
+    {
+        const char* name;
+        int id;
+        bool manual;
+        std::int32_t CameraMgrParameter::*setting;
+    };
+    for (const Box& box :
+        {Box {"Extend", CExposureDlg::IDC_EXTEND, true, &CameraMgrParameter::longExposure},
+            Box {"the lock", CExposureDlg::IDC_LOCK, false, &CameraMgrParameter::aeLock}}) {
+        auto* check = static_cast<CSkinButton*>(ExposureControl(box.id));
+        ASSERT_NE(check, nullptr);
+        const auto setting = [&] { return ReadRecord().*box.setting; };
+        Step(QStringLiteral("choose %1 Exposure and tick %2")
+                 .arg(box.manual ? "Manual" : "Auto", box.name));
+        ASSERT_TRUE(ChooseExposure(box.manual));
+        ASSERT_TRUE(Input::Click(check));
+        ASSERT_TRUE(scenario::WaitUntil(
+            [&] { return setting() != 0; }, QStringLiteral("%1 to come on").arg(box.name)));
+        Settle();
+        EXPECT_EQ(check->GetCheck(), 1) << box.name << " shows unticked with its setting on";
 
-    Step(QStringLiteral("choose Manual Exposure and tick Extend"));
-    ASSERT_TRUE(ChooseExposure(true));
-    ASSERT_TRUE(Input::Click(extend));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return ReadRecord().longExposure != 0; }, QStringLiteral("long exposure to come on")));
-    Settle();
-    EXPECT_EQ(extend->GetCheck(), 1) << "Extend shows unticked with long exposure on";
-
-    Step(QStringLiteral("untick Extend"));
-    ASSERT_TRUE(Input::Click(extend));
-    EXPECT_TRUE(scenario::WaitUntil(
-        [] { return ReadRecord().longExposure == 0; }, QStringLiteral("long exposure to go off")));
-    Settle();
-    EXPECT_EQ(extend->GetCheck(), 0);
-
-    Step(QStringLiteral("choose Auto Exposure and tick the lock"));
-    ASSERT_TRUE(ChooseExposure(false));
-    ASSERT_TRUE(Input::Click(lock));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return ReadRecord().aeLock != 0; }, QStringLiteral("the exposure to be locked")));
-    Settle();
-    EXPECT_EQ(lock->GetCheck(), 1) << "the lock shows unticked with the exposure locked";
-
-    Step(QStringLiteral("untick the lock"));
-    ASSERT_TRUE(Input::Click(lock));
-    EXPECT_TRUE(scenario::WaitUntil(
-        [] { return ReadRecord().aeLock == 0; }, QStringLiteral("the lock to come off")));
-    Settle();
-    EXPECT_EQ(lock->GetCheck(), 0);
+        Step(QStringLiteral("untick %1").arg(box.name));
+        ASSERT_TRUE(Input::Click(check));
+        EXPECT_TRUE(scenario::WaitUntil(
+            [&] { return setting() == 0; }, QStringLiteral("%1 to go off").arg(box.name)));
+        Settle();
+        EXPECT_EQ(check->GetCheck(), 0) << box.name;
+    }
 
     Step(QStringLiteral("back to Manual Exposure"));
     EXPECT_TRUE(ChooseExposure(true));
