@@ -34,6 +34,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -454,14 +455,24 @@ TEST_F(LiveToolScenario, WhiteBalanceByButtonAndByAreaTakesTheCastOut)
     ASSERT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
     ASSERT_TRUE(OpenSection(section));
 
+    // Drags a gain `fraction` of the way up its range and waits for the picture to take on
+    // the colour of `channel`.
+    const auto giveCast = [&](CSkinSlider* gain, double fraction, double ColourMeans::*channel) {
+        return DragSlider(gain, gain->PosToPixel(Between(*gain, fraction)))
+            && scenario::WaitUntil(
+                [channel] {
+                    const ColourMeans c = LiveColour();
+                    return std::ranges::all_of(
+                        std::array {&ColourMeans::red, &ColourMeans::green, &ColourMeans::blue},
+                        [&](double ColourMeans::*other) {
+                            return other == channel || c.*channel > c.*other + kCast;
+                        });
+                },
+                QStringLiteral("a cast of the dragged gain's colour"), whole);
+    };
+
     Step(QStringLiteral("drag the red gain up: the picture turns red"));
-    ASSERT_TRUE(DragSlider(red, red->PosToPixel(Between(*red, 0.6))));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] {
-            const ColourMeans c = LiveColour();
-            return c.red > c.green + kCast && c.red > c.blue + kCast;
-        },
-        QStringLiteral("a red cast"), whole));
+    ASSERT_TRUE(giveCast(red, 0.6, &ColourMeans::red));
 
     Step(QStringLiteral("press White Balance: the picture turns grey again"));
     ASSERT_TRUE(Input::Click(balance));
@@ -492,13 +503,7 @@ TEST_F(LiveToolScenario, WhiteBalanceByButtonAndByAreaTakesTheCastOut)
     ASSERT_GT(leftByWhole, kTint) << inArea().toStdString();
 
     Step(QStringLiteral("drag the blue gain up: the picture turns blue"));
-    ASSERT_TRUE(DragSlider(blue, blue->PosToPixel(Between(*blue, 0.9))));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] {
-            const ColourMeans c = LiveColour();
-            return c.blue > c.green + kCast && c.blue > c.red + kCast;
-        },
-        QStringLiteral("a blue cast"), whole));
+    ASSERT_TRUE(giveCast(blue, 0.9, &ColourMeans::blue));
 
     Step(QStringLiteral("press Area WB, drag over that part of the picture, double click"));
     ASSERT_TRUE(SelectLiveArea(areaBalance, area, AreaEnd::DoubleClick));
