@@ -284,6 +284,13 @@ TEST_F(LiveToolScenario, ParameterGroupsKeepTheCamerasSettingsUnderTheirExactNam
             && scenario::WaitUntil([&] { return ReadCurrent().analogGain != before; },
                 QStringLiteral("the camera's gain to change"), cameraGain);
     };
+    // Types `name`, presses Load and waits for the camera to take the group's gain.
+    const auto load = [&](const QString& name, std::int32_t saved) {
+        return OpenSection(section) && TypeIntoWindow(groups->lineEdit(), name)
+            && Input::Click(button(CParamGroupDlg::IDC_LOAD))
+            && scenario::WaitUntil([&] { return ReadCurrent().analogGain == saved; },
+                QStringLiteral("the gain saved with \"%1\"").arg(name), cameraGain);
+    };
     ASSERT_TRUE(GroupNames().isEmpty()) << names().toStdString();
 
     Step(QStringLiteral("manual exposure with a high gain, saved as \"Day\""));
@@ -300,10 +307,7 @@ TEST_F(LiveToolScenario, ParameterGroupsKeepTheCamerasSettingsUnderTheirExactNam
     EXPECT_EQ(names().toStdString(), "Day, day");
 
     Step(QStringLiteral("load \"Day\": its gain comes back"));
-    ASSERT_TRUE(OpenSection(section) && TypeIntoWindow(groups->lineEdit(), QStringLiteral("Day")));
-    ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_LOAD)));
-    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain == dayGain; },
-        QStringLiteral("the gain saved with \"Day\""), cameraGain));
+    ASSERT_TRUE(load(QStringLiteral("Day"), dayGain));
     EXPECT_EQ(gain->GetPos(), dayGain) << "the gain slider does not show the loaded gain";
 
     Step(QStringLiteral("delete \"dAY\", which does not exist"));
@@ -311,10 +315,7 @@ TEST_F(LiveToolScenario, ParameterGroupsKeepTheCamerasSettingsUnderTheirExactNam
     EXPECT_EQ(names().toStdString(), "Day, day");
 
     Step(QStringLiteral("load \"day\", then delete both groups"));
-    ASSERT_TRUE(OpenSection(section) && TypeIntoWindow(groups->lineEdit(), QStringLiteral("day")));
-    ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_LOAD)));
-    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain == nightGain; },
-        QStringLiteral("the gain saved with \"day\""), cameraGain));
+    EXPECT_TRUE(load(QStringLiteral("day"), nightGain));
     for (const QString& name : {QStringLiteral("day"), QStringLiteral("Day")}) {
         ASSERT_TRUE(OpenSection(section) && TypeIntoWindow(groups->lineEdit(), name));
         ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_DELETE)));
