@@ -664,8 +664,12 @@ void CCameraPanelDlg::OnAutoExposure()
     VlxCameraSetAELock(0);
     RefreshValues();
     RefreshResolutions();
-    services_.ExposurePanel().UpdateValues();
-    services_.ExposurePanel().UpdateControlRanges();
+    // Exposure Control's values and its enabling, which auto exposure decides, in the order
+    // of the page's reload.
+    IExposureDlg& exposure = services_.ExposurePanel();
+    exposure.UpdateControlRanges();
+    exposure.UpdateValues();
+    exposure.UpdateLabels();
     services_.HistogramPanel().LoadValues();
     update();
 }

@@ -1,7 +1,9 @@
 // The File Save panel's decisions.
 #include "camera/CaptureSaveRules.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 namespace camera {
@@ -116,6 +118,22 @@ std::string FolderWithSeparator(const std::string& folder)
     if (folder.empty() || folder.back() == '/')
         return folder;
     return folder + '/';
+}
+
+std::optional<int> SequenceFramesOfField(std::string_view text)
+{
+    int frames = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, frames);
+    if (text.empty() || error != std::errc() || stop != end || frames < kMinSequenceFrames
+        || frames > kMaxSequenceFrames)
+        return std::nullopt;
+    return frames;
+}
+
+int RestoredSequenceFrames(int opened)
+{
+    return std::clamp(opened, kMinSequenceFrames, kMaxSequenceFrames);
 }
 
 } // namespace camera

@@ -80,7 +80,10 @@ void CExposureDlg::BuildControls()
     radio(IDC_AUTO, IDC_AUTO_LABEL, QStringLiteral("Auto Exposure"), {8, 6, 13, 13}, 90)
         ->SetGroupStart(true);
     radio(IDC_MANUAL, IDC_MANUAL_LABEL, QStringLiteral("Manual Exposure"), {8, 24, 13, 13}, 90);
-    c.Button(IDC_LOCK, QString(), {160, 8, 24, 24}, ButtonBehaviour::CheckBox, kLockSkin, 0);
+    // The exposure radios' group ends here: setting a radio unticks the rest of its group,
+    // and the lock and Extend keep ticks of their own.
+    c.Button(IDC_LOCK, QString(), {160, 8, 24, 24}, ButtonBehaviour::CheckBox, kLockSkin, 0)
+        ->SetGroupStart(true);
     c.Slider(IDC_TARGET, {8, 42}, 180, 308, 0);
 
     c.Label(IDC_EXPOSURE_LABEL, QStringLiteral("Exposure"), {8, 60, 60, 16});

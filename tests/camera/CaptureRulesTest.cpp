@@ -184,6 +184,29 @@ ExposureTimingInput Timing(std::uint32_t exposureUs)
     return input;
 }
 
+TEST(CaptureSaveRulesTest, SequenceFramesOfTheDialogsField)
+{
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"1", 1},
+        {"12", 12},
+        {"20000", 20000},
+        {"", std::nullopt}, // the emptied field
+        {"0", std::nullopt},
+        {"20001", std::nullopt},
+        {"-1", std::nullopt},
+        {"12a", std::nullopt},
+        {" 12", std::nullopt},
+        {"99999999999", std::nullopt},
+    };
+    for (const auto& [text, frames] : cases)
+        EXPECT_EQ(SequenceFramesOfField(text), frames) << '"' << text << '"';
+    // A refused field shows the count the dialog opened with, within the range.
+    EXPECT_EQ(RestoredSequenceFrames(12), 12);
+    EXPECT_EQ(RestoredSequenceFrames(0), 1);
+    EXPECT_EQ(RestoredSequenceFrames(-1), 1);
+    EXPECT_EQ(RestoredSequenceFrames(50000), 20000);
+}
+
 TEST(CaptureProgressTimingTest, StartPlanTable)
 {
     struct Case
