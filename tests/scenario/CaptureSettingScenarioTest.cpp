@@ -13,6 +13,7 @@
 #include "camera/CameraPanelDlg.h"
 #include "camera/CapturePageDlg.h"
 #include "camera/CaptureSaveDlg.h"
+#include "camera/ContinuousShotDlg.h"
 #include "camera/FrameRateDlg.h"
 #include "camera/ManagerReads.h"
 #include "camera/RecordConfigDlg.h"
@@ -26,6 +27,7 @@
 #include "resources/ResourceIds.h"
 #include "support/Ffprobe.h"
 
+#include <QComboBox>
 #include <QDir>
 
 #include <algorithm>
@@ -183,6 +185,156 @@ TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
             QStringLiteral("the manager to name captures by the section again")));
     EXPECT_EQ(scenario::ShownText(path), pathShown);
     EXPECT_EQ(TheProgram().CaptureFolder(), folder);
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+}
+
+// One program for the user's recording and sequence workflows, each checked in the files
+// by an outside reader.
+class CaptureWorkflowScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+};
+
+// Sets the recording settings to stop after `frames` frames (the unit the program starts
+// with) with the encoder `entry`.
+bool RecordWith(scenario::Modals& answers, const QString& entry, int frames)
+{
+    return WithRecordingSettings(answers, [&](QWidget&) {
+        return Input::Choose(Input::Find<QComboBox>(scenario::Input::Path(
+                                 CRecordConfigDlg::IDD, CRecordConfigDlg::IDC_CODEC_LIST)),
+                   entry)
+            && Input::Click(RecordingSetting(CRecordConfigDlg::IDC_AUTO))
+            && TypeInto(RecordingSetting(CRecordConfigDlg::IDC_STOP_VALUE), QString::number(frames))
+            && Input::Click(RecordingSetting(IDOK));
+    });
+}
+
+TEST_F(CaptureWorkflowScenario, EveryOfferedEncoderRecordsAVideoAPlayerReads)
+{
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const QSize previewSize = ResolutionShown(CCameraPanelDlg::IDC_PREVIEW_LIST);
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
+    QStringList entries;
+    for (const video::ListedEncoder& listed :
+        video::ListRecordableEncoders(video::MachineEncoderCatalogue()))
+        entries << QString::fromStdString(listed.description);
+    entries << QStringLiteral("No Compressor");
+
+    constexpr int kFrames = 12;
+    for (const QString& entry : entries) {
+        Step(QStringLiteral("record %1 frames with %2").arg(kFrames).arg(entry));
+        ASSERT_TRUE(RecordWith(TheProgram().Answers(), entry, kFrames));
+        const std::set<std::filesystem::path> before = FilesIn(folder);
+        ASSERT_TRUE(StartVideo());
+        ASSERT_TRUE(WaitForRunEnd());
+        std::filesystem::path file;
+        ASSERT_TRUE(WaitForNewFile(folder, before, QStringLiteral(".avi"), file));
+        const ProbedVideo probed = Ffprobe(file);
+        ASSERT_TRUE(probed.ok) << file;
+        EXPECT_EQ(probed.codec, CodecOfEntry(entry)) << entry.toStdString();
+        EXPECT_EQ(QSize(probed.width, probed.height), previewSize) << entry.toStdString();
+        EXPECT_EQ(probed.frames, kFrames) << entry.toStdString();
+    }
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+}
+
+TEST_F(CaptureWorkflowScenario, RecordingSettingsTakeEffectAndCancelKeepsThem)
+{
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
+    const std::vector<video::ListedEncoder> listed
+        = video::ListRecordableEncoders(video::MachineEncoderCatalogue());
+    const QString chosen = listed.empty() ? QStringLiteral("No Compressor")
+                                          : QString::fromStdString(listed.back().description);
+
+    Step(QStringLiteral("choose %1, stop after 7 frames").arg(chosen));
+    ASSERT_TRUE(RecordWith(TheProgram().Answers(), chosen, 7));
+
+    Step(QStringLiteral("change everything, then leave with Escape"));
+    ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [](QWidget&) {
+        return Input::Choose(Input::Find<QComboBox>(scenario::Input::Path(
+                                 CRecordConfigDlg::IDD, CRecordConfigDlg::IDC_CODEC_LIST)),
+                   QStringLiteral("No Compressor"))
+            && TypeInto(RecordingSetting(CRecordConfigDlg::IDC_STOP_VALUE), QStringLiteral("3"))
+            && Input::Click(RecordingSetting(CRecordConfigDlg::IDC_MANUAL))
+            && Input::Key(Qt::Key_Escape);
+    }));
+
+    Step(QStringLiteral("the dialog shows what OK stored"));
+    ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [&](QWidget&) {
+        EXPECT_EQ(scenario::ShownText(RecordingSetting(CRecordConfigDlg::IDC_CODEC_LIST)), chosen);
+        EXPECT_EQ(scenario::ShownText(RecordingSetting(CRecordConfigDlg::IDC_STOP_VALUE)),
+            QStringLiteral("7"));
+        return Input::Key(Qt::Key_Escape);
+    }));
+
+    Step(QStringLiteral("Video records 7 frames with the chosen encoder"));
+    const std::set<std::filesystem::path> before = FilesIn(folder);
+    ASSERT_TRUE(StartVideo());
+    ASSERT_TRUE(WaitForRunEnd());
+    std::filesystem::path file;
+    ASSERT_TRUE(WaitForNewFile(folder, before, QStringLiteral(".avi"), file));
+    const ProbedVideo probed = Ffprobe(file);
+    ASSERT_TRUE(probed.ok) << file;
+    EXPECT_EQ(probed.codec, CodecOfEntry(chosen));
+    EXPECT_EQ(probed.frames, 7);
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+}
+
+TEST_F(CaptureWorkflowScenario, TimedSequenceWritesEachFrameInOrder)
+{
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const QSize captureSize = ResolutionShown(CCameraPanelDlg::IDC_CAPTURE_LIST);
+    auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
+    ASSERT_NE(capture, nullptr);
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
+
+    constexpr int kFrames = 4;
+    Step(QStringLiteral("tick Continuous Shooting and set %1 frames in its Config").arg(kFrames));
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS))));
+    TheProgram().Answers().Expect(
+        QStringLiteral("the continuous shooting settings"), [](QWidget& dialog) {
+            return dialog.objectName() == QString::number(CContinuousShotDlg::IDD)
+                && TypeInto(Input::Find(Input::Path(
+                                CContinuousShotDlg::IDD, CContinuousShotDlg::IDC_FRAMES)),
+                    QString::number(kFrames))
+                && Input::Key(Qt::Key_Return);
+        });
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS_CONFIG))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+
+    Step(QStringLiteral("press Capture and wait for the sequence"));
+    const std::set<std::filesystem::path> before = FilesIn(folder);
+    ASSERT_TRUE(Input::Click(capture));
+    std::vector<std::filesystem::path> written;
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] {
+            written.clear();
+            for (const std::filesystem::path& file : FilesIn(folder))
+                if (!before.contains(file))
+                    written.push_back(file);
+            return int(written.size()) == kFrames;
+        },
+        QStringLiteral("%1 new files").arg(kFrames)));
+    ASSERT_TRUE(WaitForRunEnd());
+
+    Step(QStringLiteral("read each file back; their numbers follow each other"));
+    std::sort(written.begin(), written.end());
+    int previous = -1;
+    for (const std::filesystem::path& file : written) {
+        ASSERT_TRUE(scenario::WaitForFile(file));
+        EXPECT_EQ(StillSize(file, captureSize), captureSize) << file;
+        const std::string stem = file.stem().string();
+        const int number = std::atoi(stem.substr(stem.rfind('_') + 1).c_str());
+        if (previous >= 0) {
+            EXPECT_EQ(number, previous + 1) << file;
+        }
+        previous = number;
+    }
+
+    Step(QStringLiteral("untick Continuous Shooting"));
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS))));
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
 }
 

@@ -20,9 +20,11 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace scenario::steps {
 
@@ -52,12 +54,24 @@ QString CutOff(const QWidget* widget)
             .arg(shown.height())
             .arg(whole.width())
             .arg(whole.height());
-    // Hit-testing passes by widgets that let the mouse through and follows a mask.
-    if (widget->testAttribute(Qt::WA_TransparentForMouseEvents) || !widget->mask().isEmpty())
+    // Hit-testing passes by widgets that let the mouse through and follows a mask; a group
+    // box is a frame that its neighbours lie on by design.
+    if (widget->testAttribute(Qt::WA_TransparentForMouseEvents) || !widget->mask().isEmpty()
+        || qobject_cast<const QGroupBox*>(widget) != nullptr)
         return {};
+    // What must show of a label is its text, not the spare room of its rectangle.
+    QRect drawn = whole;
+    if (const auto* label = qobject_cast<const QLabel*>(widget);
+        label != nullptr && !label->text().isEmpty() && !label->wordWrap()) {
+        const QSize text = label->fontMetrics().size(Qt::TextSingleLine, label->text());
+        drawn = QStyle::alignedRect(
+                    label->layoutDirection(), label->alignment(), text, label->contentsRect())
+                    .adjusted(1, 1, -1, -1)
+            & whole;
+    }
     const QWidget* top = widget->window();
     const QPoint points[] = {
-        whole.topLeft(), whole.topRight(), whole.bottomLeft(), whole.bottomRight(), whole.center()};
+        drawn.topLeft(), drawn.topRight(), drawn.bottomLeft(), drawn.bottomRight(), drawn.center()};
     for (const QPoint point : points) {
         const QWidget* hit = top->childAt(widget->mapTo(top, point));
         if (hit != widget && !widget->isAncestorOf(hit))
