@@ -96,7 +96,8 @@ void CExposureDlg::BuildControls()
     }
     time_ = new CTimeSpanEditUs(this);
     time_->setObjectName(QString::number(IDC_TIME));
-    time_->Create(this, {0, 90, 196, 30}, IDC_TIME, 319, 320);
+    // Below the unit marks, so their descenders show.
+    time_->Create(this, {0, 92, 196, 30}, IDC_TIME, 319, 320);
     time_->SetEditBitmaps(319, 318);
     time_->SetUpButtonBitmaps(317, 314, 316, 315);
     time_->SetDownButtonBitmaps(313, 310, 312, 311);
