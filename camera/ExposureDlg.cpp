@@ -84,8 +84,9 @@ void CExposureDlg::BuildControls()
     c.Slider(IDC_TARGET, {8, 42}, 180, 308, 0);
 
     c.Label(IDC_EXPOSURE_LABEL, QStringLiteral("Exposure"), {8, 60, 60, 16});
+    // Its caption needs the face's whole width.
     c.Button(IDC_EXTEND, QStringLiteral("Extend"), {96, 59, 44, 18}, ButtonBehaviour::CheckBox,
-        kExtendSkin);
+        kExtendSkin, 0);
     c.Button(IDC_UPDATE, QStringLiteral("Update"), {144, 59, 44, 18}, ButtonBehaviour::PushButton,
         kUpdateSkin);
     int x = 10;
