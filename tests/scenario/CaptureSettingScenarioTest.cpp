@@ -63,13 +63,8 @@ TEST_F(FreshRecordingScenario, VideoRecordsWithTheCompressorTheRecordingSettings
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
 
     Step(QStringLiteral("press Video before the recording settings were ever opened"));
-    const std::set<std::filesystem::path> before = FilesIn(folder);
-    ASSERT_TRUE(StartVideo());
-    ASSERT_TRUE(WaitForRunEnd());
-    std::filesystem::path file;
-    ASSERT_TRUE(WaitForNewFile(folder, before, QStringLiteral(".avi"), file));
-    const ProbedVideo probed = Ffprobe(file);
-    ASSERT_TRUE(probed.ok) << file;
+    ProbedVideo probed;
+    ASSERT_TRUE(RecordAndProbe(folder, probed));
 
     Step(QStringLiteral("open Rec Config and read the compressor it shows"));
     QString shown;
@@ -225,13 +220,8 @@ TEST_F(CaptureWorkflowScenario, EveryOfferedEncoderRecordsAVideoAPlayerReads)
     for (const QString& entry : entries) {
         Step(QStringLiteral("record %1 frames with %2").arg(kFrames).arg(entry));
         ASSERT_TRUE(RecordWith(TheProgram().Answers(), entry, kFrames));
-        const std::set<std::filesystem::path> before = FilesIn(folder);
-        ASSERT_TRUE(StartVideo());
-        ASSERT_TRUE(WaitForRunEnd());
-        std::filesystem::path file;
-        ASSERT_TRUE(WaitForNewFile(folder, before, QStringLiteral(".avi"), file));
-        const ProbedVideo probed = Ffprobe(file);
-        ASSERT_TRUE(probed.ok) << file;
+        ProbedVideo probed;
+        ASSERT_TRUE(RecordAndProbe(folder, probed));
         EXPECT_EQ(probed.codec, CodecOfEntry(entry)) << entry.toStdString();
         EXPECT_EQ(QSize(probed.width, probed.height), previewSize) << entry.toStdString();
         EXPECT_EQ(probed.frames, kFrames) << entry.toStdString();
@@ -270,13 +260,8 @@ TEST_F(CaptureWorkflowScenario, RecordingSettingsTakeEffectAndCancelKeepsThem)
     }));
 
     Step(QStringLiteral("Video records 7 frames with the chosen encoder"));
-    const std::set<std::filesystem::path> before = FilesIn(folder);
-    ASSERT_TRUE(StartVideo());
-    ASSERT_TRUE(WaitForRunEnd());
-    std::filesystem::path file;
-    ASSERT_TRUE(WaitForNewFile(folder, before, QStringLiteral(".avi"), file));
-    const ProbedVideo probed = Ffprobe(file);
-    ASSERT_TRUE(probed.ok) << file;
+    ProbedVideo probed;
+    ASSERT_TRUE(RecordAndProbe(folder, probed));
     EXPECT_EQ(probed.codec, CodecOfEntry(chosen));
     EXPECT_EQ(probed.frames, 7);
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));

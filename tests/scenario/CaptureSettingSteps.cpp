@@ -15,6 +15,7 @@
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
+#include "support/Ffprobe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -181,6 +182,19 @@ bool WaitForNewFile(const std::filesystem::path& folder,
                QStringLiteral("a new %1 file in %2")
                    .arg(extension, QString::fromStdString(folder.string())))
         && WaitForFile(file);
+}
+
+bool RecordAndProbe(const std::filesystem::path& folder, ProbedVideo& probed)
+{
+    const std::set<std::filesystem::path> before = FilesIn(folder);
+    std::filesystem::path file;
+    if (!StartVideo() || !WaitForRunEnd()
+        || !WaitForNewFile(folder, before, QStringLiteral(".avi"), file))
+        return false;
+    probed = Ffprobe(file);
+    if (!probed.ok)
+        ADD_FAILURE() << "ffprobe cannot read " << file;
+    return probed.ok;
 }
 
 std::uint64_t FramesDelivered()

@@ -12,6 +12,7 @@
 #include <set>
 
 class QWidget;
+struct ProbedVideo;
 
 namespace scenario {
 class Modals;
@@ -37,6 +38,10 @@ QWidget* RecordingSetting(int id);
 [[nodiscard]] bool WaitForNewFile(const std::filesystem::path& folder,
     const std::set<std::filesystem::path>& before, const QString& extension,
     std::filesystem::path& file);
+
+// Presses Video, waits for the recording's end and reads its new file in `folder` as a
+// player does; false when no readable file came.
+[[nodiscard]] bool RecordAndProbe(const std::filesystem::path& folder, ProbedVideo& probed);
 
 // The frames the simulated camera has delivered so far.
 std::uint64_t FramesDelivered();
