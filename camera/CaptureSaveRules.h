@@ -79,6 +79,23 @@ std::string RecordingStartText(const CaptureConfig& config);
 const char* StopUnitMark(const CaptureConfig& config);
 int StopValueMaximum(const CaptureConfig& config);
 
+// A still named in the save dialog: the folder (with its separator), the name without its
+// extension, and the format the extension chooses.
+struct StillName
+{
+    std::string folder;
+    std::string fileName;
+    std::uint8_t format = CAPTURE_FORMAT_BMP;
+    friend bool operator==(const StillName&, const StillName&) = default;
+};
+// The path the save dialog offers: the section's folder and name (or "Image") with the
+// extension of the chosen format.
+std::string SuggestedStillPath(const CaptureSaveChoices& choices);
+// The still the dialog's answer `path` names. An extension of the format list (any case;
+// ".jpeg" and ".tiff" too) chooses the format; any other name is kept whole and saved in
+// `format` (BMP when that is no still format).
+StillName StillNameOf(const std::string& path, std::uint8_t format);
+
 // A chosen folder as the configuration keeps it: with one trailing separator (the root
 // keeps its single one).
 std::string FolderWithSeparator(const std::string& folder);

@@ -87,8 +87,9 @@ void CExposureDlg::BuildControls()
     c.Slider(IDC_TARGET, {8, 42}, 180, 308, 0);
 
     c.Label(IDC_EXPOSURE_LABEL, QStringLiteral("Exposure"), {8, 60, 60, 16});
+    // Its caption needs the face's whole width.
     c.Button(IDC_EXTEND, QStringLiteral("Extend"), {96, 59, 44, 18}, ButtonBehaviour::CheckBox,
-        kExtendSkin);
+        kExtendSkin, 0);
     c.Button(IDC_UPDATE, QStringLiteral("Update"), {144, 59, 44, 18}, ButtonBehaviour::PushButton,
         kUpdateSkin);
     int x = 10;
@@ -99,7 +100,8 @@ void CExposureDlg::BuildControls()
     }
     time_ = new CTimeSpanEditUs(this);
     time_->setObjectName(QString::number(IDC_TIME));
-    time_->Create(this, {0, 90, 196, 30}, IDC_TIME, 319, 320);
+    // Below the unit marks, so their descenders show.
+    time_->Create(this, {0, 92, 196, 30}, IDC_TIME, 319, 320);
     time_->SetEditBitmaps(319, 318);
     time_->SetUpButtonBitmaps(317, 314, 316, 315);
     time_->SetDownButtonBitmaps(313, 310, 312, 311);

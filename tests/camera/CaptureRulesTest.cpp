@@ -207,6 +207,40 @@ TEST(CaptureSaveRulesTest, SequenceFramesOfTheDialogsField)
     EXPECT_EQ(RestoredSequenceFrames(50000), 20000);
 }
 
+TEST(CaptureSaveRulesTest, SaveDialogOffersTheSectionsNameAndItsAnswerNamesOneStill)
+{
+    CaptureSaveChoices choices;
+    choices.folder = "/data/run";
+    choices.fileName = "cells";
+    choices.formatEntry = 2;
+    EXPECT_EQ(SuggestedStillPath(choices), "/data/run/cells.tif");
+    choices.folder = "/data/run/";
+    choices.fileName.clear();
+    choices.formatEntry = -1;
+    EXPECT_EQ(SuggestedStillPath(choices), "/data/run/Image.bmp");
+
+    const struct
+    {
+        const char* path;
+        std::uint8_t current;
+        StillName named;
+    } cases[] = {
+        {"/a/cells.jpg", CAPTURE_FORMAT_BMP, {"/a/", "cells", CAPTURE_FORMAT_JPG}},
+        {"/a/Cells.TIF", CAPTURE_FORMAT_BMP, {"/a/", "Cells", CAPTURE_FORMAT_TIF}},
+        {"/a/stained cells.jpeg", CAPTURE_FORMAT_RAW, {"/a/", "stained cells", CAPTURE_FORMAT_JPG}},
+        {"/a/x.tiff", CAPTURE_FORMAT_JPG, {"/a/", "x", CAPTURE_FORMAT_TIF}},
+        {"/a/b/y.raw", CAPTURE_FORMAT_JPG, {"/a/b/", "y", CAPTURE_FORMAT_RAW}},
+        // No extension of the list: the whole name, in the section's format.
+        {"/a/cells", CAPTURE_FORMAT_TIF, {"/a/", "cells", CAPTURE_FORMAT_TIF}},
+        {"/a/run.2", CAPTURE_FORMAT_JPG, {"/a/", "run.2", CAPTURE_FORMAT_JPG}},
+        {"/a/.bmp", CAPTURE_FORMAT_JPG, {"/a/", ".bmp", CAPTURE_FORMAT_JPG}},
+        {"/a/v.avi", CAPTURE_FORMAT_VIDEO, {"/a/", "v.avi", CAPTURE_FORMAT_BMP}},
+        {"/cells.bmp", CAPTURE_FORMAT_JPG, {"/", "cells", CAPTURE_FORMAT_BMP}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StillNameOf(c.path, c.current), c.named) << c.path;
+}
+
 TEST(CaptureProgressTimingTest, StartPlanTable)
 {
     struct Case
