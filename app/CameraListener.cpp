@@ -1,6 +1,7 @@
 // The camera hot-plug listener.
 #include "app/CameraListener.h"
 
+#include "app/HotPlugRules.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/MessageBox.h"
@@ -119,11 +120,20 @@ BOOL CCameraListener::OnCameraDeviceChange(bool arrived, const std::string& devi
     const int code = shell::MatchBuiltinCamera(ids.productId, ids.vendorId);
     const UINT message = arrived ? WM_CAMERA_ARRIVED : WM_CAMERA_REMOVED;
     if (code == -1) {
+        int before = 0;
+        VlxGetCameraCount(&before);
         int index = -1;
-        if (VlxChangeCamera(&index, path.c_str(), arrived ? 1 : 0) == 1)
-            PostMessage(recipient_, message, WPARAM(index), 1);
-        else
-            PostMessage(recipient_, message, WPARAM(-1), 1);
+        const bool taken = VlxChangeCamera(&index, path.c_str(), arrived ? 1 : 0) == 1;
+        if (arrived) {
+            PostMessage(recipient_, message, WPARAM(taken ? index : -1), 1);
+        } else {
+            // Which camera left, not where it stood in the list: the frame stops only the
+            // one in use.
+            int after = 0;
+            VlxGetCameraCount(&after);
+            const int which = shell::ClassifyRemoval(taken, before, after);
+            PostMessage(recipient_, message, WPARAM(which), 1);
+        }
     } else {
         int count = 0;
         VlxGetCameraCount(&count);

@@ -1,7 +1,9 @@
 // Tells the main frame when a camera is plugged in or pulled out: the system's device
 // monitor (video and USB devices) and the camera manager's simulated plugs both end in
 // OnCameraDeviceChange, which asks the camera manager to take the change and posts
-// WM_CAMERA_ARRIVED or WM_CAMERA_REMOVED to the frame.
+// WM_CAMERA_ARRIVED (wParam: the camera's list index) or WM_CAMERA_REMOVED (wParam: which
+// camera left, a shell::RemovedCamera) to the frame, lParam 1; a built-in model while the
+// manager counts no camera is posted with its model code and lParam 0.
 //
 // UI thread only: the monitor is read through a socket notifier of the UI thread's loop.
 #pragma once

@@ -77,7 +77,10 @@ BOOL CHarrowbyDoc::Open(const char* path, bool fromTabSwitch)
     case shell::OpenRoute::AskThenLoad: {
         if (AfxMessageBox(IDS_ASK_SAVE_EDITED, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return 0;
-        services_.BrowseToolBar().SaveImageAs();
+        // A save that did not happen (its dialog cancelled, the write failed) keeps the
+        // picture with its edits, and the open that asked is given up.
+        if (!services_.BrowseToolBar().SaveImageAs())
+            return 0;
         engine_.SetSaved();
         break;
     }
@@ -92,6 +95,12 @@ BOOL CHarrowbyDoc::Open(const char* path, bool fromTabSwitch)
     }
     ResetAfterLoad();
     return loaded;
+}
+
+void CHarrowbyDoc::OnFileRenamed(const std::string& oldPath, const std::string& newPath)
+{
+    if (lastPicturePath_ == oldPath)
+        lastPicturePath_ = newPath;
 }
 
 void CHarrowbyDoc::ResetAfterLoad()

@@ -28,6 +28,8 @@ public:
     void SetOpenRequestIndex(int index) override { openRequestIndex_ = index; }
     void SetIgnoreNextOpen(BOOL ignore) override { ignoreNextOpen_ = ignore; }
     BOOL GetIgnoreNextOpen() const { return ignoreNextOpen_; }
+    // The picture the tabs come back to follows its file to the new name.
+    void OnFileRenamed(const std::string& oldPath, const std::string& newPath) override;
 
     // The last picture opened while the engine announces opens: what the Browse and Image
     // tabs show again.

@@ -7,6 +7,7 @@
 #include "app/HarrowbyDoc.h"
 #include "app/HarrowbyView.h"
 #include "app/HostViews.h"
+#include "app/HotPlugRules.h"
 #include "app/ManageView.h"
 #include "app/TitleBarDlg.h"
 #include "browse/BrowseToolBarDlg.h"
@@ -228,9 +229,10 @@ void CMainFrame::CreateFloatingWindows()
     new CLiveOverlayDlg(engine_, services_, *live, this);
     new CLiveToolBarDlg(engine_, services_, this);
     if (options_.browsePanels) {
-        auto* comparison = new CImagePaneDlg(services_, engine_, this);
+        auto* comparison = new CImagePaneDlg(services_, this);
+        comparison->setObjectName(QStringLiteral("comparisonPane"));
         services_.BindComparisonPane(comparison);
-        auto* container = new CMultiViewDlg(services_, engine_, this);
+        auto* container = new CMultiViewDlg(services_, this);
         services_.BindMultiView(container);
     }
 
@@ -511,14 +513,20 @@ LRESULT CMainFrame::OnCameraArrived(WPARAM wParam, LPARAM lParam)
 
 LRESULT CMainFrame::OnCameraRemoved(WPARAM wParam, LPARAM lParam)
 {
-    const int index = SignedParam(wParam);
     const HWND panel = services_.CameraPanel().GetHandle();
-    // Whatever index the manager gave the removed camera (0 included), the panel stops and
-    // releases it.
-    if (lParam != 0)
+    switch (shell::ActionOnRemoval(SignedParam(wParam), long(lParam))) {
+    case shell::RemovalAction::StopAndRelease:
         PostMessage(panel, WM_CAMERA_REMOVED, 1, 0);
-    else if (index != -1)
+        break;
+    case shell::RemovalAction::StopAndDeselect:
         PostMessage(panel, WM_CAMERA_REMOVED, 0, 0);
+        break;
+    case shell::RemovalAction::RefreshList:
+        RefreshCameraList();
+        break;
+    case shell::RemovalAction::Nothing:
+        break;
+    }
     return 1;
 }
 

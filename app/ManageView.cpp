@@ -65,14 +65,10 @@ CManageView::CManageView(CImageManager& engine, Services& services, CHarrowbyDoc
     ShowPage(kCaptureTab);
 
     tabs_->setCurrentIndex(kCaptureTab);
-    // Only a change the user makes switches the window (as the tab control's own
-    // notice); selecting a tab from code goes through SelectTab.
-    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int tab) {
-        if (tab >= 0 && tab != tabs_->currentIndex()) {
-            tabs_->setCurrentIndex(tab);
-            OnSelChange();
-        }
-    });
+    // Every change of the current tab runs the switch: a click, the wheel over the tabs,
+    // the arrow keys on the focused tabs and SelectTab alike, so the page shown, the
+    // picture area and the tab the document's open reads never disagree.
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int) { OnSelChange(); });
 }
 
 CManageView::~CManageView()
@@ -91,8 +87,11 @@ void CManageView::SelectTab(int tab)
 {
     if (tab < 0 || tab >= tabs_->count())
         return;
-    tabs_->setCurrentIndex(tab);
-    OnSelChange();
+    // The tab shown already changes nothing, so the switch is run here.
+    if (tab == tabs_->currentIndex())
+        OnSelChange();
+    else
+        tabs_->setCurrentIndex(tab);
 }
 
 void CManageView::resizeEvent(QResizeEvent* event)

@@ -218,7 +218,9 @@ void CBrowseToolBarDlg::OnCrop()
         return;
     }
     engine_.ClearSelection();
-    services_.Document().SetToolMode(IHarrowbyDoc::kToolPan);
+    // Leaving crop mode ends cropping only: a zoom while measuring keeps the tool in hand.
+    if (services_.Document().GetToolMode() == IHarrowbyDoc::kToolCrop)
+        services_.Document().SetToolMode(IHarrowbyDoc::kToolPan);
     services_.PictureView().UpdateScrollSizes();
     services_.PictureView().Repaint();
 }
@@ -414,15 +416,16 @@ void CBrowseToolBarDlg::OnSave()
     ListAndOpen(*copy);
 }
 
-void CBrowseToolBarDlg::OnSaveAs()
+BOOL CBrowseToolBarDlg::OnSaveAs()
 {
     if (!engine_.HasImage())
-        return;
+        return 0;
     EndCropMode();
     std::string path;
     if (!engine_.PromptSaveWithOverlays(&path, 1))
-        return;
+        return 0;
     engine_.CommitEdit();
     engine_.SetSaved();
     ListAndOpen(path);
+    return 1;
 }

@@ -61,7 +61,7 @@ public:
     // ---- IBrowseToolBarDlg ----
     QWidget* GetWidget() override { return this; }
     void SaveCopy() override { OnSave(); }
-    void SaveImageAs() override { OnSaveAs(); }
+    BOOL SaveImageAs() override { return OnSaveAs(); }
     void EndCropMode() override;
     void ShowZoomPercent(float zoom) override;
 
@@ -85,7 +85,8 @@ public:
     void OnPrint();
     void OnOpen();
     void OnSave();
-    void OnSaveAs();
+    // TRUE when the picture was written.
+    BOOL OnSaveAs();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

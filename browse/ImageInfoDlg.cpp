@@ -179,13 +179,13 @@ void CImageInfoDlg::OnSave()
     else if (!dataFolder.empty())
         AfxMessageBox(IDS_NOTE_NOT_MOVED, MB_OK);
 
-    // The sliders go back to neutral, so the picture's pending adjustments go too.
-    engine_.ResetAdjustments();
-    PostMessage(services_.ImagePage().GetHandle(), WM_RESET_ADJUSTMENTS, 0, 0);
-
-    IThumbnailListCtrl& list = services_.ThumbnailStrip().GetList();
-    list.RenameFile(info.path, plan.newPath);
-    list.RefreshItems();
-    services_.ThumbnailStrip().HighlightCurrentImage(0);
+    // Everything that holds the old path follows the file: the document, which shows the
+    // picture again at the next tab switch, and the list with the pickers that copy it.
+    // Only the name changes: the picture keeps its edits, and the sliders that show them.
+    services_.Document().OnFileRenamed(info.path, plan.newPath);
+    IThumbnailStripDlg& strip = services_.ThumbnailStrip();
+    strip.GetList().RenameFile(info.path, plan.newPath);
+    strip.GetList().RefreshItems();
+    strip.RefreshStrip();
     fileName_->setText(FromPath(newName));
 }

@@ -3,6 +3,7 @@
 
 #include "browse/BrowseNames.h"
 #include "browse/ImageExtension.h"
+#include "browse/NameOrder.h"
 #include "browse/PathText.h"
 #include "browse/ShellFileOp.h"
 #include "browse/ThumbnailGeometry.h"
@@ -190,14 +191,21 @@ void CThumbnailListCtrl::ScanFolder(const std::string& folder)
     // Listed by the names' bytes: Qt's folder listing leaves out a name that is no UTF-8
     // text. Regular files only (links followed): a pipe or device carrying a picture's name
     // is no picture.
+    // Sorted by name, numbers as numbers: a folder keeps its entries in an order of its own
+    // (hash order on most Linux file systems), which would scramble a timed series.
+    std::vector<std::string> names;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
-        const std::string path = folder + it->path().filename().native();
+        std::string name = it->path().filename().native();
         std::error_code status;
-        if (ClassifyImageExtension(path) != ImageFormat::Unknown && it->is_regular_file(status))
-            model_.Append(path);
+        if (ClassifyImageExtension(folder + name) != ImageFormat::Unknown
+            && it->is_regular_file(status))
+            names.push_back(std::move(name));
     }
+    std::sort(names.begin(), names.end(), browse::NameLess);
+    for (const std::string& name : names)
+        model_.Append(folder + name);
 }
 
 void CThumbnailListCtrl::InsertFile(int index, const QString& path, BOOL refresh)

@@ -67,8 +67,8 @@ public:
     int GetShownCount() const override { return model_.ShownCount(); }
 
     // ---- the rest of the list ----
-    // Appends the folder's picture, video and raw files (regular files only, in the order
-    // the file system gives them), under the names' own bytes, UTF-8 or not.
+    // Appends the folder's picture, video and raw files (regular files only, in name order,
+    // see browse::CompareNames), under the names' own bytes, UTF-8 or not.
     void ScanFolder(const std::string& folder);
     void InsertFile(int index, const QString& path, BOOL refresh);
     void ReplaceFile(int index, const QString& path, BOOL replace, BOOL refresh);

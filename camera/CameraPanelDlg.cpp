@@ -192,8 +192,9 @@ void CCameraPanelDlg::BuildControls()
 
     button(IDC_WHITE_BALANCE, QStringLiteral("White Balance"), {8, 143, 86, 19},
         ButtonBehaviour::PushButton, kWideButtonSkin);
+    // The longest caption of the four needs the face's whole width.
     button(IDC_DEFAULT_SETTING, QStringLiteral("Default Setting"), {100, 143, 86, 19},
-        ButtonBehaviour::PushButton, kWideButtonSkin);
+        ButtonBehaviour::PushButton, kWideButtonSkin, 0);
     button(IDC_WB_WIZARD, QStringLiteral("WB Wizard"), {8, 167, 86, 19},
         ButtonBehaviour::PushButton, kWideButtonSkin);
     button(IDC_FLUO_WIZARD, QStringLiteral("Fluo Wizard"), {100, 167, 86, 19},
@@ -664,8 +665,12 @@ void CCameraPanelDlg::OnAutoExposure()
     VlxCameraSetAELock(0);
     RefreshValues();
     RefreshResolutions();
-    services_.ExposurePanel().UpdateValues();
-    services_.ExposurePanel().UpdateControlRanges();
+    // Exposure Control's values and its enabling, which auto exposure decides, in the order
+    // of the page's reload.
+    IExposureDlg& exposure = services_.ExposurePanel();
+    exposure.UpdateControlRanges();
+    exposure.UpdateValues();
+    exposure.UpdateLabels();
     services_.HistogramPanel().LoadValues();
     update();
 }

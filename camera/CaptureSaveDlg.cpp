@@ -54,6 +54,12 @@ QString FolderFromDialog(const QString& current)
         nullptr, LoadString(IDS_SELECT_DIRECTORY), current, QFileDialog::ShowDirsOnly);
 }
 
+QString StillNameFromDialog(QWidget* parent, const QString& suggested)
+{
+    return QFileDialog::getSaveFileName(parent, QString(), suggested,
+        QStringLiteral("Images (*.bmp *.jpg *.tif *.raw);;All Files (*)"));
+}
+
 } // namespace
 
 CCaptureSaveDlg::CCaptureSaveDlg(CImageManager& engine, Services& services, QWidget* parent)
@@ -62,6 +68,8 @@ CCaptureSaveDlg::CCaptureSaveDlg(CImageManager& engine, Services& services, QWid
     , services_(services)
     , controls_(this)
     , chooser_(FolderFromDialog)
+    , stillNamer_(
+          [this](const QString& suggested) { return StillNameFromDialog(window(), suggested); })
     // The worker only hands names over and posts; the UI thread lists them.
     , queue_([this](int listed) {
         PostMessage(GetSafeHwnd(), WM_CAPTURE_PROGRESS, WPARAM(listed), 0);
@@ -425,20 +433,59 @@ void CCaptureSaveDlg::ReportRefusal(const CaptureConfig& config)
         LoadString(cameraReady && badName ? IDS_CAPTURE_NAME_REFUSED : IDS_CAPTURE_REFUSED));
 }
 
+bool CCaptureSaveDlg::AskStillName(camera::CaptureSaveChoices& choices)
+{
+    const QString path = stillNamer_
+        ? stillNamer_(QString::fromStdString(camera::SuggestedStillPath(choices)))
+        : QString();
+    if (path.isEmpty())
+        return false;
+    const camera::StillName name
+        = camera::StillNameOf(path.toStdString(), camera::FormatOfListEntry(choices.formatEntry));
+    choices.folder = name.folder;
+    choices.fileName = name.fileName;
+    choices.formatEntry = camera::ListEntryOfFormat(name.format);
+    return true;
+}
+
 void CCaptureSaveDlg::Capture()
 {
+    if (askingName_)
+        return;
+    camera::CaptureSaveChoices choices = Choices();
+    const camera::CaptureSaveChoices section = choices;
+    if (choices.useSaveDialog) {
+        askingName_ = true;
+        const bool named = AskStillName(choices);
+        askingName_ = false;
+        // A cancelled dialog writes nothing and leaves every button as it was.
+        if (!named)
+            return;
+    }
+
     EnableCaptureButtons(false);
     Button(IDC_VIDEO).setEnabled(false);
     SetFrameCounter(0);
     controls_.Enable({IDC_FRAME_COUNTER, IDC_FRAME_COUNTER_LABEL}, true);
 
     CaptureConfig config = camera::BuildStillConfig(
-        camera::ReadRecord(), Choices(), services_.CapturePage().GetHandle(), engine_.GetMeasure());
+        camera::ReadRecord(), choices, services_.CapturePage().GetHandle(), engine_.GetMeasure());
     config_ = config;
     if (VlxCameraCapture(&config) != 1) {
         ReportRefusal(config);
         update();
         return;
+    }
+    if (choices.useSaveDialog) {
+        // The dialog named this one still: the section keeps its own folder, name and
+        // format, which the manager stored with the run.
+        CaptureConfig kept = config;
+        kept.folder = section.folder;
+        kept.fileName = section.fileName;
+        kept.format = camera::FormatOfListEntry(section.formatEntry);
+        kept.stillFormat = kept.format;
+        VlxCameraSetCameraCaptureConfig(&kept);
+        config_ = kept;
     }
 
     IFrameRateDlg& bar = services_.FrameRateBar();

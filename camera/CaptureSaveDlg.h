@@ -65,6 +65,8 @@ public:
     using DialogPrepare = std::function<void(QDialog&)>;
     // Asks for a folder, starting at `current`; an empty answer is a cancel.
     using FolderChooser = std::function<QString(const QString& current)>;
+    // Asks for the path of one still, offering `suggested`; an empty answer is a cancel.
+    using StillNameChooser = std::function<QString(const QString& suggested)>;
 
     CCaptureSaveDlg(CImageManager& engine, Services& services, QWidget* parent = nullptr);
     ~CCaptureSaveDlg() override;
@@ -105,6 +107,7 @@ public:
 
     void SetDialogPrepare(DialogPrepare prepare) { prepare_ = std::move(prepare); }
     void SetFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+    void SetStillNameChooser(StillNameChooser chooser) { stillNamer_ = std::move(chooser); }
 
     // ---- what the panel shows ----
     const CaptureConfig& Config() const { return config_; }
@@ -125,6 +128,9 @@ private:
     void SetRecordingLook();
     // The panel's edits go to the manager at once, so it holds the one configuration.
     void StoreConfig();
+    // With "Use File Save Dialog": the folder, name and format of the next still, asked for;
+    // false when the user cancelled.
+    bool AskStillName(camera::CaptureSaveChoices& choices);
     // Runs a settings dialog modally; true on OK.
     bool RunDialog(QDialog& dialog);
     void TakeListedFiles();
@@ -138,6 +144,9 @@ private:
     int frameCounter_ = 0;
     DialogPrepare prepare_;
     FolderChooser chooser_;
+    StillNameChooser stillNamer_;
+    // The save dialog runs a nested event loop, in which another capture request may come.
+    bool askingName_ = false;
     // Last: its worker is joined before anything it reports to goes away.
     camera::CaptureFileQueue queue_;
 };

@@ -1,8 +1,13 @@
 // The File Save panel's decisions.
 #include "camera/CaptureSaveRules.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 namespace camera {
 
@@ -10,6 +15,23 @@ namespace {
 
 constexpr std::array<std::uint8_t, kFormatEntries> kListFormats {
     CAPTURE_FORMAT_BMP, CAPTURE_FORMAT_JPG, CAPTURE_FORMAT_TIF, CAPTURE_FORMAT_RAW};
+
+// The extensions a still is saved with, by list entry; a name chosen in the save dialog
+// may also end in the long forms.
+constexpr std::array<std::string_view, kFormatEntries> kListExtensions {
+    ".bmp", ".jpg", ".tif", ".raw"};
+struct LongExtension
+{
+    std::string_view extension;
+    std::uint8_t format;
+};
+constexpr LongExtension kLongExtensions[] {
+    {".jpeg", CAPTURE_FORMAT_JPG}, {".tiff", CAPTURE_FORMAT_TIF}};
+
+bool IsStillFormat(std::uint8_t format)
+{
+    return std::find(kListFormats.begin(), kListFormats.end(), format) != kListFormats.end();
+}
 
 // The fields both presses take from the panel.
 CaptureConfig BaseConfig(
@@ -111,11 +133,63 @@ int StopValueMaximum(const CaptureConfig& config)
     return config.stopInSeconds ? 7200 : 10000;
 }
 
+std::string SuggestedStillPath(const CaptureSaveChoices& choices)
+{
+    const std::string name = choices.fileName.empty() ? std::string("Image") : choices.fileName;
+    const int entry = ListEntryOfFormat(FormatOfListEntry(choices.formatEntry));
+    return FolderWithSeparator(choices.folder) + name
+        + std::string(kListExtensions[std::size_t(entry)]);
+}
+
+StillName StillNameOf(const std::string& path, std::uint8_t format)
+{
+    StillName name;
+    const std::size_t slash = path.rfind('/');
+    name.folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    name.fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    name.format = IsStillFormat(format) ? format : CAPTURE_FORMAT_BMP;
+
+    const std::size_t dot = name.fileName.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return name;
+    std::string extension = name.fileName.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return char(std::tolower(c)); });
+    std::optional<std::uint8_t> chosen;
+    for (int entry = 0; entry < kFormatEntries; ++entry)
+        if (extension == kListExtensions[std::size_t(entry)])
+            chosen = kListFormats[std::size_t(entry)];
+    for (const LongExtension& form : kLongExtensions)
+        if (extension == form.extension)
+            chosen = form.format;
+    if (chosen) {
+        name.format = *chosen;
+        name.fileName.resize(dot);
+    }
+    return name;
+}
+
 std::string FolderWithSeparator(const std::string& folder)
 {
     if (folder.empty() || folder.back() == '/')
         return folder;
     return folder + '/';
+}
+
+std::optional<int> SequenceFramesOfField(std::string_view text)
+{
+    int frames = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, frames);
+    if (text.empty() || error != std::errc() || stop != end || frames < kMinSequenceFrames
+        || frames > kMaxSequenceFrames)
+        return std::nullopt;
+    return frames;
+}
+
+int RestoredSequenceFrames(int opened)
+{
+    return std::clamp(opened, kMinSequenceFrames, kMaxSequenceFrames);
 }
 
 } // namespace camera

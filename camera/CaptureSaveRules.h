@@ -1,12 +1,15 @@
 // The File Save panel's decisions on plain values: the format list and its codes, which
 // controls each configuration enables, the capture configuration a Capture or Video press
-// sends, a run's total and whether the list worker runs, and the count texts.
+// sends, a run's total and whether the list worker runs, the count texts, and the frame
+// count its continuous-shooting dialog accepts.
 #pragma once
 
 #include "platform/cameramgr/CameraRecords.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace camera {
 
@@ -76,8 +79,35 @@ std::string RecordingStartText(const CaptureConfig& config);
 const char* StopUnitMark(const CaptureConfig& config);
 int StopValueMaximum(const CaptureConfig& config);
 
+// A still named in the save dialog: the folder (with its separator), the name without its
+// extension, and the format the extension chooses.
+struct StillName
+{
+    std::string folder;
+    std::string fileName;
+    std::uint8_t format = CAPTURE_FORMAT_BMP;
+    friend bool operator==(const StillName&, const StillName&) = default;
+};
+// The path the save dialog offers: the section's folder and name (or "Image") with the
+// extension of the chosen format.
+std::string SuggestedStillPath(const CaptureSaveChoices& choices);
+// The still the dialog's answer `path` names. An extension of the format list (any case;
+// ".jpeg" and ".tiff" too) chooses the format; any other name is kept whole and saved in
+// `format` (BMP when that is no still format).
+StillName StillNameOf(const std::string& path, std::uint8_t format);
+
 // A chosen folder as the configuration keeps it: with one trailing separator (the root
 // keeps its single one).
 std::string FolderWithSeparator(const std::string& folder);
+
+// The frames a continuous run may take, as the continuous-shooting dialog offers them.
+inline constexpr int kMinSequenceFrames = 1;
+inline constexpr int kMaxSequenceFrames = 20000;
+// The frame count OK stores from the dialog's frame field: the field's whole number when it
+// lies in the range; nothing for an empty field, any other text or a number outside it.
+std::optional<int> SequenceFramesOfField(std::string_view text);
+// What a refused field shows again: the count the dialog opened with, brought into the
+// range (the manager may hold one outside it).
+int RestoredSequenceFrames(int opened);
 
 } // namespace camera

@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -57,7 +58,7 @@ CContinuousShotDlg::CContinuousShotDlg(QWidget* parent)
     frames_->setGeometry(52, 96, 60, 19);
     frames_->SetBitmaps(294, 295);
     frames_->SetDigitsOnly(true);
-    frames_->SetRange(1, kMaxFrames);
+    frames_->SetRange(camera::kMinSequenceFrames, camera::kMaxSequenceFrames);
     c.Label(1143, QStringLiteral("Nums"), {116, 98, 40, 16});
     c.Button(IDOK, QStringLiteral("OK"), {160, 96, 66, 19}, ButtonBehaviour::PushButton,
         camera::kSmallButtonSkin);
@@ -84,10 +85,16 @@ void CContinuousShotDlg::LoadValues()
 
 void CContinuousShotDlg::accept()
 {
+    const std::optional<int> frames = camera::SequenceFramesOfField(frames_->text().toStdString());
+    if (!frames) {
+        // An emptied field would otherwise store the edit's "no value" as the count.
+        frames_->setText(QString::number(camera::RestoredSequenceFrames(config_.frameCount)));
+        frames_->setFocus(Qt::OtherFocusReason);
+        frames_->selectAll();
+        return;
+    }
     config_.intervalMs = std::int32_t(time_->GetValue());
-    bool number = false;
-    const int frames = frames_->text().toInt(&number);
-    config_.frameCount = number ? frames : frames_->GetLastValid();
+    config_.frameCount = *frames;
     VlxCameraSetCameraCaptureConfig(&config_);
     QDialog::accept();
 }

@@ -1,10 +1,13 @@
 // The "Continuous Shooting" dialog: the interval between the frames of a sequence
 // (minutes : seconds : milliseconds, 1 ms to 60 minutes) and the number of frames
 // (1 to 20000). OK stores the capture configuration, with these two numbers as edited, in
-// the camera manager; Escape stores nothing. The File Save panel runs it modally and then
-// copies the two numbers from Config(). UI thread only.
+// the camera manager; Escape stores nothing. OK with an empty or out-of-range frame count
+// stores nothing either: the dialog stays open with the count it opened with (brought into
+// the range) back in the field. The File Save panel runs it modally and then copies the two
+// numbers from Config(). UI thread only.
 #pragma once
 
+#include "camera/CaptureSaveRules.h"
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/ui/MessageWindow.h"
 
@@ -21,7 +24,6 @@ public:
     static constexpr int IDC_TIME_PLACE = 1423;
     static constexpr int IDC_FRAMES = 1424;
     static constexpr int IDC_TITLE = 1422;
-    static constexpr int kMaxFrames = 20000;
     static constexpr UINT kMaxIntervalMs = 3600000;
 
     explicit CContinuousShotDlg(QWidget* parent = nullptr);

@@ -80,12 +80,16 @@ void CExposureDlg::BuildControls()
     radio(IDC_AUTO, IDC_AUTO_LABEL, QStringLiteral("Auto Exposure"), {8, 6, 13, 13}, 90)
         ->SetGroupStart(true);
     radio(IDC_MANUAL, IDC_MANUAL_LABEL, QStringLiteral("Manual Exposure"), {8, 24, 13, 13}, 90);
-    c.Button(IDC_LOCK, QString(), {160, 8, 24, 24}, ButtonBehaviour::CheckBox, kLockSkin, 0);
+    // The exposure radios' group ends here: setting a radio unticks the rest of its group,
+    // and the lock and Extend keep ticks of their own.
+    c.Button(IDC_LOCK, QString(), {160, 8, 24, 24}, ButtonBehaviour::CheckBox, kLockSkin, 0)
+        ->SetGroupStart(true);
     c.Slider(IDC_TARGET, {8, 42}, 180, 308, 0);
 
     c.Label(IDC_EXPOSURE_LABEL, QStringLiteral("Exposure"), {8, 60, 60, 16});
+    // Its caption needs the face's whole width.
     c.Button(IDC_EXTEND, QStringLiteral("Extend"), {96, 59, 44, 18}, ButtonBehaviour::CheckBox,
-        kExtendSkin);
+        kExtendSkin, 0);
     c.Button(IDC_UPDATE, QStringLiteral("Update"), {144, 59, 44, 18}, ButtonBehaviour::PushButton,
         kUpdateSkin);
     int x = 10;
@@ -96,7 +100,8 @@ void CExposureDlg::BuildControls()
     }
     time_ = new CTimeSpanEditUs(this);
     time_->setObjectName(QString::number(IDC_TIME));
-    time_->Create(this, {0, 90, 196, 30}, IDC_TIME, 319, 320);
+    // Below the unit marks, so their descenders show.
+    time_->Create(this, {0, 92, 196, 30}, IDC_TIME, 319, 320);
     time_->SetEditBitmaps(319, 318);
     time_->SetUpButtonBitmaps(317, 314, 316, 315);
     time_->SetDownButtonBitmaps(313, 310, 312, 311);

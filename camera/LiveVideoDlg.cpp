@@ -310,6 +310,9 @@ void CLiveVideoDlg::ToggleFullScreen()
         // The overlay's zoom and scroll ranges follow, or measurements would be drawn and
         // taken at the zoom the window had before.
         services_.LiveOverlay().ZoomFit();
+        // Whichever way full screen was entered or left (the tool bar, the exit bar, Esc),
+        // the tool bar's label shows the zoom the picture now has, not the one before.
+        services_.LiveToolBar().ShowZoomPercent(zoom_);
     }
     if (exitBar_) {
         if (frame.IsFullScreen()) {

@@ -16,6 +16,7 @@
 #include "resources/ResourceIds.h"
 #include "services/Services.h"
 
+#include <QCompleter>
 #include <QFile>
 #include <QLineEdit>
 
@@ -68,6 +69,10 @@ void CParamGroupDlg::BuildControls()
     // A name is typed into the combo's edit part or chosen from the list.
     groups_->setEditable(true);
     groups_->setInsertPolicy(QComboBox::NoInsert);
+    // The name typed is the name used: Qt's default completer matches names regardless of
+    // letter case and puts the listed one in place of the typed one when the focus leaves,
+    // so "day" would save over "Day" and "dAY" delete it.
+    groups_->completer()->setCaseSensitivity(Qt::CaseSensitive);
     groups_->SetBitmaps(
         kComboSkin.normal, kComboSkin.pressed, kComboSkin.hover, kComboSkin.disabled);
     groups_->SetDrawText(0);

@@ -81,7 +81,8 @@ CRecordConfigDlg::CRecordConfigDlg(QWidget* parent, const video::VideoEncoderCat
     VlxCameraGetMgrParameter(&record);
     config_ = record.captureConfig;
 
-    codecList_->setCurrentIndex(camera::CodecEntryFor(config_.codecIndex, int(listed_.size())));
+    codecList_->setCurrentIndex(
+        camera::CodecEntryFor(config_.codecIndex, config_.codecFourcc, listed_));
     OnCodecSelected();
     LoadStopRule();
     ShowStopRule();

@@ -18,9 +18,15 @@ int ClampStopValue(std::int32_t value, bool inSeconds)
     return value == 0 ? 1 : value;
 }
 
-int CodecEntryFor(int codecIndex, int listedCount)
+int CodecEntryFor(
+    int codecIndex, std::int32_t fourcc, const std::vector<video::ListedEncoder>& listed)
 {
-    return std::clamp(codecIndex, 0, listedCount);
+    const int count = int(listed.size());
+    if (codecIndex >= 0 && codecIndex < count && listed[std::size_t(codecIndex)].fourcc == fourcc)
+        return codecIndex;
+    const auto found = std::find_if(listed.begin(), listed.end(),
+        [fourcc](const video::ListedEncoder& entry) { return entry.fourcc == fourcc; });
+    return int(found - listed.begin());
 }
 
 std::int32_t FourccOfEntry(const std::vector<video::ListedEncoder>& listed, int entry)

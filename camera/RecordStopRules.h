@@ -17,9 +17,12 @@ int MaxStopValue(bool inSeconds);
 // A stored stop value as the dialog shows it: within 1 .. the unit's maximum; a negative
 // value counts as a huge one, as it does when the manager reads it.
 int ClampStopValue(std::int32_t value, bool inSeconds);
-// The list entry a stored codec index selects: beyond the listed encoders it is
-// "No Compressor", the entry after them.
-int CodecEntryFor(int codecIndex, int listedCount);
+// The list entry that shows the encoder a stored configuration records with: the entry at
+// `codecIndex` when it lists `fourcc`, else the first entry that does, else "No Compressor",
+// the entry after them. The code decides, not the index: a recording uses the code, and an
+// index only says where the encoder stood in a list that may since have changed.
+int CodecEntryFor(
+    int codecIndex, std::int32_t fourcc, const std::vector<video::ListedEncoder>& listed);
 // The code recorded for list entry `entry`: the listed encoder's, else uncompressed.
 std::int32_t FourccOfEntry(const std::vector<video::ListedEncoder>& listed, int entry);
 

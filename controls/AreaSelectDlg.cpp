@@ -162,9 +162,12 @@ private:
 } // namespace
 
 CAreaSelectDlg::CAreaSelectDlg(QWidget* pictureArea)
-    : QWidget(pictureArea)
+    // A child of the area's window rather than of the area, so it can stand above whatever
+    // the window stacks over the area (the live overlay, which would take every click).
+    : QWidget(pictureArea ? pictureArea->window() : nullptr)
     , area_(pictureArea)
 {
+    setObjectName(QString::number(IDD));
     hide();
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -172,10 +175,12 @@ CAreaSelectDlg::CAreaSelectDlg(QWidget* pictureArea)
 
     ok_ = new CSkinButton(this);
     ok_->SetDlgCtrlID(static_cast<int>(kOkButtonId));
+    ok_->setObjectName(QString::number(kOkButtonId));
     ok_->setText(QStringLiteral("OK"));
     ok_->SetBitmaps(198, 200, 199, 201, 0, 0, 0, 0, 4);
     cancel_ = new CSkinButton(this);
     cancel_->SetDlgCtrlID(static_cast<int>(kCancelButtonId));
+    cancel_->setObjectName(QString::number(kCancelButtonId));
     cancel_->setText(QStringLiteral("Cancel"));
     cancel_->SetBitmaps(194, 196, 195, 197, 0, 0, 0, 0, 4);
     for (CSkinButton* button : {ok_, cancel_}) {
@@ -221,7 +226,7 @@ void CAreaSelectDlg::Open()
             plain_ = area_->grab().toImage().convertToFormat(QImage::Format_RGB32);
             dimmed_ = Dimmed(plain_);
         }
-        setGeometry(area_->rect());
+        setGeometry(QRect(area_->mapTo(parentWidget(), QPoint(0, 0)), area_->size()));
     }
     show();
     raise();
@@ -238,24 +243,29 @@ int CAreaSelectDlg::DoModal()
     loop_ = &loop;
     const QPointer<CAreaSelectDlg> alive(this); // the caller may delete the layer under the loop
     const ModalInputFilter blockOthers(this);
-    // The picture area may close under the loop. Its children would go with it, and a
-    // dialog the caller keeps on the stack must not be deleted by Qt: it leaves the area
-    // first (the area emits destroyed before it deletes its children) and the run ends
-    // as cancelled. The caller then owns the detached layer.
+    // The picture area or its window may close under the loop. The window's children
+    // would go with it, and a dialog the caller keeps on the stack must not be deleted by
+    // Qt: it leaves the window first (a widget emits destroyed before it deletes its
+    // children) and the run ends as cancelled. The caller then owns the detached layer.
+    const auto leave = [this] {
+        hide();
+        setParent(nullptr);
+        state_.CancelButton();
+        if (loop_)
+            loop_->exit(IDCANCEL);
+    };
     QMetaObject::Connection areaGone;
+    QMetaObject::Connection windowGone;
     if (area_) {
-        areaGone = connect(area_, &QObject::destroyed, this, [this] {
-            hide();
-            setParent(nullptr);
-            state_.CancelButton();
-            if (loop_)
-                loop_->exit(IDCANCEL);
-        });
+        areaGone = connect(area_, &QObject::destroyed, this, leave);
+        if (parentWidget() != nullptr && parentWidget() != area_)
+            windowGone = connect(parentWidget(), &QObject::destroyed, this, leave);
     }
     const int result = loop.exec();
     if (alive) {
         loop_ = nullptr;
         disconnect(areaGone);
+        disconnect(windowGone);
     }
     return result;
 }

@@ -1,7 +1,9 @@
 // Picks one rectangle of the live picture: a modal layer over the program's own
 // picture area shows a dimmed still of it, the user drags a rubber band inside the
 // bounds, adjusts it with the tracker's handles and confirms with OK (or cancels).
-// Coordinates are relative to the picture area.
+// Coordinates are relative to the picture area. The layer is a child of the area's
+// window, stacked above everything in it while open, so no sibling laid over the area
+// (the live overlay) takes its clicks or its keyboard focus.
 #pragma once
 
 #include "controls/AreaSelectState.h"
@@ -17,12 +19,14 @@ class QEventLoop;
 class CAreaSelectDlg : public QWidget, public MessageWindow
 {
 public:
+    static constexpr int IDD = 152;
     static constexpr int IDOK = 1;
     static constexpr int IDCANCEL = 2;
     static constexpr UINT kOkButtonId = 1080;
     static constexpr UINT kCancelButtonId = 1081;
 
-    // Covers `pictureArea` (a widget of this program) while open.
+    // Covers `pictureArea` (a widget of this program) while open; owned by the area's
+    // window.
     explicit CAreaSelectDlg(QWidget* pictureArea);
     ~CAreaSelectDlg() override;
 

@@ -1,6 +1,7 @@
 // The skinned push button, check box and radio button.
 #include "controls/SkinButton.h"
 
+#include "controls/FittedText.h"
 #include "controls/MaskRegion.h"
 #include "controls/SkinBitmap.h"
 #include "platform/ui/Messages.h"
@@ -299,13 +300,30 @@ void CSkinButton::DrawSkin(QPainter& painter, const QImage& image) const
     }
 }
 
-void CSkinButton::DrawCaption(QPainter& painter, ButtonLook look) const
+QRect CSkinButton::CaptionRect() const
 {
-    const QString caption = text();
+    QRect face = rect();
+    const QImage& normal = bitmaps_[kNormal];
+    if (settings_.stretchMode == StretchMode::Natural && !normal.isNull())
+        face &= QRect(QPoint(0, 0), normal.size());
+    const int inset = settings_.textMargin + 2;
+    return face.adjusted(inset, 0, -inset, 0);
+}
+
+QString CSkinButton::ShownCaption() const
+{
+    return FitText(fontMetrics(), text(), CaptionRect().width()).shown;
+}
+
+void CSkinButton::DrawCaption(QPainter& painter, ButtonLook look)
+{
+    const QString whole = text();
+    QRect textRect = CaptionRect();
+    const FittedText fitted = FitText(fontMetrics(), whole, textRect.width());
+    ShowWholeTextInTip(*this, whole, fitted.elided);
+    const QString& caption = fitted.shown;
     if (caption.isEmpty())
         return;
-    const int inset = settings_.textMargin + 2;
-    QRect textRect = rect().adjusted(inset, 0, -inset, 0);
     const int flags
         = Qt::TextSingleLine | Qt::AlignVCenter | (alignRight_ ? Qt::AlignRight : Qt::AlignHCenter);
     painter.setFont(font());

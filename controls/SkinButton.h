@@ -52,6 +52,12 @@ public:
     bool HasMaskRegion() const { return hasMaskRegion_; }
 
     QSize sizeHint() const override;
+    // Where the caption is drawn: the face the skin paints (a bitmap copied at its own size
+    // covers only part of a larger button), less the text margin.
+    QRect CaptionRect() const;
+    // The caption as drawn: cut with an ellipsis when it does not fit CaptionRect, and then
+    // shown whole in the tooltip.
+    QString ShownCaption() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,7 +84,8 @@ private:
     void Activate();
     void PostUncheckToGroup();
     void DrawSkin(QPainter& painter, const QImage& image) const;
-    void DrawCaption(QPainter& painter, ButtonLook look) const;
+    // Draws the caption as it fits, and keeps the tooltip of a cut caption.
+    void DrawCaption(QPainter& painter, ButtonLook look);
 
     bool alignRight_ = false;
     bool checked_ = false;

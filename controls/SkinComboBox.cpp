@@ -1,6 +1,7 @@
 // The skinned combo box.
 #include "controls/SkinComboBox.h"
 
+#include "controls/FittedText.h"
 #include "controls/SkinBitmap.h"
 #include "resources/MessageIds.h"
 
@@ -166,17 +167,35 @@ void CSkinComboBox::paintEvent(QPaintEvent*)
 
     if (!drawText_)
         return;
-    const QString text = currentText().left(std::max(textLimit_, 0));
-    if (parentWidget())
-        painter.setFont(parentWidget()->font());
+    const FittedText fitted = FitSelectedText();
+    ShowWholeTextInTip(*this, currentText(), fitted.elided);
+    painter.setFont(TextFont());
     painter.setPen(isEnabled() ? QColor(Qt::black) : QColor(kDisabledText));
-    if (textCentred_) {
-        const QRect area = client.adjusted(-10, 3, 0, 0);
-        painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
-    } else {
-        painter.drawText(QRect(4, 3, std::max(client.width() - 4, 0), client.height()),
-            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-    }
+    const Qt::Alignment across = textCentred_ ? Qt::AlignHCenter : Qt::AlignLeft;
+    painter.drawText(TextRect(), across | Qt::AlignTop | Qt::TextSingleLine, fitted.shown);
+}
+
+QFont CSkinComboBox::TextFont() const
+{
+    return parentWidget() ? parentWidget()->font() : font();
+}
+
+QRect CSkinComboBox::TextRect() const
+{
+    const int left = textCentred_ ? 0 : 4;
+    return QRect(left, 3, std::max(width() - kDropZoneWidth - left, 0), height() - 3);
+}
+
+FittedText CSkinComboBox::FitSelectedText() const
+{
+    const QString text = currentText();
+    return FitText(QFontMetrics(TextFont()), text, TextRect().width(), Qt::ElideRight,
+        std::max(textLimit_, 0));
+}
+
+QString CSkinComboBox::ShownText() const
+{
+    return FitSelectedText().shown;
 }
 
 void CSkinComboBox::mousePressEvent(QMouseEvent* event)

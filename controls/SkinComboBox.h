@@ -3,6 +3,7 @@
 // parent told of a new selection with WM_COMBO_SELCHANGED.
 #pragma once
 
+#include "controls/FittedText.h"
 #include "platform/ui/MessageWindow.h"
 
 #include <QComboBox>
@@ -33,6 +34,11 @@ public:
     void SetTextCentered(BOOL centred);
     // How many leading characters of the selected text are drawn.
     void SetTextLimit(int characters);
+    // Where the selected text is drawn, left of the drop-down arrow.
+    QRect TextRect() const;
+    // The selected text as drawn: at most the text limit's characters and cut to
+    // TextRect with an ellipsis; a cut text shows whole in the tooltip.
+    QString ShownText() const;
 
     Look GetLook() const { return look_; }
 
@@ -47,6 +53,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // The font the selected text is drawn in: the panel's.
+    QFont TextFont() const;
+    FittedText FitSelectedText() const;
+
     enum Slot
     {
         kNormal,

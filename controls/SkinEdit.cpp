@@ -78,8 +78,28 @@ void CSkinEdit::OnTextChanged(const QString&)
         HandleOf(parentWidget()), WM_SKINEDIT_CHANGED, static_cast<WPARAM>(GetDlgCtrlID()), 0);
 }
 
+QRect CSkinEdit::TextArea() const
+{
+    // The line edit keeps two pixels on each side of its text.
+    return contentsRect().marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+}
+
+FittedText CSkinEdit::FitShownText() const
+{
+    if (hasFocus() || echoMode() != QLineEdit::Normal)
+        return {text(), false};
+    return FitText(fontMetrics(), text(), TextArea().width(), Qt::ElideMiddle);
+}
+
+QString CSkinEdit::ShownText() const
+{
+    return FitShownText().shown;
+}
+
 void CSkinEdit::paintEvent(QPaintEvent* event)
 {
+    const FittedText fitted = FitShownText();
+    ShowWholeTextInTip(*this, text(), fitted.elided);
     {
         QPainter painter(this);
         const QImage& bitmap = isEnabled() ? enabledBitmap_ : disabledBitmap_;
@@ -87,6 +107,14 @@ void CSkinEdit::paintEvent(QPaintEvent* event)
             painter.drawImage(BackgroundRect(rect()), bitmap);
         else
             PaintFlatField(painter, rect(), isEnabled());
+        if (fitted.elided) {
+            // The line edit would show the end it scrolled to, cut mid-glyph at the start.
+            painter.setPen(palette().color(
+                isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+            painter.drawText(
+                TextArea(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fitted.shown);
+            return;
+        }
     }
     QLineEdit::paintEvent(event);
 }

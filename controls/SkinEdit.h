@@ -2,6 +2,7 @@
 // bitmap per enabled state; every change of its text is reported to the parent.
 #pragma once
 
+#include "controls/FittedText.h"
 #include "platform/ui/MessageWindow.h"
 
 #include <QImage>
@@ -20,6 +21,12 @@ public:
     // After each click the focus moves to `target`, or to the parent's parent when
     // there is none, so the field shows values without keeping the caret.
     void SetClickFocus(BOOL enable, QWidget* target);
+    // Where the field's text is drawn.
+    QRect TextArea() const;
+    // The text as drawn: while the field has no focus a text too long for it is cut in
+    // the middle with an ellipsis, so its start and end both show, and the tooltip holds
+    // it whole; while it is edited the field scrolls as usual.
+    QString ShownText() const;
 
 protected:
     // Where the background bitmap is stretched to, from the client rectangle.
@@ -37,6 +44,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    FittedText FitShownText() const;
+
     QImage enabledBitmap_;
     QImage disabledBitmap_;
     bool clickFocus_ = false;

@@ -317,6 +317,7 @@ int CTimeSpanEditUs::EditRight(int field, int left, int editWidth) const
     case 1:
         return left + editWidth - 12;
     default:
-        return left + editWidth - 11;
+        // Narrow enough that the last field's spin buttons end inside a panel's width.
+        return left + editWidth - 13;
     }
 }

@@ -2,9 +2,11 @@
 #include "imaging/ExtendDofDlg.h"
 
 #include "browse/ImageExtension.h"
+#include "browse/NameOrder.h"
 #include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinEdit.h"
+#include "imaging/FocusFusion.h"
 #include "imaging/PanelFont.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageBox.h"
@@ -30,12 +32,14 @@ namespace {
 constexpr UINT kFusionProgress = WM_USER + 1;
 constexpr UINT kFusionDone = WM_USER + 2;
 
-// The list boxes sort what is added, while a name inserted at an index stays there.
+// The list boxes sort what is added, in the strip's name order, while a name inserted at an
+// index stays there.
 void AddSorted(QListWidget* list, const QString& name)
 {
+    const std::string key = QFile::encodeName(name).toStdString();
     int row = 0;
     while (row < list->count()
-        && QString::compare(list->item(row)->text(), name, Qt::CaseInsensitive) <= 0)
+        && browse::CompareNames(QFile::encodeName(list->item(row)->text()).toStdString(), key) <= 0)
         ++row;
     list->insertItem(row, name);
 }
@@ -210,7 +214,8 @@ void CExtendDofDlg::ScanFolder()
     const QFileInfoList entries
         = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& entry : entries)
-        if (ClassifyImageExtension(QFile::encodeName(entry.fileName()).toStdString()) != 0)
+        if (imaging::IsFusionFormat(
+                ClassifyImageExtension(QFile::encodeName(entry.fileName()).toStdString())))
             AddSorted(folderList_, entry.fileName());
 }
 

@@ -499,6 +499,7 @@ BOOL CFluoCombineDlg::OnCombineAll()
     }
 
     result_ = 0;
+    trueColourGif_ = false;
     const HWND self = GetSafeHwnd();
     const WPARAM job = ++job_;
     worker_
@@ -506,7 +507,9 @@ BOOL CFluoCombineDlg::OnCombineAll()
                           engines = std::move(engines), out = std::move(out)] {
               for (CImageManager* engine : convert)
                   shared_.ColorizeWithDye(&params, engine, 0);
-              result_ = shared_.SumImages(engines, out);
+              bool trueColourGif = false;
+              result_ = shared_.SumImages(engines, out, &trueColourGif);
+              trueColourGif_ = trueColourGif;
               PostMessage(self, kCombineDone, job);
           });
     progress_->show();
@@ -546,6 +549,8 @@ void CFluoCombineDlg::FinishCombine()
         AfxMessageBox(result == -1 ? IDS_SIZE_NOT_MATCH : IDS_COMBINE_FAILED);
         return;
     }
+    if (trueColourGif_)
+        CImageManager::ShowTrueColourGifNotice();
     for (int i = 0; i < imaging::kChannelCount; ++i)
         if (channels_.Loaded(i))
             if (IImagePaneDlg* pane = PaneAt(i))

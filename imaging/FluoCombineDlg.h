@@ -154,4 +154,5 @@ private:
     unsigned job_ = 0; // numbers the workers, so a late notice is not taken for a newer job
     std::string output_;
     std::atomic<int> result_ {0};
+    std::atomic<bool> trueColourGif_ {false}; // the notice the worker leaves to the UI thread
 };

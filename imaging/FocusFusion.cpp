@@ -40,6 +40,23 @@ cv::Mat ReadPictureFile(const std::string& path, int flags)
     return cv::imdecode(cv::_InputArray(file.Bytes().data(), int(file.Bytes().size())), flags);
 }
 
+bool IsFusionFormat(ImageFormatId id)
+{
+    switch (id) {
+    case ImageFormat::Bmp:
+    case ImageFormat::Jpeg:
+    case ImageFormat::Png:
+    case ImageFormat::Tiff:
+    case ImageFormat::Jp2:
+    case ImageFormat::Jpc:
+    case ImageFormat::Pnm:
+    case ImageFormat::Ras:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace {
 
 // Reads a picture of the stack and its focus map; the status says why not.

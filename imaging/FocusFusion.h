@@ -7,6 +7,8 @@
 // time.
 #pragma once
 
+#include "platform/imagekit/ImageFormat.h"
+
 #include <opencv2/core.hpp>
 
 #include <atomic>
@@ -56,6 +58,10 @@ struct FusionRequest
 // first: OpenCV maps some files (TIFF), and a mapped file that another program shortens
 // meanwhile takes the process down. Empty when the file cannot be read or decoded.
 cv::Mat ReadPictureFile(const std::string& path, int flags);
+// Whether ReadPictureFile decodes pictures of the program's format `id`: BMP, JPEG, PNG,
+// TIFF, JPEG 2000 files and code streams, the PNM family and Sun raster. The depth-of-field
+// dialog offers only those, never a video or raw file, which it could not read.
+bool IsFusionFormat(ImageFormatId id);
 
 // Called after each picture is merged: (pictures done, pictures in all).
 using FusionProgress = std::function<void(int done, int total)>;

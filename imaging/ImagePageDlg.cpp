@@ -96,6 +96,7 @@ CImagePageDlg::CImagePageDlg(CImageManager& engine, Services& services, QWidget*
         section->show();
         section->SetPanelId(i);
         section->SetTitle(LoadString(titles[i]));
+        section->setObjectName(LoadString(titles[i]));
         sections_.push_back(section);
     }
 

@@ -7,7 +7,7 @@
 // Services and binds it (BindImagePage). The page binds its adjustment and label panels
 // and unbinds them when the tab view deletes its section headers, which deletes the
 // panels with them. It receives WM_PANEL_RELAYOUT (from its headers and the caption bar)
-// and WM_RESET_ADJUSTMENTS (from the information panel's and the tool bar's edits).
+// and WM_RESET_ADJUSTMENTS (from the tool bar's Undo).
 // Only the first section starts expanded. UI thread only.
 #pragma once
 

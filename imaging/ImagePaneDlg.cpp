@@ -23,10 +23,9 @@ void CImagePaneDlg::EngineDeleter::operator()(CImageManager* engine) const
     CImageManager::DeleteInstance(engine);
 }
 
-CImagePaneDlg::CImagePaneDlg(Services& services, CImageManager& shared, QWidget* parent)
+CImagePaneDlg::CImagePaneDlg(Services& services, QWidget* parent)
     : QWidget(parent)
     , services_(services)
-    , shared_(shared)
     , engine_(CImageManager::NewInstance())
 {
     setObjectName(QString::number(IDD));
@@ -68,18 +67,20 @@ BOOL CImagePaneDlg::LoadFile(const QString& path, BOOL readInfo)
 
 BOOL CImagePaneDlg::LoadCurrentListImage()
 {
+    // The strip's current picture, not the main view's: on the Capture tab the main view
+    // holds the blank measurement canvas, which is in no list.
+    IThumbnailStripDlg& strip = services_.ThumbnailStrip();
     std::vector<QString> files;
-    services_.ThumbnailStrip().GetList().CopyFilesTo(files);
-    ImageInfo info;
-    shared_.GetImageInfo(&info);
-    // The current picture is named by its path, so a list that was paged or re-sorted
-    // since it was marked can never hand over its neighbour.
-    const QString current = QFile::decodeName(QByteArray::fromStdString(info.path));
+    strip.GetList().CopyFilesTo(files);
+    const long long index
+        = static_cast<long long>(strip.GetCurrentPage()) * strip.GetList().GetPageLength()
+        + strip.GetCurrentSlot();
     BOOL result = 0;
-    const bool listed = std::find(files.begin(), files.end(), current) != files.end();
-    if (listed && !current.contains(QLatin1String(".avi"))
-        && !current.contains(QLatin1String(".raw")))
-        result = LoadFile(current, 0);
+    if (index >= 0 && index < static_cast<long long>(files.size())) {
+        const QString& current = files[std::size_t(index)];
+        if (!current.contains(QLatin1String(".avi")) && !current.contains(QLatin1String(".raw")))
+            result = LoadFile(current, 0);
+    }
     if (!result) {
         if (engine_)
             engine_->ReleaseImages();

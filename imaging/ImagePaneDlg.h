@@ -25,8 +25,7 @@ public:
     static constexpr int IDD = 597;
     static constexpr int IDC_PICTURE = 1317;
 
-    // `shared` is the main view's engine: its picture is the strip's current one.
-    CImagePaneDlg(Services& services, CImageManager& shared, QWidget* parent = nullptr);
+    explicit CImagePaneDlg(Services& services, QWidget* parent = nullptr);
     ~CImagePaneDlg() override;
 
     QWidget* GetWidget() override { return this; }
@@ -71,7 +70,6 @@ private:
     void OnBarAction(QScrollBar* bar, int action);
 
     Services& services_;
-    CImageManager& shared_;
     std::unique_ptr<CImageManager, EngineDeleter> engine_;
     float zoom_ = 1.0f;
     QPoint dragStart_;

@@ -4,10 +4,9 @@
 #include "imaging/ImagePaneDlg.h"
 #include "imaging/PaneScroll.h"
 
-CMultiViewDlg::CMultiViewDlg(Services& services, CImageManager& shared, QWidget* parent)
+CMultiViewDlg::CMultiViewDlg(Services& services, QWidget* parent)
     : QWidget(parent)
     , services_(services)
-    , shared_(shared)
 {
     setObjectName(QString::number(IDD));
     resize(281, 153);
@@ -25,7 +24,7 @@ BOOL CMultiViewDlg::CreatePanes(int layoutType)
     DestroyPanes();
     BOOL complete = 1;
     for (int i = 0; i < count; ++i) {
-        auto* pane = new CImagePaneDlg(services_, shared_, this);
+        auto* pane = new CImagePaneDlg(services_, this);
         // A pane without an engine can show nothing; it is still laid out, so the grid
         // keeps its places, but the caller learns that the set is not whole.
         if (!pane->GetEngine())

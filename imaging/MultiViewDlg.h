@@ -9,7 +9,6 @@
 
 #include <vector>
 
-class CImageManager;
 class CImagePaneDlg;
 class Services;
 
@@ -18,7 +17,7 @@ class CMultiViewDlg : public QWidget, public MessageWindow, public IMultiViewDlg
 public:
     static constexpr int IDD = 602;
 
-    CMultiViewDlg(Services& services, CImageManager& shared, QWidget* parent = nullptr);
+    explicit CMultiViewDlg(Services& services, QWidget* parent = nullptr);
     ~CMultiViewDlg() override;
 
     QWidget* GetWidget() override { return this; }
@@ -33,7 +32,6 @@ protected:
 
 private:
     Services& services_;
-    CImageManager& shared_;
     std::vector<CImagePaneDlg*> panes_; // children of this window, deleted by DestroyPanes
     int layout_ = 0;
 };

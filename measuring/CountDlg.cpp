@@ -7,6 +7,7 @@
 #include "measuring/CountingFormat.h"
 #include "measuring/DialogUnits.h"
 #include "picture/ImageManager.h"
+#include "platform/cameramgr/VlxCamera.h"
 #include "platform/measure/CounterSet.h"
 #include "platform/measure/MeasureMessages.h"
 #include "platform/ui/MessageBox.h"
@@ -14,6 +15,7 @@
 #include "resources/ResourceIds.h"
 #include "services/Services.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -47,6 +49,14 @@ struct CountsInfo
     std::vector<float> shares;
     std::uint8_t current = 0;
 };
+
+// The counts go with the pictures they were counted on.
+QString CaptureFolder()
+{
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    return QFile::decodeName(QByteArray::fromStdString(record.captureConfig.folder));
+}
 
 CountsInfo ReadCounts(CImageManager& engine)
 {
@@ -110,12 +120,17 @@ CCountDlg::CCountDlg(CImageManager& engine, Services& services, QWidget* parent)
     push(IDC_EXPORT, 42, 149, QStringLiteral("Export"));
 
     chooser_ = [this](QString& path) {
-        path = QFileDialog::getSaveFileName(
-            this, QString(), QStringLiteral("Result.xls"), QStringLiteral("xls Files (*.xls)"));
-        if (path.isEmpty())
+        QFileDialog dialog(this);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter(QStringLiteral("xls Files (*.xls)"));
+        // The dialog adds the extension itself, so the file it asks about replacing is the
+        // file written.
+        dialog.setDefaultSuffix(QStringLiteral("xls"));
+        dialog.setDirectory(CaptureFolder());
+        dialog.selectFile(QStringLiteral("Result.xls"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
-        if (!path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive))
-            path += QStringLiteral(".xls");
+        path = dialog.selectedFiles().front();
         return true;
     };
 

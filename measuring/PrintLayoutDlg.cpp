@@ -74,8 +74,9 @@ CPrintLayoutDlg::CPrintLayoutDlg(CImageManager& engine, Services& services, QWid
 
     installEventFilter(this);
     chooser_ = [](std::string& path, const std::string& folder) {
-        return PromptForImageFile(
-                   path, &folder, 0, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, 1, nullptr)
+        // Every picture the kit reads is offered first, as the browse tool bar's Open does.
+        int type = ImageFormat::AllSupported;
+        return PromptForImageFile(path, &folder, 0, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, 1, &type)
             != 0;
     };
 

@@ -185,6 +185,8 @@ int CImageManager::LoadImage(const char* path, BOOL readInfo)
         ReadImageInfo(path);
         ResetAdjustments();
     }
+    ++committedChanges_;
+    SetSaved();
     return 1;
 }
 
@@ -281,7 +283,7 @@ int CImageManager::SaveImage(const char* path)
         written = SavePicture(*display_, path, id, this);
     }
     if (written)
-        saved_ = 1;
+        SetSaved();
     return written;
 }
 
@@ -294,10 +296,7 @@ int CImageManager::SaveImageAs(CxImage* picture, const char* path)
         return 0;
     if (NeedsTrueColourGifNotice(id, *picture))
         ShowTrueColourGifNotice();
-    const int written = SavePicture(*picture, path, id, this);
-    if (written)
-        saved_ = 1;
-    return written;
+    return SavePicture(*picture, path, id, this);
 }
 
 int CImageManager::SaveTiffDeep(const std::string& path, const CxImage* picture)
@@ -373,6 +372,9 @@ BOOL CImageManager::PromptSaveWithOverlays(std::string* outPath, BOOL suggestNam
 
 void CImageManager::CommitEdit()
 {
+    // Applying what is saved keeps it saved; applying an edit keeps it an edit, also once
+    // the sliders are back at neutral.
+    const bool saved = IsSaved() != 0;
     {
         std::lock_guard lock(pictureMutex_);
         if (!display_)
@@ -381,6 +383,9 @@ void CImageManager::CommitEdit()
         PublishSource(std::make_unique<CxImage>(*display_));
     }
     ResetAdjustments();
+    ++committedChanges_;
+    if (saved)
+        SetSaved();
 }
 
 void CImageManager::RevertEdit()

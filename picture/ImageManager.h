@@ -4,10 +4,10 @@
 // with zoom, crop, ruler and stamps, and the glue to the measurement library.
 //
 // Threads: the UI thread loads, saves, edits and draws; the view's adjustment worker calls
-// ApplyPendingAdjustments. The requested and applied adjustment values and the saved flag
-// are atomics that need no lock. A re-render reads an immutable snapshot of the source and
-// builds into a spare picture without the lock; the lock is held only to swap the result
-// in, and a result is dropped when the source was replaced meanwhile. Drawing, zoom, crop
+// ApplyPendingAdjustments. The requested and applied adjustment values are atomics that
+// need no lock; what was last saved is the UI thread's. A re-render reads an immutable snapshot of
+// the source and builds into a spare picture without the lock; the lock is held only to swap the
+// result in, and a result is dropped when the source was replaced meanwhile. Drawing, zoom, crop
 // and the measurement glue belong to the UI thread.
 #pragma once
 
@@ -90,7 +90,8 @@ public:
     // Deletes the display and source pictures; the committed picture stays.
     void ReleaseImages();
     // The display picture, or `picture`, in the format of the path's extension. Non-zero
-    // when written; only a written file sets the saved flag.
+    // when written. A written display picture is the saved state (another picture written
+    // leaves the saved state alone).
     int SaveImage(const char* path);
     int SaveImageAs(CxImage* picture, const char* path);
     // The display picture with the stamps and measurements burned in. 1 when written.
@@ -102,7 +103,7 @@ public:
     void CommitEdit();
     void RevertEdit();
 
-    // ---- live adjustments (requests need a picture; they clear the saved flag) ----
+    // ---- live adjustments (requests need a picture) ----
     void SetBrightness(int value);
     void SetGamma(int percent);
     void SetContrast(int value);
@@ -121,8 +122,15 @@ public:
     BOOL UnsharpMask();
     // Every requested and applied value back to neutral (not the automatic levels).
     void ResetAdjustments();
-    BOOL IsSaved() const { return saved_.load(); }
-    void SetSaved() { saved_ = 1; }
+    // Whether the picture shows what was last loaded or saved: the committed picture of
+    // then with the adjustments asked for then. An edit taken back (a slider moved back,
+    // Default, the levels editor's Cancel) leaves the picture as saved as it was; an edit
+    // applied stays an edit until it is saved. Without a picture nothing is edited.
+    BOOL IsSaved() const;
+    // The picture as it stands now counts as saved.
+    void SetSaved();
+    // Tells the user that a GIF is written with more than 8 bits. UI thread only.
+    static void ShowTrueColourGifNotice();
     // Bands rendered at once by ApplyPendingAdjustments (default: one per core).
     void SetRenderThreads(int threads);
 
@@ -316,7 +324,11 @@ public:
     // skipped) added byte by byte, 255 where a sum exceeds it, saved to path in the format
     // of its extension; a single picture is saved as it is. 1 saved; 0 with no picture or
     // on failure; -1 when a picture's size differs from the first's (nothing is written).
-    int SumImages(const std::vector<CImageManager*>& managers, const std::string& path);
+    // Runs on a worker: it shows nothing and leaves this manager's saved flag alone (the
+    // sum is another file); `trueColourGif`, when given, says whether the file written is
+    // a GIF of more than 8 bits, which the caller tells the user of on the UI thread.
+    int SumImages(const std::vector<CImageManager*>& managers, const std::string& path,
+        bool* trueColourGif = nullptr);
     // Replaces the target's display picture by its version in the colour of params' first
     // colour (see picture::ColourisePicture); source and committed pictures stay. TRUE done.
     BOOL ColorizeWithDye(
@@ -374,7 +386,6 @@ private:
     static int SavePicture(
         CxImage& picture, const std::string& path, ImageFormatId id, CImageManager* deepWriter);
     static bool NeedsTrueColourGifNotice(ImageFormatId id, const CxImage& picture);
-    static void ShowTrueColourGifNotice();
     // Shows the GIF notice for the display picture outside the lock; false when there is
     // no display picture to save.
     bool WarnIfDisplayIsTrueColourGif(ImageFormatId id);
@@ -421,7 +432,11 @@ private:
 
     AdjustmentValues requested_;
     AdjustmentValues applied_;
-    std::atomic<int> saved_ {1};
+    // The saved state (UI thread): the committed picture counts its replacements, and
+    // SetSaved remembers which of them was saved with which adjustments asked for.
+    std::uint64_t committedChanges_ = 0;
+    std::uint64_t savedChanges_ = 0;
+    picture::AdjustmentSettings savedAdjustments_;
 
     std::array<int, 256> histogram_ {};
     int autoLow_ = 0;

@@ -38,7 +38,6 @@ void CImageManager::Request(std::atomic<int>& field, int value)
 {
     if (!HasImage())
         return;
-    saved_ = 0;
     field = value;
 }
 
@@ -98,6 +97,19 @@ void CImageManager::ResetAdjustments()
 {
     requested_.Store({});
     applied_.Store({});
+}
+
+BOOL CImageManager::IsSaved() const
+{
+    if (!HasImage())
+        return 1;
+    return savedChanges_ == committedChanges_ && requested_.Load() == savedAdjustments_ ? 1 : 0;
+}
+
+void CImageManager::SetSaved()
+{
+    savedChanges_ = committedChanges_;
+    savedAdjustments_ = requested_.Load();
 }
 
 void CImageManager::SetRenderThreads(int threads)
@@ -240,7 +252,6 @@ void CImageManager::SetLevels(int low, int high)
 {
     if (!HasImage())
         return;
-    saved_ = 0;
     requested_.levelsLow = low;
     requested_.levelsHigh = high;
 }

@@ -30,8 +30,11 @@ bool LoadPicture(const std::string& path, CxImage& picture)
 
 // ---------------------------------------------------------------- sum
 
-int CImageManager::SumImages(const std::vector<CImageManager*>& managers, const std::string& path)
+int CImageManager::SumImages(
+    const std::vector<CImageManager*>& managers, const std::string& path, bool* trueColourGif)
 {
+    if (trueColourGif)
+        *trueColourGif = false;
     // Each picture is taken under its own manager's lock, one lock at a time.
     std::vector<CImageManager*> holding;
     for (CImageManager* m : managers)
@@ -62,7 +65,12 @@ int CImageManager::SumImages(const std::vector<CImageManager*>& managers, const 
             return 0;
         }
     }
-    return SaveImageAs(&sum, path.c_str()) ? 1 : 0;
+    const ImageFormatId id = WriteFormatOf(path);
+    if (id == ImageFormat::Unknown || !SavePicture(sum, path, id, this))
+        return 0;
+    if (trueColourGif)
+        *trueColourGif = NeedsTrueColourGifNotice(id, sum);
+    return 1;
 }
 
 // ---------------------------------------------------------------- colouring

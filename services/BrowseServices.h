@@ -76,7 +76,9 @@ public:
     virtual QWidget* GetWidget() = 0;
     // The Save button: a "_bak" copy beside the picture, which is then opened.
     virtual void SaveCopy() = 0;
-    virtual void SaveImageAs() = 0;
+    // The Save As button: TRUE when the picture was written (FALSE when the dialog was
+    // cancelled or the write failed; the picture and its edits then stay as they were).
+    virtual BOOL SaveImageAs() = 0;
     virtual void EndCropMode() = 0;
     virtual void ShowZoomPercent(float zoom) = 0;
 };

@@ -1,10 +1,14 @@
 // Stand-ins that do nothing, for every service whose window does not exist (yet): calls
-// have no effect, queries answer the neutral value, posts to their handle are dropped.
+// have no effect, queries answer the neutral value, posts to their handle are dropped. The
+// one exception is a registration: the strip's stand-in keeps it for the strip bound later
+// (Services hands it over), so a panel made before the strip is not left out.
 #pragma once
 
 #include "services/BrowseServices.h"
 #include "services/CameraServices.h"
 #include "services/ShellServices.h"
+
+#include <utility>
 
 // ---- shell ----
 class NullMainFrame final : public IMainFrame
@@ -277,10 +281,17 @@ public:
     QWidget* GetWidget() override { return nullptr; }
     int GetCurrentSlot() const override { return 0; }
     int GetCurrentPage() const override { return 0; }
-    void AddListChangedReceiver(HWND) override { }
+    void AddListChangedReceiver(HWND window) override
+    {
+        if (window)
+            receivers_.push_back(window);
+    }
+    // The windows registered so far, handed over once (to the strip being bound).
+    std::vector<HWND> TakeListChangedReceivers() { return std::exchange(receivers_, {}); }
 
 private:
     NullThumbnailListCtrl list_;
+    std::vector<HWND> receivers_;
 };
 
 class NullBrowseToolBarDlg final : public IBrowseToolBarDlg
@@ -288,7 +299,7 @@ class NullBrowseToolBarDlg final : public IBrowseToolBarDlg
 public:
     QWidget* GetWidget() override { return nullptr; }
     void SaveCopy() override { }
-    void SaveImageAs() override { }
+    BOOL SaveImageAs() override { return 0; }
     void EndCropMode() override { }
     void ShowZoomPercent(float) override { }
 };

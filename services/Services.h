@@ -4,6 +4,9 @@
 // The application owns one Services object that outlives every window, binds each window
 // once it exists and unbinds everything before the windows are torn down, so a window
 // that calls another during its own teardown reaches a stand-in, never a dead object.
+// The order in which windows are made does not matter: a registration made before its
+// window is bound goes on to that window when it is bound (the hub forwards; no panel is
+// left talking to a stand-in).
 // Panels get it through their constructors. UI thread only, except that the capture-list
 // worker may call the thumbnail list while the application keeps the bindings unchanged.
 #pragma once
@@ -80,7 +83,13 @@ public:
     void BindDyePanel(IDyeDlg* window) { slots_.dyePanel.Bind(window); }
     void BindCoolingPanel(ICoolingDlg* window) { slots_.coolingPanel.Bind(window); }
     void BindParamGroupPanel(IParamGroupDlg* window) { slots_.paramGroupPanel.Bind(window); }
-    void BindThumbnailStrip(IThumbnailStripDlg* window) { slots_.thumbnailStrip.Bind(window); }
+    void BindThumbnailStrip(IThumbnailStripDlg* window)
+    {
+        slots_.thumbnailStrip.Bind(window);
+        if (window)
+            for (HWND receiver : slots_.thumbnailStrip.StandIn().TakeListChangedReceivers())
+                window->AddListChangedReceiver(receiver);
+    }
     void BindBrowseToolBar(IBrowseToolBarDlg* window) { slots_.browseToolBar.Bind(window); }
     void BindMeasureToolBar(IMeasureToolDlg* window) { slots_.measureToolBar.Bind(window); }
     void BindComparisonPane(IImagePaneDlg* window) { slots_.comparisonPane.Bind(window); }
@@ -105,6 +114,7 @@ private:
     public:
         Interface& Get() { return bound_ ? *bound_ : null_; }
         void Bind(Interface* window) { bound_ = window; }
+        Null& StandIn() { return null_; }
 
     private:
         Interface* bound_ = nullptr;

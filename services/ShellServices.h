@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <Qt>
 
+#include <string>
+
 class IPrintLayoutDlg;
 class QWidget;
 
@@ -98,6 +100,13 @@ public:
     virtual void SetOpenRequestIndex(int index) = 0;
     // Makes the next open during channel picking do nothing.
     virtual void SetIgnoreNextOpen(BOOL ignore) = 0;
+    // The file at `oldPath` was renamed to `newPath` (the picture engine already names the
+    // new path): whatever the document keeps of the old path follows it.
+    virtual void OnFileRenamed(const std::string& oldPath, const std::string& newPath)
+    {
+        (void)oldPath;
+        (void)newPath;
+    }
 };
 
 // The picture view: its scroll sizes, a repaint, and the mouse handling the live overlay

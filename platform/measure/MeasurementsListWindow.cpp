@@ -15,6 +15,7 @@ MeasurementsListWindow::MeasurementsListWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool)
     , table_(new QTableWidget(0, 4, this))
 {
+    setObjectName(QStringLiteral("measurementsList"));
     setWindowTitle(QStringLiteral("Measurements List"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Layer"), QStringLiteral("No."),
         QStringLiteral("Type"), QStringLiteral("Values")});

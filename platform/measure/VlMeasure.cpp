@@ -15,6 +15,7 @@
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFile>
@@ -196,7 +197,8 @@ struct MeasureState
     std::atomic<bool> scaleLine {false};
     std::atomic<int> decimals {kDefaultDecimals};
     HWND countersWindow = 0;
-    std::unique_ptr<MeasurementsListWindow> list;
+    // Owned by the window the units draw on when it opened, or by this state without one.
+    QPointer<MeasurementsListWindow> list;
 
     // What drawing reads, replaced whole under the lock.
     mutable std::mutex snapshotMutex;
@@ -219,6 +221,10 @@ CVlMeasure::~CVlMeasure()
 {
     if (TheShared().active == this)
         TheShared().active = nullptr;
+    // A list still open without an owner goes with the object; one the program's window
+    // owns has gone with that window, which dies before the application does.
+    if (state_->list && !state_->list->parent() && QCoreApplication::instance())
+        delete state_->list;
 }
 
 void CVlMeasure::CreateCursor()
@@ -255,8 +261,13 @@ void CVlMeasure::SetMeasureWnd(QWidget* window, int mode)
 void CVlMeasure::RepaintWindow()
 {
     ++state_->revision;
-    if (state_->window)
-        state_->window->update();
+    QWidget* window = state_->window;
+    if (!window)
+        return;
+    // A scroll area paints its content on its viewport, which its own update leaves alone.
+    if (auto* scrollArea = qobject_cast<QAbstractScrollArea*>(window))
+        window = scrollArea->viewport();
+    window->update();
 }
 
 std::uint64_t CVlMeasure::Revision() const
@@ -687,13 +698,18 @@ void CVlMeasure::SetPrompts(MeasurePrompts* prompts)
 
 MeasurementsListWindow* CVlMeasure::MeasurementsList() const
 {
-    return state_->list.get();
+    return state_->list.data();
 }
 
 void CVlMeasure::ShowMeasurementsList()
 {
-    if (!state_->list)
-        state_->list = std::make_unique<MeasurementsListWindow>();
+    if (!state_->list) {
+        // A window of the program's, not of this object: the program's picture engine (and
+        // with it this object) lives until after the application has ended, when no window
+        // may be destroyed any more.
+        QWidget* owner = state_->window ? state_->window->window() : nullptr;
+        state_->list = new MeasurementsListWindow(owner);
+    }
     state_->list->show();
     state_->list->raise();
     RefreshMeasurementsList();

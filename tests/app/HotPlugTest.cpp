@@ -53,12 +53,15 @@ TEST_F(HotPlugTest, SimulatedCamerasArriveAndLeaveThroughTheListener)
     const std::string mono = VlxSimPlugCamera("mono");
     EXPECT_EQ(Delivered(), (std::vector<RecordedMessage> {{WM_CAMERA_ARRIVED, 1, kTaken}}));
 
+    // Removals say which camera left: the one in use (the first plugged in here) or another.
     VlxSimUnplugCamera(mono);
-    EXPECT_EQ(Delivered(), (std::vector<RecordedMessage> {{WM_CAMERA_REMOVED, 1, kTaken}}));
+    EXPECT_EQ(Delivered(), (std::vector<RecordedMessage> {{WM_CAMERA_REMOVED, 0, kTaken}}));
     // Not a device the manager knows: it says so with -1.
     VlxSimUnplugCamera(mono);
     listener_.OnCameraDeviceChange(false, mono);
     EXPECT_EQ(Delivered(), (std::vector<RecordedMessage> {{WM_CAMERA_REMOVED, kNone, kTaken}}));
+    VlxSimUnplugCamera(colour);
+    EXPECT_EQ(Delivered(), (std::vector<RecordedMessage> {{WM_CAMERA_REMOVED, 1, kTaken}}));
 }
 
 TEST_F(HotPlugTest, BuiltinModelsPostTheirCodeOnlyWhileNoCameraIsCounted)

@@ -213,24 +213,29 @@ TEST_F(MainFrameTest, ArrivalAndRemovalTables)
         EXPECT_EQ(log_, refresh);
     }
 
+    // Only the camera in use is stopped; other removals rebuild the camera list.
+    CSkinComboBox& combo = frame_->TitleBar().CameraCombo();
     const struct
     {
         const char* name;
         WPARAM wParam;
         LPARAM lParam;
         CallLog posted;
+        bool listed;
     } removals[] = {
-        {"index 0 taken", 0, 1, {"CameraPanel.message(1271,1,0)"}},
-        {"index 2 taken", 2, 1, {"CameraPanel.message(1271,1,0)"}},
-        {"not taken", WPARAM(-1), 1, {"CameraPanel.message(1271,1,0)"}},
-        {"built-in model", 3, 0, {"CameraPanel.message(1271,0,0)"}},
-        {"nothing", WPARAM(-1), 0, {}},
+        {"the camera in use", 1, 1, {"CameraPanel.message(1271,1,0)"}, false},
+        {"another camera", 0, 1, {}, true},
+        {"not taken", WPARAM(-1), 1, {}, true},
+        {"built-in model", 3, 0, {"CameraPanel.message(1271,0,0)"}, false},
+        {"nothing", WPARAM(-1), 0, {}, false},
     };
     for (const auto& c : removals) {
         SCOPED_TRACE(c.name);
         log_.clear();
+        combo.clear();
         EXPECT_EQ(frame_->OnCameraRemoved(c.wParam, c.lParam), 1);
         EXPECT_TRUE(log_.empty()) << "the panel is told by a posted message";
+        EXPECT_EQ(combo.count(), c.listed ? 2 : 0);
         Pump();
         EXPECT_EQ(log_, c.posted);
     }

@@ -226,6 +226,8 @@ public:
     explicit FakeBrowsePanels(CallLog& log)
         : FakeBase(log, "Browse")
     { }
+    // What Save As answers: the picture was written, or the dialog was cancelled.
+    BOOL saveAsWrites = 1;
     // IThumbnailStripDlg
     IThumbnailListCtrl& GetList() override { return list_; }
     BOOL LoadFolder(const QString& folder) override
@@ -244,7 +246,11 @@ public:
     // IBrowseToolBarDlg and IMeasureToolDlg (and the strip's window)
     QWidget* GetWidget() override { return nullptr; }
     void SaveCopy() override { Record("SaveCopy"); }
-    void SaveImageAs() override { Record("SaveImageAs"); }
+    BOOL SaveImageAs() override
+    {
+        Record("SaveImageAs");
+        return saveAsWrites;
+    }
     void EndCropMode() override { Record("EndCropMode"); }
     void ShowZoomPercent(float) override { Record("ShowZoomPercent"); }
     void UpdateToolStates() override { Record("UpdateToolStates"); }

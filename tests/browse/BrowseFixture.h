@@ -144,7 +144,12 @@ public:
     int GetOpenRequestIndex() const override { return index_; }
     void SetOpenRequestIndex(int index) override { index_ = index; }
     void SetIgnoreNextOpen(BOOL) override { }
+    void OnFileRenamed(const std::string& oldPath, const std::string& newPath) override
+    {
+        renames.push_back({oldPath, newPath});
+    }
     int toolMode = kToolPan;
+    std::vector<std::pair<std::string, std::string>> renames;
 
 private:
     CImageManager& engine_;

@@ -279,13 +279,15 @@ TEST_F(InfoRename, UnchangedNameStoresTheNoteWithoutAQuestion)
     EXPECT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "edited");
 }
 
-TEST_F(InfoRename, TheNoteMovesAndTheAdjustmentsReset)
+// Whatever holds the old path follows the file; the picture itself stays as it is shown.
+TEST_F(InfoRename, TheNoteTheDocumentAndTheListFollowTheFileAndTheEditsStay)
 {
     MessageLog messages;
     Info().OnSave(); // the note of a.jpg, written under its name
     ASSERT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "first");
     engine_.SetBrightness(40);
     ASSERT_TRUE(engine_.IsBrightnessPending());
+    strip_->AddListChangedReceiver(imagePage_.GetHandle());
     imagePage_.messages.clear();
 
     Type(QStringLiteral("b"));
@@ -293,9 +295,15 @@ TEST_F(InfoRename, TheNoteMovesAndTheAdjustmentsReset)
     Pump();
     EXPECT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "");
     EXPECT_EQ(picture::ReadNote(dataFolder_, "b.jpg", created_), "first");
-    EXPECT_EQ(imagePage_.Only(WM_RESET_ADJUSTMENTS).size(), 1u);
-    EXPECT_FALSE(engine_.IsBrightnessPending()) << "the engine's adjustments go with the sliders";
+    EXPECT_EQ(document_.renames,
+        (std::vector<std::pair<std::string, std::string>> {{a_, Path("b.jpg")}}));
+    EXPECT_EQ(imagePage_.Only(WM_IMAGELIST_CHANGED).size(), 1u)
+        << "the pickers read the list again";
     EXPECT_EQ(strip_->CaptionText(), " Current Picture:b.jpg");
+    EXPECT_TRUE(imagePage_.Only(WM_RESET_ADJUSTMENTS).empty())
+        << "the sliders keep showing the edit";
+    EXPECT_TRUE(engine_.IsBrightnessPending());
+    EXPECT_FALSE(engine_.IsSaved()) << "a new name saves no edit";
 }
 
 // The note is stored under the new name before the old name's note goes; a name too long

@@ -233,6 +233,9 @@ TEST_F(BrowseToolBar, UndoCropAndOpen)
     bar_->OnZoomIn();
     EXPECT_EQ(bar_->Button(CBrowseToolBarDlg::IDC_CROP).GetCheck(), 0);
     EXPECT_EQ(document_.toolMode, IHarrowbyDoc::kToolPan);
+    document_.toolMode = IHarrowbyDoc::kToolMeasure;
+    bar_->OnZoomFit();
+    EXPECT_EQ(document_.toolMode, IHarrowbyDoc::kToolMeasure) << "a zoom ends measuring";
 
     // Open: starts in the folder panel's folder, lists the file's folder and opens it.
     const fs::path other = fs::path(home_.path().toStdString()) / "other";

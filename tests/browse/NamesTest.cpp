@@ -1,17 +1,59 @@
 // File-name rules of the browsing panels, and the rename that never replaces a file.
 #include "browse/BrowseNames.h"
+#include "browse/NameOrder.h"
 #include "browse/RenameNoReplace.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace browse {
 namespace {
 
 namespace fs = std::filesystem;
+
+TEST(BrowseNames, NamesAreOrderedAsTheyRead)
+{
+    // Each pair in the order the browsing panels list it.
+    const struct
+    {
+        const char* first;
+        const char* second;
+    } pairs[] = {
+        {"Pic_9.jpg", "Pic_10.jpg"}, // numbers as numbers
+        {"Pic_0727.jpg", "Pic_0986.jpg"}, {"Pic_99.jpg", "Pic_100.jpg"},
+        {"img2_b.png", "img10_a.png"}, // the first number decides before the letters after it
+        {"scan 5 of 12.tif", "scan 5 of 20.tif"}, // later numbers decide when earlier ones tie
+        {"apple.jpg", "Banana.jpg"}, // letters without regard to case
+        {"Cell.jpg", "cell.jpg"}, // ...and upper case first where only case differs
+        {"img1.jpg", "img01.jpg"}, // fewer leading zeros first where only they differ
+        {"img00.jpg", "img1.jpg"}, {"a", "a1"}, // a name that starts another comes first
+        {"a1", "aa"}, // digits before letters, as in the character table
+        {"a.jpg", "a_1.jpg"},
+        {"99999999999999999999998", "99999999999999999999999"}, // longer than any integer
+        {"zebra.jpg", "\xC3\xA9t\xC3\xA9.jpg"}, // UTF-8 after ASCII, by its bytes
+        {"caf\xC3\xA9.jpg", "caf\xE9.jpg"}, // bytes that are no UTF-8 text still order
+    };
+    for (const auto& c : pairs) {
+        EXPECT_LT(CompareNames(c.first, c.second), 0) << c.first << " | " << c.second;
+        EXPECT_GT(CompareNames(c.second, c.first), 0) << c.second << " | " << c.first;
+        EXPECT_EQ(CompareNames(c.first, c.first), 0) << c.first;
+    }
+
+    // A series listed by the file system in its own order comes out in the order it was
+    // taken, every name in one place whatever order the sort meets them in.
+    const std::vector<std::string> taken = {"Pic_1.jpg", "Pic_2.jpg", "Pic_9.jpg", "Pic_10.jpg",
+        "Pic_010.jpg", "pic_10.jpg", "Pic_11.jpg", "Pic_100.jpg", "Pic_986.jpg", "Pic_1000.jpg"};
+    std::vector<std::string> listed = taken;
+    std::reverse(listed.begin(), listed.end());
+    std::rotate(listed.begin(), listed.begin() + 3, listed.end());
+    std::sort(listed.begin(), listed.end(), NameLess);
+    EXPECT_EQ(listed, taken);
+}
 
 TEST(BrowseNames, FoldersAndCopies)
 {

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <set>
 #include <thread>
 
 namespace browse_test {
@@ -53,10 +52,10 @@ protected:
     }
 };
 
-TEST_F(ThumbnailList, ScanListsPictureVideoAndRawFilesWithTheirCaseKept)
+TEST_F(ThumbnailList, ScanListsPictureVideoAndRawFilesInNameOrderWithTheirCaseKept)
 {
-    for (const char* name :
-        {"a.JPEG", "b.tiff", "c.wbmp", "d.txt", "e.avi", "gbmp", "avi", "h.RAW"})
+    for (const char* name : {"p10.jpg", "h.RAW", "a.JPEG", "b.tiff", "c.wbmp", "d.txt", "e.avi",
+             "gbmp", "avi", "p9.jpg"})
         std::ofstream(Path(name)) << "x";
     fs::create_directory(folder_ / "f.bmp");
     ASSERT_EQ(::mkfifo(Path("g.jpg").c_str(), 0600), 0);
@@ -64,17 +63,16 @@ TEST_F(ThumbnailList, ScanListsPictureVideoAndRawFilesWithTheirCaseKept)
     CThumbnailListCtrl list;
     list.LoadFolder(QString::fromStdString(folder_.string()), 0);
     EXPECT_EQ(list.GetFolder().toStdString(), folder_.string() + "/");
-    const Files entries = Entries(list);
-    EXPECT_EQ(std::set<std::string>(entries.begin(), entries.end()),
-        (std::set<std::string> {Path("a.JPEG"), Path("b.tiff"), Path("c.wbmp"), Path("e.avi"),
-            Path("gbmp"), Path("h.RAW")}));
+    EXPECT_EQ(Entries(list),
+        (Files {Path("a.JPEG"), Path("b.tiff"), Path("c.wbmp"), Path("e.avi"), Path("gbmp"),
+            Path("h.RAW"), Path("p9.jpg"), Path("p10.jpg")}));
 
     // The same folder again is not rescanned unless forced.
     fs::remove(Path("b.tiff"));
     list.LoadFolder(QString::fromStdString(folder_.string() + "/"), 0);
-    EXPECT_EQ(list.GetCount(), 6);
+    EXPECT_EQ(list.GetCount(), 8);
     list.LoadFolder(QString::fromStdString(folder_.string()), 1);
-    EXPECT_EQ(list.GetCount(), 5);
+    EXPECT_EQ(list.GetCount(), 7);
     // A folder spelt in another case is another folder.
     list.LoadFolder(QString::fromStdString(folder_.parent_path().string() + "/PICTURES"), 0);
     EXPECT_EQ(list.GetCount(), 0);

@@ -380,6 +380,21 @@ TEST_F(CameraPanelTest, ExposureSliderUnitsFollowTheCamera)
     }
 }
 
+// Exposure Control's enabling depends on auto exposure: the check box refreshes it, not
+// only its values, in the order the page's reload uses.
+TEST_F(CameraPanelTest, AutoExposureRefreshesExposureControlsEnabling)
+{
+    Make();
+    panel->TogglePlay();
+    VlxCameraSetAeState(0);
+    Clear();
+    panel->Button(CCameraPanelDlg::IDC_AUTO_EXPOSURE).SetCheck(1);
+    panel->OnAutoExposure();
+    EXPECT_EQ(CurrentValues().autoExposure, 1);
+    EXPECT_TRUE(fakes.InOrder({"exposure.UpdateControlRanges", "exposure.UpdateValues",
+        "exposure.UpdateLabels", "histogram.LoadValues"}));
+}
+
 TEST_F(CameraPanelTest, TwoStepModelsApplyTheExposureTwoHundredMillisecondsAfterTheLastDrag)
 {
     VlxSimReset({"model9", false, true, {}});

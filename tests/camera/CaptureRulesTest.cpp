@@ -184,6 +184,63 @@ ExposureTimingInput Timing(std::uint32_t exposureUs)
     return input;
 }
 
+TEST(CaptureSaveRulesTest, SequenceFramesOfTheDialogsField)
+{
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"1", 1},
+        {"12", 12},
+        {"20000", 20000},
+        {"", std::nullopt}, // the emptied field
+        {"0", std::nullopt},
+        {"20001", std::nullopt},
+        {"-1", std::nullopt},
+        {"12a", std::nullopt},
+        {" 12", std::nullopt},
+        {"99999999999", std::nullopt},
+    };
+    for (const auto& [text, frames] : cases)
+        EXPECT_EQ(SequenceFramesOfField(text), frames) << '"' << text << '"';
+    // A refused field shows the count the dialog opened with, within the range.
+    EXPECT_EQ(RestoredSequenceFrames(12), 12);
+    EXPECT_EQ(RestoredSequenceFrames(0), 1);
+    EXPECT_EQ(RestoredSequenceFrames(-1), 1);
+    EXPECT_EQ(RestoredSequenceFrames(50000), 20000);
+}
+
+TEST(CaptureSaveRulesTest, SaveDialogOffersTheSectionsNameAndItsAnswerNamesOneStill)
+{
+    CaptureSaveChoices choices;
+    choices.folder = "/data/run";
+    choices.fileName = "cells";
+    choices.formatEntry = 2;
+    EXPECT_EQ(SuggestedStillPath(choices), "/data/run/cells.tif");
+    choices.folder = "/data/run/";
+    choices.fileName.clear();
+    choices.formatEntry = -1;
+    EXPECT_EQ(SuggestedStillPath(choices), "/data/run/Image.bmp");
+
+    const struct
+    {
+        const char* path;
+        std::uint8_t current;
+        StillName named;
+    } cases[] = {
+        {"/a/cells.jpg", CAPTURE_FORMAT_BMP, {"/a/", "cells", CAPTURE_FORMAT_JPG}},
+        {"/a/Cells.TIF", CAPTURE_FORMAT_BMP, {"/a/", "Cells", CAPTURE_FORMAT_TIF}},
+        {"/a/stained cells.jpeg", CAPTURE_FORMAT_RAW, {"/a/", "stained cells", CAPTURE_FORMAT_JPG}},
+        {"/a/x.tiff", CAPTURE_FORMAT_JPG, {"/a/", "x", CAPTURE_FORMAT_TIF}},
+        {"/a/b/y.raw", CAPTURE_FORMAT_JPG, {"/a/b/", "y", CAPTURE_FORMAT_RAW}},
+        // No extension of the list: the whole name, in the section's format.
+        {"/a/cells", CAPTURE_FORMAT_TIF, {"/a/", "cells", CAPTURE_FORMAT_TIF}},
+        {"/a/run.2", CAPTURE_FORMAT_JPG, {"/a/", "run.2", CAPTURE_FORMAT_JPG}},
+        {"/a/.bmp", CAPTURE_FORMAT_JPG, {"/a/", ".bmp", CAPTURE_FORMAT_JPG}},
+        {"/a/v.avi", CAPTURE_FORMAT_VIDEO, {"/a/", "v.avi", CAPTURE_FORMAT_BMP}},
+        {"/cells.bmp", CAPTURE_FORMAT_JPG, {"/", "cells", CAPTURE_FORMAT_BMP}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StillNameOf(c.path, c.current), c.named) << c.path;
+}
+
 TEST(CaptureProgressTimingTest, StartPlanTable)
 {
     struct Case

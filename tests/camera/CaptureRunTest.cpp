@@ -558,6 +558,38 @@ TEST_F(CaptureRunTest, ContinuousShootingOkStoresExactlyTheTwoNumbers)
     EXPECT_EQ(save->Config().intervalMs, 3600000);
 }
 
+// OK with the frame field emptied (or holding a count outside 1..20000) stores nothing and
+// keeps the dialog open with the count it opened with back in the field.
+TEST_F(CaptureRunTest, ContinuousShootingRefusesAFrameCountOutsideItsRange)
+{
+    for (const int stored : {12, 0}) {
+        SCOPED_TRACE(stored);
+        StoreSequence(stored, 500);
+        bool keptOpen = false;
+        QString shownAfter;
+        save->SetDialogPrepare([&](QDialog& dialog) {
+            auto& shot = static_cast<CContinuousShotDlg&>(dialog);
+            QMetaObject::invokeMethod(
+                &shot,
+                [&] {
+                    if (stored > 0)
+                        shot.FrameCountEdit().setText(QString());
+                    shot.accept();
+                    keptOpen = shot.isVisible() && shot.result() != QDialog::Accepted;
+                    shownAfter = shot.FrameCountEdit().text();
+                    shot.reject();
+                },
+                Qt::QueuedConnection);
+        });
+        save->OnContinuousConfig();
+        EXPECT_TRUE(keptOpen);
+        EXPECT_EQ(shownAfter, QString::number(std::max(stored, 1)));
+        CameraMgrParameter record;
+        VlxCameraGetMgrParameter(&record);
+        EXPECT_EQ(record.captureConfig.frameCount, stored);
+    }
+}
+
 TEST_F(CaptureRunTest, EscapeInContinuousShootingStoresNothing)
 {
     StoreSequence(12, 500);

@@ -94,8 +94,8 @@ TEST_F(ExitBarTest, ExitLeavesFullScreenThenGivesTheViewTheLiveZoom)
     fakes.log.clear();
     ClickExit();
     EXPECT_EQ(fakes.log,
-        (CallLog {
-            "frame.SetFullScreen 0", "overlay.ZoomFit", "view.UpdateScrollSizes", "view.Repaint"}));
+        (CallLog {"frame.SetFullScreen 0", "overlay.ZoomFit", "toolbar.ShowZoomPercent",
+            "view.UpdateScrollSizes", "view.Repaint"}));
     EXPECT_FLOAT_EQ(engine.GetZoom(), live->GetZoom());
 }
 

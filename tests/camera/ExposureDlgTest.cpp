@@ -144,6 +144,34 @@ TEST_F(ExposureDlgTest, AutoExposureAndItsLockEnableTheirControls)
     EXPECT_EQ(CurrentValues().aeTarget, 150);
 }
 
+// Setting the Auto or Manual radio unticks the other radio of its group once the posted
+// notice arrives, and nothing beyond it: the lock and Extend keep their own ticks.
+TEST_F(ExposureDlgTest, TheExposureRadiosLeaveTheLockAndExtendTicked)
+{
+    UseCamera("mono", true);
+    VlxCameraSetAeState(0);
+    Make();
+    panel->Button(CExposureDlg::IDC_EXTEND).SetCheck(1);
+    panel->OnExtend();
+    Pump();
+    EXPECT_EQ(ManagerRecord().longExposure, 1);
+    EXPECT_EQ(panel->Button(CExposureDlg::IDC_EXTEND).GetCheck(), 1);
+    EXPECT_EQ(panel->Button(CExposureDlg::IDC_MANUAL).GetCheck(), 1);
+    EXPECT_EQ(panel->Button(CExposureDlg::IDC_AUTO).GetCheck(), 0);
+    panel->Button(CExposureDlg::IDC_EXTEND).SetCheck(0);
+    panel->OnExtend();
+    Pump();
+
+    panel->OnAuto();
+    panel->Button(CExposureDlg::IDC_LOCK).SetCheck(1);
+    panel->OnLock();
+    Pump();
+    EXPECT_EQ(ManagerRecord().aeLock, 1);
+    EXPECT_EQ(panel->Button(CExposureDlg::IDC_LOCK).GetCheck(), 1);
+    EXPECT_EQ(panel->Button(CExposureDlg::IDC_AUTO).GetCheck(), 1);
+    EXPECT_EQ(panel->Button(CExposureDlg::IDC_MANUAL).GetCheck(), 0);
+}
+
 TEST_F(ExposureDlgTest, ManualExposureAppliesEachStepAndTellsTheFrameRateBar)
 {
     UseCamera("colour", true);

@@ -271,6 +271,22 @@ TEST_F(LiveVideoTest, FullScreenNeedsACameraToEnterButNotToLeave)
     EXPECT_TRUE(fakes.log.empty());
 }
 
+// Entering and leaving refit the picture; the tool bar's label follows each time, or it
+// would go on showing the zoom the user had before.
+TEST_F(LiveVideoTest, FullScreenShowsTheRefittedZoomOnTheToolBar)
+{
+    Make({800, 600});
+    Start();
+    live->ZoomIn();
+    fakes.toolBar.shownZoom = 0.0f;
+    for (const int fullScreen : {1, 0}) {
+        live->ToggleFullScreen();
+        ASSERT_EQ(fakes.frame.fullScreen, fullScreen);
+        EXPECT_EQ(fakes.toolBar.shownZoom, live->GetZoom()) << "full screen " << fullScreen;
+        fakes.toolBar.shownZoom = 0.0f;
+    }
+}
+
 TEST_F(LiveVideoTest, AnUnpluggedCameraDoesNotKeepTheUserInFullScreen)
 {
     Make({800, 600});

@@ -18,8 +18,11 @@
 #include "support/FileLimits.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -148,6 +151,33 @@ TEST_F(ParamGroupDlgTest, ANameDifferingOnlyInCaseIsANewGroup)
     EXPECT_EQ(Listed(), (std::vector<QString> {"Day", "day"}));
     EXPECT_EQ(panel->Groups().currentText(), "day");
     EXPECT_EQ(boxes, std::vector<QString>(3, LoadString(IDS_GROUP_SAVED)));
+}
+
+// Typed with the keyboard, and the focus then leaving the field for a button: the name stays
+// exactly as typed, even when a listed name differs from it only in letter case.
+TEST_F(ParamGroupDlgTest, ATypedNameStaysAsTypedWhenTheFocusLeaves)
+{
+    Make();
+    Save("Day");
+    Activate(&host);
+    QLineEdit* field = panel->Groups().lineEdit();
+    ASSERT_NE(field, nullptr);
+    for (const char* typed : {"day", "dAY"}) {
+        field->setFocus();
+        field->selectAll();
+        for (const char* key = typed; *key != '\0'; ++key) {
+            QKeyEvent press(QEvent::KeyPress, std::toupper(*key), Qt::NoModifier,
+                QString(QChar::fromLatin1(*key)));
+            QCoreApplication::sendEvent(field, &press);
+        }
+        panel->Button(CParamGroupDlg::IDC_SAVE).setFocus();
+        Pump();
+        EXPECT_EQ(panel->Groups().currentText(), QString::fromLatin1(typed));
+    }
+    boxes.clear();
+    panel->OnDelete();
+    EXPECT_EQ(boxes, std::vector<QString> {LoadString(IDS_GROUP_NOT_FOUND_DELETE)});
+    EXPECT_EQ(Names(), std::vector<std::string> {"Day"});
 }
 
 TEST_F(ParamGroupDlgTest, TheLimitRefusesANewNameButNotAnExistingOne)

@@ -45,16 +45,22 @@ TEST_F(RecordConfigDlgTest, ListsTheCataloguesEncodersAndSelectsTheStoredOne)
     const struct
     {
         int storedIndex;
+        const char* storedFourcc;
         int entry;
         const char* fourcc;
     } cases[] = {
-        {0, 0, "MP42"}, {1, 1, "XVID"}, {2, 2, "DIB "},
-        {7, 2, "DIB "}, // beyond the list: "No Compressor"
+        {0, "MP42", 0, "MP42"},
+        {1, "XVID", 1, "XVID"},
+        {2, "DIB ", 2, "DIB "},
+        {7, "DIB ", 2, "DIB "}, // beyond the list: "No Compressor"
+        // A configuration never set records uncompressed, and shows it.
+        {0, "DIB ", 2, "DIB "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.storedIndex);
         CaptureConfig config = Stored();
         config.codecIndex = std::uint8_t(c.storedIndex);
+        config.codecFourcc = FourccOf(c.storedFourcc);
         Store(config);
         RecordDlg dlg(nullptr, &catalogue);
         ASSERT_EQ(dlg.CodecList().count(), 3);
@@ -140,6 +146,7 @@ TEST_F(RecordConfigDlgTest, OkStoresTheDialogsOwnEditsAndTheCodeOfTheEntryShown)
     CaptureConfig config = Stored();
     config.folder = "/captures/at-open";
     config.codecIndex = 0;
+    config.codecFourcc = FourccOf("MP42");
     config.stopValue = 10;
     config.stopInSeconds = 0;
     config.manualStop = 1;

@@ -1,5 +1,5 @@
 // The recording settings' rules: the stop value shown for a stored one, the entry a stored
-// codec index selects, and the code an entry records with.
+// codec selects, and the code an entry records with.
 #include "camera/RecordStopRules.h"
 
 #include <gtest/gtest.h>
@@ -38,28 +38,39 @@ TEST(RecordStopRules, StoredStopValueIsShownWithinTheUnitsRange)
     }
 }
 
-TEST(RecordStopRules, CodecIndexBeyondTheListSelectsNoCompressor)
+TEST(RecordStopRules, ListShowsTheEncoderTheRecordingUses)
 {
-    const std::vector<video::ListedEncoder> listed {
-        {0, 0x3234504D /* MP42 */, "a"}, {3, 0x44495658 /* XVID */, "b"}};
+    constexpr std::int32_t kMp42 = 0x3234504D;
+    constexpr std::int32_t kXvid = 0x44495658;
+    constexpr std::int32_t kHfyu = 0x55594648;
+    const std::vector<video::ListedEncoder> listed {{0, kMp42, "a"}, {3, kXvid, "b"}};
     const struct
     {
         int storedIndex;
+        std::int32_t storedFourcc;
         int entry;
-        std::int32_t fourcc;
     } cases[] = {
-        {0, 0, 0x3234504D},
-        {1, 1, 0x44495658},
-        {2, 2, video::kFourccDib}, // "No Compressor" itself
-        {3, 2, video::kFourccDib},
-        {255, 2, video::kFourccDib},
+        {0, kMp42, 0},
+        {1, kXvid, 1},
+        // A fresh configuration: index 0, recorded uncompressed.
+        {0, video::kFourccDib, 2},
+        {2, video::kFourccDib, 2},
+        {255, video::kFourccDib, 2},
+        // The list changed since the index was stored: the code finds its entry.
+        {0, kXvid, 1},
+        {7, kMp42, 0},
+        {-1, kMp42, 0},
+        // An encoder this machine does not offer.
+        {0, kHfyu, 2},
     };
     for (const auto& c : cases) {
-        const int entry = camera::CodecEntryFor(c.storedIndex, int(listed.size()));
-        EXPECT_EQ(entry, c.entry) << c.storedIndex;
-        EXPECT_EQ(camera::FourccOfEntry(listed, entry), c.fourcc) << c.storedIndex;
+        const int entry = camera::CodecEntryFor(c.storedIndex, c.storedFourcc, listed);
+        EXPECT_EQ(entry, c.entry) << c.storedIndex << " " << std::hex << c.storedFourcc;
+        const std::int32_t recorded
+            = c.entry < int(listed.size()) ? c.storedFourcc : video::kFourccDib;
+        EXPECT_EQ(camera::FourccOfEntry(listed, entry), recorded) << c.storedIndex;
     }
-    EXPECT_EQ(camera::CodecEntryFor(4, 0), 0);
+    EXPECT_EQ(camera::CodecEntryFor(4, kMp42, {}), 0);
     EXPECT_EQ(camera::FourccOfEntry({}, 0), video::kFourccDib);
     EXPECT_EQ(camera::FourccOfEntry(listed, -1), video::kFourccDib);
 }

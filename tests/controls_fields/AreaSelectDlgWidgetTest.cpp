@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
@@ -179,6 +180,44 @@ TEST(AreaSelectDlg, ModalRunIgnoresInputToTheRestOfTheWindow)
     QTest::keyClicks(&field, "12");
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(field.text(), QStringLiteral("12"));
+}
+
+// The live window has its overlay laid over it as a sibling: the layer must still get the
+// drag, the double click and the keys delivered through the window, not the overlay.
+TEST(AreaSelectDlg, ASiblingLaidOverThePictureAreaTakesNoneOfTheLayersInput)
+{
+    QWidget window;
+    window.resize(400, 300);
+    QWidget area(&window);
+    area.setGeometry(20, 10, 320, 240);
+    QWidget overlay(&window);
+    overlay.setGeometry(area.geometry());
+    overlay.setFocusPolicy(Qt::ClickFocus);
+    Activate(&window);
+
+    CAreaSelectDlg dialog(&area);
+    dialog.SetBounds(QRect(0, 0, 320, 240));
+    QTimer::singleShot(0, &dialog, [&] {
+        QWindow* handle = window.windowHandle();
+        const QPoint offset = area.pos();
+        QTest::mousePress(handle, Qt::LeftButton, {}, offset + QPoint(100, 80));
+        QTest::mouseMove(handle, offset + QPoint(160, 140));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, offset + QPoint(160, 140));
+        EXPECT_TRUE(dialog.OkButton()->isVisible());
+        QTest::keyClick(handle, Qt::Key_Escape); // clears the selection, keeps the layer
+        EXPECT_FALSE(dialog.GetSelection(nullptr));
+        EXPECT_FALSE(dialog.Finished());
+        QTest::mouseClick(handle, Qt::LeftButton, {}, offset + QPoint(100, 80));
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, offset + QPoint(100, 80));
+        // A layer the input never reached would wait forever.
+        for (int escape = 0; escape < 2 && !dialog.Finished(); ++escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.DoModal(), CAreaSelectDlg::IDOK);
+    QRect out;
+    EXPECT_TRUE(dialog.GetSelection(&out));
+    EXPECT_EQ(out, QRect(60, 40, 80, 80));
+    EXPECT_FALSE(overlay.hasFocus());
 }
 
 // The picture area closing under a dialog kept on the stack: the run ends as cancelled

@@ -157,7 +157,7 @@ public:
         journal_.Note("save copy");
         engine_.SaveWithOverlays(copy_.c_str());
     }
-    void SaveImageAs() override { }
+    BOOL SaveImageAs() override { return 0; }
     void EndCropMode() override { }
     void ShowZoomPercent(float) override { }
 

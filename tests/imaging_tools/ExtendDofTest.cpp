@@ -120,6 +120,10 @@ TEST_F(ExtendDofTest, ANewFolderEmptiesTheChosenList)
     TempFolder other;
     CxImage picture = picture_test::FlatPicture(8, 8, 4);
     ASSERT_TRUE(picture.Save(other.File("Other.JPG")));
+    // The folder lists videos, raw files and pictures the fusion cannot read: none is offered.
+    ASSERT_TRUE(picture.Save(other.File("still.gif")));
+    for (const char* name : {"clip.avi", "frames.raw"})
+        std::ofstream(other.File(name)) << "not a picture";
     dialog_.SetFolderChooser([&](const QString& start) {
         EXPECT_EQ(start, Q(folder_.path().string()));
         return Q(other.path().string());

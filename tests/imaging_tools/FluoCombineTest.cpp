@@ -94,7 +94,7 @@ protected:
     imaging_test::Shell shell_;
     imaging_test::MessageLog messages_;
     TempFolder folder_;
-    CMultiViewDlg container_ {shell_.services, shell_.shared};
+    CMultiViewDlg container_ {shell_.services};
     CFluoCombineDlg panel_ {shell_.services, shell_.shared};
 };
 
@@ -360,7 +360,7 @@ TEST_F(FluoCombineTest, TintedChannelsCombineIntoOneColourPicture)
     EXPECT_GT(right[1], 150);
     EXPECT_LT(right[2], 100);
 
-    CImagePaneDlg view(shell_.services, shell_.shared);
+    CImagePaneDlg view(shell_.services);
     view.resize(340, 260);
     ASSERT_EQ(view.LoadFile(Q(folder_.File("combine.png")), 0), 1);
     view.show();

@@ -6,6 +6,7 @@
 #include "support/SyntheticScenes.h"
 
 #include "platform/fusion/Fuselib.h"
+#include "platform/imagekit/CxImage.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -229,6 +230,29 @@ TEST_F(FocusFusionTest, TheResultIsNamedByTheClockAndNeverReplacesAFile)
     EXPECT_EQ(Listing(),
         (std::vector<fs::path> {
             "EDoF_P0303140509.jpg", "EDoF_P0303140509_1.jpg", "One.PNG", "Two.png"}));
+}
+
+TEST_F(FocusFusionTest, TheDialogOffersExactlyThePicturesTheReaderDecodes)
+{
+    // Every format the program writes, written by the program's own encoders.
+    const std::vector<std::pair<ImageFormatId, std::string>> written
+        = {{ImageFormat::Bmp, "bmp"}, {ImageFormat::Gif, "gif"}, {ImageFormat::Jpeg, "jpg"},
+            {ImageFormat::Png, "png"}, {ImageFormat::Mng, "mng"}, {ImageFormat::Ico, "ico"},
+            {ImageFormat::Tiff, "tif"}, {ImageFormat::Tga, "tga"}, {ImageFormat::Pcx, "pcx"},
+            {ImageFormat::Wbmp, "wbmp"}, {ImageFormat::Jp2, "jp2"}, {ImageFormat::Jpc, "j2c"},
+            {ImageFormat::Pgx, "pgx"}, {ImageFormat::Ras, "ras"}, {ImageFormat::Pnm, "ppm"}};
+    CxImage picture;
+    ASSERT_TRUE(picture.Create(16, 8, 24, ImageFormat::Bmp));
+    for (const auto& [id, extension] : written) {
+        const std::string path = (folder_ / ("stack." + extension)).string();
+        ASSERT_TRUE(picture.Save(path, id)) << extension;
+        EXPECT_EQ(
+            !imaging::ReadPictureFile(path, cv::IMREAD_COLOR).empty(), imaging::IsFusionFormat(id))
+            << extension;
+    }
+    // Videos and the camera's raw files are listed by the program, but are no pictures.
+    EXPECT_FALSE(imaging::IsFusionFormat(ImageFormat::Avi));
+    EXPECT_FALSE(imaging::IsFusionFormat(ImageFormat::CameraRaw));
 }
 
 } // namespace

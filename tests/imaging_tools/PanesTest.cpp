@@ -1,6 +1,6 @@
 // The picture pane and the multi-view container on real pictures: the picture window and
 // scroll ranges for a zoom, scrolling by the bars and by dragging, loading the strip's
-// current picture by its path, and the panes' layout.
+// current picture, and the panes' layout.
 #include "ImagingFakes.h"
 
 #include "imaging/ImagePaneDlg.h"
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(PanesTest, AZoomedPictureSizesThePictureWindowAndTheScrollRanges)
 {
-    CImagePaneDlg pane(shell_.services, shell_.shared);
+    CImagePaneDlg pane(shell_.services);
     pane.resize(320, 240);
     ASSERT_NE(pane.GetEngine(), nullptr);
     EXPECT_EQ(pane.LoadFile(Q(WriteFlat(folder_, "big.png", 1003, 755, 120)), 0), 1);
@@ -71,7 +71,7 @@ TEST_F(PanesTest, AZoomedPictureSizesThePictureWindowAndTheScrollRanges)
 
 TEST_F(PanesTest, DraggingScrollsByTheDistanceFromThePressPoint)
 {
-    CImagePaneDlg pane(shell_.services, shell_.shared);
+    CImagePaneDlg pane(shell_.services);
     pane.resize(320, 240);
     ASSERT_EQ(pane.LoadFile(Q(WriteFlat(folder_, "big.png", 1200, 900, 90)), 0), 1);
     pane.SetZoom(1.0f);
@@ -97,7 +97,7 @@ TEST_F(PanesTest, DraggingScrollsByTheDistanceFromThePressPoint)
 
 TEST_F(PanesTest, ASmallPictureIsDrawnCentredWithBothBarsDisabled)
 {
-    CImagePaneDlg pane(shell_.services, shell_.shared);
+    CImagePaneDlg pane(shell_.services);
     pane.resize(320, 240);
     ASSERT_EQ(pane.LoadFile(Q(WriteFlat(folder_, "small.png", 40, 30, 250)), 0), 1);
     pane.SetZoom(1.0f);
@@ -116,18 +116,19 @@ TEST_F(PanesTest, ASmallPictureIsDrawnCentredWithBothBarsDisabled)
     EXPECT_EQ(shot.pixel(2, 2), qRgb(189, 189, 189));
 }
 
-TEST_F(PanesTest, TheStripsCurrentPictureIsLoadedByItsPath)
+TEST_F(PanesTest, TheStripsCurrentPictureIsLoadedWhateverTheMainViewHolds)
 {
-    // Six pictures of different widths; the current one sits on the strip's second page,
-    // while the strip's page and slot still point at the first.
+    // Six pictures of different widths, four to a page; the strip's current one is the
+    // second of its second page, while the main view holds another picture (on the Capture
+    // tab, the blank measurement canvas).
     for (int i = 0; i < 6; ++i)
         shell_.strip.list.files.push_back(
             Q(WriteFlat(folder_, "p" + std::to_string(i) + ".png", 40 + 4 * i, 30, 50)));
-    ASSERT_EQ(shell_.shared.LoadImage(shell_.strip.list.files[5].toStdString().c_str(), 1), 1);
-    shell_.strip.currentPage = 0;
+    ASSERT_EQ(shell_.shared.LoadImage(shell_.strip.list.files[0].toStdString().c_str(), 1), 1);
+    shell_.strip.currentPage = 1;
     shell_.strip.currentSlot = 1;
 
-    CImagePaneDlg pane(shell_.services, shell_.shared);
+    CImagePaneDlg pane(shell_.services);
     pane.resize(320, 240);
     EXPECT_EQ(pane.LoadCurrentListImage(), 1);
     int width = 0;
@@ -135,26 +136,42 @@ TEST_F(PanesTest, TheStripsCurrentPictureIsLoadedByItsPath)
     pane.GetEngine()->GetImageSize(&width, &height);
     EXPECT_EQ(width, 60);
 
-    // A video or raw file leaves the pane empty with a picture window of nothing.
-    for (const char* name : {"clip.avi", "frame.raw"}) {
-        SCOPED_TRACE(name);
-        const std::string path = folder_.File(name);
-        shell_.strip.list.files.push_back(Q(path));
-        shell_.shared.SetPathName(path);
+    // A video or raw file, or a place past the list's end, leaves the pane empty with a
+    // picture window of nothing.
+    const struct
+    {
+        const char* name;
+        const char* appended;
+        int slot;
+    } empty[] = {
+        {"a video", "clip.avi", 2},
+        {"a raw frame", "frame.raw", 3},
+        {"past the end", nullptr, 3},
+    };
+    for (const auto& c : empty) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(pane.LoadCurrentListImage(), 1);
+        if (c.appended != nullptr)
+            shell_.strip.list.files.push_back(Q(folder_.File(c.appended)));
+        else
+            shell_.strip.list.files.pop_back();
+        shell_.strip.currentSlot = c.slot;
         EXPECT_EQ(pane.LoadCurrentListImage(), 0);
         EXPECT_FALSE(pane.GetEngine()->HasImage());
         EXPECT_EQ(pane.PictureWindow()->size(), QSize(0, 0));
+        shell_.strip.currentSlot = 1;
     }
 
     // With an empty list nothing is loaded.
     shell_.strip.list.files.clear();
-    shell_.shared.SetPathName(folder_.File("p5.png"));
+    shell_.strip.currentPage = 0;
+    shell_.strip.currentSlot = 0;
     EXPECT_EQ(pane.LoadCurrentListImage(), 0);
 }
 
 TEST_F(PanesTest, AFailedLoadAndOperationsWithoutAPictureLeaveThePaneEmpty)
 {
-    CImagePaneDlg pane(shell_.services, shell_.shared);
+    CImagePaneDlg pane(shell_.services);
     pane.resize(200, 150);
     EXPECT_EQ(pane.LoadFile(Q(folder_.File("missing.png")), 0), 0);
     EXPECT_FALSE(pane.GetEngine()->HasImage());
@@ -169,7 +186,7 @@ TEST_F(PanesTest, AFailedLoadAndOperationsWithoutAPictureLeaveThePaneEmpty)
 
 TEST_F(PanesTest, TheContainerLaysOutTwoOrFourPanesInIntegerHalves)
 {
-    CMultiViewDlg container(shell_.services, shell_.shared);
+    CMultiViewDlg container(shell_.services);
     container.resize(401, 301);
     EXPECT_EQ(container.CreatePanes(2), 1);
     std::vector<IImagePaneDlg*> panes;

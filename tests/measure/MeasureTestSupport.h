@@ -1,11 +1,13 @@
-// Shared pieces of the facade tests: scripted answers to the tools' questions and a
-// temporary data folder.
+// Shared pieces of the facade tests: scripted answers to the tools' questions, a temporary
+// data folder and a count of a window's paints.
 #pragma once
 
 #include "platform/measure/MeasureDialogs.h"
 #include "platform/measure/VlMeasure.h"
 
+#include <QEvent>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -45,6 +47,21 @@ private:
         out = *queue.front();
         queue.pop_front();
         return true;
+    }
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
     }
 };
 

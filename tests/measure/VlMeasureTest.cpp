@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,31 @@ TEST_F(MeasureFacadeTest, MenuCodesChooseToolsAndReportTheirItems)
     EXPECT_EQ(CVlMeasure::GetCurSelItem(), 5u);
     EXPECT_NE(CVlMeasure::MenuItemEvent(19, &m), 0);
     EXPECT_EQ(CVlMeasure::GetCurSelItem(), 16u);
+}
+
+TEST_F(MeasureFacadeTest, TheWindowItDrawsOnRepaintsAndOwnsTheList)
+{
+    // The picture view is a scroll area: what it shows is painted on its viewport.
+    auto view = std::make_unique<QScrollArea>();
+    view->resize(200, 150);
+    view->show();
+    QCoreApplication::processEvents();
+    CVlMeasure m(view.get());
+    PaintCounter viewport(view->viewport());
+    ASSERT_TRUE(CVlMeasure::MenuItemEvent(2, &m));
+    Drag(m, {10, 10}, {60, 10});
+    QCoreApplication::processEvents();
+    EXPECT_GT(viewport.paints, 0) << "a finished line is not shown until something else repaints";
+
+    // The list belongs to the program's window, which is gone before the program's
+    // measurement object is destroyed after the application has ended.
+    ASSERT_NE(CVlMeasure::MenuItemEvent(13, &m), 0);
+    ASSERT_NE(m.MeasurementsList(), nullptr);
+    EXPECT_EQ(m.MeasurementsList()->parentWidget(), view.get());
+    view.reset();
+    EXPECT_EQ(m.MeasurementsList(), nullptr);
+    ASSERT_NE(CVlMeasure::MenuItemEvent(13, &m), 0) << "the list opens again without a window";
+    EXPECT_NE(m.MeasurementsList(), nullptr);
 }
 
 TEST_F(MeasureFacadeTest, KeepToolDecidesWhetherAFinishedUnitReturnsToSelect)

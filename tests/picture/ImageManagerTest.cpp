@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,110 @@ TEST_F(ImageManagerTest, RequestsNeedAPictureAndClearTheSavedFlag)
     m->GetLevels(&low, &high);
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, 255);
+}
+
+// The picture is edited while it differs from what was last loaded or saved: edits taken
+// back leave nothing to save, edits applied or saved count until saved or taken back.
+TEST_F(ImageManagerTest, ThePictureIsEditedOnlyWhileItDiffersFromWhatWasSaved)
+{
+    const std::string out = folder_.File("out.png");
+    CxImage other = RandomColourPicture(5, 4);
+    const struct
+    {
+        const char* what;
+        std::function<void(CImageManager&)> edit;
+        bool saved;
+    } cases[] = {
+        {"nothing done", [](CImageManager&) {}, true},
+        {"a slider moved", [](CImageManager& m) { m.SetBrightness(30); }, false},
+        {"a slider moved and back",
+            [](CImageManager& m) {
+                m.SetBrightness(30);
+                m.SetBrightness(0);
+            },
+            true},
+        {"sliders moved, then Default",
+            [](CImageManager& m) {
+                m.SetGamma(150);
+                m.SetSharpen(5);
+                m.RevertEdit();
+            },
+            true},
+        {"levels changed, then the ones before (Cancel)",
+            [](CImageManager& m) {
+                m.SetLevels(20, 200);
+                m.SetLevels(0, 255);
+            },
+            true},
+        {"levels previewed", [](CImageManager& m) { m.ApplyLevels(20, 200); }, false},
+        {"Apply with nothing changed", [](CImageManager& m) { m.CommitEdit(); }, true},
+        {"Apply of an edit",
+            [](CImageManager& m) {
+                m.SetContrast(20);
+                m.CommitEdit();
+            },
+            false},
+        {"Apply of an edit, then Default",
+            [](CImageManager& m) {
+                m.SetContrast(20);
+                m.CommitEdit();
+                m.RevertEdit();
+            },
+            false},
+        {"Apply of an edit, then saved",
+            [](CImageManager& m) {
+                m.SetContrast(20);
+                m.CommitEdit();
+                m.SetSaved();
+            },
+            true},
+        {"an edit written",
+            [&](CImageManager& m) {
+                m.SetBrightness(30);
+                ASSERT_NE(m.SaveImage(out.c_str()), 0);
+            },
+            true},
+        {"an edit written, then taken back",
+            [&](CImageManager& m) {
+                m.SetBrightness(30);
+                ASSERT_NE(m.SaveImage(out.c_str()), 0);
+                m.SetBrightness(0);
+            },
+            false},
+        {"an edit written, then applied",
+            [&](CImageManager& m) {
+                m.SetBrightness(30);
+                ASSERT_NE(m.SaveImage(out.c_str()), 0);
+                m.CommitEdit();
+            },
+            true},
+        {"an edit, and another picture written",
+            [&](CImageManager& m) {
+                m.SetBrightness(30);
+                ASSERT_NE(m.SaveImageAs(&other, out.c_str()), 0);
+            },
+            false},
+        {"an edit, then a picture loaded",
+            [&](CImageManager& m) {
+                m.SetBrightness(30);
+                ASSERT_EQ(m.LoadImage(folder_.File("grey.bmp").c_str(), true), 1);
+            },
+            true},
+        {"an edit, then a load that fails",
+            [&](CImageManager& m) {
+                m.SetBrightness(30);
+                ASSERT_EQ(m.LoadImage(folder_.File("missing.bmp").c_str(), true), 0);
+            },
+            true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager m = NewManager();
+        ASSERT_EQ(m->LoadImage(folder_.File("colour.bmp").c_str(), true), 1);
+        ASSERT_TRUE(m->IsSaved());
+        c.edit(*m);
+        EXPECT_EQ(m->IsSaved() != 0, c.saved);
+    }
 }
 
 TEST_F(ImageManagerTest, ReRenderStartsFromTheSourceEachTime)

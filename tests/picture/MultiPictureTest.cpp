@@ -115,6 +115,41 @@ TEST_F(MultiPictureTest, SumOfDifferentSizesIsMinusOneAndWritesNothing)
     EXPECT_EQ(a->SumImages({a.get(), a.get()}, folder_.File("combine.xyz")), 0);
 }
 
+// The sum runs on a worker: the true-colour GIF notice is the caller's to show on the UI
+// thread, and writing the sum is no save of the manager's own picture.
+TEST_F(MultiPictureTest, SumShowsNothingAndLeavesTheSavedFlagToItsPicture)
+{
+    int shown = 0;
+    const ScopedMessageBoxSink counting([&shown](const QString&, UINT) {
+        ++shown;
+        return IDOK;
+    });
+    Manager shared = Holding(Grey(6, 4, 50));
+    shared->SetBrightness(10); // an edit not saved yet
+    ASSERT_FALSE(shared->IsSaved());
+    Manager first = Holding(Grey(6, 4, 60));
+    Manager second = Holding(Grey(6, 4, 70));
+    const struct
+    {
+        const char* name;
+        std::vector<CImageManager*> channels;
+        bool trueColourGif;
+    } cases[] = {
+        {"combine.gif", {first.get(), second.get()}, true},
+        {"one.gif", {first.get()}, false}, // still 8 bits
+        {"combine.png", {first.get(), second.get()}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool notice = !c.trueColourGif;
+        EXPECT_EQ(shared->SumImages(c.channels, folder_.File(c.name), &notice), 1);
+        EXPECT_EQ(notice, c.trueColourGif);
+        EXPECT_TRUE(std::filesystem::exists(folder_.File(c.name)));
+    }
+    EXPECT_EQ(shown, 0);
+    EXPECT_FALSE(shared->IsSaved());
+}
+
 // ---------------------------------------------------------------- colouring
 
 FluoCombineParams Dye(int red, int green, int blue, int optimize = 0)

@@ -33,7 +33,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
-
 #include <set>
 
 namespace {
@@ -280,8 +279,7 @@ public:
     static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
 };
 
-// Fails until pulling out a camera that is not the one in use leaves the one in use alone.
-TEST_F(HotPlugScenario, DISABLED_ASecondCameraComesAndGoesWhileTheFirstKeepsPlaying)
+TEST_F(HotPlugScenario, ASecondCameraComesAndGoesWhileTheFirstKeepsPlaying)
 {
     QWidget* live = LivePicture();
     auto* cameras

@@ -167,9 +167,12 @@ QWidget* Input::Find(const QString& path)
     const QStringList names = path.split(u'/');
     QList<QWidget*> level;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == names.front())
+        if (top->objectName() == names.front() && !level.contains(top))
             level.push_back(top);
-        level += top->findChildren<QWidget*>(names.front());
+        // A tool window is a top-level window and its owner's child at once.
+        for (QWidget* inner : top->findChildren<QWidget*>(names.front()))
+            if (!level.contains(inner))
+                level.push_back(inner);
     }
     for (qsizetype i = 1; i < names.size() && !level.isEmpty(); ++i) {
         QList<QWidget*> next;
@@ -353,6 +356,24 @@ bool Input::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
             text = QChar::fromLatin1(ascii);
     QTest::sendKeyEvent(QTest::Click, window, key, text, modifiers);
     return true;
+}
+
+bool Input::FocusWithTab(QWidget* widget, int presses)
+{
+    const QString action = QStringLiteral("move the focus to %1 with Tab").arg(Describe(widget));
+    if (widget == nullptr || !widget->isVisible() || !widget->isEnabled()) {
+        Fail(action, QStringLiteral("it is not shown or not enabled"));
+        return false;
+    }
+    for (int press = 0; press < presses && QApplication::focusWidget() != widget; ++press)
+        if (!Key(Qt::Key_Tab))
+            return false;
+    if (QApplication::focusWidget() == widget)
+        return true;
+    Fail(action,
+        QStringLiteral("Tab never reached it; the focus is on %1")
+            .arg(Describe(QApplication::focusWidget())));
+    return false;
 }
 
 bool Input::Type(const QString& text)

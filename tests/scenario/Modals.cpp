@@ -6,8 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -91,6 +94,53 @@ void Modals::ExpectFileDialog(const QString& path)
     });
 }
 
+void Modals::ExpectFileDialogCancelled()
+{
+    Expect(QStringLiteral("a file dialog to cancel"), [](QWidget& modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(&modal);
+        auto* buttons
+            = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
+        QAbstractButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+        if (cancel == nullptr) {
+            Fail(QStringLiteral("expected a file dialog to cancel, but %1 appeared")
+                     .arg(Shown(modal)));
+            return false;
+        }
+        return Input::Click(cancel);
+    });
+}
+
+void Modals::ExpectFileDialogFiles(const QString& folder, const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    const QString line = quoted.join(QLatin1Char(' '));
+    Expect(QStringLiteral("a file dialog to take %1 in \"%2\"").arg(line, folder),
+        [folder, line](QWidget& modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(&modal);
+            QLineEdit* name
+                = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (name == nullptr) {
+                Fail(QStringLiteral("expected a file dialog for %1, but %2 appeared")
+                         .arg(line, Shown(modal)));
+                return false;
+            }
+            const auto typeLine = [name](const QString& text) {
+                return Input::Click(name) && Input::Key(Qt::Key_A, Qt::ControlModifier)
+                    && Input::Type(text) && Input::Key(Qt::Key_Return);
+            };
+            // Enter on a folder's path goes into it and leaves the dialog open.
+            return typeLine(folder)
+                && WaitUntil(
+                    [dialog, folder] {
+                        return dialog->directory().absolutePath() == QDir(folder).absolutePath();
+                    },
+                    QStringLiteral("the file dialog to show \"%1\"").arg(folder))
+                && typeLine(line);
+        });
+}
+
 bool Modals::WaitAnswered(std::chrono::milliseconds deadline)
 {
     return WaitUntil([this] { return armed_.empty(); },
@@ -160,6 +210,10 @@ void Modals::Poll()
 void Modals::Handle(QWidget& modal)
 {
     Seen seen {Input::Describe(&modal), modal.windowTitle(), TextOf(modal), false};
+    // Qt allows widgets on the UI thread only; one made by a worker is a fault of its own,
+    // whatever it says.
+    if (modal.thread() != QCoreApplication::instance()->thread())
+        Fail(QStringLiteral("%1 was made off the UI thread").arg(Shown(modal)));
     if (armed_.empty()) {
         seen_.push_back(seen);
         Fail(QStringLiteral("%1 appeared unexpectedly; it is closed").arg(Shown(modal)));

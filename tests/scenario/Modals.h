@@ -56,6 +56,12 @@ public:
     // The next modal window is a file dialog: `path` is typed as the file name and Enter
     // accepts it.
     void ExpectFileDialog(const QString& path);
+    // The next modal window is a file dialog, and its Cancel button is clicked.
+    void ExpectFileDialogCancelled();
+    // The next modal window is a file dialog for several files: `folder` is typed and
+    // Enter goes there, then the names are typed quoted ("a.png" "b.png") and Enter
+    // accepts them.
+    void ExpectFileDialogFiles(const QString& folder, const QStringList& names);
 
     // Waits until every armed answer was taken; fails naming those still waiting.
     [[nodiscard]] bool WaitAnswered(std::chrono::milliseconds deadline = kDeadline);

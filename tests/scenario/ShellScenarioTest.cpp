@@ -1,6 +1,7 @@
 // Scenarios of the application shell: the tabs switch the page, the picture area and the
 // tool bars; a picture is opened through the file dialog; a second start is refused while
 // the first copy keeps running.
+#include "PictureSteps.h"
 #include "Scenario.h"
 
 #include "app/HarrowbyApp.h"
@@ -24,16 +25,14 @@ namespace {
 
 using scenario::Input;
 using scenario::Step;
+using scenario::steps::Home;
+using scenario::steps::PictureArea;
+using scenario::steps::PixelsOf;
 
 // Colours no specimen of the simulated camera has, so a picture showing them is the file.
 constexpr QRgb kSeededColour = qRgb(250, 20, 200);
 constexpr QRgb kOpenedColour = qRgb(20, 240, 60);
 constexpr QSize kPictureSize {320, 240};
-
-std::filesystem::path Home()
-{
-    return scenario::Program::EnvironmentFolder() / "home";
-}
 
 // A plain picture of one colour, as a user's folder might hold.
 void WritePicture(const std::filesystem::path& file, QRgb colour)
@@ -42,21 +41,6 @@ void WritePicture(const std::filesystem::path& file, QRgb colour)
     QImage picture(kPictureSize, QImage::Format_RGB32);
     picture.fill(colour);
     ASSERT_TRUE(picture.save(QString::fromStdString(file.string()))) << file;
-}
-
-int PixelsOf(const QImage& image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour ? 1 : 0;
-    return count;
-}
-
-// The picture area of the window: where the live picture or the opened picture shows.
-QWidget* PictureArea()
-{
-    return Input::Find(QStringLiteral("pictureView"));
 }
 
 // Most of the picture of `colour` shows in the picture area.

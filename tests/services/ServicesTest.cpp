@@ -179,6 +179,30 @@ TEST_F(ServicesTest, EachRoleReachesItsOwnBoundWindowAndFallsBackWhenUnbound)
     }
 }
 
+TEST(ServicesForwardingTest, PanelsRegisteredBeforeTheStripHearFromTheStripBoundLater)
+{
+    Services services;
+    // The Image page's panels are made before the thumbnail strip.
+    services.ThumbnailStrip().AddListChangedReceiver(HWND(11));
+    services.ThumbnailStrip().AddListChangedReceiver(HWND(0)); // no window: nothing to keep
+    services.ThumbnailStrip().AddListChangedReceiver(HWND(12));
+
+    // A stand-in strip keeps what registers with it, so it serves as the strip bound here.
+    NullThumbnailStripDlg strip;
+    services.BindThumbnailStrip(&strip);
+    EXPECT_EQ(strip.TakeListChangedReceivers(), (std::vector<HWND> {HWND(11), HWND(12)}));
+
+    services.ThumbnailStrip().AddListChangedReceiver(HWND(13));
+    EXPECT_EQ(strip.TakeListChangedReceivers(), (std::vector<HWND> {HWND(13)}));
+
+    // Handed over once: a strip bound after the first gets only what came since.
+    NullThumbnailStripDlg second;
+    services.BindThumbnailStrip(nullptr);
+    services.ThumbnailStrip().AddListChangedReceiver(HWND(14));
+    services.BindThumbnailStrip(&second);
+    EXPECT_EQ(second.TakeListChangedReceivers(), (std::vector<HWND> {HWND(14)}));
+}
+
 TEST_F(ServicesTest, StandInsAnswerNeutrallyAndTheirPostsAreDropped)
 {
     Services services;

@@ -1,0 +1,725 @@
+// Scenarios of the live picture's tools and the camera panels beside it: the live tool bar
+// (zoom, crop and restore, flips, full screen and its exit bar), the area selection over the
+// live picture, exposure with its lock, white balance, the fluorescence dye, the histogram's
+// area levels, parameter groups and the continuous-shooting frame count, each checked on
+// screen, in the camera manager's records or in what the panels show.
+#include "CameraSteps.h"
+#include "LiveSteps.h"
+#include "Scenario.h"
+
+#include "camera/CameraPanelDlg.h"
+#include "camera/CaptureSaveDlg.h"
+#include "camera/ColorAdjustDlg.h"
+#include "camera/ContinuousShotDlg.h"
+#include "camera/DyeDlg.h"
+#include "camera/ExitBarDlg.h"
+#include "camera/ExposureDlg.h"
+#include "camera/HistogramDlg.h"
+#include "camera/LiveToolBarDlg.h"
+#include "camera/ManagerReads.h"
+#include "camera/ParamGroupDlg.h"
+#include "controls/SkinButton.h"
+#include "controls/SkinComboBox.h"
+#include "controls/SkinNumberEdit.h"
+#include "controls/SkinSlider.h"
+#include "controls/TimeSpanEdit.h"
+#include "platform/cameramgr/CameraManager.h"
+#include "platform/cameramgr/VlxCamera.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceFiles.h"
+#include "resources/ResourceIds.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using scenario::Input;
+using scenario::ScreenPixels;
+using scenario::Step;
+
+using camera::ReadCurrent;
+using camera::ReadRecord;
+using namespace scenario::steps;
+
+QSize ShownSensorSize()
+{
+    RECT shown {};
+    VlxCameraGetShowRect(&shown);
+    return QSize(shown.right - shown.left, shown.bottom - shown.top);
+}
+
+QString SizeText(const QSize& size)
+{
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+// The colour camera playing on the Capture tab, as the program starts; each scenario
+// leaves it so.
+class LiveToolScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+
+protected:
+    void SetUp() override
+    {
+        ScenarioSuite::SetUp();
+        ASSERT_TRUE(scenario::WaitUntil([] { return ReadRecord().stopped == 0; },
+            QStringLiteral("the camera to play"), [] { return QStringLiteral("stopped"); }));
+    }
+};
+
+// The monochrome fluorescence camera playing: long exposure, area levels, the dye.
+class MonoScenario : public LiveToolScenario
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "mono"}); }
+};
+
+QWidget* ExposureControl(int id)
+{
+    return Input::Find(Input::Path(CExposureDlg::IDD, id));
+}
+
+QWidget* MainControl(int id)
+{
+    return Input::Find(Input::Path(CCameraPanelDlg::IDD, id));
+}
+
+// Whether a user can work Exposure Control's control `id`; for the time entry, its fields.
+bool ExposureEnabled(int id)
+{
+    const QWidget* control = ExposureControl(id);
+    if (const auto* entry = dynamic_cast<const CTimeSpanEditUs*>(control))
+        control = entry->FieldEdit(0);
+    return control != nullptr && control->isEnabled();
+}
+
+QString EnabledText(const std::vector<int>& ids)
+{
+    QStringList parts;
+    for (int id : ids)
+        parts << QStringLiteral("%1 %2").arg(id).arg(ExposureEnabled(id) ? "on" : "off");
+    return parts.join(", ");
+}
+
+TEST_F(LiveToolScenario, AutoExposureInMainControlAndItsLockRuleExposureControlAtOnce)
+{
+    const QString mainSection = LoadString(IDS_SECTION_MAIN_CONTROL);
+    auto* autoBox = static_cast<CSkinButton*>(MainControl(CCameraPanelDlg::IDC_AUTO_EXPOSURE));
+    auto* lock = static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_LOCK));
+    auto* target = static_cast<CSkinSlider*>(ExposureControl(CExposureDlg::IDC_TARGET));
+    ASSERT_TRUE(autoBox != nullptr && lock != nullptr && target != nullptr);
+    // What automatic exposure takes over (the gain too on this camera), and what only it
+    // uses.
+    const std::vector<int> manualOnly {
+        CExposureDlg::IDC_EXPOSURE, CExposureDlg::IDC_TIME, CExposureDlg::IDC_GAIN};
+    const std::vector<int> automaticOnly {CExposureDlg::IDC_TARGET, CExposureDlg::IDC_LOCK};
+    const auto all = [&] { return EnabledText(manualOnly) + "; " + EnabledText(automaticOnly); };
+    const auto enabled = [](const std::vector<int>& ids, bool on) {
+        return std::all_of(
+            ids.begin(), ids.end(), [on](int id) { return ExposureEnabled(id) == on; });
+    };
+
+    Step(QStringLiteral("choose Manual Exposure, then tick Auto Exposure in Main Control"));
+    ASSERT_TRUE(ChooseExposure(true));
+    ASSERT_TRUE(OpenSection(mainSection));
+    ASSERT_TRUE(Input::Click(autoBox));
+    ASSERT_TRUE(scenario::WaitUntil([] { return ReadCurrent().autoExposure != 0; },
+        QStringLiteral("auto exposure to come on")));
+    EXPECT_EQ(static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_AUTO))->GetCheck(), 1);
+    EXPECT_TRUE(enabled(manualOnly, false) && enabled(automaticOnly, true))
+        << "Exposure Control under automatic exposure: " << all().toStdString();
+    EXPECT_FALSE(MainControl(CCameraPanelDlg::IDC_EXPOSURE_SLIDER)->isEnabled());
+
+    Step(QStringLiteral("drag the auto-exposure target to the right"));
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    const int targetAt = target->PosToPixel(target->GetPos());
+    const double before = LiveBrightness();
+    const auto brightness = [] { return QStringLiteral("brightness %1").arg(LiveBrightness()); };
+    ASSERT_TRUE(DragSlider(target, target->width() * 9 / 10));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > before + 20.0; },
+        QStringLiteral("the live picture to brighten towards the new target"), brightness));
+
+    Step(QStringLiteral("tick the lock and drag the target back"));
+    ASSERT_TRUE(Input::Click(lock));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().aeLock != 0; }, QStringLiteral("the exposure to be locked")));
+    const std::int32_t locked = ReadCurrent().exposureUs;
+    ASSERT_TRUE(DragSlider(target, targetAt));
+    for (int frame = 0; frame < 10; ++frame)
+        scenario::Round();
+    EXPECT_EQ(ReadCurrent().exposureUs, locked) << "the locked exposure moved";
+
+    Step(QStringLiteral("untick the lock, then untick Auto Exposure in Main Control"));
+    ASSERT_TRUE(Input::Click(lock));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().aeLock == 0; }, QStringLiteral("the lock to come off")));
+    ASSERT_TRUE(OpenSection(mainSection));
+    ASSERT_TRUE(Input::Click(autoBox));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadCurrent().autoExposure == 0; }, QStringLiteral("auto exposure to go off")));
+    EXPECT_EQ(static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_MANUAL))->GetCheck(), 1);
+    EXPECT_TRUE(enabled(manualOnly, true) && enabled(automaticOnly, false))
+        << "Exposure Control under manual exposure: " << all().toStdString();
+    EXPECT_TRUE(MainControl(CCameraPanelDlg::IDC_EXPOSURE_SLIDER)->isEnabled());
+
+    Step(QStringLiteral("back to Auto Exposure"));
+    EXPECT_TRUE(ChooseExposure(false));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+}
+
+TEST_F(LiveToolScenario, CropLimitsTheCameraToTheDraggedAreaAndRestoreBringsItBack)
+{
+    auto* crop = Input::Find<CSkinButton>(LiveToolBar(CLiveToolBarDlg::IDC_CROP));
+    auto* restore = Input::Find<CSkinButton>(LiveToolBar(CLiveToolBarDlg::IDC_RESTORE));
+    ASSERT_TRUE(crop != nullptr && restore != nullptr);
+    const QSize whole = ShownSensorSize();
+    const auto shown = [] { return SizeText(ShownSensorSize()); };
+
+    Step(QStringLiteral("press Crop, drag over the middle of the live picture, press Escape"));
+    ASSERT_TRUE(SelectLiveArea(crop, MiddleOfLivePicture(50), AreaEnd::Escape));
+    EXPECT_EQ(ShownSensorSize(), whole) << "Escape cropped the camera";
+
+    Step(QStringLiteral("press Crop again, drag over the middle of the picture, press Enter"));
+    ASSERT_TRUE(SelectLiveArea(crop, MiddleOfLivePicture(50), AreaEnd::Enter));
+    const auto aboutHalf
+        = [](int part, int all) { return part > all * 2 / 5 && part < all * 3 / 5; };
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] {
+            const QSize now = ShownSensorSize();
+            return aboutHalf(now.width(), whole.width()) && aboutHalf(now.height(), whole.height());
+        },
+        QStringLiteral("the camera to deliver about half of %1 each way").arg(SizeText(whole)),
+        shown));
+
+    Step(QStringLiteral("press Restore"));
+    ASSERT_TRUE(Input::Click(restore));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ShownSensorSize() == whole; },
+        QStringLiteral("the camera to deliver its whole picture again"), shown));
+}
+
+TEST_F(LiveToolScenario, ContinuousShootingRefusesAnEmptiedFrameCount)
+{
+    const QString section = LoadString(IDS_SECTION_FILE_SAVE);
+    const auto control
+        = [](int id) { return Input::Find<CSkinButton>(Input::Path(CCaptureSaveDlg::IDD, id)); };
+    CSkinButton* continuous = control(CCaptureSaveDlg::IDC_CONTINUOUS);
+    CSkinButton* config = control(CCaptureSaveDlg::IDC_CONTINUOUS_CONFIG);
+    ASSERT_TRUE(continuous != nullptr && config != nullptr);
+    ASSERT_TRUE(OpenSection(section));
+    if (continuous->GetCheck() == 0) {
+        ASSERT_TRUE(Input::Click(continuous));
+    }
+    const int stored = ReadRecord().captureConfig.frameCount;
+    const QString storedText = QString::number(stored);
+    const auto frames = [] {
+        return Input::Find(Input::Path(CContinuousShotDlg::IDD, CContinuousShotDlg::IDC_FRAMES));
+    };
+
+    Step(QStringLiteral("press Config, empty the frame field and press OK"));
+    TheProgram().Answers().Expect(QStringLiteral("Continuous Shooting"), [&](QWidget& dialog) {
+        QWidget* field = frames();
+        QWidget* ok = Input::Find(Input::Path(CContinuousShotDlg::IDD, IDOK));
+        if (!Input::Click(field) || !Input::Key(Qt::Key_A, Qt::ControlModifier)
+            || !Input::Key(Qt::Key_Backspace) || !Input::Click(ok))
+            return false;
+        EXPECT_TRUE(dialog.isVisible()) << "OK took the emptied frame field";
+        EXPECT_EQ(scenario::ShownText(field).toStdString(), storedText.toStdString())
+            << "the field did not get its count back";
+        return !dialog.isVisible() || Input::Key(Qt::Key_Escape);
+    });
+    ASSERT_TRUE(Input::Click(config));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_EQ(ReadRecord().captureConfig.frameCount, stored);
+
+    Step(QStringLiteral("press Config again: the stored count shows"));
+    TheProgram().Answers().Expect(QStringLiteral("Continuous Shooting"), [&](QWidget&) {
+        EXPECT_EQ(scenario::ShownText(frames()).toStdString(), storedText.toStdString());
+        return Input::Key(Qt::Key_Escape);
+    });
+    ASSERT_TRUE(Input::Click(config));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+
+    Step(QStringLiteral("untick Continuous Shooting"));
+    EXPECT_TRUE(Input::Click(continuous));
+    EXPECT_TRUE(CloseSection(section));
+}
+
+QStringList GroupNames()
+{
+    QStringList names;
+    const CameraMgrParameter record = ReadRecord();
+    for (int i = 0; i < record.groupCount && i < int(record.groupNames.size()); ++i)
+        names << QString::fromStdString(record.groupNames[std::size_t(i)]);
+    return names;
+}
+
+TEST_F(LiveToolScenario, ParameterGroupsKeepTheCamerasSettingsUnderTheirExactNames)
+{
+    const QString section = LoadString(IDS_SECTION_PARAMETER);
+    auto* groups
+        = Input::Find<CSkinComboBox>(Input::Path(CParamGroupDlg::IDD, CParamGroupDlg::IDC_GROUPS));
+    const auto button = [](int id) { return Input::Find(Input::Path(CParamGroupDlg::IDD, id)); };
+    auto* gain = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN));
+    ASSERT_TRUE(groups != nullptr && gain != nullptr);
+    const auto names = [] { return GroupNames().join(QStringLiteral(", ")); };
+    const auto cameraGain = [] { return QStringLiteral("gain %1").arg(ReadCurrent().analogGain); };
+    // Types `name` into the list's field and presses `id`, which answers with `message`.
+    const auto act = [&](const QString& name, int id, std::uint32_t message) {
+        if (!OpenSection(section) || !TypeIntoWindow(groups->lineEdit(), name))
+            return false;
+        TheProgram().Answers().ExpectMessageBox(LoadString(message), QMessageBox::Ok);
+        return Input::Click(button(id)) && TheProgram().Answers().WaitAnswered();
+    };
+    const auto setGain = [&](int x) {
+        const std::int32_t before = ReadCurrent().analogGain;
+        return OpenSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)) && DragSlider(gain, x)
+            && scenario::WaitUntil([&] { return ReadCurrent().analogGain != before; },
+                QStringLiteral("the camera's gain to change"), cameraGain);
+    };
+    // Types `name`, presses Load and waits for the camera to take the group's gain.
+    const auto load = [&](const QString& name, std::int32_t saved) {
+        return OpenSection(section) && TypeIntoWindow(groups->lineEdit(), name)
+            && Input::Click(button(CParamGroupDlg::IDC_LOAD))
+            && scenario::WaitUntil([&] { return ReadCurrent().analogGain == saved; },
+                QStringLiteral("the gain saved with \"%1\"").arg(name), cameraGain);
+    };
+    ASSERT_TRUE(GroupNames().isEmpty()) << names().toStdString();
+
+    Step(QStringLiteral("manual exposure with a high gain, saved as \"Day\""));
+    ASSERT_TRUE(ChooseExposure(true));
+    ASSERT_TRUE(setGain(gain->width() * 3 / 4));
+    const std::int32_t dayGain = ReadCurrent().analogGain;
+    ASSERT_TRUE(act(QStringLiteral("Day"), CParamGroupDlg::IDC_SAVE, IDS_GROUP_SAVED));
+    EXPECT_EQ(names().toStdString(), "Day");
+
+    Step(QStringLiteral("a low gain, saved as \"day\": a group of its own"));
+    ASSERT_TRUE(setGain(0));
+    const std::int32_t nightGain = ReadCurrent().analogGain;
+    ASSERT_TRUE(act(QStringLiteral("day"), CParamGroupDlg::IDC_SAVE, IDS_GROUP_SAVED));
+    EXPECT_EQ(names().toStdString(), "Day, day");
+
+    Step(QStringLiteral("load \"Day\": its gain comes back"));
+    ASSERT_TRUE(load(QStringLiteral("Day"), dayGain));
+    EXPECT_EQ(gain->GetPos(), dayGain) << "the gain slider does not show the loaded gain";
+
+    Step(QStringLiteral("delete \"dAY\", which does not exist"));
+    ASSERT_TRUE(act(QStringLiteral("dAY"), CParamGroupDlg::IDC_DELETE, IDS_GROUP_NOT_FOUND_DELETE));
+    EXPECT_EQ(names().toStdString(), "Day, day");
+
+    Step(QStringLiteral("load \"day\", then delete both groups"));
+    EXPECT_TRUE(load(QStringLiteral("day"), nightGain));
+    for (const QString& name : {QStringLiteral("day"), QStringLiteral("Day")}) {
+        ASSERT_TRUE(OpenSection(section) && TypeIntoWindow(groups->lineEdit(), name));
+        ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_DELETE)));
+    }
+    EXPECT_TRUE(scenario::WaitUntil(
+        [] { return GroupNames().isEmpty(); }, QStringLiteral("no groups left"), names));
+
+    Step(QStringLiteral("back to Auto Exposure"));
+    EXPECT_TRUE(ChooseExposure(false));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    EXPECT_TRUE(CloseSection(section));
+}
+
+// The zoom the live tool bar's label shows, in per cent ("53.9%" is 53.9).
+double ZoomShown(QString text)
+{
+    text.chop(1);
+    return text.toDouble();
+}
+
+// The zoom at which the live picture is drawn, in per cent: its drawn width over the width
+// the camera delivers (the whole picture shows when it is fitted).
+double ZoomDrawn()
+{
+    const QWidget* picture = LivePicture();
+    const QSize sensor = ShownSensorSize();
+    return picture == nullptr || sensor.width() == 0 ? 0.0
+                                                     : 100.0 * picture->width() / sensor.width();
+}
+
+TEST_F(LiveToolScenario, ZoomLabelFollowsThePictureThroughZoomAndFullScreen)
+{
+    auto* label = Input::Find<QLabel>(LiveToolBar(CLiveToolBarDlg::IDC_ZOOM_TEXT));
+    QWidget* zoomIn = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_ZOOM_IN));
+    QWidget* zoomOut = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_ZOOM_OUT));
+    QWidget* fit = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_ZOOM_FIT));
+    QWidget* fullScreen = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_FULL_SCREEN));
+    QWidget* exitBar = Input::Find(Input::Path(CExitBarDlg::IDD));
+    ASSERT_TRUE(label && zoomIn && zoomOut && fit && fullScreen && exitBar);
+    const auto both = [&] {
+        return QStringLiteral("label %1, drawn at %2%").arg(label->text()).arg(ZoomDrawn());
+    };
+    // The label and the picture agree to the label's rounding and the drawing's whole pixels.
+    const auto labelMatchesFittedPicture
+        = [&] { return std::abs(ZoomShown(label->text()) - ZoomDrawn()) < 0.5; };
+
+    Step(QStringLiteral("press Zoom Fit"));
+    ASSERT_TRUE(Input::Click(fit));
+    ASSERT_TRUE(scenario::WaitUntil(labelMatchesFittedPicture,
+        QStringLiteral("the label to show the fitted picture's zoom"), both));
+    const QString fitted = label->text();
+
+    Step(QStringLiteral("press Zoom In twice, then Zoom Out"));
+    ASSERT_TRUE(Input::Click(zoomIn));
+    ASSERT_TRUE(scenario::WaitUntil([&] { return ZoomShown(label->text()) > ZoomShown(fitted); },
+        QStringLiteral("the label to grow past %1").arg(fitted), both));
+    const double once = ZoomShown(label->text());
+    ASSERT_TRUE(Input::Click(zoomIn));
+    ASSERT_TRUE(scenario::WaitUntil([&] { return ZoomShown(label->text()) > once; },
+        QStringLiteral("the label to grow past %1%").arg(once), both));
+    ASSERT_TRUE(Input::Click(zoomOut));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ZoomShown(label->text()) == once; },
+        QStringLiteral("the label to go back to %1%").arg(once), both));
+
+    for (const bool byKey : {false, true}) {
+        Step(QStringLiteral("press Full Screen, leave it with %1")
+                 .arg(byKey ? "Escape" : "the exit bar's Exit"));
+        ASSERT_TRUE(Input::Click(fullScreen));
+        ASSERT_TRUE(scenario::WaitUntil(
+            [&] { return exitBar->isVisible(); }, QStringLiteral("the exit bar to show")));
+        if (byKey)
+            ASSERT_TRUE(Input::Key(Qt::Key_Escape));
+        else
+            ASSERT_TRUE(
+                Input::Click(Input::Find(Input::Path(CExitBarDlg::IDD, CExitBarDlg::IDC_EXIT))));
+        ASSERT_TRUE(scenario::WaitUntil(
+            [&] { return !exitBar->isVisible(); }, QStringLiteral("the exit bar to go")));
+        EXPECT_TRUE(scenario::WaitUntil(labelMatchesFittedPicture,
+            QStringLiteral("the label to show the zoom of the picture fitted again"), both));
+        EXPECT_EQ(label->text().toStdString(), fitted.toStdString());
+        ASSERT_TRUE(Input::Click(zoomIn));
+    }
+    ASSERT_TRUE(Input::Click(fit));
+}
+
+QString ColourText(const ColourMeans& c)
+{
+    return QStringLiteral("red %1, green %2, blue %3").arg(c.red).arg(c.green).arg(c.blue);
+}
+
+// How far a colour is from grey: its largest channel less its smallest.
+double Cast(const ColourMeans& c)
+{
+    return std::max({c.red, c.green, c.blue}) - std::min({c.red, c.green, c.blue});
+}
+
+// The position `fraction` of the way along the slider's range.
+int Between(const CSkinSlider& slider, double fraction)
+{
+    return slider.GetRangeMin()
+        + int(std::lround(fraction * (slider.GetRangeMax() - slider.GetRangeMin())));
+}
+
+ColourMeans LiveColourIn(const QRect& region)
+{
+    return MeanColour(ScreenPixels(LivePicture()).copy(region));
+}
+
+TEST_F(LiveToolScenario, WhiteBalanceByButtonAndByAreaTakesTheCastOut)
+{
+    const QString section = LoadString(IDS_SECTION_COLOR_CONTROL);
+    const auto control = [](int id) { return Input::Find(Input::Path(CColorAdjustDlg::IDD, id)); };
+    auto* red = static_cast<CSkinSlider*>(control(CColorAdjustDlg::IDC_RED));
+    auto* blue = static_cast<CSkinSlider*>(control(CColorAdjustDlg::IDC_BLUE));
+    QWidget* balance = control(CColorAdjustDlg::IDC_WHITE_BALANCE);
+    QWidget* areaBalance = control(CColorAdjustDlg::IDC_AREA_WB);
+    QWidget* defaults = control(CColorAdjustDlg::IDC_DEFAULT);
+    ASSERT_TRUE(red && blue && balance && areaBalance && defaults);
+    const auto whole = [] { return ColourText(LiveColour()); };
+    // A cast a user sees at once, and what is left of it after balancing.
+    constexpr double kCast = 40.0;
+    constexpr double kGrey = 12.0;
+    // A tint a user still sees in a part of the slide.
+    constexpr double kTint = 6.0;
+
+    Step(QStringLiteral(
+        "drag the auto-exposure target down: the slide's bright ground must not clip"));
+    auto* target = static_cast<CSkinSlider*>(ExposureControl(CExposureDlg::IDC_TARGET));
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    const int targetAt = target->PosToPixel(target->GetPos());
+    const std::int32_t aeTarget = ReadCurrent().aeTarget;
+    // A slider's pixel holds a few of its positions.
+    const int pixelStep = (target->GetRangeMax() - target->GetRangeMin()) / 40;
+    ASSERT_TRUE(DragSlider(target, target->PosToPixel(Between(*target, 0.2))));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return LiveBrightness() < 100.0; }, QStringLiteral("the picture to darken"), whole));
+    ASSERT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    ASSERT_TRUE(OpenSection(section));
+
+    // Drags a gain `fraction` of the way up its range and waits for the picture to take on
+    // the colour of `channel`.
+    const auto giveCast = [&](CSkinSlider* gain, double fraction, double ColourMeans::*channel) {
+        return DragSlider(gain, gain->PosToPixel(Between(*gain, fraction)))
+            && scenario::WaitUntil(
+                [channel] {
+                    const ColourMeans c = LiveColour();
+                    return std::ranges::all_of(
+                        std::array {&ColourMeans::red, &ColourMeans::green, &ColourMeans::blue},
+                        [&](double ColourMeans::*other) {
+                            return other == channel || c.*channel > c.*other + kCast;
+                        });
+                },
+                QStringLiteral("a cast of the dragged gain's colour"), whole);
+    };
+
+    Step(QStringLiteral("drag the red gain up: the picture turns red"));
+    ASSERT_TRUE(giveCast(red, 0.6, &ColourMeans::red));
+
+    Step(QStringLiteral("press White Balance: the picture turns grey again"));
+    ASSERT_TRUE(Input::Click(balance));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [] { return Cast(LiveColour()) < kGrey; }, QStringLiteral("the cast to go"), whole));
+
+    Step(QStringLiteral("find the part of the slide furthest from grey"));
+    // A part whose own colour balancing the whole leaves behind: Area WB must balance by
+    // what is inside the area, not by the whole picture.
+    QRect area;
+    {
+        const QImage shown = SteadyLivePicture();
+        ASSERT_FALSE(shown.isNull());
+        constexpr int kColumns = 10;
+        constexpr int kRows = 8;
+        const QSize cell(shown.width() / kColumns, shown.height() / kRows);
+        // The band left of the area shows dimmed while selecting: not the first column.
+        for (int column = 1; column < kColumns; ++column)
+            for (int row = 0; row < kRows; ++row) {
+                const QRect candidate(QPoint(column * cell.width(), row * cell.height()), cell);
+                if (area.isNull()
+                    || Cast(MeanColour(shown.copy(candidate))) > Cast(MeanColour(shown.copy(area))))
+                    area = candidate;
+            }
+    }
+    const auto inArea = [&] { return ColourText(LiveColourIn(area)); };
+    const double leftByWhole = Cast(LiveColourIn(area));
+    ASSERT_GT(leftByWhole, kTint) << inArea().toStdString();
+
+    Step(QStringLiteral("drag the blue gain up: the picture turns blue"));
+    ASSERT_TRUE(giveCast(blue, 0.9, &ColourMeans::blue));
+
+    Step(QStringLiteral("press Area WB, drag over that part of the picture, double click"));
+    ASSERT_TRUE(SelectLiveArea(areaBalance, area, AreaEnd::DoubleClick));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return Cast(LiveColourIn(area)) < leftByWhole / 2; },
+        QStringLiteral("the area to turn greyer than balancing the whole left it (%1)")
+            .arg(leftByWhole),
+        inArea));
+
+    Step(QStringLiteral("press Default, and the target back where it was"));
+    EXPECT_TRUE(Input::Click(defaults));
+    EXPECT_TRUE(CloseSection(section));
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    EXPECT_TRUE(DragSlider(target, targetAt));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] { return std::abs(ReadCurrent().aeTarget - aeTarget) <= pixelStep; },
+        QStringLiteral("the target back at %1").arg(aeTarget),
+        [] { return QStringLiteral("%1").arg(ReadCurrent().aeTarget); }));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+}
+
+TEST_F(LiveToolScenario, FlipsMirrorThePicture)
+{
+    QWidget* horizontal = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_FLIP_H));
+    QWidget* vertical = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_FLIP_V));
+    ASSERT_TRUE(horizontal && vertical);
+    const QImage upright = SteadyLivePicture();
+    ASSERT_FALSE(upright.isNull());
+    // Mirrored pixels land where the flipped camera draws them, give or take the scaling's
+    // rounding; a picture a user would tell apart is much further away.
+    const double apart = PictureDistance(upright, upright.mirrored(true, true));
+    ASSERT_GT(apart, 3.0) << "the slide looks the same turned round";
+    const auto showsNear = [&](const QImage& expected) {
+        return [&expected, apart] {
+            return PictureDistance(ScreenPixels(LivePicture()), expected) < apart / 4;
+        };
+    };
+    const auto distances = [&] {
+        const QImage now = ScreenPixels(LivePicture());
+        return QStringLiteral("from upright %1, mirrored left-right %2, upside down %3")
+            .arg(PictureDistance(now, upright))
+            .arg(PictureDistance(now, upright.mirrored(true, false)))
+            .arg(PictureDistance(now, upright.mirrored(true, true)));
+    };
+
+    Step(QStringLiteral("press Flip Horizontal"));
+    const QImage leftRight = upright.mirrored(true, false);
+    ASSERT_TRUE(Input::Click(horizontal));
+    EXPECT_TRUE(scenario::WaitUntil(
+        showsNear(leftRight), QStringLiteral("the picture mirrored left to right"), distances));
+
+    Step(QStringLiteral("press Flip Vertical"));
+    const QImage turned = upright.mirrored(true, true);
+    ASSERT_TRUE(Input::Click(vertical));
+    EXPECT_TRUE(scenario::WaitUntil(
+        showsNear(turned), QStringLiteral("the picture turned round"), distances));
+
+    Step(QStringLiteral("press both again"));
+    ASSERT_TRUE(Input::Click(horizontal) && Input::Click(vertical));
+    EXPECT_TRUE(scenario::WaitUntil(
+        showsNear(upright), QStringLiteral("the picture upright again"), distances));
+}
+
+// Lets the program handle what its last action posted (a check box unticked by a message
+// posted to it, say) before what it shows is read.
+void Settle()
+{
+    for (int round = 0; round < 3; ++round)
+        scenario::Round();
+}
+
+TEST_F(MonoScenario, ExtendAndTheLockEachKeepTheirTickAndSwitchBothWays)
+{
+    // A check box, the exposure mode it is offered in and the camera's setting it switches.
+    struct Box
+    {
+        const char* name;
+        int id;
+        bool manual;
+        std::int32_t CameraMgrParameter::*setting;
+    };
+    for (const Box& box :
+        {Box {"Extend", CExposureDlg::IDC_EXTEND, true, &CameraMgrParameter::longExposure},
+            Box {"the lock", CExposureDlg::IDC_LOCK, false, &CameraMgrParameter::aeLock}}) {
+        auto* check = static_cast<CSkinButton*>(ExposureControl(box.id));
+        ASSERT_NE(check, nullptr);
+        const auto setting = [&] { return ReadRecord().*box.setting; };
+        Step(QStringLiteral("choose %1 Exposure and tick %2")
+                 .arg(box.manual ? "Manual" : "Auto", box.name));
+        ASSERT_TRUE(ChooseExposure(box.manual));
+        ASSERT_TRUE(Input::Click(check));
+        ASSERT_TRUE(scenario::WaitUntil(
+            [&] { return setting() != 0; }, QStringLiteral("%1 to come on").arg(box.name)));
+        Settle();
+        EXPECT_EQ(check->GetCheck(), 1) << box.name << " shows unticked with its setting on";
+
+        Step(QStringLiteral("untick %1").arg(box.name));
+        ASSERT_TRUE(Input::Click(check));
+        EXPECT_TRUE(scenario::WaitUntil(
+            [&] { return setting() == 0; }, QStringLiteral("%1 to go off").arg(box.name)));
+        Settle();
+        EXPECT_EQ(check->GetCheck(), 0) << box.name;
+    }
+
+    Step(QStringLiteral("back to Manual Exposure"));
+    EXPECT_TRUE(ChooseExposure(true));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+}
+
+// How widely the grey levels of `region` of the live picture spread: their standard
+// deviation.
+double LiveSpread(const QRect& region)
+{
+    const QImage pixels
+        = ScreenPixels(LivePicture()).copy(region).convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0.0;
+    double squares = 0.0;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) {
+            const double grey = pixels.constScanLine(y)[x];
+            sum += grey;
+            squares += grey * grey;
+        }
+    const double count = double(pixels.width()) * pixels.height();
+    const double mean = sum / count;
+    return std::sqrt(std::max(0.0, squares / count - mean * mean));
+}
+
+TEST_F(MonoScenario, AreaLevelsStretchTheDraggedAreaAcrossTheGreyScale)
+{
+    const QString section = LoadString(IDS_SECTION_FLUORESCENCE);
+    const auto control = [](int id) { return Input::Find(Input::Path(CHistogramDlg::IDD, id)); };
+    auto* low = static_cast<CSkinNumberEdit*>(control(CHistogramDlg::IDC_LOW));
+    auto* high = static_cast<CSkinNumberEdit*>(control(CHistogramDlg::IDC_HIGH));
+    QWidget* area = control(CHistogramDlg::IDC_AREA);
+    QWidget* defaults = control(CHistogramDlg::IDC_DEFAULT);
+    ASSERT_TRUE(low && high && area && defaults);
+    const QRect middle = MiddleOfLivePicture(30);
+    const auto shown = [&] {
+        int cameraLow = 0;
+        int cameraHigh = 0;
+        VlxCameraGetLevelsValues(&cameraLow, &cameraHigh);
+        return QStringLiteral("fields %1..%2, camera %3..%4, spread %5")
+            .arg(low->text(), high->text())
+            .arg(cameraLow)
+            .arg(cameraHigh)
+            .arg(LiveSpread(middle));
+    };
+    ASSERT_TRUE(OpenSection(section));
+    ASSERT_FALSE(SteadyLivePicture().isNull());
+    const double before = LiveSpread(middle);
+
+    Step(QStringLiteral("press Area, drag over the middle of the picture, press Enter"));
+    ASSERT_TRUE(SelectLiveArea(area, middle, AreaEnd::Enter));
+    // The fields show the camera's new levels, and the area's greys spread wider.
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] {
+            int cameraLow = 0;
+            int cameraHigh = 0;
+            VlxCameraGetLevelsValues(&cameraLow, &cameraHigh);
+            return (cameraLow > 0 || cameraHigh < 255) && low->text() == QString::number(cameraLow)
+                && high->text() == QString::number(cameraHigh) && LiveSpread(middle) > before * 1.3;
+        },
+        QStringLiteral("the area's levels in the fields and its greys stretched from %1")
+            .arg(before),
+        shown));
+
+    Step(QStringLiteral("press Default"));
+    ASSERT_TRUE(Input::Click(defaults));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return low->text() == "0" && high->text() == "255"; },
+        QStringLiteral("the full grey scale back"), shown));
+    EXPECT_TRUE(CloseSection(section));
+}
+
+TEST_F(MonoScenario, ADyeColoursTheLivePicture)
+{
+    const QString section = LoadString(IDS_SECTION_FLUORESCENCE_COLOR);
+    const auto control = [](int id) { return Input::Find(Input::Path(CDyeDlg::IDD, id)); };
+    auto* dyes = static_cast<QComboBox*>(control(CDyeDlg::IDC_DYE));
+    auto* apply = static_cast<CSkinButton*>(control(CDyeDlg::IDC_APPLY));
+    ASSERT_TRUE(dyes && apply);
+    const auto colour = [] { return ColourText(LiveColour()); };
+    ASSERT_TRUE(OpenSection(section));
+    ASSERT_LT(Cast(LiveColour()), 3.0) << "the monochrome picture is not grey";
+    ASSERT_EQ(apply->GetCheck(), 0);
+
+    // A swatch of the panel, the dye it stands for and the channel its colour shows in.
+    struct Swatch
+    {
+        int id;
+        const char* dye;
+        double ColourMeans::*channel;
+    };
+    Step(QStringLiteral("tick Apply"));
+    ASSERT_TRUE(Input::Click(apply));
+    for (const Swatch& swatch : {Swatch {1400, "Fluoro-Jade", &ColourMeans::green},
+             Swatch {1401, "Calcofluor White", &ColourMeans::blue}}) {
+        Step(QStringLiteral("click the swatch of %1").arg(swatch.dye));
+        // The swatches are drawn by the panel, which takes the click where one shows.
+        QWidget* field = control(swatch.id);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(Input::Click(field->parentWidget(), field->geometry().center()));
+        EXPECT_EQ(dyes->currentText().toStdString(), swatch.dye);
+        EXPECT_TRUE(scenario::WaitUntil(
+            [&] {
+                const ColourMeans c = LiveColour();
+                return Cast(c) > 20.0 && c.*swatch.channel == std::max({c.red, c.green, c.blue});
+            },
+            QStringLiteral("the picture in the dye's colour"), colour));
+    }
+
+    Step(QStringLiteral("untick Apply: grey again"));
+    ASSERT_TRUE(Input::Click(apply));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [] { return Cast(LiveColour()) < 3.0; }, QStringLiteral("a grey picture"), colour));
+    EXPECT_TRUE(CloseSection(section));
+}
+
+} // namespace

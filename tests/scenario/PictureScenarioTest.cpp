@@ -1,0 +1,403 @@
+// Scenarios of the picture side: the thumbnail strip and the Browse page (the folder in name
+// order, opening by thumbnail, paging, notes, renaming and the trash), and the Image page
+// (every adjustment, levels, Default, Save As and the question about unsaved edits), each
+// checked on screen, in the panels' fields or by an outside reader of the files.
+#include "CameraSteps.h"
+#include "PictureSteps.h"
+#include "Scenario.h"
+
+#include "browse/BrowseToolBarDlg.h"
+#include "browse/ImageInfoDlg.h"
+#include "controls/SkinSlider.h"
+#include "imaging/AdjustSliders.h"
+#include "imaging/ImageAdjustDlg.h"
+#include "imaging/LevelsDlg.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceFiles.h"
+#include "resources/ResourceIds.h"
+#include "services/ShellServices.h"
+
+#include <QImage>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+namespace {
+
+using scenario::Input;
+using scenario::Step;
+using namespace scenario::steps;
+
+namespace fs = std::filesystem;
+
+QString Q(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// ---------------------------------------------------------------- the Browse page
+
+constexpr int kSeries = 14;
+constexpr QSize kSeriesSize {160, 120};
+constexpr int kMostOfASeriesPicture = kSeriesSize.width() * kSeriesSize.height() * 9 / 10;
+
+QString SeriesName(int number)
+{
+    return QStringLiteral("Pic_%1.bmp").arg(number);
+}
+
+// Each picture of the series in a colour of its own, none of them grey.
+QRgb SeriesColour(int number)
+{
+    return qRgb(250 - 9 * number, 20 + 13 * number, 90 + 7 * number);
+}
+
+QWidget* InfoField(int id)
+{
+    return Input::Find(Input::Path(CImageInfoDlg::IDD, id));
+}
+
+[[nodiscard]] bool ShowsSeriesPicture(int number)
+{
+    return WaitForPixelsOf(SeriesColour(number), kMostOfASeriesPicture,
+        QStringLiteral("%1 to show in the picture area").arg(SeriesName(number)));
+}
+
+// A timed series in the capture folder, numbered without leading zeros and written in a
+// shuffled order, so neither the order the folder keeps nor a plain text sort lists it as
+// it was taken.
+class BrowseScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        std::vector<int> numbers(kSeries);
+        std::iota(numbers.begin(), numbers.end(), 1);
+        std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
+        for (int number : numbers) {
+            QImage picture(kSeriesSize, QImage::Format_RGB32);
+            picture.fill(SeriesColour(number));
+            ASSERT_TRUE(WritePicture(StartFolder() / SeriesName(number).toStdString(), picture));
+        }
+        StartProgram({.cameras = "colour"});
+    }
+
+protected:
+    // Opens the series picture by its thumbnail; true once it shows, named in FileName.
+    [[nodiscard]] static bool OpenSeriesPicture(int number)
+    {
+        return ClickThumbnail(SeriesName(number)) && ShowsSeriesPicture(number)
+            && scenario::WaitForText(InfoField(CImageInfoDlg::IDC_FILE_NAME), SeriesName(number));
+    }
+
+    // Types `name` into the information panel's FileName, presses Save and says Yes.
+    [[nodiscard]] static bool Rename(const QString& name)
+    {
+        TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_RENAME_FILES), QMessageBox::Yes);
+        return KeyboardBackToMainWindow() && TypeInto(InfoField(CImageInfoDlg::IDC_FILE_NAME), name)
+            && Input::Click(InfoField(CImageInfoDlg::IDC_SAVE))
+            && TheProgram().Answers().WaitAnswered();
+    }
+};
+
+TEST_F(BrowseScenario, TheStripListsTheFolderInNameOrder)
+{
+    Step(QStringLiteral("go to the Browse tab"));
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+    EXPECT_TRUE(ShowsSeriesPicture(1)) << "the folder's first picture is not the one shown";
+
+    Step(QStringLiteral("page through the strip"));
+    QStringList taken;
+    for (int number = 1; number <= kSeries; ++number)
+        taken << SeriesName(number);
+    EXPECT_EQ(NamesPagedThrough().join(u' ').toStdString(), taken.join(u' ').toStdString());
+}
+
+TEST_F(BrowseScenario, APictureIsOpenedNotedRenamedAndTrashedFromTheBrowsePage)
+{
+    const QString note = QStringLiteral("Stage 4, left well");
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+    QWidget* fileName = InfoField(CImageInfoDlg::IDC_FILE_NAME);
+    ASSERT_NE(fileName, nullptr);
+
+    Step(QStringLiteral("open Pic_3 by its thumbnail"));
+    ASSERT_TRUE(OpenSeriesPicture(3));
+
+    Step(QStringLiteral("page on to Pic_12 and open it"));
+    ASSERT_FALSE(ShownNames().contains(SeriesName(12))) << "Pic_12 shows on the first page";
+    ASSERT_TRUE(OpenSeriesPicture(12));
+
+    Step(QStringLiteral("write a note for Pic_12 and save it"));
+    ASSERT_TRUE(TypeInto(InfoField(CImageInfoDlg::IDC_NOTE), note));
+    ASSERT_TRUE(Input::Click(InfoField(CImageInfoDlg::IDC_SAVE)));
+
+    Step(QStringLiteral("open Pic_3, then Pic_12 again"));
+    ASSERT_TRUE(OpenSeriesPicture(3));
+    EXPECT_TRUE(NoteShown().isEmpty()) << NoteShown().toStdString();
+    ASSERT_TRUE(OpenSeriesPicture(12));
+    EXPECT_EQ(NoteShown().toStdString(), note.toStdString());
+
+    Step(QStringLiteral("rename Pic_12 to Well_A"));
+    const fs::path before = StartFolder() / "Pic_12.bmp";
+    const fs::path after = StartFolder() / "Well_A.bmp";
+    ASSERT_TRUE(Rename(QStringLiteral("Well_A")));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return fs::exists(after) && !fs::exists(before); },
+        QStringLiteral("%1 to be renamed %2 on disk").arg(Q(before), Q(after))));
+    EXPECT_TRUE(NamesPagedThrough().contains(QStringLiteral("Well_A.bmp")));
+    EXPECT_FALSE(NamesPagedThrough().contains(SeriesName(12)));
+
+    Step(QStringLiteral("open Pic_3, then Well_A: the note came along"));
+    ASSERT_TRUE(OpenSeriesPicture(3));
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("Well_A.bmp")));
+    ASSERT_TRUE(ShowsSeriesPicture(12));
+    EXPECT_TRUE(scenario::WaitForText(fileName, QStringLiteral("Well_A.bmp")));
+    EXPECT_EQ(NoteShown().toStdString(), note.toStdString());
+
+    Step(QStringLiteral("delete Well_A with the browse tool bar"));
+    const fs::path trashed = Home() / ".local/share/Trash/files/Well_A.bmp";
+    TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes);
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_DELETE))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(scenario::WaitUntil([&] { return !fs::exists(after) && fs::exists(trashed); },
+        QStringLiteral("%1 to move to the trash, %2").arg(Q(after), Q(trashed))));
+    EXPECT_FALSE(NamesPagedThrough().contains(QStringLiteral("Well_A.bmp")));
+}
+
+TEST_F(BrowseScenario, ARenamedPictureStaysShownOnTheOtherTabs)
+{
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+    QWidget* fileName = InfoField(CImageInfoDlg::IDC_FILE_NAME);
+    ASSERT_NE(fileName, nullptr);
+
+    Step(QStringLiteral("open Pic_5 and rename it to Renamed_5"));
+    ASSERT_TRUE(OpenSeriesPicture(5));
+    ASSERT_TRUE(Rename(QStringLiteral("Renamed_5")));
+    ASSERT_TRUE(scenario::WaitUntil([] { return fs::exists(StartFolder() / "Renamed_5.bmp"); },
+        QStringLiteral("Renamed_5.bmp on disk")));
+
+    Step(QStringLiteral("click the Image tab"));
+    ASSERT_TRUE(ClickTab(IManageView::kImageTab));
+    EXPECT_TRUE(ShowsSeriesPicture(5));
+
+    Step(QStringLiteral("back to the Browse tab"));
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+    EXPECT_TRUE(ShowsSeriesPicture(5));
+    EXPECT_TRUE(scenario::WaitForText(fileName, QStringLiteral("Renamed_5.bmp")));
+}
+
+// ---------------------------------------------------------------- the Image page
+
+constexpr QSize kSpecimenSize {200, 150};
+constexpr int kKeyRows = 20;
+// The band along a specimen's top in a colour its pattern never has: which picture shows.
+constexpr QRgb kKeyA = qRgb(250, 20, 200);
+constexpr QRgb kKeyB = qRgb(20, 240, 60);
+constexpr int kMostOfAKey = kSpecimenSize.width() * kKeyRows * 9 / 10;
+
+// A picture every adjustment changes: colour gradients (brightness, contrast, gamma,
+// saturation, levels) over a fine checker (sharpen), under its key band.
+QImage Specimen(QRgb key)
+{
+    QImage picture(kSpecimenSize, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y,
+                y < kKeyRows ? key
+                             : qRgb(40 + x * 150 / kSpecimenSize.width(),
+                                 40 + y * 150 / kSpecimenSize.height(),
+                                 ((x / 3 + y / 3) % 2) != 0 ? 70 : 180));
+    return picture;
+}
+
+// What brightness `amount` makes of a picture: every sample raised by it, within 0..255.
+QImage Brightened(const QImage& picture, int amount)
+{
+    QImage result = picture.convertToFormat(QImage::Format_RGB32);
+    const auto raise = [amount](int sample) { return std::clamp(sample + amount, 0, 255); };
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb pixel = result.pixel(x, y);
+            result.setPixel(
+                x, y, qRgb(raise(qRed(pixel)), raise(qGreen(pixel)), raise(qBlue(pixel))));
+        }
+    return result;
+}
+
+CSkinSlider* AdjustSlider(int id)
+{
+    return Input::Find<CSkinSlider>(Input::Path(CImageAdjustDlg::IDD, id));
+}
+
+QWidget* AdjustButton(int id)
+{
+    return Input::Find(Input::Path(CImageAdjustDlg::IDD, id));
+}
+
+// The brightness slider a quarter of its length to the right; the amount it shows.
+[[nodiscard]] int Brighten()
+{
+    const imaging::AdjustSlider& entry = imaging::kAdjustSliders[0];
+    CSkinSlider* slider = AdjustSlider(entry.sliderId);
+    QWidget* value = Input::Find(Input::Path(CImageAdjustDlg::IDD, entry.editId));
+    if (slider == nullptr || value == nullptr
+        || !DragSlider(slider, slider->PosToPixel(slider->GetPos()) + slider->width() / 4))
+        return 0;
+    return scenario::ShownText(value).toInt();
+}
+
+// The picture area shows exactly `expected` again.
+[[nodiscard]] bool WaitForScreen(const QImage& expected, const QString& what)
+{
+    QWidget* area = PictureArea();
+    return scenario::WaitUntil([&] { return scenario::ScreenPixels(area) == expected; }, what,
+        [&] {
+            const QImage shown = scenario::ScreenPixels(area);
+            int differing = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    differing += shown.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+            return QStringLiteral("%1 pixels differ").arg(differing);
+        });
+}
+
+// The levels editor: `low` typed as the dark level, then OK or Cancel.
+void AnswerLevels(scenario::Modals& answers, int low, int button)
+{
+    answers.Expect(QStringLiteral("the levels editor"), [low, button](QWidget& dialog) {
+        const auto control = [](int id) { return Input::Find(Input::Path(CLevelsDlg::IDD, id)); };
+        return dialog.objectName() == QString::number(CLevelsDlg::IDD)
+            && TypeInto(control(CLevelsDlg::IDC_LOW), QString::number(low))
+            && Input::Click(control(button));
+    });
+}
+
+// Two specimens in the capture folder, A listed (and opened) first; each scenario starts
+// on the Image tab with A shown and nothing edited.
+class ImagePageScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        std::error_code error;
+        fs::remove_all(StartFolder(), error);
+        ASSERT_TRUE(WritePicture(StartFolder() / "Specimen_A.bmp", Specimen(kKeyA)));
+        ASSERT_TRUE(WritePicture(StartFolder() / "Specimen_B.bmp", Specimen(kKeyB)));
+        StartProgram({.cameras = "colour"});
+    }
+
+protected:
+    void SetUp() override
+    {
+        ScenarioSuite::SetUp();
+        ASSERT_TRUE(ClickTab(IManageView::kImageTab));
+        ASSERT_TRUE(ClickThumbnail(QStringLiteral("Specimen_A.bmp")));
+        ASSERT_TRUE(WaitForPixelsOf(kKeyA, kMostOfAKey, QStringLiteral("Specimen_A to show")));
+    }
+};
+
+TEST_F(ImagePageScenario, EveryAdjustmentAndLevelsChangeThePictureAndDefaultRestoresIt)
+{
+    QWidget* area = PictureArea();
+    ASSERT_NE(area, nullptr);
+    const QImage original = scenario::ScreenPixels(area);
+
+    for (const imaging::AdjustSlider& entry : imaging::kAdjustSliders) {
+        CSkinSlider* slider = AdjustSlider(entry.sliderId);
+        ASSERT_NE(slider, nullptr);
+        Step(QStringLiteral("drag slider %1 and press Default").arg(entry.sliderId));
+        ASSERT_TRUE(DragSlider(slider, slider->PosToPixel(slider->GetPos()) + slider->width() / 4));
+        EXPECT_TRUE(
+            scenario::WaitForChange(area, original, QStringLiteral("the picture to change")));
+        ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
+        EXPECT_TRUE(WaitForScreen(original, QStringLiteral("Default to restore the picture")));
+    }
+
+    Step(QStringLiteral("Levels: a dark level of 60, OK, then Default"));
+    AnswerLevels(TheProgram().Answers(), 60, IDOK);
+    ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_LEVELS)));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(scenario::WaitForChange(area, original, QStringLiteral("the picture to change")));
+    ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
+    EXPECT_TRUE(WaitForScreen(original, QStringLiteral("Default to restore the picture")));
+
+    Step(QStringLiteral("brighten, then Save As Adjusted.png"));
+    const fs::path saved = StartFolder() / "Adjusted.png";
+    const int amount = Brighten();
+    ASSERT_GT(amount, 0);
+    TheProgram().Answers().ExpectFileDialog(Q(saved));
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_SAVE_AS))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(scenario::WaitForFile(saved));
+
+    Step(QStringLiteral("read Adjusted.png back"));
+    const QImage read = QImage(Q(saved)).convertToFormat(QImage::Format_RGB32);
+    const QImage expected = Brightened(Specimen(kKeyA), amount);
+    ASSERT_EQ(read.size(), expected.size());
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < read.height(); ++y)
+        for (int x = 0; x < read.width(); ++x)
+            if (read.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+    EXPECT_EQ(differing, 0) << "the first at (" << first.x() << ", " << first.y() << ")";
+}
+
+TEST_F(ImagePageScenario, EditsTakenBackLeaveNothingToSave)
+{
+    Step(QStringLiteral("brighten, then press Default"));
+    QWidget* area = PictureArea();
+    const QImage original = scenario::ScreenPixels(area);
+    ASSERT_GT(Brighten(), 0);
+    ASSERT_TRUE(scenario::WaitForChange(area, original, QStringLiteral("the picture to change")));
+    ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
+    ASSERT_TRUE(WaitForScreen(original, QStringLiteral("Default to restore the picture")));
+
+    Step(QStringLiteral("open Specimen_B: no question"));
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("Specimen_B.bmp")));
+    EXPECT_TRUE(WaitForPixelsOf(kKeyB, kMostOfAKey, QStringLiteral("Specimen_B to show")));
+
+    Step(QStringLiteral("Levels: a dark level of 60, then Cancel"));
+    AnswerLevels(TheProgram().Answers(), 60, IDCANCEL);
+    ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_LEVELS)));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+
+    Step(QStringLiteral("open Specimen_A: no question"));
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("Specimen_A.bmp")));
+    EXPECT_TRUE(WaitForPixelsOf(kKeyA, kMostOfAKey, QStringLiteral("Specimen_A to show")));
+}
+
+TEST_F(ImagePageScenario, ACancelledSaveKeepsTheEditedPictureOpen)
+{
+    Step(QStringLiteral("brighten Specimen_A"));
+    const int amount = Brighten();
+    ASSERT_GT(amount, 0);
+    const QRgb brightKey = Brightened(Specimen(kKeyA), amount).pixel(0, 0);
+    ASSERT_TRUE(WaitForPixelsOf(brightKey, kMostOfAKey, QStringLiteral("the brighter key band")));
+
+    Step(QStringLiteral("open Specimen_B, say OK to saving, cancel the file dialog"));
+    TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_SAVE_EDITED), QMessageBox::Ok);
+    TheProgram().Answers().ExpectFileDialogCancelled();
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("Specimen_B.bmp")));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+
+    Step(QStringLiteral("Specimen_A stays, with its edit"));
+    for (int round = 0; round < 10; ++round)
+        scenario::Round();
+    const QImage shown = scenario::ScreenPixels(PictureArea());
+    EXPECT_EQ(PixelsOf(shown, kKeyB), 0) << "Specimen_B was opened";
+    EXPECT_GE(PixelsOf(shown, brightKey), kMostOfAKey) << "the edited Specimen_A is gone";
+    EXPECT_EQ(scenario::ShownText(Input::Find(
+                  Input::Path(CImageAdjustDlg::IDD, imaging::kAdjustSliders[0].editId))),
+        QString::number(amount))
+        << "the brightness slider lost the edit";
+
+    Step(QStringLiteral("Default takes the edit back"));
+    ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
+    EXPECT_TRUE(WaitForPixelsOf(kKeyA, kMostOfAKey, QStringLiteral("Specimen_A as it was")));
+}
+
+} // namespace

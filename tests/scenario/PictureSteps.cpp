@@ -1,0 +1,170 @@
+// Steps that scenarios of the picture side share.
+#include "PictureSteps.h"
+
+#include "Scenario.h"
+
+#include "app/ManageView.h"
+#include "browse/BrowsePageDlg.h"
+#include "browse/ImageInfoDlg.h"
+#include "browse/ThumbnailListCtrl.h"
+#include "browse/ThumbnailStripDlg.h"
+#include "camera/CapturePageDlg.h"
+#include "controls/SkinTabCtrl.h"
+#include "imaging/ImagePageDlg.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+
+namespace scenario::steps {
+
+namespace {
+
+// Pages the strip back to its first page; false when a page button fails.
+bool FirstPage()
+{
+    QWidget* previous
+        = Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_PAGE_PREV));
+    if (previous == nullptr)
+        return false;
+    while (previous->isEnabled())
+        if (!Input::Click(previous))
+            return false;
+    return true;
+}
+
+// Pages on; false at the last page (or when the button fails).
+bool NextPage()
+{
+    QWidget* next
+        = Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_PAGE_NEXT));
+    return next != nullptr && next->isEnabled() && Input::Click(next);
+}
+
+} // namespace
+
+std::filesystem::path Home()
+{
+    return Program::EnvironmentFolder() / "home";
+}
+
+std::filesystem::path StartFolder()
+{
+    return Home() / "Pictures/Quillmoor";
+}
+
+bool WritePicture(const std::filesystem::path& file, const QImage& picture)
+{
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    return !error && picture.save(QString::fromStdString(file.string()));
+}
+
+QWidget* PictureArea()
+{
+    return Input::Find(QStringLiteral("pictureView"));
+}
+
+int PixelsOf(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+bool WaitForPixelsOf(QRgb colour, int pixels, const QString& what)
+{
+    QWidget* area = PictureArea();
+    return area != nullptr
+        && WaitUntil([&] { return PixelsOf(ScreenPixels(area), colour) >= pixels; }, what,
+            [&] {
+                return QStringLiteral("%1 pixels of that colour")
+                    .arg(PixelsOf(ScreenPixels(area), colour));
+            });
+}
+
+bool WaitForNoPixelsOf(QRgb colour, const QString& what)
+{
+    QWidget* area = PictureArea();
+    return area != nullptr
+        && WaitUntil([&] { return PixelsOf(ScreenPixels(area), colour) == 0; }, what,
+            [&] {
+                return QStringLiteral("%1 pixels of that colour")
+                    .arg(PixelsOf(ScreenPixels(area), colour));
+            });
+}
+
+bool ClickTab(int tab)
+{
+    static constexpr int kPages[] = {CCapturePageDlg::IDD, CBrowsePageDlg::IDD, CImagePageDlg::IDD};
+    auto* tabs = Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
+    QWidget* page = Input::Find(QString::number(kPages[tab]));
+    return tabs != nullptr && page != nullptr && Input::ClickTab(tabs, tab)
+        && WaitUntil([page] { return page->isVisible(); },
+            QStringLiteral("the page of tab %1 to show").arg(tab));
+}
+
+CThumbnailListCtrl* StripList()
+{
+    return Input::Find<CThumbnailListCtrl>(
+        Input::Path(CThumbnailStripDlg::IDD, CThumbnailListCtrl::IDC_THUMBNAIL_LIST));
+}
+
+QStringList ShownNames()
+{
+    QStringList names;
+    const CThumbnailListCtrl* list = StripList();
+    for (int slot = 0; list != nullptr && slot < list->GetShownCount(); ++slot)
+        names << list->SlotText(slot);
+    return names;
+}
+
+QStringList NamesPagedThrough()
+{
+    QStringList names;
+    if (!FirstPage())
+        return names;
+    do {
+        // The last page is always full, so it may show names of the page before it again.
+        for (const QString& name : ShownNames())
+            if (!names.contains(name))
+                names << name;
+    } while (NextPage());
+    return names;
+}
+
+bool ClickThumbnail(const QString& name)
+{
+    CThumbnailListCtrl* list = StripList();
+    if (list == nullptr || !FirstPage())
+        return false;
+    do {
+        const int slot = int(ShownNames().indexOf(name));
+        if (slot >= 0)
+            return Input::Click(list, CThumbnailListCtrl::ItemRect(slot).center());
+    } while (NextPage());
+    ADD_FAILURE() << "Step \"" << CurrentStep().toStdString() << "\": the strip lists no "
+                  << name.toStdString();
+    return false;
+}
+
+bool KeyboardBackToMainWindow()
+{
+    QWidget* area = PictureArea();
+    if (area == nullptr)
+        return false;
+    QWidget* frame = area->window();
+    frame->activateWindow();
+    return WaitUntil([frame] { return frame->isActiveWindow() && QGuiApplication::focusWindow(); },
+        QStringLiteral("the main window to have the keyboard again"));
+}
+
+QString NoteShown()
+{
+    const auto* note
+        = Input::Find<QPlainTextEdit>(Input::Path(CImageInfoDlg::IDD, CImageInfoDlg::IDC_NOTE));
+    return note != nullptr ? note->toPlainText() : QString();
+}
+
+} // namespace scenario::steps

@@ -1,0 +1,55 @@
+// Steps that scenarios of the picture side share: the pictures a user's folder holds, the
+// picture area, the thumbnail strip and the tabs read as a user reads them, and the strip
+// worked through real input.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+
+class CThumbnailListCtrl;
+class QWidget;
+
+namespace scenario::steps {
+
+// The throwaway home of the group, and the capture folder the program starts with in it.
+std::filesystem::path Home();
+std::filesystem::path StartFolder();
+
+// Writes `picture` in the format of the file's extension, making its folder.
+[[nodiscard]] bool WritePicture(const std::filesystem::path& file, const QImage& picture);
+
+// Where the opened picture shows.
+QWidget* PictureArea();
+
+int PixelsOf(const QImage& image, QRgb colour);
+
+// Waits until at least `pixels` pixels of `colour` show in the picture area (the colour
+// that marks one picture), or until none do.
+[[nodiscard]] bool WaitForPixelsOf(QRgb colour, int pixels, const QString& what);
+[[nodiscard]] bool WaitForNoPixelsOf(QRgb colour, const QString& what);
+
+// Clicks the tab and waits until its page shows.
+[[nodiscard]] bool ClickTab(int tab);
+
+// The thumbnail strip's list, and the names under the thumbnails it shows now.
+CThumbnailListCtrl* StripList();
+QStringList ShownNames();
+
+// Every name the strip lists, read page by page with its page buttons from the first page
+// to the last, each name once.
+QStringList NamesPagedThrough();
+
+// Pages the strip until a thumbnail named `name` shows and clicks it.
+[[nodiscard]] bool ClickThumbnail(const QString& name);
+
+// What a desktop's window manager does once a modal window closes: the main window has the
+// keyboard again (a bare X server or the offscreen platform leaves no window with it).
+[[nodiscard]] bool KeyboardBackToMainWindow();
+
+// The text of the information panel's note field.
+QString NoteShown();
+
+} // namespace scenario::steps

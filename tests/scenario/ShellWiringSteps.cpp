@@ -1,0 +1,250 @@
+// Steps of the shell's wiring scenarios.
+#include "ShellWiringSteps.h"
+
+#include "Scenario.h"
+
+#include "app/ManageView.h"
+#include "browse/ThumbnailListCtrl.h"
+#include "browse/ThumbnailStripDlg.h"
+#include "camera/CaptureSaveDlg.h"
+#include "camera/RecordConfigDlg.h"
+#include "controls/PanelHeaderDlg.h"
+#include "controls/SkinButton.h"
+#include "controls/SkinTabCtrl.h"
+#include "imaging/ImagePageDlg.h"
+#include "platform/cameramgr/CameraRecords.h"
+#include "platform/cameramgr/VlxCamera.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QScrollBar>
+
+#include <gif_lib.h>
+
+#include <memory>
+
+namespace scenario::steps {
+
+namespace {
+
+constexpr int kImagePage = CImagePageDlg::IDD;
+
+CPanelHeaderDlg* ImageSection(const QString& title)
+{
+    return Input::Find<CPanelHeaderDlg>(Input::Path(kImagePage, title));
+}
+
+} // namespace
+
+std::filesystem::path Home()
+{
+    return Program::EnvironmentFolder() / "home";
+}
+
+std::filesystem::path DefaultCaptureFolder()
+{
+    return Home() / "Pictures/Quillmoor";
+}
+
+QImage Filled(QSize size, QRgb colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+bool WritePicture(const std::filesystem::path& file, const QImage& picture)
+{
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const bool written = picture.save(QString::fromStdString(file.string()));
+    EXPECT_TRUE(written) << "cannot write " << file;
+    return written;
+}
+
+bool WriteGreyGif(const std::filesystem::path& file, int width, int height,
+    const std::vector<unsigned char>& levels)
+{
+    if (levels.size() != std::size_t(width) * std::size_t(height)) {
+        ADD_FAILURE() << "the grey levels do not fill " << width << " x " << height;
+        return false;
+    }
+    std::error_code made;
+    std::filesystem::create_directories(file.parent_path(), made);
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(file.c_str(), false, &error);
+    if (gif == nullptr) {
+        ADD_FAILURE() << "cannot write " << file << ": " << GifErrorString(error);
+        return false;
+    }
+    GifColorType grey[256];
+    for (int i = 0; i < 256; ++i)
+        grey[i] = {GifByteType(i), GifByteType(i), GifByteType(i)};
+    const std::unique_ptr<ColorMapObject, decltype(&GifFreeMapObject)> map(
+        GifMakeMapObject(256, grey), &GifFreeMapObject);
+    bool written = map && EGifPutScreenDesc(gif, width, height, 8, 0, map.get()) == GIF_OK
+        && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> row(std::size_t(width), 0);
+    for (int y = 0; written && y < height; ++y) {
+        std::copy_n(levels.begin() + std::ptrdiff_t(y) * width, width, row.begin());
+        written = EGifPutLine(gif, row.data(), width) == GIF_OK;
+    }
+    written = EGifCloseFile(gif, &error) == GIF_OK && written;
+    EXPECT_TRUE(written) << "cannot write " << file;
+    return written;
+}
+
+QImage ReadBack(const std::filesystem::path& file)
+{
+    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+int PixelsOf(const QImage& image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += (row[x] & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+    }
+    return count;
+}
+
+bool WaitForColourShown(const QWidget* widget, QRgb colour, int count, const QString& what)
+{
+    if (widget == nullptr)
+        return false;
+    return WaitUntil([&] { return PixelsOf(ScreenPixels(widget), colour) >= count; }, what,
+        [&] {
+            return QStringLiteral("%1 of %2 pixels of that colour")
+                .arg(PixelsOf(ScreenPixels(widget), colour))
+                .arg(count);
+        });
+}
+
+QWidget* Tabs()
+{
+    return Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
+}
+
+bool ClickTab(int tab)
+{
+    return Input::ClickTab(dynamic_cast<CSkinTabCtrl*>(Tabs()), tab);
+}
+
+bool Shown(int id)
+{
+    QWidget* widget = Input::Find(QString::number(id));
+    return widget != nullptr && widget->isVisible();
+}
+
+bool WaitForPageOf(int tab)
+{
+    static constexpr int kPages[] = {131, 133, 134}; // Capture, Browse, Image
+    return WaitUntil(
+        [tab] {
+            for (int i = 0; i < 3; ++i)
+                if (Shown(kPages[i]) != (i == tab))
+                    return false;
+            return true;
+        },
+        QStringLiteral("the page of tab %1 to show alone").arg(tab),
+        [] {
+            return QStringLiteral("Capture %1, Browse %2, Image %3")
+                .arg(Shown(kPages[0]))
+                .arg(Shown(kPages[1]))
+                .arg(Shown(kPages[2]));
+        });
+}
+
+bool ClickThumbnail(const QString& name)
+{
+    auto* list = Input::Find<CThumbnailListCtrl>(
+        Input::Path(CThumbnailStripDlg::IDD, CThumbnailListCtrl::IDC_THUMBNAIL_LIST));
+    QWidget* next
+        = Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_PAGE_NEXT));
+    QWidget* previous
+        = Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_PAGE_PREV));
+    if (list == nullptr || next == nullptr || previous == nullptr)
+        return false;
+    const auto shownSlot = [list, &name] {
+        for (int slot = 0; slot < list->GetShownCount(); ++slot)
+            if (list->SlotText(slot) == name)
+                return slot;
+        return -1;
+    };
+    // Back to the first page, then forwards page by page.
+    while (shownSlot() < 0 && previous->isEnabled())
+        if (!Input::Click(previous))
+            return false;
+    while (shownSlot() < 0 && next->isEnabled())
+        if (!Input::Click(next))
+            return false;
+    const int slot = shownSlot();
+    if (slot < 0) {
+        ADD_FAILURE() << "Step \"" << CurrentStep().toStdString() << "\": no thumbnail of "
+                      << name.toStdString() << " in the strip";
+        return false;
+    }
+    return Input::Click(list, CThumbnailListCtrl::ImageRect(slot).center());
+}
+
+bool OpenImageSection(const QString& title)
+{
+    CPanelHeaderDlg* header = ImageSection(title);
+    auto* page = Input::Find<CImagePageDlg>(QString::number(kImagePage));
+    if (header == nullptr || page == nullptr)
+        return false;
+    if (!header->IsExpanded()) {
+        if (!Input::Click(header->GetToggleButton()))
+            return false;
+        if (!WaitUntil([header] { return header->IsExpanded() != 0; },
+                QStringLiteral("the section \"%1\" to unfold").arg(title)))
+            return false;
+    }
+    const auto whole = [page, header] {
+        const QRect shown(header->mapTo(page, QPoint(0, 0)), header->size());
+        return page->rect().contains(shown);
+    };
+    auto* bar = page->findChild<QScrollBar*>();
+    for (int turn = 0; turn < 20 && !whole() && bar != nullptr && bar->isVisible(); ++turn) {
+        const bool below = header->mapTo(page, QPoint(0, header->height())).y() > page->height();
+        if (!Input::Wheel(bar, below ? -1 : 1))
+            return false;
+    }
+    return WaitUntil(whole, QStringLiteral("the section \"%1\" to show whole").arg(title));
+}
+
+bool CloseImageSection(const QString& title)
+{
+    CPanelHeaderDlg* header = ImageSection(title);
+    if (header == nullptr)
+        return false;
+    if (header->IsExpanded() && !Input::Click(header->GetToggleButton()))
+        return false;
+    return WaitUntil([header] { return header->IsExpanded() == 0; },
+        QStringLiteral("the section \"%1\" to fold").arg(title));
+}
+
+bool SetRecordingStopByHand(Modals& answers)
+{
+    answers.Expect(QStringLiteral("the recording settings"), [](QWidget& dialog) {
+        const auto control
+            = [](int id) { return Input::Find(Input::Path(CRecordConfigDlg::IDD, id)); };
+        return dialog.objectName() == QString::number(CRecordConfigDlg::IDD)
+            && Input::Click(control(CRecordConfigDlg::IDC_MANUAL)) && Input::Click(control(IDOK));
+    });
+    if (!Input::Click(
+            Input::Find(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_RECORD_CONFIG))))
+        return false;
+    if (!answers.WaitAnswered())
+        return false;
+    return WaitUntil(
+        [] {
+            CameraMgrParameter record;
+            VlxCameraGetMgrParameter(&record);
+            return record.captureConfig.manualStop != 0;
+        },
+        QStringLiteral("the camera manager to hold the stop by hand"));
+}
+
+} // namespace scenario::steps
