@@ -143,10 +143,13 @@ TEST_F(Combo, LooksFollowThePointer)
     combo->hidePopup();
 }
 
-// The drawn text is the first characters of the selection, as many as the limit says.
+// The drawn text is the first characters of the selection, as many as the limit says, and
+// an ellipsis that tells the name goes on.
 TEST_F(Combo, TextLimitCutsTheDrawnText)
 {
     const QString longText = "Sequence capture with dark frame"; // 32 characters
+    // Wide enough that the limit, not the face's width, decides where the text ends.
+    combo->resize(400, combo->height());
     auto render = [&](const QString& text, int limit) {
         combo->clear();
         combo->addItem(text);
@@ -154,9 +157,9 @@ TEST_F(Combo, TextLimitCutsTheDrawnText)
         return combo->grab().toImage();
     };
     const QImage cut18 = render(longText, CSkinComboBox::kDefaultTextLimit);
-    EXPECT_EQ(cut18, render(longText.left(18), 100));
+    EXPECT_EQ(cut18, render(longText.left(18) + QChar(0x2026), 100));
     const QImage cut25 = render(longText, 25);
-    EXPECT_EQ(cut25, render(longText.left(25), 100));
+    EXPECT_EQ(cut25, render(longText.left(25) + QChar(0x2026), 100));
     EXPECT_NE(cut18, cut25);
 
     combo->SetDrawText(0);

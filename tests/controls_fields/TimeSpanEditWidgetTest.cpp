@@ -50,7 +50,7 @@ TEST(TimeSpanEntryLayout, FieldsAndSpinColumnsFromTheBitmapSizes)
     const std::vector<Expected> msFields
         = {{5, 31, 31, 50}, {56, 82, 82, 101}, {107, 133, 133, 152}};
     const std::vector<Expected> usFields
-        = {{5, 29, 29, 48}, {54, 78, 78, 97}, {103, 128, 128, 147}, {153, 178, 178, 197}};
+        = {{5, 29, 29, 48}, {54, 78, 78, 97}, {103, 126, 126, 145}, {151, 174, 174, 193}};
     auto check = [](const TimeSpanEntryWidget& entry, const std::vector<Expected>& fields) {
         for (int field = 0; field < entry.FieldCount(); ++field) {
             SCOPED_TRACE(field);

@@ -56,7 +56,9 @@ bool WritePicture(const std::filesystem::path& file, const QImage& picture)
 {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    return !error && picture.save(QString::fromStdString(file.string()));
+    const bool written = !error && picture.save(QString::fromStdString(file.string()));
+    EXPECT_TRUE(written) << "cannot write " << file;
+    return written;
 }
 
 QWidget* PictureArea()
@@ -66,10 +68,11 @@ QWidget* PictureArea()
 
 int PixelsOf(const QImage& image, QRgb colour)
 {
+    // Alpha is left out: a grab and a file read back differ in it, not in what shows.
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour ? 1 : 0;
+            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
     return count;
 }
 

@@ -35,11 +35,6 @@ CPanelHeaderDlg* ImageSection(const QString& title)
 
 } // namespace
 
-std::filesystem::path Home()
-{
-    return Program::EnvironmentFolder() / "home";
-}
-
 std::filesystem::path DefaultCaptureFolder()
 {
     return Home() / "Pictures/Quillmoor";
@@ -50,15 +45,6 @@ QImage Filled(QSize size, QRgb colour)
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
     return picture;
-}
-
-bool WritePicture(const std::filesystem::path& file, const QImage& picture)
-{
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    const bool written = picture.save(QString::fromStdString(file.string()));
-    EXPECT_TRUE(written) << "cannot write " << file;
-    return written;
 }
 
 bool WriteGreyGif(const std::filesystem::path& file, int width, int height,
@@ -98,17 +84,6 @@ QImage ReadBack(const std::filesystem::path& file)
     return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
 }
 
-int PixelsOf(const QImage& image, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            count += (row[x] & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
-    }
-    return count;
-}
-
 bool WaitForColourShown(const QWidget* widget, QRgb colour, int count, const QString& what)
 {
     if (widget == nullptr)
@@ -124,11 +99,6 @@ bool WaitForColourShown(const QWidget* widget, QRgb colour, int count, const QSt
 QWidget* Tabs()
 {
     return Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
-}
-
-bool ClickTab(int tab)
-{
-    return Input::ClickTab(dynamic_cast<CSkinTabCtrl*>(Tabs()), tab);
 }
 
 bool Shown(int id)
@@ -154,38 +124,6 @@ bool WaitForPageOf(int tab)
                 .arg(Shown(kPages[1]))
                 .arg(Shown(kPages[2]));
         });
-}
-
-bool ClickThumbnail(const QString& name)
-{
-    auto* list = Input::Find<CThumbnailListCtrl>(
-        Input::Path(CThumbnailStripDlg::IDD, CThumbnailListCtrl::IDC_THUMBNAIL_LIST));
-    QWidget* next
-        = Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_PAGE_NEXT));
-    QWidget* previous
-        = Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_PAGE_PREV));
-    if (list == nullptr || next == nullptr || previous == nullptr)
-        return false;
-    const auto shownSlot = [list, &name] {
-        for (int slot = 0; slot < list->GetShownCount(); ++slot)
-            if (list->SlotText(slot) == name)
-                return slot;
-        return -1;
-    };
-    // Back to the first page, then forwards page by page.
-    while (shownSlot() < 0 && previous->isEnabled())
-        if (!Input::Click(previous))
-            return false;
-    while (shownSlot() < 0 && next->isEnabled())
-        if (!Input::Click(next))
-            return false;
-    const int slot = shownSlot();
-    if (slot < 0) {
-        ADD_FAILURE() << "Step \"" << CurrentStep().toStdString() << "\": no thumbnail of "
-                      << name.toStdString() << " in the strip";
-        return false;
-    }
-    return Input::Click(list, CThumbnailListCtrl::ImageRect(slot).center());
 }
 
 bool OpenImageSection(const QString& title)

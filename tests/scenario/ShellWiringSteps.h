@@ -3,6 +3,8 @@
 // with the mouse, the Image page's sections unfolded, and what the screen shows there.
 #pragma once
 
+#include "PictureSteps.h"
+
 #include <QImage>
 #include <QString>
 
@@ -17,16 +19,12 @@ class Modals;
 
 namespace scenario::steps {
 
-// The throwaway home and the capture folder the program starts with in it.
-std::filesystem::path Home();
+// The capture folder the program starts with in the throwaway home (see Home).
 std::filesystem::path DefaultCaptureFolder();
 
 // A picture of one colour.
 QImage Filled(QSize size, QRgb colour);
 
-// Writes `picture` in the format its extension names (Qt's writers). Fails the test and
-// returns false when it cannot.
-[[nodiscard]] bool WritePicture(const std::filesystem::path& file, const QImage& picture);
 // A one-frame 8-bit GIF of grey levels (Qt writes no GIF): rows of `width` levels.
 [[nodiscard]] bool WriteGreyGif(const std::filesystem::path& file, int width, int height,
     const std::vector<unsigned char>& levels);
@@ -34,22 +32,16 @@ QImage Filled(QSize size, QRgb colour);
 // A file as an outside reader sees it: Qt's readers (GIF included), as 32-bit RGB.
 QImage ReadBack(const std::filesystem::path& file);
 
-int PixelsOf(const QImage& image, QRgb colour);
-
 // Waits until at least `count` pixels of `colour` show where `widget` is on screen.
 [[nodiscard]] bool WaitForColourShown(
     const QWidget* widget, QRgb colour, int count, const QString& what);
 
-// The tab view's tabs; clicks tab `tab` where it is drawn.
+// The tab view's tabs (ClickTab clicks one).
 QWidget* Tabs();
-[[nodiscard]] bool ClickTab(int tab);
 // Whether the widget of object name `name` (a page id, a panel id) exists and shows.
 bool Shown(int id);
 // Waits until the page of the tab `tab` is the one shown, and only that one.
 [[nodiscard]] bool WaitForPageOf(int tab);
-
-// Clicks the thumbnail of the file named `name`, paging the strip until it is shown.
-[[nodiscard]] bool ClickThumbnail(const QString& name);
 
 // Unfolds the Image page's section `title`, and scrolls the page with the wheel until the
 // section shows whole.
