@@ -46,19 +46,8 @@ using namespace scenario::steps;
 
 // Every scenario of the suite starts from the program as it is after its start: the
 // colour camera playing on the Capture tab.
-class LiveScenario : public scenario::ScenarioSuite
-{
-public:
-    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
-
-protected:
-    void SetUp() override
-    {
-        ScenarioSuite::SetUp();
-        ASSERT_TRUE(scenario::WaitUntil([] { return ReadRecord().stopped == 0; },
-            QStringLiteral("the camera to play"), [] { return QStringLiteral("stopped"); }));
-    }
-};
+class LiveScenario : public scenario::ColourCameraSuite
+{ };
 
 TEST_F(LiveScenario, PlayAndStopStopAndRestartTheLivePicture)
 {

@@ -33,6 +33,17 @@
 #include <set>
 #include <tiffio.h>
 
+namespace scenario {
+
+void ColourCameraSuite::SetUp()
+{
+    ScenarioSuite::SetUp();
+    ASSERT_TRUE(WaitUntil([] { return camera::ReadRecord().stopped == 0; },
+        QStringLiteral("the camera to play"), [] { return QStringLiteral("stopped"); }));
+}
+
+} // namespace scenario
+
 namespace scenario::steps {
 
 using camera::ReadCurrent;

@@ -3,6 +3,8 @@
 // sliders and fields through real input.
 #pragma once
 
+#include "ScenarioSuite.h"
+
 #include <QSize>
 #include <QString>
 
@@ -13,6 +15,22 @@
 class CSkinSlider;
 class CTimeSpanEditUs;
 class QWidget;
+
+namespace scenario {
+
+// A suite whose scenarios start from the program as a user finds it after its start: the
+// colour camera playing on the Capture tab. Each scenario waits for it to play and leaves
+// it so.
+class ColourCameraSuite : public ScenarioSuite
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+
+protected:
+    void SetUp() override;
+};
+
+} // namespace scenario
 
 namespace scenario::steps {
 

@@ -61,19 +61,8 @@ QString SizeText(const QSize& size)
 
 // The colour camera playing on the Capture tab, as the program starts; each scenario
 // leaves it so.
-class LiveToolScenario : public scenario::ScenarioSuite
-{
-public:
-    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
-
-protected:
-    void SetUp() override
-    {
-        ScenarioSuite::SetUp();
-        ASSERT_TRUE(scenario::WaitUntil([] { return ReadRecord().stopped == 0; },
-            QStringLiteral("the camera to play"), [] { return QStringLiteral("stopped"); }));
-    }
-};
+class LiveToolScenario : public scenario::ColourCameraSuite
+{ };
 
 // The monochrome fluorescence camera playing: long exposure, area levels, the dye.
 class MonoScenario : public LiveToolScenario

@@ -9,7 +9,6 @@
 #include "browse/BrowsePageDlg.h"
 #include "browse/BrowseToolBarDlg.h"
 #include "camera/CapturePageDlg.h"
-#include "controls/PanelHeaderDlg.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinTabCtrl.h"
 #include "imaging/ImagePageDlg.h"
@@ -30,7 +29,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -141,31 +139,6 @@ double ShownZoom()
         = Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_ZOOM_TEXT));
     const QString shown = text ? ShownText(text) : QString();
     return QStringView(shown).chopped(shown.endsWith(u'%') ? 1 : 0).toDouble() / 100.0;
-}
-
-bool OpenImageSection(const QString& title)
-{
-    auto* page = Input::Find<CImagePageDlg>(QString::number(CImagePageDlg::IDD));
-    auto* header = Input::Find<CPanelHeaderDlg>(Input::Path(CImagePageDlg::IDD, title));
-    if (page == nullptr || header == nullptr)
-        return false;
-    if (!header->IsExpanded()) {
-        if (!Input::Click(header->GetToggleButton()))
-            return false;
-        if (!WaitUntil([header] { return header->IsExpanded() != 0; },
-                QStringLiteral("the section \"%1\" to unfold").arg(title)))
-            return false;
-    }
-    auto* bar = page->findChild<QScrollBar*>();
-    const auto whole = [page, header] {
-        return page->rect().contains(QRect(header->mapTo(page, QPoint(0, 0)), header->size()));
-    };
-    for (int turn = 0; turn < 20 && !whole() && bar != nullptr && bar->isVisible(); ++turn) {
-        const bool below = header->mapTo(page, QPoint(0, header->height())).y() > page->height();
-        if (!Input::Wheel(bar, below ? -1 : 1))
-            return false;
-    }
-    return WaitUntil(whole, QStringLiteral("the section \"%1\" to show whole").arg(title));
 }
 
 int PixelsNear(const QImage& image, QPoint at, QColor colour, int radius)

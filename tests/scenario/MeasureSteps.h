@@ -51,10 +51,6 @@ QWidget* MeasureButton(std::uint32_t tooltip);
 // The zoom the browse tool bar shows, as a factor (0.419 for "41.9%").
 double ShownZoom();
 
-// Unfolds the Image page's section `title` and turns the wheel over the page until the
-// section shows whole.
-[[nodiscard]] bool OpenImageSection(const QString& title);
-
 // Pixels of `image` near `colour` (antialiased edges included) within `radius` of `at`.
 int PixelsNear(const QImage& image, QPoint at, QColor colour, int radius);
 // The share (0 to 1) of the points of the segment from `from` to `to` that have a pixel

@@ -9,11 +9,14 @@
 #include "browse/ThumbnailListCtrl.h"
 #include "browse/ThumbnailStripDlg.h"
 #include "camera/CapturePageDlg.h"
+#include "controls/PanelHeaderDlg.h"
+#include "controls/SkinButton.h"
 #include "controls/SkinTabCtrl.h"
 #include "imaging/ImagePageDlg.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace scenario::steps {
 
@@ -168,6 +171,52 @@ QString NoteShown()
     const auto* note
         = Input::Find<QPlainTextEdit>(Input::Path(CImageInfoDlg::IDD, CImageInfoDlg::IDC_NOTE));
     return note != nullptr ? note->toPlainText() : QString();
+}
+
+namespace {
+
+CPanelHeaderDlg* ImageSection(const QString& title)
+{
+    return Input::Find<CPanelHeaderDlg>(Input::Path(CImagePageDlg::IDD, title));
+}
+
+} // namespace
+
+bool OpenImageSection(const QString& title)
+{
+    CPanelHeaderDlg* header = ImageSection(title);
+    auto* page = Input::Find<CImagePageDlg>(QString::number(CImagePageDlg::IDD));
+    if (header == nullptr || page == nullptr)
+        return false;
+    if (!header->IsExpanded()) {
+        if (!Input::Click(header->GetToggleButton()))
+            return false;
+        if (!WaitUntil([header] { return header->IsExpanded() != 0; },
+                QStringLiteral("the section \"%1\" to unfold").arg(title)))
+            return false;
+    }
+    const auto whole = [page, header] {
+        const QRect shown(header->mapTo(page, QPoint(0, 0)), header->size());
+        return page->rect().contains(shown);
+    };
+    auto* bar = page->findChild<QScrollBar*>();
+    for (int turn = 0; turn < 20 && !whole() && bar != nullptr && bar->isVisible(); ++turn) {
+        const bool below = header->mapTo(page, QPoint(0, header->height())).y() > page->height();
+        if (!Input::Wheel(bar, below ? -1 : 1))
+            return false;
+    }
+    return WaitUntil(whole, QStringLiteral("the section \"%1\" to show whole").arg(title));
+}
+
+bool CloseImageSection(const QString& title)
+{
+    CPanelHeaderDlg* header = ImageSection(title);
+    if (header == nullptr)
+        return false;
+    if (header->IsExpanded() && !Input::Click(header->GetToggleButton()))
+        return false;
+    return WaitUntil([header] { return header->IsExpanded() == 0; },
+        QStringLiteral("the section \"%1\" to fold").arg(title));
 }
 
 } // namespace scenario::steps

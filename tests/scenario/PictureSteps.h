@@ -52,4 +52,9 @@ QStringList NamesPagedThrough();
 // The text of the information panel's note field.
 QString NoteShown();
 
+// Unfolds the Image page's section `title`, and scrolls the page with the wheel until the
+// section shows whole.
+[[nodiscard]] bool OpenImageSection(const QString& title);
+[[nodiscard]] bool CloseImageSection(const QString& title);
+
 } // namespace scenario::steps

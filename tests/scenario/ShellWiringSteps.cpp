@@ -8,32 +8,17 @@
 #include "browse/ThumbnailStripDlg.h"
 #include "camera/CaptureSaveDlg.h"
 #include "camera/RecordConfigDlg.h"
-#include "controls/PanelHeaderDlg.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinTabCtrl.h"
-#include "imaging/ImagePageDlg.h"
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageBox.h"
-
-#include <QScrollBar>
 
 #include <gif_lib.h>
 
 #include <memory>
 
 namespace scenario::steps {
-
-namespace {
-
-constexpr int kImagePage = CImagePageDlg::IDD;
-
-CPanelHeaderDlg* ImageSection(const QString& title)
-{
-    return Input::Find<CPanelHeaderDlg>(Input::Path(kImagePage, title));
-}
-
-} // namespace
 
 std::filesystem::path DefaultCaptureFolder()
 {
@@ -124,43 +109,6 @@ bool WaitForPageOf(int tab)
                 .arg(Shown(kPages[1]))
                 .arg(Shown(kPages[2]));
         });
-}
-
-bool OpenImageSection(const QString& title)
-{
-    CPanelHeaderDlg* header = ImageSection(title);
-    auto* page = Input::Find<CImagePageDlg>(QString::number(kImagePage));
-    if (header == nullptr || page == nullptr)
-        return false;
-    if (!header->IsExpanded()) {
-        if (!Input::Click(header->GetToggleButton()))
-            return false;
-        if (!WaitUntil([header] { return header->IsExpanded() != 0; },
-                QStringLiteral("the section \"%1\" to unfold").arg(title)))
-            return false;
-    }
-    const auto whole = [page, header] {
-        const QRect shown(header->mapTo(page, QPoint(0, 0)), header->size());
-        return page->rect().contains(shown);
-    };
-    auto* bar = page->findChild<QScrollBar*>();
-    for (int turn = 0; turn < 20 && !whole() && bar != nullptr && bar->isVisible(); ++turn) {
-        const bool below = header->mapTo(page, QPoint(0, header->height())).y() > page->height();
-        if (!Input::Wheel(bar, below ? -1 : 1))
-            return false;
-    }
-    return WaitUntil(whole, QStringLiteral("the section \"%1\" to show whole").arg(title));
-}
-
-bool CloseImageSection(const QString& title)
-{
-    CPanelHeaderDlg* header = ImageSection(title);
-    if (header == nullptr)
-        return false;
-    if (header->IsExpanded() && !Input::Click(header->GetToggleButton()))
-        return false;
-    return WaitUntil([header] { return header->IsExpanded() == 0; },
-        QStringLiteral("the section \"%1\" to fold").arg(title));
 }
 
 bool SetRecordingStopByHand(Modals& answers)

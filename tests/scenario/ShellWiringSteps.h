@@ -43,11 +43,6 @@ bool Shown(int id);
 // Waits until the page of the tab `tab` is the one shown, and only that one.
 [[nodiscard]] bool WaitForPageOf(int tab);
 
-// Unfolds the Image page's section `title`, and scrolls the page with the wheel until the
-// section shows whole.
-[[nodiscard]] bool OpenImageSection(const QString& title);
-[[nodiscard]] bool CloseImageSection(const QString& title);
-
 // Rec Config (the File Save section open): recordings stop by hand.
 [[nodiscard]] bool SetRecordingStopByHand(Modals& answers);
 
