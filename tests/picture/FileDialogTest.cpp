@@ -136,6 +136,9 @@ TEST(FileDialogTest, SaveWithOverlaysAsksForTheFileFirst)
 
 TEST(DataFolderTest, MadeUnderTheUsersDataFolderAndAFileInItsPlaceIsToldOnce)
 {
+    // The folder is removed and replaced below: under a home of its own, so the notes that
+    // other test programs write into the shared one meanwhile neither fail nor lose it.
+    const ScopedHome home;
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const std::filesystem::path folder = base.toStdString() + "/Quillmoor";
     std::filesystem::remove_all(folder);

@@ -27,7 +27,6 @@ namespace {
 
 using namespace picture_test;
 
-
 class MeasureGlueTest : public MeasureFacadeTest
 {
 protected:
@@ -275,25 +274,6 @@ TEST_F(MeasureGlueTest, CountingNeedsAPictureAndLayersOnlyTheObject)
     EXPECT_EQ(own->GetLayersNum(), 0);
     EXPECT_EQ(own->SaveLayersAndMsrs(file.c_str()), 0);
 }
-
-// Points the user's folders at a fresh one for the test's life, so engines made elsewhere
-// (other test programs run at the same time) never touch the file under test.
-class ScopedHome
-{
-public:
-    ScopedHome()
-        : old_(qgetenv("HOME"))
-    {
-        qputenv("HOME", home_.path().toUtf8());
-    }
-    ~ScopedHome() { qputenv("HOME", old_); }
-    ScopedHome(const ScopedHome&) = delete;
-    ScopedHome& operator=(const ScopedHome&) = delete;
-
-private:
-    QTemporaryDir home_;
-    QByteArray old_;
-};
 
 std::string ReadText(const std::filesystem::path& path)
 {

@@ -4,6 +4,9 @@
 #include "picture/AdjustmentRender.h"
 #include "platform/imagekit/CxImage.h"
 
+#include <QByteArray>
+#include <QTemporaryDir>
+
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -56,6 +59,25 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Points the user's folders at a fresh one for the test's life, so engines made elsewhere
+// (other test programs run at the same time) never touch the file under test.
+class ScopedHome
+{
+public:
+    ScopedHome()
+        : old_(qgetenv("HOME"))
+    {
+        qputenv("HOME", home_.path().toUtf8());
+    }
+    ~ScopedHome() { qputenv("HOME", old_); }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    QTemporaryDir home_;
+    QByteArray old_;
 };
 
 } // namespace picture_test
