@@ -83,11 +83,11 @@ function(qm_use_qt_pch target)
 endfunction()
 
 # qm_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [NO_QT_MAIN] [PIXEL_KERNELS])
-# One GoogleTest executable, discovered by CTest at test time, run on the offscreen
-# platform. Without NO_QT_MAIN it links the shared main that creates the QApplication.
+# One GoogleTest executable, run by CTest on the offscreen platform. Without NO_QT_MAIN it links the shared main that creates the QApplication.
 # PIXEL_KERNELS marks a suite of pixel arithmetic: its tests carry the label
 # "pixel_kernels" and the target qm_pixel_kernel_tests builds it, so scripts/test can run
-# these suites against optimised code as well.
+# these suites against optimised code as well. Each executable is one CTest test; with
+# QM_TEST_EACH_CASE every case is a CTest test of its own (ctest -R by case name).
 function(qm_add_test)
   cmake_parse_arguments(T "NO_QT_MAIN;PIXEL_KERNELS" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -109,8 +109,16 @@ function(qm_add_test)
     list(APPEND T_PROPERTIES LABELS pixel_kernels)
     add_dependencies(qm_pixel_kernel_tests ${T_NAME})
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
+  if(QM_TEST_EACH_CASE)
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
+  else()
+    # One process runs the whole suite: starting a sanitized Qt process and its leak check
+    # at exit cost more than most cases, so a process per case made the run four times as
+    # long. The brief output still names every failed case with its message.
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
+  endif()
 endfunction()
