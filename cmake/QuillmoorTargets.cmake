@@ -75,11 +75,53 @@ function(qm_publish_headers target)
   endif()
 endfunction()
 
-# Precompiles the Qt headers most program units include; the program's build time is
-# dominated by them.
+# Precompiled headers. The headers most units include are parsed once for the whole build:
+# a small target makes each precompiled header and every target with the same flags reuses
+# it (a header of this size takes as long to precompile as several units take to compile).
+# Only GCC reuses one across targets: it accepts command-line macros the header does not
+# use, where Clang (the fuzz build) insists on the very same ones, so there every target
+# precompiles its own. -Winvalid-pch reports a header GCC would silently pass over.
+option(QM_PCH "Precompile the headers most units include" ON)
+set(QM_PCH_QT <QtCore/QObject> <QtCore/QString> <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>)
+set(QM_PCH_STD <algorithm> <filesystem> <fstream> <functional> <memory> <string> <vector>)
+
+# qm_pch_source(<name> LIBS ... HEADERS ... [OPTIONS ...]): the target that makes one
+# shared precompiled header. GCC takes a header only into units compiled with the same
+# position-independence (-fPIC here, as Qt's targets demand of whoever links them).
+function(qm_pch_source name)
+  cmake_parse_arguments(P "" "" "LIBS;HEADERS;OPTIONS" ${ARGN})
+  if(NOT QM_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(stub ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  if(NOT EXISTS ${stub})
+    file(WRITE ${stub} "")
+  endif()
+  add_library(${name} OBJECT ${stub})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  target_compile_options(${name} PRIVATE ${P_OPTIONS})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  target_precompile_headers(${name} PRIVATE ${P_HEADERS})
+endfunction()
+
+# qm_use_pch(<target> <shared source> HEADERS ...): <target> reuses the shared header, or
+# precompiles the same headers itself where they cannot be shared.
+function(qm_use_pch target source)
+  cmake_parse_arguments(P "" "" "HEADERS" ${ARGN})
+  if(NOT QM_PCH)
+    return()
+  endif()
+  if(TARGET ${source})
+    target_precompile_headers(${target} REUSE_FROM ${source})
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+  else()
+    target_precompile_headers(${target} PRIVATE ${P_HEADERS})
+  endif()
+endfunction()
+
+# The program's Qt units.
 function(qm_use_qt_pch target)
-  target_precompile_headers(${target} PRIVATE
-    <QtCore/QObject> <QtCore/QString> <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>)
+  qm_use_pch(${target} qm_pch_qt HEADERS ${QM_PCH_QT})
 endfunction()
 
 # qm_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [NO_QT_MAIN] [PIXEL_KERNELS])
@@ -105,6 +147,14 @@ function(qm_add_test)
   # to instrument (compiling at -O1 costs about three times as much). The code under test
   # keeps the build's level.
   target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:Debug>:-Og>)
+  # Suites linking Qt compile with -fPIC (Qt's targets add it); the others follow, so that
+  # all of them can share the precompiled headers below.
+  target_compile_options(${T_NAME} PRIVATE -fPIC)
+  if(T_NO_QT_MAIN)
+    qm_use_pch(${T_NAME} qm_pch_test HEADERS ${QM_PCH_STD} <gtest/gtest.h>)
+  else()
+    qm_use_pch(${T_NAME} qm_pch_test_qt HEADERS ${QM_PCH_STD} <gtest/gtest.h> ${QM_PCH_QT})
+  endif()
   if(T_PIXEL_KERNELS)
     list(APPEND T_PROPERTIES LABELS pixel_kernels)
     add_dependencies(qm_pixel_kernel_tests ${T_NAME})
@@ -121,4 +171,46 @@ function(qm_add_test)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${T_PROPERTIES})
   endif()
+endfunction()
+
+# AUTOMOC scans a target's sources and compiles a moc file for it at every build, even for
+# a target with nothing to moc (most suites and the Qt-free libraries). Called once all
+# targets exist, it turns AUTOMOC off wherever no source, nor the header beside one (which
+# AUTOMOC scans as well), declares a Qt meta-object.
+function(qm_automoc_only_where_needed)
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(automoc ${target} AUTOMOC)
+      get_target_property(type ${target} TYPE)
+      if(NOT automoc OR type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      set(scanned)
+      foreach(source ${sources})
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE)
+        cmake_path(REMOVE_EXTENSION source LAST_ONLY OUTPUT_VARIABLE stem)
+        list(APPEND scanned ${source} ${stem}.h ${stem}.hpp)
+      endforeach()
+      set(needs_moc OFF)
+      foreach(file ${scanned})
+        if(EXISTS ${file} AND NOT IS_DIRECTORY ${file})
+          file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+          if(hits)
+            set(needs_moc ON)
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(NOT needs_moc)
+        set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
