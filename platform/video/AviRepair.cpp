@@ -141,6 +141,30 @@ HeaderPlaces FindHeaderPlaces(int fd, std::uint64_t begin, std::uint64_t end)
     return places;
 }
 
+// The regular file at `path` opened for reading and writing, its size in `size`; -1 when it
+// cannot be opened or is something else (a link is not followed).
+int OpenRegularFile(const std::filesystem::path& path, std::uint64_t& size)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info
+    { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = std::uint64_t(info.st_size);
+    return fd;
+}
+
+// Whether the file begins as a RIFF 'AVI ' form.
+bool IsAviForm(int fd, std::uint64_t fileSize)
+{
+    std::uint8_t riff[12];
+    return fileSize >= 12 && ReadAt(fd, 0, riff, 12) && Is(riff, "RIFF") && Is(riff + 8, "AVI ");
+}
+
 // Where the header's fields and the frames are, as the top-level chunks up to 'movi' say.
 struct Layout
 {
@@ -198,20 +222,15 @@ bool IsVideoChunk(const std::array<std::uint8_t, 4>& tag)
 AviRepairResult RepairAvi(const std::filesystem::path& path, AviRepairRoom room)
 {
     AviRepairResult result;
-    const Fd file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    std::uint64_t fileSize = 0;
+    const Fd file(OpenRegularFile(path, fileSize));
     if (file.get() < 0)
         return result;
     const int fd = file.get();
-    struct stat info
-    { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return result;
-    const auto fileSize = std::uint64_t(info.st_size);
     // From here on, a file that ends before its structure does holds nothing to keep.
     AviRepairResult empty;
     empty.nothingToKeep = true;
-    std::uint8_t riff[12];
-    if (fileSize < 12 || !ReadAt(fd, 0, riff, 12) || !Is(riff, "RIFF") || !Is(riff + 8, "AVI "))
+    if (!IsAviForm(fd, fileSize))
         return empty;
 
     const std::optional<Layout> layout = LayoutOf(fd, fileSize);
@@ -300,17 +319,10 @@ bool SetAviFrameRate(const std::filesystem::path& path, FrameRate rate)
 {
     if (rate.rate == 0 || rate.scale == 0)
         return false;
-    const Fd file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (file.get() < 0)
-        return false;
+    std::uint64_t fileSize = 0;
+    const Fd file(OpenRegularFile(path, fileSize));
     const int fd = file.get();
-    struct stat info
-    { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    const auto fileSize = std::uint64_t(info.st_size);
-    std::uint8_t riff[12];
-    if (fileSize < 12 || !ReadAt(fd, 0, riff, 12) || !Is(riff, "RIFF") || !Is(riff + 8, "AVI "))
+    if (fd < 0 || !IsAviForm(fd, fileSize))
         return false;
     const std::optional<Layout> layout = LayoutOf(fd, fileSize);
     if (!layout)

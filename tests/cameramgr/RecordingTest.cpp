@@ -64,6 +64,16 @@ protected:
     }
     void TearDown() override { VlxSimReset({"none", false, true, {}}); }
 
+    // A recording's settings for a case of its own, the last case's notices cleared.
+    CaptureConfig VideoConfig(const fs::path& folder, std::int32_t fourcc)
+    {
+        page.Clear();
+        CaptureConfig config
+            = MakeConfig(folder.string(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
+        config.codecFourcc = fourcc;
+        return config;
+    }
+
     void RunToEnd()
     {
         for (int t = 0; t < 20000; t += 10) {
@@ -83,11 +93,8 @@ TEST_F(Recording, ThreeSecondsWithEveryCodecReadBackWhole)
 {
     for (const Codec& codec : RecordingCodecs()) {
         SCOPED_TRACE(codec.description);
-        page.Clear();
         QTemporaryDir dir;
-        CaptureConfig config
-            = MakeConfig(dir.path().toStdString(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
-        config.codecFourcc = codec.fourcc;
+        CaptureConfig config = VideoConfig(dir.path().toStdString(), codec.fourcc);
         config.stopInSeconds = 1;
         config.stopValue = 3;
         ASSERT_EQ(VlxCameraCapture(&config), 1);
@@ -137,12 +144,9 @@ TEST_F(Recording, AFullDiskEndsTheRecordingWithTheWholeFramesItHad)
             cases.push_back({codec.description, codec.fourcc, 2000000, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        page.Clear();
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
-        CaptureConfig config
-            = MakeConfig(folder.string(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
-        config.codecFourcc = c.fourcc;
+        CaptureConfig config = VideoConfig(folder, c.fourcc);
         config.manualStop = 1;
         ASSERT_EQ(VlxCameraCapture(&config), 1);
         {
@@ -211,12 +215,9 @@ TEST_F(Recording, AFileFromABusyMachinePlaysAsLongAsItsRecordingTook)
     VlxSimManager().SetFrameCostForTest(kFrameMs);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        page.Clear();
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
-        CaptureConfig config
-            = MakeConfig(folder.string(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
-        config.codecFourcc = c.fourcc;
+        CaptureConfig config = VideoConfig(folder, c.fourcc);
         config.manualStop = c.stop == Stop::ByHand || c.stop == Stop::DiskFull;
         config.stopInSeconds = c.stop == Stop::BySeconds;
         config.stopValue = c.stop == Stop::BySeconds ? 3 : 40;
