@@ -78,6 +78,7 @@ bool AviWriter::Open(const std::filesystem::path& folder, int width, int height,
         return false;
     }
     fourcc_ = fourcc;
+    rate_ = rate;
     width_ = width;
     height_ = height;
     index_.clear();
@@ -272,13 +273,18 @@ bool AviWriter::KeepWholeFrames()
 }
 
 std::optional<std::filesystem::path> AviWriter::Finish(
-    const std::function<std::filesystem::path(int)>& candidate)
+    const std::function<std::filesystem::path(int)>& candidate,
+    std::optional<video::FrameRate> achieved)
 {
     const bool whole = !failed_ && (encoded_ ? FinishEncoded() : WriteIndex());
     if (!whole && !KeepWholeFrames()) {
         Abandon();
         return std::nullopt;
     }
+    // The same places whoever wrote the header (this writer, the encoder's muxer or the
+    // repair); a file that keeps Open's rate still plays, only at that rate.
+    if (achieved && *achieved != rate_)
+        video::SetAviFrameRate(file_.TemporaryPath(), *achieved);
     std::optional<std::filesystem::path> name = file_.Commit(candidate);
     if (!name)
         Fail(file_.Error());

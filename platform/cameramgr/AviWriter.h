@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -46,8 +48,11 @@ public:
     // Writes the index and the final sizes and links the file under the first free name. A
     // file whose writing failed (a frame, the index, a full disk) is finished with the whole
     // frames it holds, giving up frames from its end until its index fits (CutShort()).
+    // `achieved`, when given, is the rate the frames really came at, and the header gets it
+    // in place of the rate given to Open, so that the file lasts as long as it took to record.
     std::optional<std::filesystem::path> Finish(
-        const std::function<std::filesystem::path(int)>& candidate);
+        const std::function<std::filesystem::path(int)>& candidate,
+        std::optional<video::FrameRate> achieved = std::nullopt);
     // Finish kept fewer frames than were added, or had to mend the file to keep them.
     bool CutShort() const { return cutShort_; }
     void Abandon()
@@ -77,6 +82,7 @@ private:
     CaptureFile file_;
     std::unique_ptr<video::EncodedAviWriter> encoded_;
     std::int32_t fourcc_ = 0;
+    video::FrameRate rate_;
     int width_ = 0;
     int height_ = 0;
     std::uint64_t moviStart_ = 0; // file offset of the 'movi' fourcc

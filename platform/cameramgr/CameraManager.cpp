@@ -15,6 +15,7 @@
 #include <QRegion>
 #include <QScopeGuard>
 #include <QTransform>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cctype>
@@ -312,7 +313,8 @@ void CameraManager::Pump(std::uint32_t milliseconds)
         StepSettled();
         lock.lock();
     }
-    virtualNow_ = target;
+    // A frame's cost may have taken the clock past the target.
+    virtualNow_ = std::max(virtualNow_, target);
 }
 
 int CameraManager::PumpFrames(int frames, std::uint32_t limitMs)
@@ -338,6 +340,12 @@ std::uint64_t CameraManager::FramesProduced()
 {
     std::lock_guard lock(mutex_);
     return framesProduced_;
+}
+
+void CameraManager::SetFrameCostForTest(std::uint32_t milliseconds)
+{
+    std::lock_guard lock(mutex_);
+    frameCostMs_ = milliseconds;
 }
 
 void CameraManager::HoldRecordingWriterForTest(bool held)
@@ -367,8 +375,15 @@ void CameraManager::PostRunStepLocked(ActiveRun& run, const CaptureRun::Step& st
     const HWND notify = run.notify;
     // `recording` is clear before the last notice is read.
     if (step.ended && OwnsRunLocked(run)) {
-        if (run.video)
+        if (run.video) {
             lastRecordingDropped_ = run.frames.Dropped();
+            // No notice of the protocol can carry it, and the file's rate already covers the
+            // gaps; the log keeps what a slow machine cost the recording.
+            if (lastRecordingDropped_ > 0)
+                qWarning("A recording dropped %llu frames: its writer could not keep up with "
+                         "the camera.",
+                    static_cast<unsigned long long>(lastRecordingDropped_));
+        }
         endedRuns_.push_back(std::move(run_));
     }
     for (const CaptureNotice& n : step.notices) {
@@ -539,6 +554,8 @@ void CameraManager::Step()
 
     lock.lock();
     ++framesProduced_;
+    if (deterministic_)
+        virtualNow_ += frameCostMs_;
     histogram_ = histogram;
     UpdateAutomaticsLocked(stats);
     if (guideFramesLeft_ > 0 && --guideFramesLeft_ == 0)
@@ -562,7 +579,8 @@ void CameraManager::WriteRecording(ActiveRun& run)
             break;
         // Each frame goes into the file whole before the next is taken, so a killed
         // recording leaves every written frame for recovery.
-        const CaptureRun::FrameResult result = run.writer.AddVideoFrame(frame->image, frame->fps);
+        const CaptureRun::FrameResult result
+            = run.writer.AddVideoFrame(frame->image, frame->fps, frame->timeMs);
         if (result == CaptureRun::FrameResult::Failed)
             run.writer.AbandonVideo();
         const int framesInFile = run.writer.VideoFrames();

@@ -174,6 +174,10 @@ public:
     // `limitMs` of virtual time). Returns the frames produced.
     int PumpFrames(int frames, std::uint32_t limitMs = 600000);
     std::uint64_t FramesProduced();
+    // Deterministic mode: every frame takes `milliseconds` of the virtual clock to produce,
+    // as on a machine too busy for the camera; above the camera's interval, frames come
+    // slower than its rate (0: frames take no time).
+    void SetFrameCostForTest(std::uint32_t milliseconds);
     // Frames the latest recording (the one running, or the last one) dropped because its
     // writer still held every queued frame.
     std::uint64_t RecordingFramesDropped();
@@ -252,6 +256,7 @@ private:
     FrameSchedule frames_;
     std::uint64_t nextTemperatureMs_ = 0;
     std::uint64_t framesProduced_ = 0;
+    std::uint32_t frameCostMs_ = 0; // deterministic mode only
     bool captureRequest_ = false;
     CaptureConfig storedConfig_;
     std::vector<std::string> savedNames_;

@@ -171,14 +171,17 @@ std::optional<std::filesystem::path> CaptureWriter::WriteStill(CxImage& image)
     return path;
 }
 
-CaptureRun::FrameResult CaptureWriter::AddVideoFrame(CxImage& image, double fps)
+CaptureRun::FrameResult CaptureWriter::AddVideoFrame(
+    CxImage& image, double fps, std::uint64_t timeMs)
 {
     Compose(image);
     if (!aviOpen_) {
         const int folderError = MakeFolder();
         // The hidden file carries the name it is meant to get, for recovery after a crash.
         intended_ = Candidate(0, ".avi");
-        aviOpen_ = avi_.Open(folder_, image.GetWidth(), image.GetHeight(), video::FrameRateOf(fps),
+        nominalRate_ = video::FrameRateOf(fps);
+        framesTimed_ = 0;
+        aviOpen_ = avi_.Open(folder_, image.GetWidth(), image.GetHeight(), nominalRate_,
             config_.codecFourcc, intended_.filename().string());
         if (!aviOpen_) {
             NoteFailure(intended_, folderError != 0 ? folderError : avi_.Error());
@@ -187,8 +190,12 @@ CaptureRun::FrameResult CaptureWriter::AddVideoFrame(CxImage& image, double fps)
     }
     if (!avi_.Accepts(image.GetWidth(), image.GetHeight()))
         return CaptureRun::FrameResult::SizeChanged;
-    if (avi_.AddFrame(image))
+    if (avi_.AddFrame(image)) {
+        if (framesTimed_++ == 0)
+            firstFrameMs_ = timeMs;
+        lastFrameMs_ = timeMs;
         return CaptureRun::FrameResult::Added;
+    }
     if (avi_.Full())
         return CaptureRun::FrameResult::FileFull;
     NoteFailure(intended_, avi_.Error());
@@ -201,8 +208,11 @@ std::optional<std::filesystem::path> CaptureWriter::FinishVideo()
         avi_.Abandon();
         return std::nullopt;
     }
+    // Frames a full disk made the file give up from its end came at the same rate as the
+    // ones it kept.
     const std::optional<std::filesystem::path> saved
-        = avi_.Finish([&](int i) { return Candidate(i, ".avi"); });
+        = avi_.Finish([&](int i) { return Candidate(i, ".avi"); },
+            video::AchievedFrameRate(nominalRate_, framesTimed_, firstFrameMs_, lastFrameMs_));
     // A disk that filled up only for the index is a failure too.
     if (!failure_ && (!saved || avi_.CutShort()))
         NoteFailure(intended_, avi_.Error());

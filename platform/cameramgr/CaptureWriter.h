@@ -40,11 +40,13 @@ public:
 
     // Writes one still; its path, or nothing when it could not be written whole.
     std::optional<std::filesystem::path> WriteStill(CxImage& image);
-    // Adds a frame to the recording, which starts with the first frame at `fps`.
-    CaptureRun::FrameResult AddVideoFrame(CxImage& image, double fps);
+    // Adds a frame the camera delivered at `timeMs` (the manager's clock) to the recording,
+    // which starts with the first frame at `fps`.
+    CaptureRun::FrameResult AddVideoFrame(CxImage& image, double fps, std::uint64_t timeMs);
     int VideoFrames() const { return avi_.FrameCount(); }
     // Closes the recording under its name, with every whole frame that reached the file
-    // when its writing failed; nothing when it holds no frame or could not be finished.
+    // when its writing failed, at the rate its frames came at; nothing when it holds no
+    // frame or could not be finished.
     std::optional<std::filesystem::path> FinishVideo();
     void AbandonVideo() { avi_.Abandon(); }
     // Why the last still or the recording was lost or cut short, once; nothing when every
@@ -69,5 +71,9 @@ private:
     bool aviOpen_ = false;
     std::filesystem::path intended_; // the recording's name when it was started
     AviWriter avi_;
+    video::FrameRate nominalRate_; // the camera's rate when the recording started
+    std::uint64_t framesTimed_ = 0; // frames that went into the file, first to last:
+    std::uint64_t firstFrameMs_ = 0;
+    std::uint64_t lastFrameMs_ = 0;
     std::optional<Failure> failure_;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -140,6 +141,70 @@ HeaderPlaces FindHeaderPlaces(int fd, std::uint64_t begin, std::uint64_t end)
     return places;
 }
 
+// The regular file at `path` opened for reading and writing, its size in `size`; -1 when it
+// cannot be opened or is something else (a link is not followed).
+int OpenRegularFile(const std::filesystem::path& path, std::uint64_t& size)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info
+    { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = std::uint64_t(info.st_size);
+    return fd;
+}
+
+// Whether the file begins as a RIFF 'AVI ' form.
+bool IsAviForm(int fd, std::uint64_t fileSize)
+{
+    std::uint8_t riff[12];
+    return fileSize >= 12 && ReadAt(fd, 0, riff, 12) && Is(riff, "RIFF") && Is(riff + 8, "AVI ");
+}
+
+// Where the header's fields and the frames are, as the top-level chunks up to 'movi' say.
+struct Layout
+{
+    HeaderPlaces places;
+    std::uint64_t moviTag = 0; // the 'movi' fourcc of the frames' list
+};
+
+// The layout of an AVI file (its RIFF form already checked); nothing when the file ends
+// before its structure does or its header names no video stream. The size of 'movi' is not
+// trusted, as an interrupted writer never set it.
+std::optional<Layout> LayoutOf(int fd, std::uint64_t fileSize)
+{
+    Layout layout;
+    std::uint64_t at = 12;
+    for (;;) {
+        const std::optional<Chunk> chunk = ChunkAt(fd, at, fileSize);
+        if (!chunk)
+            return std::nullopt;
+        if (Is(chunk->tag.data(), "LIST")) {
+            std::uint8_t type[4];
+            if (chunk->data + 4 > fileSize || !ReadAt(fd, chunk->data, type, 4))
+                return std::nullopt;
+            if (Is(type, "movi")) {
+                layout.moviTag = chunk->data;
+                break;
+            }
+            if (chunk->End() > fileSize)
+                return std::nullopt;
+            if (Is(type, "hdrl"))
+                layout.places = FindHeaderPlaces(fd, chunk->data + 4, chunk->End());
+        } else if (chunk->End() > fileSize) {
+            return std::nullopt;
+        }
+        at = chunk->End();
+    }
+    if (layout.places.avih == 0 || layout.places.strh == 0)
+        return std::nullopt;
+    return layout;
+}
+
 // A write refused for want of room: the disk or the user's quota is full, or the file is at
 // the process's size limit.
 bool IsOutOfRoom(int error)
@@ -157,50 +222,22 @@ bool IsVideoChunk(const std::array<std::uint8_t, 4>& tag)
 AviRepairResult RepairAvi(const std::filesystem::path& path, AviRepairRoom room)
 {
     AviRepairResult result;
-    const Fd file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    std::uint64_t fileSize = 0;
+    const Fd file(OpenRegularFile(path, fileSize));
     if (file.get() < 0)
         return result;
     const int fd = file.get();
-    struct stat info
-    { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return result;
-    const auto fileSize = std::uint64_t(info.st_size);
     // From here on, a file that ends before its structure does holds nothing to keep.
     AviRepairResult empty;
     empty.nothingToKeep = true;
-    std::uint8_t riff[12];
-    if (fileSize < 12 || !ReadAt(fd, 0, riff, 12) || !Is(riff, "RIFF") || !Is(riff + 8, "AVI "))
+    if (!IsAviForm(fd, fileSize))
         return empty;
 
-    // The top-level chunks up to 'movi'; its own size is not trusted, as an interrupted
-    // writer never set it.
-    HeaderPlaces places;
-    std::uint64_t moviTag = 0;
-    std::uint64_t at = 12;
-    while (moviTag == 0) {
-        const std::optional<Chunk> chunk = ChunkAt(fd, at, fileSize);
-        if (!chunk)
-            return empty;
-        if (Is(chunk->tag.data(), "LIST")) {
-            std::uint8_t type[4];
-            if (chunk->data + 4 > fileSize || !ReadAt(fd, chunk->data, type, 4))
-                return empty;
-            if (Is(type, "movi")) {
-                moviTag = chunk->data;
-                break;
-            }
-            if (chunk->End() > fileSize)
-                return empty;
-            if (Is(type, "hdrl"))
-                places = FindHeaderPlaces(fd, chunk->data + 4, chunk->End());
-        } else if (chunk->End() > fileSize) {
-            return empty;
-        }
-        at = chunk->End();
-    }
-    if (places.avih == 0 || places.strh == 0)
+    const std::optional<Layout> layout = LayoutOf(fd, fileSize);
+    if (!layout)
         return empty;
+    const HeaderPlaces places = layout->places;
+    const std::uint64_t moviTag = layout->moviTag;
 
     // The frames that are whole, up to the first chunk that is not or the old index.
     struct Entry
@@ -211,7 +248,7 @@ AviRepairResult RepairAvi(const std::filesystem::path& path, AviRepairRoom room)
     };
     std::vector<Entry> entries;
     std::uint64_t end = moviTag + 4;
-    at = end;
+    std::uint64_t at = end;
     for (;;) {
         const std::optional<Chunk> chunk = ChunkAt(fd, at, fileSize);
         if (!chunk || chunk->data + chunk->size > fileSize || Is(chunk->tag.data(), "idx1"))
@@ -276,6 +313,40 @@ AviRepairResult RepairAvi(const std::filesystem::path& path, AviRepairRoom room)
             return result;
     }
     return result;
+}
+
+bool SetAviFrameRate(const std::filesystem::path& path, FrameRate rate)
+{
+    if (rate.rate == 0 || rate.scale == 0)
+        return false;
+    std::uint64_t fileSize = 0;
+    const Fd file(OpenRegularFile(path, fileSize));
+    const int fd = file.get();
+    if (fd < 0 || !IsAviForm(fd, fileSize))
+        return false;
+    const std::optional<Layout> layout = LayoutOf(fd, fileSize);
+    if (!layout)
+        return false;
+    const HeaderPlaces& places = layout->places;
+    // The stream's old rate, and the main header's data rate, which goes with it (a hint for
+    // a player's buffers; 0 gives none).
+    std::uint8_t old[8];
+    std::uint8_t dataRate[4];
+    if (!ReadAt(fd, places.strh + 20, old, 8) || !ReadAt(fd, places.avih + 4, dataRate, 4))
+        return false;
+    const std::uint32_t oldScale = U32(old);
+    const std::uint32_t oldRate = U32(old + 4);
+    double bytesPerSecond = U32(dataRate);
+    if (oldScale != 0 && oldRate != 0)
+        bytesPerSecond *= double(rate.rate) * oldScale / (double(rate.scale) * oldRate);
+    const auto toU32 = [](double v) {
+        return std::uint32_t(std::clamp(std::round(v), 0.0, double(0xFFFFFFFFu)));
+    };
+    const double microSecPerFrame = 1e6 * rate.scale / rate.rate;
+    return WriteU32(fd, places.avih, toU32(microSecPerFrame))
+        && WriteU32(fd, places.avih + 4, toU32(bytesPerSecond))
+        && WriteU32(fd, places.strh + 20, rate.scale) && WriteU32(fd, places.strh + 24, rate.rate)
+        && ::fsync(fd) == 0;
 }
 
 } // namespace video

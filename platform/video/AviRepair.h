@@ -3,6 +3,8 @@
 // the sizes and frame counts of the header are written as a finished file has them.
 #pragma once
 
+#include "platform/video/FrameRate.h"
+
 #include <cstdint>
 #include <filesystem>
 
@@ -31,5 +33,11 @@ enum class AviRepairRoom
 // one whose writes fail for another reason than room, or that has no frame left to drop).
 AviRepairResult RepairAvi(
     const std::filesystem::path& path, AviRepairRoom room = AviRepairRoom::Wait);
+
+// Writes `rate` into the finished AVI file at `path` wherever its header keeps the video's
+// rate: the main header's microseconds per frame and the video stream's scale and rate. The
+// file's size and frames stay as they are. False when the file is no AVI with a video stream
+// or the header could not be written.
+bool SetAviFrameRate(const std::filesystem::path& path, FrameRate rate);
 
 } // namespace video

@@ -16,4 +16,12 @@ struct FrameRate
 // that is not positive gives 30/1.
 FrameRate FrameRateOf(double framesPerSecond);
 
+// The rate `frames` frames really came at, the first at `firstMs` and the last at `lastMs`:
+// the intervals between them over the time they took, so that a player shows the frames
+// over the time they covered. `nominal` stays while the frames kept to it within half a
+// frame (the clock's milliseconds and a burst of held frames are no change of rate), and
+// when the frames cannot tell: fewer than two, or no time between the first and the last.
+FrameRate AchievedFrameRate(
+    FrameRate nominal, std::uint64_t frames, std::uint64_t firstMs, std::uint64_t lastMs);
+
 } // namespace video

@@ -64,6 +64,16 @@ protected:
     }
     void TearDown() override { VlxSimReset({"none", false, true, {}}); }
 
+    // A recording's settings for a case of its own, the last case's notices cleared.
+    CaptureConfig VideoConfig(const fs::path& folder, std::int32_t fourcc)
+    {
+        page.Clear();
+        CaptureConfig config
+            = MakeConfig(folder.string(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
+        config.codecFourcc = fourcc;
+        return config;
+    }
+
     void RunToEnd()
     {
         for (int t = 0; t < 20000; t += 10) {
@@ -83,11 +93,8 @@ TEST_F(Recording, ThreeSecondsWithEveryCodecReadBackWhole)
 {
     for (const Codec& codec : RecordingCodecs()) {
         SCOPED_TRACE(codec.description);
-        page.Clear();
         QTemporaryDir dir;
-        CaptureConfig config
-            = MakeConfig(dir.path().toStdString(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
-        config.codecFourcc = codec.fourcc;
+        CaptureConfig config = VideoConfig(dir.path().toStdString(), codec.fourcc);
         config.stopInSeconds = 1;
         config.stopValue = 3;
         ASSERT_EQ(VlxCameraCapture(&config), 1);
@@ -137,12 +144,9 @@ TEST_F(Recording, AFullDiskEndsTheRecordingWithTheWholeFramesItHad)
             cases.push_back({codec.description, codec.fourcc, 2000000, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        page.Clear();
         QTemporaryDir dir;
         const fs::path folder = dir.path().toStdString();
-        CaptureConfig config
-            = MakeConfig(folder.string(), page.GetSafeHwnd(), CAPTURE_FORMAT_VIDEO);
-        config.codecFourcc = c.fourcc;
+        CaptureConfig config = VideoConfig(folder, c.fourcc);
         config.manualStop = 1;
         ASSERT_EQ(VlxCameraCapture(&config), 1);
         {
@@ -177,6 +181,89 @@ TEST_F(Recording, AFullDiskEndsTheRecordingWithTheWholeFramesItHad)
         const video::AviProbeResult header = video::ProbeAviFile(name);
         ASSERT_TRUE(header.Ok());
         EXPECT_EQ(int(header.info.frameCount), failure.framesKept);
+    }
+}
+
+// A machine too busy for the camera: frames come at 12.5 fps from a camera that claims 30.
+// However the recording ends, its file plays as long as the recording took, for an outside
+// player and for the program's own reader.
+TEST_F(Recording, AFileFromABusyMachinePlaysAsLongAsItsRecordingTook)
+{
+    constexpr std::uint32_t kFrameMs = 80;
+    constexpr std::uint32_t kByHandMs = 5600;
+    enum class Stop
+    {
+        ByHand,
+        BySeconds, // 3 s
+        ByFrames, // 40 frames
+        DiskFull, // after 3 uncompressed frames
+    };
+    struct Case
+    {
+        std::string name;
+        std::int32_t fourcc;
+        Stop stop;
+    };
+    std::vector<Case> cases {
+        {"uncompressed, by seconds", FOURCC_DIB, Stop::BySeconds},
+        {"Motion JPEG, by frames", FOURCC_MJPG, Stop::ByFrames},
+        {"uncompressed, a full disk", FOURCC_DIB, Stop::DiskFull},
+    };
+    for (const Codec& codec : RecordingCodecs())
+        cases.push_back({codec.description + ", by hand", codec.fourcc, Stop::ByHand});
+
+    VlxSimManager().SetFrameCostForTest(kFrameMs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        CaptureConfig config = VideoConfig(folder, c.fourcc);
+        config.manualStop = c.stop == Stop::ByHand || c.stop == Stop::DiskFull;
+        config.stopInSeconds = c.stop == Stop::BySeconds;
+        config.stopValue = c.stop == Stop::BySeconds ? 3 : 40;
+        // Video is pressed as a frame is due.
+        ASSERT_EQ(VlxSimPumpFrames(1), 1);
+        const std::uint64_t pressedMs = VlxSimManager().NowMs();
+        ASSERT_EQ(VlxCameraCapture(&config), 1);
+        std::uint64_t coveredMs = 0;
+        if (c.stop == Stop::DiskFull) {
+            const test_support::ScopedFileSizeLimit full(224 + 3 * (8 + 2040u * 510) + 1000);
+            ASSERT_TRUE(full.Active());
+            RunToEnd();
+        } else {
+            if (c.stop == Stop::ByHand) {
+                VlxSimPump(kByHandMs);
+                coveredMs = VlxSimManager().NowMs() - pressedMs;
+                ASSERT_EQ(VlxCameraStopRecording(), 1);
+            }
+            RunToEnd();
+        }
+        if (c.stop == Stop::BySeconds)
+            coveredMs = 3000;
+        const std::vector<Notice> saved = page.Of(WM_CAPTURE_SAVED);
+        ASSERT_EQ(saved.size(), 1u);
+        std::string name;
+        ASSERT_EQ(VlxCameraGetSaveImageFileName(int(saved[0].wParam), &name), 1);
+
+        const ProbedVideo video = Ffprobe(name);
+        ASSERT_TRUE(video.ok);
+        EXPECT_EQ(video.frameRate, "25/2");
+        EXPECT_NEAR(video.duration, video.frames * kFrameMs / 1000.0, 0.001);
+        if (c.stop == Stop::ByFrames) {
+            EXPECT_EQ(video.frames, 40);
+        }
+        if (c.stop == Stop::DiskFull) {
+            EXPECT_EQ(video.frames, 3);
+        }
+        // The frame taken at the press of Stop, or at the time limit, lasts a frame of its own.
+        if (coveredMs > 0) {
+            EXPECT_NEAR(video.duration * 1000.0, double(coveredMs), 1.5 * kFrameMs)
+                << video.frames << " frames";
+        }
+        const video::AviProbeResult header = video::ProbeAviFile(name);
+        ASSERT_TRUE(header.Ok());
+        EXPECT_EQ(header.info.microSecPerFrame, kFrameMs * 1000);
+        EXPECT_EQ(int(header.info.frameCount), video.frames);
     }
 }
 
@@ -222,7 +309,8 @@ void RecordAndKill(const fs::path& folder, std::int32_t fourcc, int frames)
             CxImage image;
             image.Create(320, 240, 24);
             std::memset(image.GetBits(), i * 20, image.GetEffWidth() * 240);
-            if (writer.AddVideoFrame(image, 1000.0 / 33.333333) != CaptureRun::FrameResult::Added)
+            if (writer.AddVideoFrame(image, 1000.0 / 33.333333, std::uint64_t(i) * 33)
+                != CaptureRun::FrameResult::Added)
                 return;
         }
         recorded();

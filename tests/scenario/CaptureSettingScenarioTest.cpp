@@ -29,6 +29,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <set>
@@ -89,17 +90,25 @@ TEST_F(FreshRecordingScenario, RecordingHoldsTheFramesFromThePressOfVideoOn)
             && Input::Click(RecordingSetting(IDOK));
     }));
 
-    Step(QStringLiteral("press Video, let the camera deliver 20 frames, press Stop"));
+    // 80 ms a frame: 12.5 of the camera's 30 frames a second, as on the user's machine.
+    constexpr std::uint32_t kFrameMs = 80;
+    Step(QStringLiteral("make the machine too busy for the camera"));
+    SetFrameCost(kFrameMs);
+    const auto idle = qScopeGuard([] { SetFrameCost(0); });
+
+    Step(QStringLiteral("press Video, let the camera deliver 70 frames, press Stop"));
     const std::set<std::filesystem::path> before = FilesIn(folder);
     ASSERT_TRUE(Input::Click(video));
     const std::uint64_t atVideo = FramesDelivered();
-    ASSERT_TRUE(scenario::WaitUntil([atVideo] { return FramesDelivered() >= atVideo + 20; },
-        QStringLiteral("20 frames after the press of Video")));
+    const std::uint64_t videoMs = CameraClockMs();
+    ASSERT_TRUE(scenario::WaitUntil([atVideo] { return FramesDelivered() >= atVideo + 70; },
+        QStringLiteral("70 frames after the press of Video")));
     ASSERT_TRUE(Input::Click(video));
     const std::uint64_t atStop = FramesDelivered();
+    const std::uint64_t stopMs = CameraClockMs();
     ASSERT_TRUE(WaitForRunEnd());
 
-    Step(QStringLiteral("count the recording's frames with ffprobe"));
+    Step(QStringLiteral("read the recording with ffprobe: its frames and how long it plays"));
     std::filesystem::path file;
     ASSERT_TRUE(WaitForNewFile(folder, before, QStringLiteral(".avi"), file));
     const ProbedVideo probed = Ffprobe(file);
@@ -108,6 +117,12 @@ TEST_F(FreshRecordingScenario, RecordingHoldsTheFramesFromThePressOfVideoOn)
     EXPECT_LE(std::abs(probed.frames - delivered), 1)
         << probed.frames << " frames in the file, " << delivered
         << " delivered between Video and Stop";
+    // A player shows the recording over the time between the presses, give or take the
+    // frames taken at them.
+    const double betweenPressesMs = double(stopMs - videoMs);
+    EXPECT_NEAR(probed.duration * 1000.0, betweenPressesMs, 2.0 * kFrameMs)
+        << "the file plays " << probed.duration << " s at " << probed.frameRate << " fps; "
+        << betweenPressesMs / 1000.0 << " s passed between Video and Stop";
 }
 
 // One program for the File Save section's scenarios; each leaves it on the Capture tab with

@@ -202,6 +202,16 @@ std::uint64_t FramesDelivered()
     return VlxSimManager().FramesProduced();
 }
 
+std::uint64_t CameraClockMs()
+{
+    return VlxSimManager().NowMs();
+}
+
+void SetFrameCost(std::uint32_t milliseconds)
+{
+    VlxSimManager().SetFrameCostForTest(milliseconds);
+}
+
 void ExpectSaveDialogCancelled(Modals& answers, QString* seen)
 {
     answers.Expect(QStringLiteral("the save dialog, to cancel it"), [seen](QWidget& modal) {

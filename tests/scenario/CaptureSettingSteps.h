@@ -45,6 +45,12 @@ QWidget* RecordingSetting(int id);
 
 // The frames the simulated camera has delivered so far.
 std::uint64_t FramesDelivered();
+// The simulated camera's clock, in milliseconds.
+std::uint64_t CameraClockMs();
+// From now on every frame takes `milliseconds` of the camera's clock to produce, as on a
+// machine too busy for the camera: above its frame interval, frames come slower than the
+// rate the camera claims (0: frames take no time again).
+void SetFrameCost(std::uint32_t milliseconds);
 
 // The next modal window is the file dialog for saving a capture, which is answered with
 // Cancel; `seen` (when given) receives the folder and file name the dialog offered.

@@ -1,5 +1,5 @@
 // Reads a video file's first video stream with ffprobe, the way an outside player sees it:
-// codec, frame size, the frames it decodes and the frame rate it reports.
+// codec, frame size, the frames it decodes, the frame rate it reports and how long it plays.
 #pragma once
 
 #include <array>
@@ -18,6 +18,7 @@ struct ProbedVideo
     int height = 0;
     int frames = 0; // frames ffprobe decoded
     std::string frameRate; // "30/1"
+    double duration = 0.0; // seconds; 0 when ffprobe tells none
 };
 
 inline ProbedVideo Ffprobe(const std::filesystem::path& file)
@@ -26,7 +27,7 @@ inline ProbedVideo Ffprobe(const std::filesystem::path& file)
     const std::string command = "ffprobe -v error -select_streams v:0 -count_frames "
                                 "-show_entries "
                                 "stream=codec_name,codec_tag_string,width,height,"
-                                "nb_read_frames,r_frame_rate -of default=nw=1 '"
+                                "nb_read_frames,r_frame_rate,duration -of default=nw=1 '"
         + file.string() + "' 2>/dev/null";
     ProbedVideo video;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -50,5 +51,6 @@ inline ProbedVideo Ffprobe(const std::filesystem::path& file)
     video.height = std::atoi(fields["height"].c_str());
     video.frames = std::atoi(fields["nb_read_frames"].c_str());
     video.frameRate = fields["r_frame_rate"];
+    video.duration = std::atof(fields["duration"].c_str());
     return video;
 }

@@ -113,6 +113,39 @@ TEST(FrameRate, FractionOfTheMeasuredRate)
     }
 }
 
+TEST(FrameRate, AchievedRateOfTheFramesAsTheyCame)
+{
+    const struct
+    {
+        const char* name;
+        FrameRate nominal;
+        std::uint64_t frames;
+        std::uint64_t firstMs;
+        std::uint64_t lastMs;
+        FrameRate expected;
+    } cases[] = {
+        {"no frame", {30, 1}, 0, 0, 0, {30, 1}},
+        {"one frame", {30, 1}, 1, 500, 500, {30, 1}},
+        {"two frames in one millisecond", {30, 1}, 2, 500, 500, {30, 1}},
+        {"the last frame before the first", {30, 1}, 3, 900, 100, {30, 1}},
+        {"on time, to the clock's millisecond", {30, 1}, 90, 0, 2967, {30, 1}},
+        {"NTSC on time", {30000, 1001}, 300, 1000, 10977, {30000, 1001}},
+        {"a burst of held frames", {30, 1}, 10, 0, 40, {30, 1}},
+        {"under half a frame late", {30, 1}, 301, 0, 10016, {30, 1}},
+        {"a busy machine: 12.5 of 30 fps", {30, 1}, 71, 0, 5600, {25, 2}},
+        {"slowly falling behind", {30, 1}, 301, 0, 10100, {3000, 101}},
+        {"after the press, not from zero", {25, 1}, 11, 123456, 125456, {5, 1}},
+        {"two frames an hour apart", {30, 1}, 2, 0, 3600000, {1, 3600}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AchievedFrameRate(c.nominal, c.frames, c.firstMs, c.lastMs), c.expected)
+            << c.name;
+
+    // More intervals than 32-bit terms hold: the rate stays within a part in a million.
+    const FrameRate huge = AchievedFrameRate({30, 1}, 9000001, 0, 900000007);
+    EXPECT_NEAR(double(huge.rate) / huge.scale, 9e9 / 900000007.0, 1e-5);
+}
+
 TEST(MachineEncoders, OfferOnlyRecordableCodesThisMachineEncodes)
 {
     const VideoEncoderCatalogue& machine = MachineEncoderCatalogue();
