@@ -1,6 +1,8 @@
 // Cost of the live picture: producing 2048 x 1536 frames and painting them, per frame and
 // as a share of one core at 30 frames a second, next to a plain reference (copy the frame
 // and let Qt scale the 24-bit picture itself).
+#include "BenchCamera.h"
+
 #include "platform/cameramgr/CameraFrameSink.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/SensorNoise.h"
@@ -35,27 +37,12 @@ public:
     int frames = 0;
 };
 
-void StartFullResolution(bool deterministic, NullSink& sink)
-{
-    VlxSimReset({"colour", false, deterministic, {}});
-    VlxCameraSetAeState(0);
-    VlxCameraSetExposureTimeMS(20000, 1);
-    VlxCameraInit(0, &sink, 0, 1);
-}
-
-double ProcessCpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // Produce one frame: pipeline, histogram, statistics and hand-over to the slot; with the
 // live look (sensor noise, creeping stage) and, as the reference, without it.
 void BM_Produce(benchmark::State& state)
 {
     NullSink sink;
-    StartFullResolution(true, sink);
+    bench::StartCamera(sink, true);
     VlxSimManager().SetLiveLook(state.range(0) != 0);
     VlxSimPumpFrames(1); // the specimen is drawn once per resolution
     for (auto _ : state)
@@ -95,7 +82,7 @@ BENCHMARK(BM_AddNoise)->ArgName("wide")->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 void BM_Paint(benchmark::State& state)
 {
     NullSink sink;
-    StartFullResolution(true, sink);
+    bench::StartCamera(sink, true);
     VlxSimPumpFrames(1);
     const int width = int(state.range(0));
     const int height = width * 3 / 4;
@@ -137,7 +124,7 @@ void BM_LiveFrameThreadAt30fps(benchmark::State& state)
     const int width = int(state.range(0));
     for (auto _ : state) {
         NullSink sink;
-        StartFullResolution(false, sink);
+        bench::StartCamera(sink, false);
         RECT dest {0, 0, width, width * 3 / 4};
         VlxCameraSetShowRect(&dest);
         QImage canvas(width, width * 3 / 4, QImage::Format_RGB32);
@@ -145,7 +132,7 @@ void BM_LiveFrameThreadAt30fps(benchmark::State& state)
             std::unique_lock lock(sink.mutex);
             sink.changed.wait(lock, [&] { return sink.frames >= 5; }); // warmed up
         }
-        const double cpu0 = ProcessCpuSeconds();
+        const double cpu0 = bench::ProcessCpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
         int painted = 0;
         for (int seen = 5; painted < 90;) {
@@ -160,11 +147,10 @@ void BM_LiveFrameThreadAt30fps(benchmark::State& state)
         }
         const double wall
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-        const double cpu = ProcessCpuSeconds() - cpu0;
+        const double cpu = bench::ProcessCpuSeconds() - cpu0;
         state.counters["core_share"] = cpu / wall;
         state.counters["fps"] = painted / wall;
-        VlxCameraUnInit();
-        VlxSimReset({"none", false, true, {}});
+        bench::StopCamera();
     }
 }
 BENCHMARK(BM_LiveFrameThreadAt30fps)

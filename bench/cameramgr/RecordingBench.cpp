@@ -5,8 +5,9 @@
 // thread, against the 33.3 ms a 30 fps camera allows.
 //
 // The duration is an argument: `recording_bench --seconds=60` (a few seconds by default).
+#include "BenchCamera.h"
+
 #include "platform/cameramgr/AviWriter.h"
-#include "platform/cameramgr/CameraFrameSink.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
@@ -29,46 +30,16 @@
 
 namespace {
 
+using namespace bench;
+
 int g_seconds = 3;
-
-class NullSink : public CameraFrameSink
-{
-public:
-    void FrameArrived() override { }
-};
-
-double ProcessCpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-bool Recording()
-{
-    CameraMgrParameter record;
-    VlxCameraGetMgrParameter(&record);
-    return record.recording != 0;
-}
-
-// The first frames after the camera starts build its slide and are slow; a recording is
-// started from a running live view, so it is measured from a camera already at its rate.
-void WaitForSteadyFrames()
-{
-    const std::uint64_t first = VlxSimManager().FramesProduced();
-    for (int i = 0; i < 1500 && VlxSimManager().FramesProduced() < first + 30; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
 
 void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
 {
     for (auto _ : state) {
         QTemporaryDir dir;
         NullSink sink;
-        VlxSimReset({"colour", false, false, {}});
-        VlxCameraSetAeState(0);
-        VlxCameraSetExposureTimeMS(20000, 1);
-        VlxCameraInit(0, &sink, 0, 1);
+        StartCamera(sink, false);
         WaitForSteadyFrames();
 
         CaptureConfig config;
@@ -95,8 +66,7 @@ void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
         // a frame lost but never dropped was never produced.
         const double produced = double(VlxSimManager().FramesProduced() - produced0);
         const double dropped = double(VlxSimManager().RecordingFramesDropped());
-        VlxCameraUnInit();
-        VlxSimReset({"none", false, true, {}});
+        StopCamera();
 
         const auto probe = video::ProbeAviFile(config.folder + "/Bench_0001.avi");
         const double frames = probe.Ok() ? double(probe.info.frameCount) : -1.0;
@@ -113,23 +83,6 @@ void BM_Record30fps(benchmark::State& state, std::int32_t fourcc)
             ? double(std::filesystem::file_size(config.folder + "/Bench_0001.avi")) / 1e6
             : 0.0;
     }
-}
-
-// One 2048 x 1536 frame of the running camera, as the recording gets it.
-CxImage CameraFrame()
-{
-    NullSink sink;
-    VlxSimReset({"colour", false, false, {}});
-    VlxCameraSetAeState(0);
-    VlxCameraSetExposureTimeMS(20000, 1);
-    VlxCameraInit(0, &sink, 0, 1);
-    WaitForSteadyFrames();
-    CxImage frame;
-    if (const auto latest = VlxSimManager().LatestFrame())
-        frame = *latest;
-    VlxCameraUnInit();
-    VlxSimReset({"none", false, true, {}});
-    return frame;
 }
 
 void BM_WriteFrame(benchmark::State& state, std::int32_t fourcc)

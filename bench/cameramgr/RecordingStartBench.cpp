@@ -4,8 +4,9 @@
 // for the camera's next frame (up to 33.3 ms); stepped by hand, it is only the work of the
 // start. Beside them, in the same run: one frame written to a recording already open, the
 // same bytes written to a new plain file, and a camera frame produced with no recording.
+#include "BenchCamera.h"
+
 #include "platform/cameramgr/AviWriter.h"
-#include "platform/cameramgr/CameraFrameSink.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
@@ -26,44 +27,17 @@
 
 namespace {
 
+using namespace bench;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kAviHeaderBytes = 224;
-
-class NullSink : public CameraFrameSink
-{
-public:
-    void FrameArrived() override { }
-};
-
-// The camera as the recording bench starts it: 2048 x 1536, exposure fixed at 20 ms, 30 fps.
-void StartCamera(NullSink& sink, bool stepped)
-{
-    VlxSimReset({"colour", false, stepped, {}});
-    VlxCameraSetAeState(0);
-    VlxCameraSetExposureTimeMS(20000, 1);
-    VlxCameraInit(0, &sink, 0, 1);
-}
-
-void StopCamera()
-{
-    VlxCameraUnInit();
-    VlxSimReset({"none", false, true, {}});
-}
 
 std::uint64_t FrameBytes()
 {
     int width = 0, height = 0;
     VlxCameraGetImageSize(&width, &height);
     return ((std::uint64_t(width) * 3 + 3) & ~3ull) * std::uint64_t(height);
-}
-
-bool Recording()
-{
-    CameraMgrParameter record;
-    VlxCameraGetMgrParameter(&record);
-    return record.recording != 0;
 }
 
 // Whether the recording's hidden file in `folder` holds its first frame whole.
@@ -98,10 +72,7 @@ void BM_StartToFirstFrame_FrameThread(benchmark::State& state)
     NullSink sink;
     StartCamera(sink, false);
     const std::uint64_t frameBytes = FrameBytes();
-    const std::uint64_t first = VlxSimManager().FramesProduced();
-    // The first frames build the camera's slide; a recording starts from a steady live view.
-    while (VlxSimManager().FramesProduced() < first + 30)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitForSteadyFrames();
     double worst = 0.0;
     double toFrame = 0.0;
     double inCall = 0.0;
@@ -181,19 +152,6 @@ void BM_CameraFrameAlone_Stepped(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
     StopCamera();
-}
-
-// One 2048 x 1536 frame of the running camera.
-CxImage CameraFrame()
-{
-    NullSink sink;
-    StartCamera(sink, true);
-    VlxSimPumpFrames(30);
-    CxImage frame;
-    if (const auto latest = VlxSimManager().LatestFrame())
-        frame = *latest;
-    StopCamera();
-    return frame;
 }
 
 // Reference: one frame more for a recording already open.
