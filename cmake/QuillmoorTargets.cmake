@@ -84,6 +84,8 @@ endfunction()
 option(QM_PCH "Precompile the headers most units include" ON)
 set(QM_PCH_QT <QtCore/QObject> <QtCore/QString> <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>)
 set(QM_PCH_STD <algorithm> <filesystem> <fstream> <functional> <memory> <string> <vector>)
+set(QM_PCH_TEST ${QM_PCH_STD} <gtest/gtest.h>)
+set(QM_PCH_TEST_QT ${QM_PCH_TEST} ${QM_PCH_QT})
 
 # qm_pch_source(<name> LIBS ... HEADERS ... [OPTIONS ...]): the target that makes one
 # shared precompiled header. GCC takes a header only into units compiled with the same
@@ -93,11 +95,12 @@ function(qm_pch_source name)
   if(NOT QM_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
-  set(stub ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
-  if(NOT EXISTS ${stub})
-    file(WRITE ${stub} "")
+  # A target needs a unit of its own; this one holds no code, only the header is wanted.
+  set(unit ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  if(NOT EXISTS ${unit})
+    file(WRITE ${unit} "// Compiled only to make the precompiled header of ${name}.\n")
   endif()
-  add_library(${name} OBJECT ${stub})
+  add_library(${name} OBJECT ${unit})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   target_compile_options(${name} PRIVATE ${P_OPTIONS})
   set_target_properties(${name} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
@@ -125,7 +128,8 @@ function(qm_use_qt_pch target)
 endfunction()
 
 # qm_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [NO_QT_MAIN] [PIXEL_KERNELS])
-# One GoogleTest executable, run by CTest on the offscreen platform. Without NO_QT_MAIN it links the shared main that creates the QApplication.
+# One GoogleTest executable, run by CTest on the offscreen platform. Without NO_QT_MAIN it
+# links the shared main that creates the QApplication.
 # PIXEL_KERNELS marks a suite of pixel arithmetic: its tests carry the label
 # "pixel_kernels" and the target qm_pixel_kernel_tests builds it, so scripts/test can run
 # these suites against optimised code as well. Each executable is one CTest test; with
@@ -151,9 +155,9 @@ function(qm_add_test)
   # all of them can share the precompiled headers below.
   target_compile_options(${T_NAME} PRIVATE -fPIC)
   if(T_NO_QT_MAIN)
-    qm_use_pch(${T_NAME} qm_pch_test HEADERS ${QM_PCH_STD} <gtest/gtest.h>)
+    qm_use_pch(${T_NAME} qm_pch_test HEADERS ${QM_PCH_TEST})
   else()
-    qm_use_pch(${T_NAME} qm_pch_test_qt HEADERS ${QM_PCH_STD} <gtest/gtest.h> ${QM_PCH_QT})
+    qm_use_pch(${T_NAME} qm_pch_test_qt HEADERS ${QM_PCH_TEST_QT})
   endif()
   if(T_PIXEL_KERNELS)
     list(APPEND T_PROPERTIES LABELS pixel_kernels)
