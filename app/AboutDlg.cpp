@@ -27,7 +27,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(LoadString(IDS_ABOUT));
-    setFixedSize(330, 170);
+    setFixedSize(330, 214);
 
     auto* emblem = MakeLabel(this, {}, QRect(12, 12, 24, 24));
     emblem->setPixmap(QPixmap::fromImage(SkinBitmap::Load(387)));
@@ -42,9 +42,13 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     site_ = MakeLabel(this, LoadString(IDS_WEB_SITE), QRect(12, 92, 300, 18));
     site_->setObjectName(QString::number(IDC_WEB_SITE));
     site_->setCursor(Qt::PointingHandCursor);
+    MakeLabel(this, LoadString(IDS_ABOUT_PHONE), QRect(12, 114, 300, 18))
+        ->setObjectName(QString::number(IDC_PHONE));
+    MakeLabel(this, LoadString(IDS_ABOUT_EMAIL), QRect(12, 136, 300, 18))
+        ->setObjectName(QString::number(IDC_EMAIL));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setGeometry(240, 130, 75, 24);
+    ok->setGeometry(240, 174, 75, 24);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -11,6 +11,8 @@ class CAboutDlg : public QDialog
 public:
     static constexpr int IDC_LOGO = 1374;
     static constexpr int IDC_WEB_SITE = 1437;
+    static constexpr int IDC_PHONE = 1438;
+    static constexpr int IDC_EMAIL = 1439;
 
     explicit CAboutDlg(QWidget* parent = nullptr);
     ~CAboutDlg() override;

@@ -49,6 +49,7 @@ BOOL CHarrowbyDoc::Open(const char* path, bool fromTabSwitch)
     request.ignoreNextOpen = ignoreNextOpen_ != 0;
     request.captureTabShown = services_.ManageView().GetCurrentTab() == IManageView::kCaptureTab;
     request.printLayoutOpen = services_.MainFrame().GetPrintLayout() != nullptr;
+    request.fromTabSwitch = fromTabSwitch;
     request.reopenOfShownPicture = fromTabSwitch && IsShown(path);
     request.unsavedEdits = engine_.IsSaved() == 0;
     const shell::OpenPlan plan = shell::PlanOpen(request);

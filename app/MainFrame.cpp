@@ -173,9 +173,10 @@ void CMainFrame::CreateBrowsePanels()
     imageListView_->SetHosted(strip);
     services_.BindThumbnailStrip(strip);
 
-    // Shown for the whole run, on every tab.
+    // Hidden until a tab switch shows it on Browse and Image.
     delete imageToolView_->GetHosted();
     auto* toolBar = new CBrowseToolBarDlg(engine_, services_, imageToolView_);
+    toolBar->hide();
     imageToolView_->SetHosted(toolBar);
     services_.BindBrowseToolBar(toolBar);
     toolBar->SetPrintLayoutMaker([this](QWidget* mainWindow) -> IPrintLayoutDlg* {

@@ -142,7 +142,8 @@ void CManageView::SwitchToCapture()
     SetShown(services_.ComparisonPane().GetWidget(), services_.MainFrame().IsComparisonMode() != 0);
     SetShown(services_.MultiView().GetWidget(), false);
 
-    // The browse tool bar stays shown on every tab.
+    // The live tool bar takes the browse tool bar's place on Capture.
+    SetShown(services_.BrowseToolBar().GetWidget(), false);
     ShowPage(kCaptureTab);
 
     engine_.ClearAllMeasurements();

@@ -10,7 +10,9 @@ OpenPlan PlanOpen(const OpenRequest& request)
             return {OpenRoute::Swallow, true};
         return {request.captureTabShown ? OpenRoute::Swallow : OpenRoute::NotifyCombine, false};
     }
-    if (request.printLayoutOpen)
+    // Only a picture the user opens is meant for the print layout; the re-show of a tab
+    // switch would fill its list with whatever each tab shows.
+    if (request.printLayoutOpen && !request.fromTabSwitch)
         return {OpenRoute::AddToPrintLayout, false};
     if (request.reopenOfShownPicture)
         return {OpenRoute::KeepShown, false};

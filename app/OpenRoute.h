@@ -11,6 +11,8 @@ struct OpenRequest
     bool ignoreNextOpen = false;
     bool captureTabShown = false;
     bool printLayoutOpen = false;
+    // The open is a tab switch's re-show, not the user's choice of a picture.
+    bool fromTabSwitch = false;
     // A tab switch asks again for the picture that is shown already.
     bool reopenOfShownPicture = false;
     bool unsavedEdits = false;

@@ -221,8 +221,14 @@ void CTitleBarDlg::OnHelpButton()
 
 void CTitleBarDlg::OnHelpContents()
 {
-    if (!ShellOpenFile(GetAppDirectory() + LoadString(IDS_HELP_FILE)))
-        AfxMessageBox(IDS_HELP_OPEN_FAILED, MB_OK);
+    const QString manual = GetAppDirectory() + LoadString(IDS_HELP_FILE);
+    // The path lets the user open the manual by other means; the desktop's opener may
+    // only find out later that no viewer takes it.
+    const auto tell = [manual] {
+        AfxMessageBox(LoadString(IDS_HELP_OPEN_FAILED) + QLatin1Char('\n') + manual, MB_OK);
+    };
+    if (!ShellOpenFileWatched(manual, this, tell))
+        tell();
 }
 
 void CTitleBarDlg::OnMeasureButton()

@@ -88,6 +88,9 @@ inline constexpr std::uint32_t IDS_LISTEN_REGISTER_FAILED = 50000;
 inline constexpr std::uint32_t IDS_LISTEN_UNREGISTER_FAILED = 50001;
 inline constexpr std::uint32_t IDS_ABOUT_VERSION = 50002;
 inline constexpr std::uint32_t IDS_CLOSE_STILL_BUSY = 50003;
+// The About box's telephone and e-mail lines (build settings, as the web site).
+inline constexpr std::uint32_t IDS_ABOUT_PHONE = 50010;
+inline constexpr std::uint32_t IDS_ABOUT_EMAIL = 50011;
 inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
 // Browsing.
 inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
@@ -304,6 +307,8 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_LISTEN_UNREGISTER_FAILED,
     IDS_ABOUT_VERSION,
     IDS_CLOSE_STILL_BUSY,
+    IDS_ABOUT_PHONE,
+    IDS_ABOUT_EMAIL,
     IDS_STITCH_IMAGE,
     IDS_SECTION_MAIN_CONTROL,
     IDS_SECTION_EXPOSURE_CONTROL,

@@ -14,6 +14,12 @@
 #ifndef QM_MAKER_SITE
 #define QM_MAKER_SITE "https://www.example.org/"
 #endif
+#ifndef QM_MAKER_PHONE
+#define QM_MAKER_PHONE "Tel: +1 555 0100"
+#endif
+#ifndef QM_MAKER_EMAIL
+#define QM_MAKER_EMAIL "E-mail: support@example.org"
+#endif
 
 namespace {
 
@@ -31,6 +37,8 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_CLOSE_STILL_BUSY,
         "The camera is still busy saving a capture. Stop the capture and close Quillmoor now?\n"
         "Choose No to wait for the capture to end."},
+    {IDS_ABOUT_PHONE, QM_MAKER_PHONE},
+    {IDS_ABOUT_EMAIL, QM_MAKER_EMAIL},
     {IDS_STITCH_IMAGE, "StitchImage"},
     {IDS_SECTION_MAIN_CONTROL, "Main Control"},
     {IDS_SECTION_EXPOSURE_CONTROL, "Exposure Control"},

@@ -195,7 +195,8 @@ TEST_F(CaptionBarTest, HelpHandsTheManualBesideTheProgramToTheDesktop)
         EXPECT_EQ(handed, std::vector<QUrl> {QUrl::fromLocalFile(manual)});
         EXPECT_EQ(messages,
             viewerOpens ? std::vector<QString> {}
-                        : std::vector<QString> {QStringLiteral("Open the file of help failed!")});
+                        : std::vector<QString> {
+                            QStringLiteral("Open the file of help failed!\n") + manual});
     }
 }
 

@@ -17,7 +17,13 @@ struct RouteCase
 
 OpenRequest Request(bool fluo, bool ignore, bool captureTab, bool print, bool reopen, bool unsaved)
 {
-    return {fluo, ignore, captureTab, print, reopen, unsaved};
+    return {fluo, ignore, captureTab, print, false, reopen, unsaved};
+}
+
+// The re-show of a tab switch; `shown` when it asks for the picture shown already.
+OpenRequest TabSwitch(bool captureTab, bool print, bool shown, bool unsaved)
+{
+    return {false, false, captureTab, print, true, shown, unsaved};
 }
 
 const RouteCase kRouteCases[] = {
@@ -45,6 +51,15 @@ const RouteCase kRouteCases[] = {
     // A tab switch asking for the picture already shown keeps it, edits and all.
     {"reopen of the shown picture, edits", Request(false, false, false, false, true, true),
         OpenRoute::KeepShown, false},
+    // A tab switch's re-show never reaches the print layout: only the user's opens do.
+    {"tab switch, print layout, shown", TabSwitch(false, true, true, false), OpenRoute::KeepShown,
+        false},
+    {"tab switch, print layout, other picture", TabSwitch(false, true, false, false),
+        OpenRoute::Load, false},
+    {"tab switch to Capture, print layout", TabSwitch(true, true, false, false), OpenRoute::Load,
+        false},
+    {"tab switch, print layout, edits", TabSwitch(false, true, false, true), OpenRoute::AskThenLoad,
+        false},
     {"edits", Request(false, false, false, false, false, true), OpenRoute::AskThenLoad, false},
     {"plain", Request(false, false, true, false, false, false), OpenRoute::Load, false},
 };

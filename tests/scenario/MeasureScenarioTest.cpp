@@ -384,6 +384,65 @@ TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
         Input::Click(Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_EXIT))));
 }
 
+TEST_F(PictureMeasureScenario, TabSwitchesLeaveThePrintLayoutsListToTheUser)
+{
+    // Outside the capture folder, so the strip and the tabs' pictures stay as they are.
+    const std::vector<std::pair<std::filesystem::path, QColor>> pictures
+        = {{Home() / "ToPrint/Red.png", QColor(220, 30, 30)},
+            {Home() / "ToPrint/Green.png", QColor(30, 200, 40)},
+            {Home() / "ToPrint/Blue.png", QColor(30, 60, 220)},
+            {Home() / "ToPrint/Yellow.png", QColor(240, 220, 20)}};
+    for (const auto& [file, colour] : pictures)
+        ASSERT_TRUE(WritePicture(file, QSize(320, 240), colour));
+    const std::filesystem::path pdf = Home() / "switches.pdf";
+
+    Step(QStringLiteral("Browse, Print, and an empty layout"));
+    ASSERT_TRUE(GoToTab(IManageView::kBrowseTab));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_PRINT));
+    QWidget* layout = Input::Find(QString::number(CPrintLayoutDlg::IDD));
+    ASSERT_TRUE(layout != nullptr
+        && scenario::WaitUntil(
+            [layout] { return layout->isVisible(); }, QStringLiteral("the print layout to show")));
+    QWidget* closeAll
+        = Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_CLOSE_ALL));
+    if (closeAll != nullptr && closeAll->isEnabled()) {
+        ASSERT_TRUE(Input::Click(closeAll));
+    }
+
+    Step(QStringLiteral("switch the tabs with the layout open"));
+    for (const int tab : {IManageView::kImageTab, IManageView::kBrowseTab, IManageView::kCaptureTab,
+             IManageView::kBrowseTab})
+        ASSERT_TRUE(GoToTab(tab));
+
+    Step(QStringLiteral("Load the four pictures a page holds"));
+    for (const auto& [file, colour] : pictures) {
+        TheProgram().Answers().ExpectFileDialog(QString::fromStdString(file.string()));
+        ASSERT_TRUE(Input::Click(
+            Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_LOAD))));
+        ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    }
+
+    // A page holds four: a picture a tab switch had added would have left one of them out.
+    Step(QStringLiteral("Print to a PDF file: the page holds the four"));
+    QWidget* print = Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_PRINT));
+    ExpectPrintToPdf(TheProgram().Answers(), QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(Input::Click(print));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(scenario::WaitUntil([&] { return std::filesystem::exists(pdf); },
+        QStringLiteral("the PDF file to be written")));
+    const std::vector<QImage> pages = RasterisedPages(pdf, 30);
+    ASSERT_EQ(pages.size(), 1u);
+    constexpr int kMostOfAPicture = 1000;
+    for (const auto& [file, colour] : pictures)
+        EXPECT_GT(PixelsOf(pages.front(), colour), kMostOfAPicture)
+            << file.filename() << " is not on the page";
+
+    Step(QStringLiteral("Close All and Exit the print layout"));
+    ASSERT_TRUE(Input::Click(closeAll));
+    ASSERT_TRUE(
+        Input::Click(Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_EXIT))));
+}
+
 // The Visible check box of the layer panel's row named `name`.
 QCheckBox* VisibleCheckOf(const QString& name)
 {

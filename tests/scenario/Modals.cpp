@@ -3,6 +3,8 @@
 
 #include "Input.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -58,6 +61,25 @@ Modals::~Modals() = default;
 void Modals::Expect(const QString& what, Answer answer)
 {
     armed_.push_back({what, std::move(answer)});
+}
+
+void Modals::ExpectMenuItem(const QString& text)
+{
+    const QString what = QStringLiteral("the menu item \"%1\"").arg(text);
+    armed_.push_back({what,
+        [text](QWidget& popup) {
+            auto* menu = qobject_cast<QMenu*>(&popup);
+            const QList<QAction*> actions = menu ? menu->actions() : QList<QAction*> {};
+            const auto item = std::find_if(actions.begin(), actions.end(),
+                [&text](const QAction* action) { return action->text() == text; });
+            if (item == actions.end()) {
+                Fail(QStringLiteral("expected a menu with the item \"%1\", but %2 appeared")
+                         .arg(text, Shown(popup)));
+                return false;
+            }
+            return Input::Click(menu, menu->actionGeometry(*item).center());
+        },
+        true});
 }
 
 void Modals::ExpectMessageBox(const QString& text, QMessageBox::StandardButton button)
@@ -175,6 +197,8 @@ void Modals::Poll()
     if (busy_)
         return;
     QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr && !armed_.empty() && armed_.front().popup)
+        modal = QApplication::activePopupWidget();
     if (modal == nullptr) {
         // A window shown again later is a new question.
         current_ = nullptr;

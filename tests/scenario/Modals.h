@@ -1,4 +1,4 @@
-// Answers to the modal windows of a scenario: message boxes and file dialogs.
+// Answers to the modal windows of a scenario: message boxes, file dialogs and popup menus.
 //
 // A modal window runs a nested event loop, so the scenario's own code is not running while
 // it is up (the click that opened it has not returned yet). The scenario therefore arms an
@@ -56,6 +56,8 @@ public:
     // The next modal window is a file dialog: `path` is typed as the file name and Enter
     // accepts it.
     void ExpectFileDialog(const QString& path);
+    // The next window is a popup menu, and its item showing `text` is clicked.
+    void ExpectMenuItem(const QString& text);
     // The next modal window is a file dialog, and its Cancel button is clicked.
     void ExpectFileDialogCancelled();
     // The next modal window is a file dialog for several files: `folder` is typed and
@@ -76,6 +78,8 @@ private:
     {
         QString what;
         Answer answer;
+        // A popup menu is not modal; it is looked for only while its answer is the next.
+        bool popup = false;
     };
 
     void Poll();

@@ -1,12 +1,15 @@
 // Scenarios of the application shell: the tabs switch the page, the picture area and the
 // tool bars; a picture is opened through the file dialog; a second start is refused while
-// the first copy keeps running.
+// the first copy keeps running; the caption bar's Help menu opens the manual and the About
+// box.
 #include "PictureSteps.h"
 #include "Scenario.h"
 
+#include "app/AboutDlg.h"
 #include "app/HarrowbyApp.h"
 #include "app/MainFrame.h"
 #include "app/ManageView.h"
+#include "app/TitleBarDlg.h"
 #include "browse/BrowsePageDlg.h"
 #include "browse/BrowseToolBarDlg.h"
 #include "camera/CapturePageDlg.h"
@@ -18,8 +21,12 @@
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -88,6 +95,7 @@ TEST_F(ShellScenario, TabsSwitchThePageThePictureAreaAndTheToolBars)
     Step(QStringLiteral("the Capture tab shows the live picture"));
     EXPECT_TRUE(Shown(CCapturePageDlg::IDD));
     EXPECT_TRUE(Shown(CLiveToolBarDlg::IDD));
+    EXPECT_FALSE(Shown(CBrowseToolBarDlg::IDD));
     EXPECT_EQ(PixelsOf(scenario::ScreenPixels(PictureArea()), kSeededColour), 0);
 
     Step(QStringLiteral("click the Browse tab"));
@@ -115,6 +123,7 @@ TEST_F(ShellScenario, TabsSwitchThePageThePictureAreaAndTheToolBars)
         [] { return Shown(CCapturePageDlg::IDD); }, QStringLiteral("the Capture page to show")));
     EXPECT_FALSE(Shown(CImagePageDlg::IDD));
     EXPECT_TRUE(Shown(CLiveToolBarDlg::IDD));
+    EXPECT_FALSE(Shown(CBrowseToolBarDlg::IDD));
     ASSERT_TRUE(scenario::WaitUntil(
         [live] { return live->isVisible(); }, QStringLiteral("the live picture to show")));
     EXPECT_TRUE(scenario::WaitForChange(
@@ -162,6 +171,106 @@ TEST_F(ShellScenario, ASecondStartIsRefusedAndTheFirstCopyKeepsRunning)
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
         QStringLiteral("the first copy's live picture to keep moving")));
+}
+
+// A desktop opener of the scenario's own, first on the program's PATH while alive: it notes
+// the file it is handed and ends with `code` (3 is the opener's "no viewer for this").
+class DesktopOpener
+{
+public:
+    explicit DesktopOpener(int code)
+        : folder_(Home() / "opener")
+        , path_(qgetenv("PATH"))
+    {
+        std::filesystem::create_directories(folder_);
+        QFile script(QString::fromStdString((folder_ / "xdg-open").string()));
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > \"%1.part\" && "
+                                    "mv \"%1.part\" \"%1\"\nexit %2\n")
+                         .arg(QString::fromStdString(Handed().string()))
+                         .arg(code)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        std::filesystem::remove(Handed());
+        qputenv("PATH", QByteArray::fromStdString(folder_.string()) + ':' + path_);
+    }
+    ~DesktopOpener() { qputenv("PATH", path_); }
+    DesktopOpener(const DesktopOpener&) = delete;
+    DesktopOpener& operator=(const DesktopOpener&) = delete;
+
+    std::filesystem::path Handed() const { return folder_ / "handed"; }
+    [[nodiscard]] bool WaitHanded(const QString& file) const
+    {
+        return scenario::WaitUntil(
+            [this, file] {
+                QFile handed(QString::fromStdString(Handed().string()));
+                return handed.open(QIODevice::ReadOnly)
+                    && QString::fromUtf8(handed.readAll()) == file;
+            },
+            QStringLiteral("the desktop's opener to be handed %1").arg(file));
+    }
+
+private:
+    std::filesystem::path folder_;
+    QByteArray path_;
+};
+
+[[nodiscard]] bool ClickHelp()
+{
+    return Input::Click(
+        Input::Find(Input::Path(QStringLiteral("captionBar"), CTitleBarDlg::IDC_HELP)));
+}
+
+TEST_F(ShellScenario, HelpHandsTheManualToTheDesktopAndSaysWhereItIsWhenNoViewerShowsIt)
+{
+    const QString manual = GetAppDirectory() + LoadString(IDS_HELP_FILE);
+    ASSERT_TRUE(QFileInfo(manual).isFile()) << manual.toStdString();
+
+    Step(QStringLiteral("Help, Help, with no viewer for the manual"));
+    {
+        DesktopOpener opener(3);
+        TheProgram().Answers().ExpectMenuItem(LoadString(IDS_HELP));
+        TheProgram().Answers().ExpectMessageBox(
+            LoadString(IDS_HELP_OPEN_FAILED) + QLatin1Char('\n') + manual, QMessageBox::Ok);
+        ASSERT_TRUE(ClickHelp());
+        EXPECT_TRUE(opener.WaitHanded(manual));
+        ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    }
+
+    Step(QStringLiteral("Help, Help, with a viewer that shows it"));
+    DesktopOpener opener(0);
+    TheProgram().Answers().ExpectMenuItem(LoadString(IDS_HELP));
+    ASSERT_TRUE(ClickHelp());
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(opener.WaitHanded(manual));
+}
+
+TEST_F(ShellScenario, AboutShowsTheMakersLinesWhole)
+{
+    Step(QStringLiteral("Help, About Quillmoor"));
+    QStringList lines;
+    TheProgram().Answers().ExpectMenuItem(LoadString(IDS_ABOUT));
+    TheProgram().Answers().Expect(QStringLiteral("the About box"), [&lines](QWidget& about) {
+        for (const int id : {CAboutDlg::IDC_WEB_SITE, CAboutDlg::IDC_PHONE, CAboutDlg::IDC_EMAIL}) {
+            const auto* line = about.findChild<QLabel*>(QString::number(id));
+            if (line == nullptr || !line->isVisible())
+                continue;
+            // A line shows whole when its text fits the label and the label the box.
+            const bool whole = line->fontMetrics().horizontalAdvance(line->text()) <= line->width()
+                && about.rect().contains(line->geometry());
+            lines << (whole ? line->text() : QStringLiteral("cut: ") + line->text());
+        }
+        const auto buttons = about.findChildren<QPushButton*>();
+        const auto ok = std::find_if(buttons.begin(), buttons.end(),
+            [](const QPushButton* button) { return button->text() == QStringLiteral("OK"); });
+        return ok != buttons.end() && Input::Click(*ok);
+    });
+    ASSERT_TRUE(ClickHelp());
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_EQ(lines,
+        (QStringList {
+            LoadString(IDS_WEB_SITE), LoadString(IDS_ABOUT_PHONE), LoadString(IDS_ABOUT_EMAIL)}));
 }
 
 } // namespace
