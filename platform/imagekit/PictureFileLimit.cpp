@@ -43,7 +43,8 @@ constexpr std::array kAllowances = {
     FormatAllowance {ImageFormat::Pcx, 8},
     // One bit a pixel.
     FormatAllowance {ImageFormat::Wbmp, 1},
-    // Four 16-bit components; lossless coding of noise grows them by less than half.
+    // Four 16-bit components; lossless coding grows noise by a tenth at most (6.4 bytes
+    // for three components), lossy coding never to this.
     FormatAllowance {ImageFormat::Jp2, 12},
     FormatAllowance {ImageFormat::Jpc, 12},
     // One component of at most 16 bits.

@@ -76,7 +76,11 @@ TEST(PictureFileLimit, RealCodersOnNoiseStayWithinTheirFormatsAllowance)
             },
             0.25},
         {"16-bit RGB JPEG 2000, lossless", ImageFormat::Jp2,
-            [] { return Encoded(".jp2", Noise(CV_16UC3)); }, 0.75},
+            [] {
+                return Encoded(
+                    ".jp2", Noise(CV_16UC3), {cv::IMWRITE_JPEG2000_COMPRESSION_X1000, 1000});
+            },
+            0.75},
         {"16-bit binary PPM", ImageFormat::Pnm, [] { return Encoded(".ppm", Noise(CV_16UC3)); },
             1.0},
         {"16-bit plain PPM", ImageFormat::Pnm, PlainPpm16, 1.0},
