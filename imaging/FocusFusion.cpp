@@ -5,6 +5,7 @@
 #include "platform/files/FileBytes.h"
 #include "platform/fusion/FocusSelect.h"
 #include "platform/fusion/Fuselib.h"
+#include "platform/imagekit/PictureFileLimit.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -35,7 +36,9 @@ std::string DepthOfFieldCandidate(const std::string& name, int index)
 cv::Mat ReadPictureFile(const std::string& path, int flags)
 {
     files::FileBytes file;
-    if (!file.ReadFile(path) || file.Bytes().size() > std::size_t(INT_MAX))
+    if (imagekit::ReadPictureFile(path, file, imagekit::LargestBySignature)
+            != imagekit::PictureFileRead::Read
+        || file.Bytes().size() > std::size_t(INT_MAX))
         return {};
     return cv::imdecode(cv::_InputArray(file.Bytes().data(), int(file.Bytes().size())), flags);
 }

@@ -56,7 +56,9 @@ struct FusionRequest
 
 // A picture file decoded as cv::imread(path, flags) decodes it, but from a copy read whole
 // first: OpenCV maps some files (TIFF), and a mapped file that another program shortens
-// meanwhile takes the process down. Empty when the file cannot be read or decoded.
+// meanwhile takes the process down. Empty when the file cannot be read or decoded, or is
+// larger than any picture of its content's format (imagekit::LargestBySignature), which is
+// then not read.
 cv::Mat ReadPictureFile(const std::string& path, int flags);
 // Whether ReadPictureFile decodes pictures of the program's format `id`: BMP, JPEG, PNG,
 // TIFF, JPEG 2000 files and code streams, the PNM family and Sun raster. The depth-of-field

@@ -46,11 +46,12 @@ bool FileBytes::Fail(std::string error)
     return false;
 }
 
-bool FileBytes::Open(const std::string& path)
+bool FileBytes::Open(const std::string& path, std::uint64_t largest)
 {
     Close();
     path_ = path;
     changed_ = false;
+    tooLarge_ = false;
     error_.clear();
     data_.reset();
     size_ = 0;
@@ -65,6 +66,10 @@ bool FileBytes::Open(const std::string& path)
         problem = "Cannot open the file " + path + ": " + std::strerror(errno);
     else if (opened_.st_size == 0)
         problem = "The file is empty: " + path;
+    else if (std::uint64_t(opened_.st_size) > largest) {
+        tooLarge_ = true;
+        problem = "The file is too large (" + std::to_string(opened_.st_size) + " bytes): " + path;
+    }
     if (problem.empty())
         return true;
     Close();
@@ -113,10 +118,10 @@ bool FileBytes::Read(std::size_t limit)
     return true;
 }
 
-bool FileBytes::ReadFile(const std::string& path, std::size_t limit)
+bool FileBytes::ReadFile(const std::string& path, std::size_t limit, std::uint64_t largest)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (!Open(path))
+        if (!Open(path, largest))
             return false;
         const bool read = Read(limit);
         Close();

@@ -271,7 +271,9 @@ public:
     // ---- files and memory buffers ----
     // Loads a file by format id; when the id is 0 or the content does not fit it, the
     // format is recognised from the content. False with GetLastError on failure; the
-    // picture is then empty.
+    // picture is then empty. A file larger than any picture within the pixel limit can
+    // make in those formats (imagekit::MaxPictureFileBytes) fails as damaged without
+    // being read.
     bool Load(std::string_view path, ImageFormatId type = ImageFormat::Unknown);
     // Like Load, but a large picture comes reduced where its format allows it, by the
     // largest factor that still leaves it at least as large as the cell of
@@ -294,7 +296,7 @@ public:
     // The kit's extension look-up (same as GetFormatIdFromExtension).
     static ImageFormatId GetTypeIdFromName(std::string_view extension);
     // Reads the start of the file to learn its size and depth, and the whole file only when
-    // the start does not tell.
+    // the start does not tell and the file is no larger than a picture's (as Load).
     static bool Probe(
         std::string_view path, CxImageProbe& out, ImageFormatId type = ImageFormat::Unknown);
     static bool Probe(std::span<const std::uint8_t> data, CxImageProbe& out,

@@ -4,11 +4,15 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileBytes.h"
+#include "platform/imagekit/PictureFileLimit.h"
 #include "platform/imagekit/codecs/Codecs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
+
+static_assert(imagekit::kMaxPicturePixels == CxImage::kMaxPixels);
 
 namespace {
 
@@ -53,6 +57,19 @@ bool WriteFileAtomically(
         return false;
     }
     return true;
+}
+
+// The largest file the codecs that may be tried on it could take a picture within the
+// budget from: the format named by the caller and, once the start of the file is known,
+// the format its content shows.
+std::uint64_t LargestFileFor(ImageFormatId type, std::span<const std::uint8_t> head)
+{
+    const std::uint64_t pixels = CxImage::PixelLimit();
+    std::uint64_t largest = imagekit::MaxPictureFileBytes(type, pixels);
+    if (!head.empty())
+        largest
+            = std::max(largest, imagekit::MaxPictureFileBytes(CxImage::DetectFormat(head), pixels));
+    return largest;
 }
 
 } // namespace
@@ -174,10 +191,18 @@ bool CxImage::Encode(std::vector<std::uint8_t>& out, ImageFormatId type)
 bool CxImage::LoadImpl(std::string_view path, ImageFormatId type, int cellWidth, int cellHeight)
 {
     Destroy();
+    const std::string name(path);
     files::FileBytes file;
-    if (!file.ReadFile(std::string(path)))
-        return Fail(file.Error());
-    return DecodeWith(file.Bytes(), type, cellWidth, cellHeight);
+    switch (imagekit::ReadPictureFile(name, file,
+        [type](std::span<const std::uint8_t> head) { return LargestFileFor(type, head); })) {
+    case imagekit::PictureFileRead::Read:
+        return DecodeWith(file.Bytes(), type, cellWidth, cellHeight);
+    case imagekit::PictureFileRead::TooLarge:
+        return Fail(imagekit::TooLargeText(name, file.FileSize()));
+    case imagekit::PictureFileRead::Failed:
+        break;
+    }
+    return Fail(file.Error());
 }
 
 bool CxImage::Load(std::string_view path, ImageFormatId type)
@@ -234,7 +259,11 @@ bool CxImage::Probe(std::string_view path, CxImageProbe& out, ImageFormatId type
         return false;
     if (Probe(file.Bytes(), out, type))
         return true;
-    // A directory at the end of the file (TIFF writes its own there) takes the whole file.
-    return file.FileSize() > file.Bytes().size() && file.ReadFile(std::string(path))
+    // A directory at the end of the file (TIFF writes its own there) takes the whole file,
+    // unless no picture within the budget makes a file that large.
+    if (file.FileSize() <= file.Bytes().size())
+        return false;
+    const std::uint64_t largest = LargestFileFor(type, file.Bytes());
+    return file.ReadFile(std::string(path), files::FileBytes::kWhole, largest)
         && Probe(file.Bytes(), out, type);
 }

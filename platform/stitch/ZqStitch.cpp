@@ -3,6 +3,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileBytes.h"
+#include "platform/imagekit/PictureFileLimit.h"
 #include "platform/stitch/TileStitcher.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -48,9 +49,12 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
             if (cancel && cancel->load())
                 return ZQ_STITCH_CANCELLED;
             // Read whole before decoding: OpenCV maps some files (TIFF), and a mapped file
-            // shortened meanwhile by another program would take the process down.
+            // shortened meanwhile by another program would take the process down. A file
+            // larger than any picture's of its content's format is not read at all.
             files::FileBytes file;
-            if (!file.ReadFile(names[i]) || file.Bytes().size() > std::size_t(INT_MAX))
+            if (imagekit::ReadPictureFile(names[i], file, imagekit::LargestBySignature)
+                    != imagekit::PictureFileRead::Read
+                || file.Bytes().size() > std::size_t(INT_MAX))
                 return ZQ_STITCH_UNREADABLE;
             // Colour pictures stay colour and grey ones grey; deeper samples become 8-bit.
             cv::Mat tile

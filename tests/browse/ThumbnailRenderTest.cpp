@@ -8,6 +8,8 @@
 #include "platform/cameramgr/CameraRecords.h"
 #include "resources/MessageIds.h"
 #include "support/FifoTrap.h"
+#include "support/PeakMemory.h"
+#include "support/SparseFile.h"
 
 #include <set>
 
@@ -143,6 +145,24 @@ TEST_F(ThumbnailRender, PicturesAndPlaceholders)
     // Without the skin's placeholders an unreadable picture is a grey framed cell.
     const QImage bare = RenderThumbnail(Path("missing.jpg"), 100, 80, ThumbnailPlaceholders {});
     EXPECT_EQ(bare.pixel(50, 40), kGrey);
+}
+
+TEST_F(ThumbnailRender, AFileLargerThanAnyPictureShowsAsDamagedAndIsNotRead)
+{
+    // A complete small picture with gigabytes of nothing after it, as a sparse file.
+    constexpr std::uint64_t kHugeFile = 4ull << 30;
+    CxImage small;
+    ASSERT_TRUE(small.Create(64, 48, 24));
+    std::vector<std::uint8_t> bmp;
+    ASSERT_TRUE(small.Encode(bmp, ImageFormat::Bmp));
+    const test_support::SparseFile huge(folder_ / "huge.bmp", bmp, kHugeFile);
+    ASSERT_TRUE(huge.Made());
+    std::ofstream(Path("damaged.bmp")) << "BM and nothing of a picture";
+
+    const test_support::PeakMemory peak;
+    const QImage cell = RenderThumbnail(huge.Path().string(), 100, 80, placeholders_);
+    EXPECT_LT(peak.GrowthBytes(), kHugeFile / 16) << "the file was read";
+    EXPECT_EQ(cell, RenderThumbnail(Path("damaged.bmp"), 100, 80, placeholders_));
 }
 
 TEST_F(ThumbnailRender, TheStripPaintsItsBandsAndTheCurrentPicturesFrame)

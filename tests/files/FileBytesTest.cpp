@@ -1,5 +1,6 @@
-// Whole-file reads: a change between opening and reading is noticed, and what is no
-// non-empty regular file is refused without waiting.
+// Whole-file reads: a change between opening and reading is noticed, a file larger than
+// the caller allows is refused unread, and what is no non-empty regular file is refused
+// without waiting.
 #include "platform/files/FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,16 @@ TEST(FileBytesTest, AChangeBetweenOpeningAndReadingIsNoticed)
     EXPECT_EQ(file.FileSize(), 10u);
     ASSERT_TRUE(file.ReadFile(path, 100));
     EXPECT_EQ(TextOf(file.Bytes()), "abcdefghij");
+
+    // A file larger than the caller allows is refused before anything is read.
+    ASSERT_TRUE(file.ReadFile(path, FileBytes::kWhole, 10));
+    EXPECT_FALSE(file.TooLarge());
+    EXPECT_FALSE(file.ReadFile(path, FileBytes::kWhole, 9));
+    EXPECT_TRUE(file.TooLarge());
+    EXPECT_FALSE(file.Changed());
+    EXPECT_EQ(file.FileSize(), 10u);
+    EXPECT_TRUE(file.Bytes().empty());
+    EXPECT_NE(file.Error().find("too large"), std::string::npos) << file.Error();
 }
 
 TEST(FileBytesTest, OnlyNonEmptyRegularFilesAreReadAndNothingWaits)

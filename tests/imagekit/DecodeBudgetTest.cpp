@@ -1,9 +1,12 @@
 // The decode budget: forged headers of every format fail (or load) within it, valid large
 // pictures load, JPEG 2000 stops at its memory cap and time limit, thumbnails of large
-// pictures decode reduced, and a process under a memory limit answers "Not enough memory"
-// and lives on.
+// pictures decode reduced, a process under a memory limit answers "Not enough memory"
+// and lives on, and a file larger than any picture is refused without being read.
 #include "ForgedFiles.h"
 #include "TestPictures.h"
+
+#include "support/PeakMemory.h"
+#include "support/SparseFile.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -574,6 +577,42 @@ TEST(DecodeBudgetTest, UnderAMemoryLimitLoadsSayNotEnoughMemoryAndTheProcessLive
                                    << output.str();
     EXPECT_EQ(WEXITSTATUS(status), 0) << output.str();
     EXPECT_NE(output.str().find("[  PASSED  ] 1 test"), std::string::npos) << output.str();
+}
+
+// A complete small picture with gigabytes of nothing after it, as a sparse file: more than
+// any picture within the budget takes in its format. Every read of it fails as a damaged
+// file does, at once, and takes a small part of its size in memory.
+TEST(DecodeBudgetTest, AFileLargerThanAnyPictureIsRefusedAsDamagedWithoutBeingRead)
+{
+    constexpr std::uint64_t kHugeFile = 4ull << 30;
+    TempFolder folder;
+    CxImage small = imagekit_test::MakeColourPicture(64, 48);
+    Bytes bmp;
+    ASSERT_TRUE(small.Encode(bmp, ImageFormat::Bmp));
+    Bytes tiff = {'I', 'I', 42, 0};
+    // The directory lies past the start a probe reads first.
+    Le32(tiff, 1u << 30);
+    const test_support::SparseFile hugeBmp(folder.path() / "huge.bmp", bmp, kHugeFile);
+    const test_support::SparseFile hugeTiff(folder.path() / "huge.tif", tiff, kHugeFile);
+    const test_support::SparseFile unnamed(folder.path() / "huge.dat", bmp, kHugeFile);
+    ASSERT_TRUE(hugeBmp.Made() && hugeTiff.Made() && unnamed.Made());
+
+    const test_support::PeakMemory peak;
+    for (const auto* file : {&hugeBmp, &hugeTiff, &unnamed}) {
+        const std::string path = file->Path().string();
+        SCOPED_TRACE(path);
+        const ImageFormatId type = CxImage::GetTypeIdFromName(GetFileExtension(path));
+        CxImage picture;
+        EXPECT_FALSE(picture.Load(path, type));
+        EXPECT_NE(picture.GetLastError().find("damaged"), std::string::npos)
+            << picture.GetLastError();
+        EXPECT_FALSE(picture.LoadForCell(path, type, 100, 80));
+        EXPECT_FALSE(picture.IsValid());
+        CxImageProbe probe;
+        EXPECT_EQ(CxImage::Probe(path, probe, type), file != &hugeTiff)
+            << "the header at the start tells";
+    }
+    EXPECT_LT(peak.GrowthBytes(), kHugeFile / 16);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "imaging/FocusFusion.h"
 #include "fusion/FocusStack.h"
 #include "support/FifoTrap.h"
+#include "support/PeakMemory.h"
+#include "support/SparseFile.h"
 #include "support/SyntheticScenes.h"
 
 #include "platform/fusion/Fuselib.h"
@@ -162,6 +164,13 @@ TEST_F(FocusFusionTest, APictureThatChangedSinceItWasChosenIsRefusedByName)
     const std::string pipe = "pipe.png"; // never waited on
     const test_support::FifoTrap trap(folder_ / pipe);
     ASSERT_TRUE(trap.Made());
+    // A picture of the stack's size with gigabytes of nothing after it: refused unread.
+    constexpr std::uint64_t kHugeFile = 4ull << 30;
+    const std::string huge = "huge.bmp";
+    std::vector<std::uint8_t> bmp;
+    ASSERT_TRUE(cv::imencode(".bmp", Flat(size, {10, 20, 30}), bmp));
+    const test_support::SparseFile hugeFile(folder_ / huge, bmp, kHugeFile);
+    ASSERT_TRUE(hugeFile.Made());
 
     struct Case
     {
@@ -175,9 +184,11 @@ TEST_F(FocusFusionTest, APictureThatChangedSinceItWasChosenIsRefusedByName)
         {{first, broken}, FusionStatus::Unreadable, broken},
         {{first, missing}, FusionStatus::Unreadable, missing},
         {{first, pipe}, FusionStatus::Unreadable, pipe},
+        {{first, huge}, FusionStatus::Unreadable, huge},
         {{}, FusionStatus::NoPictures, ""},
     };
     const std::vector<fs::path> before = Listing();
+    const test_support::PeakMemory peak;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failed);
         const imaging::FusionResult result
@@ -188,6 +199,7 @@ TEST_F(FocusFusionTest, APictureThatChangedSinceItWasChosenIsRefusedByName)
     }
     EXPECT_EQ(Listing(), before) << "a refused fusion writes nothing";
     EXPECT_FALSE(trap.Tripped()) << "the pipe was waited on";
+    EXPECT_LT(peak.GrowthBytes(), kHugeFile / 16) << "the huge file was read";
 
     cancel_ = true;
     EXPECT_EQ(imaging::FuseFocusStack(Request({first, first}, size), {}, cancel_).status,

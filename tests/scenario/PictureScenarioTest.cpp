@@ -1,13 +1,15 @@
 // Scenarios of the picture side: the thumbnail strip and the Browse page (the folder in name
 // order, opening by thumbnail, paging, notes, renaming and the trash), and the Image page
 // (every adjustment, levels, Default, Save As and the question about unsaved edits), each
-// checked on screen, in the panels' fields or by an outside reader of the files.
+// checked on screen, in the panels' fields or by an outside reader of the files; and a
+// multi-gigabyte file in the capture folder, shown and opened as a damaged one.
 #include "CameraSteps.h"
 #include "PictureSteps.h"
 #include "Scenario.h"
 
 #include "browse/BrowseToolBarDlg.h"
 #include "browse/ImageInfoDlg.h"
+#include "browse/ThumbnailListCtrl.h"
 #include "controls/SkinSlider.h"
 #include "imaging/AdjustSliders.h"
 #include "imaging/ImageAdjustDlg.h"
@@ -16,13 +18,19 @@
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
 #include "services/ShellServices.h"
+#include "support/PeakMemory.h"
+#include "support/SparseFile.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QMessageBox>
 
 #include <algorithm>
+#include <fstream>
+#include <memory>
 #include <numeric>
 #include <random>
+#include <span>
 
 namespace {
 
@@ -398,6 +406,122 @@ TEST_F(ImagePageScenario, ACancelledSaveKeepsTheEditedPictureOpen)
     Step(QStringLiteral("Default takes the edit back"));
     ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
     EXPECT_TRUE(WaitForPixelsOf(kKeyA, kMostOfAKey, QStringLiteral("Specimen_A as it was")));
+}
+
+// ---------------------------------------------------------------- a huge file
+
+// A complete small picture with gigabytes of nothing after it, as a sparse file.
+constexpr std::uint64_t kHugeFile = 3ull << 30;
+constexpr QSize kKeySize {160, 120};
+constexpr int kMostOfAKeyPicture = kKeySize.width() * kKeySize.height() * 9 / 10;
+// The colour of the huge file's picture, which never shows; and of a good picture beside it.
+constexpr QRgb kHugeKey = qRgb(230, 120, 20);
+constexpr QRgb kGoodKey = qRgb(30, 200, 90);
+
+// The thumbnail of `name` as the strip shows it now; null when it is not on the page.
+QImage ThumbnailShown(const QString& name)
+{
+    CThumbnailListCtrl* list = StripList();
+    const int slot = int(ShownNames().indexOf(name));
+    if (list == nullptr || slot < 0)
+        return {};
+    return scenario::ScreenPixels(list).copy(CThumbnailListCtrl::ImageRect(slot));
+}
+
+// A cell with its picture or placeholder drawn, not the white one that holds its place.
+bool Drawn(const QImage& cell)
+{
+    return !cell.isNull() && PixelsOf(cell, qRgb(255, 255, 255)) * 2 < cell.width() * cell.height();
+}
+
+// The capture folder holds, in name order, the huge file (so the start opens it and the
+// thumbnail pass draws it first), a damaged file and a good picture. The peak of resident
+// memory is measured from before the start.
+class HugeFileScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        std::error_code error;
+        fs::remove_all(StartFolder(), error);
+        QImage key(kKeySize, QImage::Format_RGB32);
+        key.fill(kHugeKey);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && key.save(&buffer, "BMP"));
+        ASSERT_TRUE(WritePicture(StartFolder() / "C_Good.bmp", [] {
+            QImage good(kKeySize, QImage::Format_RGB32);
+            good.fill(kGoodKey);
+            return good;
+        }()));
+        std::ofstream(StartFolder() / "B_Damaged.bmp") << "BM and nothing of a picture";
+        huge_ = std::make_unique<test_support::SparseFile>(StartFolder() / "A_Huge.bmp",
+            std::span(reinterpret_cast<const std::uint8_t*>(bmp.constData()), bmp.size()),
+            kHugeFile);
+        ASSERT_TRUE(huge_->Made());
+        peak_ = std::make_unique<test_support::PeakMemory>();
+        StartProgram({.cameras = "colour"});
+    }
+    static void TearDownTestSuite()
+    {
+        ScenarioSuite::TearDownTestSuite();
+        huge_.reset();
+        peak_.reset();
+    }
+
+protected:
+    static inline std::unique_ptr<test_support::SparseFile> huge_;
+    static inline std::unique_ptr<test_support::PeakMemory> peak_;
+};
+
+TEST_F(HugeFileScenario, AHugeFileShowsAndOpensAsADamagedOneWithinTheMemoryBudget)
+{
+    const QString huge = QStringLiteral("A_Huge.bmp");
+    const QString damaged = QStringLiteral("B_Damaged.bmp");
+    const QString good = QStringLiteral("C_Good.bmp");
+
+    Step(QStringLiteral("the strip draws the huge file's thumbnail as the damaged file's"));
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] {
+            return PixelsOf(ThumbnailShown(good), kGoodKey) > 0 && Drawn(ThumbnailShown(damaged))
+                && ThumbnailShown(huge) == ThumbnailShown(damaged);
+        },
+        QStringLiteral("the thumbnails of %1 and %2 to be alike").arg(huge, damaged),
+        [&] {
+            return QStringLiteral("%1 pixels of its picture in the huge file's thumbnail")
+                .arg(PixelsOf(ThumbnailShown(huge), kHugeKey));
+        }));
+    EXPECT_TRUE(WaitForNoPixelsOf(kHugeKey, QStringLiteral("no picture from the start's open")));
+
+    Step(QStringLiteral("open the good picture, then the damaged file, then the good again"));
+    ASSERT_TRUE(ClickThumbnail(good));
+    ASSERT_TRUE(WaitForPixelsOf(kGoodKey, kMostOfAKeyPicture, QStringLiteral("C_Good to show")));
+    ASSERT_TRUE(ClickThumbnail(damaged));
+    ASSERT_TRUE(WaitForNoPixelsOf(kGoodKey, QStringLiteral("C_Good to go")));
+    const QImage damagedOpened = scenario::ScreenPixels(PictureArea());
+    ASSERT_TRUE(ClickThumbnail(good));
+    ASSERT_TRUE(WaitForPixelsOf(kGoodKey, kMostOfAKeyPicture, QStringLiteral("C_Good to show")));
+
+    Step(QStringLiteral("open the huge file: the picture area shows what the damaged file left"));
+    ASSERT_TRUE(ClickThumbnail(huge));
+    EXPECT_TRUE(
+        scenario::WaitUntil([&] { return scenario::ScreenPixels(PictureArea()) == damagedOpened; },
+            QStringLiteral("the picture area to show what opening a damaged file shows"),
+            [&] {
+                const QImage shown = scenario::ScreenPixels(PictureArea());
+                return QStringLiteral("%1 pixels of the huge file's picture, %2 of C_Good's")
+                    .arg(PixelsOf(shown, kHugeKey))
+                    .arg(PixelsOf(shown, kGoodKey));
+            }));
+
+    Step(QStringLiteral("the program answers at once: open the good picture again"));
+    ASSERT_TRUE(ClickThumbnail(good));
+    EXPECT_TRUE(WaitForPixelsOf(kGoodKey, kMostOfAKeyPicture, QStringLiteral("C_Good to show")));
+
+    Step(QStringLiteral("the program's memory never came near the huge file's size"));
+    EXPECT_LT(peak_->GrowthBytes(), kHugeFile / 4)
+        << "resident peak " << (peak_->GrowthBytes() >> 20) << " MiB since the start";
 }
 
 } // namespace

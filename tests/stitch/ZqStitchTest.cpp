@@ -4,6 +4,8 @@
 
 #include "SyntheticTiles.h"
 #include "support/FifoTrap.h"
+#include "support/PeakMemory.h"
+#include "support/SparseFile.h"
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -100,6 +102,19 @@ TEST_F(ZqStitchFiles, RefusesBadCallsAndLeavesNothingBehind)
         EXPECT_EQ(zqStitch(0, 2, piped.data(), output.c_str()), ZQ_STITCH_UNREADABLE);
         EXPECT_FALSE(pipe.Tripped()) << "the pipe was waited on";
         std::filesystem::remove(pipe.Path());
+    }
+    {
+        // A tile with gigabytes of nothing after it: refused unread.
+        constexpr std::uint64_t kHugeFile = 4ull << 30;
+        std::vector<std::uint8_t> start;
+        ASSERT_TRUE(cv::imencode(".png", cv::imread(paths_[1]), start));
+        const test_support::SparseFile huge(folder_ / "tilehuge.png", start, kHugeFile);
+        ASSERT_TRUE(huge.Made());
+        const std::string hugeName = huge.Path().string();
+        const std::vector<const char*> withHuge {names[0], hugeName.c_str()};
+        const test_support::PeakMemory peak;
+        EXPECT_EQ(zqStitch(0, 2, withHuge.data(), output.c_str()), ZQ_STITCH_UNREADABLE);
+        EXPECT_LT(peak.GrowthBytes(), kHugeFile / 16) << "the huge tile was read";
     }
     const std::string noWriter = (folder_ / "StitchImage.xyz").string();
     EXPECT_EQ(zqStitch(0, 2, names.data(), noWriter.c_str()), ZQ_STITCH_WRITE_FAILED);
