@@ -688,8 +688,9 @@ TEST_F(MonoScenario, ADyeColoursTheLivePicture)
     };
     Step(QStringLiteral("tick Apply"));
     ASSERT_TRUE(Input::Click(apply));
-    for (const Swatch& swatch : {Swatch {1400, "Fluoro-Jade", &ColourMeans::green},
-             Swatch {1401, "Calcofluor White", &ColourMeans::blue}}) {
+    for (const Swatch& swatch :
+        {Swatch {CDyeDlg::IDC_SWATCH_FIRST + 1, "Fluoro-Jade", &ColourMeans::green},
+            Swatch {CDyeDlg::IDC_SWATCH_FIRST + 2, "Calcofluor White", &ColourMeans::blue}}) {
         Step(QStringLiteral("click the swatch of %1").arg(swatch.dye));
         // The swatches are drawn by the panel, which takes the click where one shows.
         QWidget* field = control(swatch.id);

@@ -425,8 +425,9 @@ TEST_F(PictureMeasureScenario, AHiddenLayerTakesItsMeasurementsOffThePicture)
             [panel] { return panel->isVisible(); }, QStringLiteral("the layer panel to show")));
     TheProgram().Answers().Expect(
         QStringLiteral("the layer name prompt, to take its name"), [](QWidget& modal) {
-            auto* ok = modal.objectName() == QStringLiteral("629") ? modal.findChild<QPushButton*>()
-                                                                   : nullptr;
+            auto* ok = modal.objectName() == QString::number(CLayerNameDlg::IDD)
+                ? modal.findChild<QPushButton*>()
+                : nullptr;
             return ok != nullptr && Input::Click(ok);
         });
     ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CLayerDlg::IDD, CLayerDlg::IDC_NEW))));
@@ -555,7 +556,7 @@ TEST_F(PictureMeasureScenario, TheRulerCrossIsDrawnAsItsPropertiesSay)
         [](QWidget& modal) {
             auto* transparent
                 = modal.findChild<QCheckBox*>(QString::number(CRulerPropDlg::IDC_TRANSPARENT));
-            auto* close = modal.findChild<QWidget*>(QStringLiteral("2"));
+            auto* close = modal.findChild<QWidget*>(QString::number(IDCANCEL));
             return transparent != nullptr && close != nullptr
                 && (!transparent->isChecked() || Input::Click(transparent))
                 && !transparent->isChecked() && Input::Click(close);
@@ -575,7 +576,7 @@ TEST_F(PictureMeasureScenario, TheRulerCrossIsDrawnAsItsPropertiesSay)
     TheProgram().Answers().Expect(
         QStringLiteral("the ruler properties, to press Default and close"), [](QWidget& modal) {
             auto* defaults = modal.findChild<QWidget*>(QString::number(CRulerPropDlg::IDC_DEFAULT));
-            auto* close = modal.findChild<QWidget*>(QStringLiteral("2"));
+            auto* close = modal.findChild<QWidget*>(QString::number(IDCANCEL));
             return defaults != nullptr && close != nullptr && Input::Click(defaults)
                 && Input::Click(close);
         });

@@ -21,6 +21,7 @@
 #include "imaging/HdrDlg.h"
 #include "imaging/ImageAdjustDlg.h"
 #include "imaging/ImagePageDlg.h"
+#include "imaging/MultiViewDlg.h"
 #include "imaging/StitchProgressDlg.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
@@ -407,7 +408,7 @@ TEST_F(ImageToolsScenario, FluorescenceChannelsAreTintedAndSummedIntoOnePicture)
     Step(QStringLiteral("open fluo-a.png and press Start"));
     ASSERT_TRUE(ClickThumbnail(QStringLiteral("fluo-a.png")));
     ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_START)));
-    QWidget* panes = Input::Find(QString::number(602));
+    QWidget* panes = Input::Find(QString::number(CMultiViewDlg::IDD));
     ASSERT_NE(panes, nullptr);
     ASSERT_TRUE(WaitUntil(
         [panes] { return panes->isVisible(); }, QStringLiteral("the channel panes to show")));

@@ -4,12 +4,15 @@
 #include "Scenario.h"
 
 #include "app/ManageView.h"
+#include "browse/BrowsePageDlg.h"
 #include "browse/ThumbnailListCtrl.h"
 #include "browse/ThumbnailStripDlg.h"
+#include "camera/CapturePageDlg.h"
 #include "camera/CaptureSaveDlg.h"
 #include "camera/RecordConfigDlg.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinTabCtrl.h"
+#include "imaging/ImagePageDlg.h"
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageBox.h"
@@ -94,7 +97,7 @@ bool Shown(int id)
 
 bool WaitForPageOf(int tab)
 {
-    static constexpr int kPages[] = {131, 133, 134}; // Capture, Browse, Image
+    static constexpr int kPages[] = {CCapturePageDlg::IDD, CBrowsePageDlg::IDD, CImagePageDlg::IDD};
     return WaitUntil(
         [tab] {
             for (int i = 0; i < 3; ++i)
