@@ -91,7 +91,7 @@ protected:
     {
         ScenarioSuite::SetUp();
         Step(QStringLiteral("go to the Image tab"));
-        ASSERT_TRUE(GoToTab(IManageView::kImageTab));
+        ASSERT_TRUE(ClickTab(IManageView::kImageTab));
         ASSERT_TRUE(scenario::WaitUntil(
             [] { return ShownZoom() == 1.0; }, QStringLiteral("the picture to show at 100 %")));
     }
@@ -99,7 +99,7 @@ protected:
     void TearDown() override
     {
         Step(QStringLiteral("back to the Capture tab"));
-        EXPECT_TRUE(GoToTab(IManageView::kCaptureTab));
+        EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
         ScenarioSuite::TearDown();
     }
 };

@@ -4,14 +4,9 @@
 #include "PictureSteps.h"
 #include "Scenario.h"
 
-#include "app/ManageView.h"
 #include "app/TitleBarDlg.h"
-#include "browse/BrowsePageDlg.h"
 #include "browse/BrowseToolBarDlg.h"
-#include "camera/CapturePageDlg.h"
 #include "controls/SkinButton.h"
-#include "controls/SkinTabCtrl.h"
-#include "imaging/ImagePageDlg.h"
 #include "measuring/MeasureToolDlg.h"
 #include "measuring/MeasureToolTable.h"
 #include "resources/ResourceIds.h"
@@ -60,12 +55,6 @@ QTableWidget* ListTable()
     return nullptr;
 }
 
-QWidget* Page(int tab)
-{
-    static constexpr int kPages[] = {CCapturePageDlg::IDD, CBrowsePageDlg::IDD, CImagePageDlg::IDD};
-    return Input::Find(QString::number(kPages[tab]));
-}
-
 } // namespace
 
 bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour)
@@ -84,16 +73,6 @@ QWidget* PictureViewport()
 {
     QAbstractScrollArea* view = PictureView();
     return view ? view->viewport() : nullptr;
-}
-
-bool GoToTab(int tab)
-{
-    auto* tabs = Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
-    QWidget* page = Page(tab);
-    if (tabs == nullptr || page == nullptr || !Input::ClickTab(tabs, tab))
-        return false;
-    return WaitUntil([page] { return page->isVisible(); },
-        QStringLiteral("the page of tab %1 to show").arg(tab));
 }
 
 bool ShowMeasureToolBar()

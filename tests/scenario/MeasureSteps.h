@@ -3,6 +3,8 @@
 // input, and what the window shows of the marks, read by its pixels.
 #pragma once
 
+#include "PictureSteps.h"
+
 #include <QColor>
 #include <QImage>
 #include <QMessageBox>
@@ -36,8 +38,11 @@ inline const QColor kClass1Green(40, 210, 40);
 QAbstractScrollArea* PictureView();
 QWidget* PictureViewport();
 
-// Clicks the Capture, Browse or Image tab (IManageView's numbers) and waits for its page.
-[[nodiscard]] bool GoToTab(int tab);
+// ClickTab's former name here.
+[[nodiscard]] inline bool GoToTab(int tab)
+{
+    return ClickTab(tab);
+}
 
 // Shows the measurement tool bar with the caption bar's Measure button (when it is hidden).
 [[nodiscard]] bool ShowMeasureToolBar();

@@ -101,14 +101,40 @@ bool WaitForNoPixelsOf(QRgb colour, const QString& what)
             });
 }
 
-bool ClickTab(int tab)
+QWidget* Tabs()
+{
+    return Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
+}
+
+bool Shown(int id)
+{
+    QWidget* widget = Input::Find(QString::number(id));
+    return widget != nullptr && widget->isVisible();
+}
+
+bool WaitForPageOf(int tab)
 {
     static constexpr int kPages[] = {CCapturePageDlg::IDD, CBrowsePageDlg::IDD, CImagePageDlg::IDD};
-    auto* tabs = Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
-    QWidget* page = Input::Find(QString::number(kPages[tab]));
-    return tabs != nullptr && page != nullptr && Input::ClickTab(tabs, tab)
-        && WaitUntil([page] { return page->isVisible(); },
-            QStringLiteral("the page of tab %1 to show").arg(tab));
+    return WaitUntil(
+        [tab] {
+            for (int i = 0; i < 3; ++i)
+                if (Shown(kPages[i]) != (i == tab))
+                    return false;
+            return true;
+        },
+        QStringLiteral("the page of tab %1 to show alone").arg(tab),
+        [] {
+            return QStringLiteral("Capture %1, Browse %2, Image %3")
+                .arg(Shown(kPages[0]))
+                .arg(Shown(kPages[1]))
+                .arg(Shown(kPages[2]));
+        });
+}
+
+bool ClickTab(int tab)
+{
+    auto* tabs = dynamic_cast<CSkinTabCtrl*>(Tabs());
+    return tabs != nullptr && Input::ClickTab(tabs, tab) && WaitForPageOf(tab);
 }
 
 CThumbnailListCtrl* StripList()

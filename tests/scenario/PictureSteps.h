@@ -31,7 +31,13 @@ int PixelsOf(const QImage& image, QRgb colour);
 [[nodiscard]] bool WaitForPixelsOf(QRgb colour, int pixels, const QString& what);
 [[nodiscard]] bool WaitForNoPixelsOf(QRgb colour, const QString& what);
 
-// Clicks the tab and waits until its page shows.
+// The tab view's tabs.
+QWidget* Tabs();
+// Whether the widget of object name `id` (a page id, a panel id) exists and shows.
+bool Shown(int id);
+// Waits until the page of the tab `tab` is the one shown, and only that one.
+[[nodiscard]] bool WaitForPageOf(int tab);
+// Clicks the tab (IManageView's numbers) and waits until its page alone shows.
 [[nodiscard]] bool ClickTab(int tab);
 
 // The thumbnail strip's list, and the names under the thumbnails it shows now.

@@ -12,7 +12,6 @@
 #include "camera/CapturePageDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "camera/LiveVideoDlg.h"
-#include "controls/SkinTabCtrl.h"
 #include "imaging/ImagePageDlg.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/ResourceFiles.h"
@@ -25,9 +24,11 @@ namespace {
 
 using scenario::Input;
 using scenario::Step;
+using scenario::steps::ClickTab;
 using scenario::steps::Home;
 using scenario::steps::PictureArea;
 using scenario::steps::PixelsOf;
+using scenario::steps::Shown;
 
 // Colours no specimen of the simulated camera has, so a picture showing them is the file.
 constexpr QRgb kSeededColour = qRgb(250, 20, 200);
@@ -55,12 +56,6 @@ void WritePicture(const std::filesystem::path& file, QRgb colour)
         });
 }
 
-bool Shown(int id)
-{
-    QWidget* widget = Input::Find(QString::number(id));
-    return widget != nullptr && widget->isVisible();
-}
-
 // The user's capture folder holds a picture when the program starts, so the strip lists it
 // and the document opens it.
 class ShellScenario : public scenario::ScenarioSuite
@@ -70,13 +65,6 @@ public:
     {
         WritePicture(Home() / "Pictures/Quillmoor/Seeded.bmp", kSeededColour);
         StartProgram({.cameras = "colour"});
-    }
-
-protected:
-    [[nodiscard]] static bool ClickTab(int tab)
-    {
-        return Input::ClickTab(
-            Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB)), tab);
     }
 };
 

@@ -247,13 +247,11 @@ TEST_F(ComparisonScenario, ThePaneShowsTheStripsCurrentPictureAndThenAClickedOne
 
     Step(QStringLiteral("on Browse, click compare-a.png"));
     ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kBrowseTab));
     ASSERT_TRUE(ClickThumbnail(QStringLiteral("compare-a.png")));
     ASSERT_TRUE(WaitForPictureOf(kCompareA, QStringLiteral("compare-a.png to open")));
 
     Step(QStringLiteral("back on Capture, press Comparison"));
     ASSERT_TRUE(ClickTab(IManageView::kCaptureTab));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kCaptureTab));
     ASSERT_TRUE(Input::Click(comparison));
     ASSERT_TRUE(WaitUntil(
         [pane] { return pane->isVisible(); }, QStringLiteral("the comparison pane to show")));
@@ -330,13 +328,11 @@ protected:
         ScenarioSuite::SetUp();
         Step(QStringLiteral("go to the Image tab"));
         ASSERT_TRUE(ClickTab(IManageView::kImageTab));
-        ASSERT_TRUE(WaitForPageOf(IManageView::kImageTab));
     }
     void TearDown() override
     {
         Step(QStringLiteral("back to the Capture tab"));
         EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
-        EXPECT_TRUE(WaitForPageOf(IManageView::kCaptureTab));
         ScenarioSuite::TearDown();
     }
 

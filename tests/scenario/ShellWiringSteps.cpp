@@ -3,16 +3,11 @@
 
 #include "Scenario.h"
 
-#include "app/ManageView.h"
-#include "browse/BrowsePageDlg.h"
 #include "browse/ThumbnailListCtrl.h"
 #include "browse/ThumbnailStripDlg.h"
-#include "camera/CapturePageDlg.h"
 #include "camera/CaptureSaveDlg.h"
 #include "camera/RecordConfigDlg.h"
 #include "controls/SkinButton.h"
-#include "controls/SkinTabCtrl.h"
-#include "imaging/ImagePageDlg.h"
 #include "platform/cameramgr/CameraRecords.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/MessageBox.h"
@@ -81,36 +76,6 @@ bool WaitForColourShown(const QWidget* widget, QRgb colour, int count, const QSt
             return QStringLiteral("%1 of %2 pixels of that colour")
                 .arg(PixelsOf(ScreenPixels(widget), colour))
                 .arg(count);
-        });
-}
-
-QWidget* Tabs()
-{
-    return Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
-}
-
-bool Shown(int id)
-{
-    QWidget* widget = Input::Find(QString::number(id));
-    return widget != nullptr && widget->isVisible();
-}
-
-bool WaitForPageOf(int tab)
-{
-    static constexpr int kPages[] = {CCapturePageDlg::IDD, CBrowsePageDlg::IDD, CImagePageDlg::IDD};
-    return WaitUntil(
-        [tab] {
-            for (int i = 0; i < 3; ++i)
-                if (Shown(kPages[i]) != (i == tab))
-                    return false;
-            return true;
-        },
-        QStringLiteral("the page of tab %1 to show alone").arg(tab),
-        [] {
-            return QStringLiteral("Capture %1, Browse %2, Image %3")
-                .arg(Shown(kPages[0]))
-                .arg(Shown(kPages[1]))
-                .arg(Shown(kPages[2]));
         });
 }
 

@@ -36,13 +36,6 @@ QImage ReadBack(const std::filesystem::path& file);
 [[nodiscard]] bool WaitForColourShown(
     const QWidget* widget, QRgb colour, int count, const QString& what);
 
-// The tab view's tabs (ClickTab clicks one).
-QWidget* Tabs();
-// Whether the widget of object name `name` (a page id, a panel id) exists and shows.
-bool Shown(int id);
-// Waits until the page of the tab `tab` is the one shown, and only that one.
-[[nodiscard]] bool WaitForPageOf(int tab);
-
 // Rec Config (the File Save section open): recordings stop by hand.
 [[nodiscard]] bool SetRecordingStopByHand(Modals& answers);
 
