@@ -82,7 +82,7 @@ public:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(
-            WritePicture(Home() / "Pictures/Quillmoor/Specimen.bmp", kPictureSize, kPictureGrey));
+            WritePicture(StartFolder() / "Specimen.bmp", Filled(kPictureSize, kPictureGrey.rgb())));
         StartProgram({.cameras = "colour"});
     }
 
@@ -292,7 +292,7 @@ TEST_F(PictureMeasureScenario, CountExportAsksBeforeReplacingAFileAndWritesWhere
 TEST_F(PictureMeasureScenario, PrintLoadAndExtendDofOfferThePicturesTheyRead)
 {
     const std::filesystem::path folder = TheProgram().CaptureFolder();
-    ASSERT_TRUE(WritePicture(folder / "Slide.jpg", QSize(320, 240), QColor(230, 120, 20)));
+    ASSERT_TRUE(WritePicture(folder / "Slide.jpg", Filled(QSize(320, 240), qRgb(230, 120, 20))));
     for (const char* name : {"Clip.avi", "Frames.raw"}) {
         QFile other(QString::fromStdString((folder / name).string()));
         ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("no picture") > 0);
@@ -343,7 +343,7 @@ TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
     const std::vector<std::pair<std::filesystem::path, QColor>> pictures = {
         {folder / "Orange.png", QColor(240, 130, 20)}, {folder / "Blue.png", QColor(30, 60, 220)}};
     for (const auto& [file, colour] : pictures)
-        ASSERT_TRUE(WritePicture(file, QSize(320, 240), colour));
+        ASSERT_TRUE(WritePicture(file, Filled(QSize(320, 240), colour.rgb())));
     // Outside the capture folder, so its rasterised pages do not join the pictures there.
     const std::filesystem::path pdf = Home() / "layout.pdf";
 

@@ -57,13 +57,6 @@ QTableWidget* ListTable()
 
 } // namespace
 
-bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    return WritePicture(file, picture);
-}
-
 QAbstractScrollArea* PictureView()
 {
     return Input::Find<QAbstractScrollArea>(QStringLiteral("pictureView"));

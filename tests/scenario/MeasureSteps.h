@@ -31,8 +31,11 @@ inline const QColor kUnitRed(255, 48, 48);
 inline const QColor kClass0Red(255, 40, 40);
 inline const QColor kClass1Green(40, 210, 40);
 
-// A picture of one colour, written as the file's extension says.
-[[nodiscard]] bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour);
+// WritePicture of a Filled picture, under its former form here.
+[[nodiscard]] inline bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour)
+{
+    return WritePicture(file, Filled(size, colour.rgb()));
+}
 
 // The picture view, and its viewport that takes the mouse.
 QAbstractScrollArea* PictureView();

@@ -55,6 +55,13 @@ std::filesystem::path StartFolder()
     return Home() / "Pictures/Quillmoor";
 }
 
+QImage Filled(QSize size, QRgb colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
 bool WritePicture(const std::filesystem::path& file, const QImage& picture)
 {
     std::error_code error;
@@ -79,15 +86,21 @@ int PixelsOf(const QImage& image, QRgb colour)
     return count;
 }
 
+bool WaitForColourShown(const QWidget* widget, QRgb colour, int count, const QString& what)
+{
+    if (widget == nullptr)
+        return false;
+    return WaitUntil([&] { return PixelsOf(ScreenPixels(widget), colour) >= count; }, what,
+        [&] {
+            return QStringLiteral("%1 of %2 pixels of that colour")
+                .arg(PixelsOf(ScreenPixels(widget), colour))
+                .arg(count);
+        });
+}
+
 bool WaitForPixelsOf(QRgb colour, int pixels, const QString& what)
 {
-    QWidget* area = PictureArea();
-    return area != nullptr
-        && WaitUntil([&] { return PixelsOf(ScreenPixels(area), colour) >= pixels; }, what,
-            [&] {
-                return QStringLiteral("%1 pixels of that colour")
-                    .arg(PixelsOf(ScreenPixels(area), colour));
-            });
+    return WaitForColourShown(PictureArea(), colour, pixels, what);
 }
 
 bool WaitForNoPixelsOf(QRgb colour, const QString& what)

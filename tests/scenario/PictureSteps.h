@@ -18,6 +18,8 @@ namespace scenario::steps {
 std::filesystem::path Home();
 std::filesystem::path StartFolder();
 
+// A picture of one colour.
+QImage Filled(QSize size, QRgb colour);
 // Writes `picture` in the format of the file's extension, making its folder.
 [[nodiscard]] bool WritePicture(const std::filesystem::path& file, const QImage& picture);
 
@@ -26,6 +28,9 @@ QWidget* PictureArea();
 
 int PixelsOf(const QImage& image, QRgb colour);
 
+// Waits until at least `count` pixels of `colour` show where `widget` is on screen.
+[[nodiscard]] bool WaitForColourShown(
+    const QWidget* widget, QRgb colour, int count, const QString& what);
 // Waits until at least `pixels` pixels of `colour` show in the picture area (the colour
 // that marks one picture), or until none do.
 [[nodiscard]] bool WaitForPixelsOf(QRgb colour, int pixels, const QString& what);

@@ -25,36 +25,21 @@ namespace {
 using scenario::Input;
 using scenario::Step;
 using scenario::steps::ClickTab;
+using scenario::steps::Filled;
 using scenario::steps::Home;
 using scenario::steps::PictureArea;
 using scenario::steps::PixelsOf;
 using scenario::steps::Shown;
+using scenario::steps::StartFolder;
+using scenario::steps::WaitForPixelsOf;
+using scenario::steps::WritePicture;
 
 // Colours no specimen of the simulated camera has, so a picture showing them is the file.
 constexpr QRgb kSeededColour = qRgb(250, 20, 200);
 constexpr QRgb kOpenedColour = qRgb(20, 240, 60);
 constexpr QSize kPictureSize {320, 240};
 
-// A plain picture of one colour, as a user's folder might hold.
-void WritePicture(const std::filesystem::path& file, QRgb colour)
-{
-    std::filesystem::create_directories(file.parent_path());
-    QImage picture(kPictureSize, QImage::Format_RGB32);
-    picture.fill(colour);
-    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()))) << file;
-}
-
-// Most of the picture of `colour` shows in the picture area.
-[[nodiscard]] bool WaitForPictureOf(QRgb colour, const QString& what)
-{
-    const int most = kPictureSize.width() * kPictureSize.height() * 9 / 10;
-    return scenario::WaitUntil(
-        [&] { return PixelsOf(scenario::ScreenPixels(PictureArea()), colour) >= most; }, what,
-        [&] {
-            return QStringLiteral("%1 pixels of that colour")
-                .arg(PixelsOf(scenario::ScreenPixels(PictureArea()), colour));
-        });
-}
+constexpr int kMostOfAPicture = kPictureSize.width() * kPictureSize.height() * 9 / 10;
 
 // The user's capture folder holds a picture when the program starts, so the strip lists it
 // and the document opens it.
@@ -63,7 +48,8 @@ class ShellScenario : public scenario::ScenarioSuite
 public:
     static void SetUpTestSuite()
     {
-        WritePicture(Home() / "Pictures/Quillmoor/Seeded.bmp", kSeededColour);
+        ASSERT_TRUE(
+            WritePicture(StartFolder() / "Seeded.bmp", Filled(kPictureSize, kSeededColour)));
         StartProgram({.cameras = "colour"});
     }
 };
@@ -86,7 +72,8 @@ TEST_F(ShellScenario, TabsSwitchThePageThePictureAreaAndTheToolBars)
     EXPECT_FALSE(live->isVisible());
     EXPECT_FALSE(Shown(CLiveToolBarDlg::IDD));
     EXPECT_TRUE(Shown(CBrowseToolBarDlg::IDD));
-    EXPECT_TRUE(WaitForPictureOf(kSeededColour, QStringLiteral("the listed picture on Browse")));
+    EXPECT_TRUE(WaitForPixelsOf(
+        kSeededColour, kMostOfAPicture, QStringLiteral("the listed picture on Browse")));
 
     Step(QStringLiteral("click the Image tab"));
     ASSERT_TRUE(ClickTab(IManageView::kImageTab));
@@ -95,7 +82,8 @@ TEST_F(ShellScenario, TabsSwitchThePageThePictureAreaAndTheToolBars)
     EXPECT_FALSE(Shown(CBrowsePageDlg::IDD));
     EXPECT_FALSE(live->isVisible());
     EXPECT_TRUE(Shown(CBrowseToolBarDlg::IDD));
-    EXPECT_TRUE(WaitForPictureOf(kSeededColour, QStringLiteral("the listed picture on Image")));
+    EXPECT_TRUE(WaitForPixelsOf(
+        kSeededColour, kMostOfAPicture, QStringLiteral("the listed picture on Image")));
 
     Step(QStringLiteral("click the Capture tab"));
     ASSERT_TRUE(ClickTab(IManageView::kCaptureTab));
@@ -113,7 +101,7 @@ TEST_F(ShellScenario, TabsSwitchThePageThePictureAreaAndTheToolBars)
 TEST_F(ShellScenario, CtrlOOpensThePictureChosenInTheFileDialog)
 {
     const std::filesystem::path file = Home() / "Elsewhere/Opened.bmp";
-    WritePicture(file, kOpenedColour);
+    ASSERT_TRUE(WritePicture(file, Filled(kPictureSize, kOpenedColour)));
 
     Step(QStringLiteral("go to the Browse tab"));
     ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
@@ -124,7 +112,8 @@ TEST_F(ShellScenario, CtrlOOpensThePictureChosenInTheFileDialog)
     TheProgram().Answers().ExpectFileDialog(QString::fromStdString(file.string()));
     ASSERT_TRUE(Input::Key(Qt::Key_O, Qt::ControlModifier));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
-    EXPECT_TRUE(WaitForPictureOf(kOpenedColour, QStringLiteral("the chosen picture to show")));
+    EXPECT_TRUE(WaitForPixelsOf(
+        kOpenedColour, kMostOfAPicture, QStringLiteral("the chosen picture to show")));
 
     Step(QStringLiteral("back to the Capture tab"));
     ASSERT_TRUE(ClickTab(IManageView::kCaptureTab));

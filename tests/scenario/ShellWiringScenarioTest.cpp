@@ -50,22 +50,12 @@ using namespace scenario::steps;
 
 constexpr QSize kPictureSize {320, 240};
 
-QWidget* PictureArea()
-{
-    return Input::Find(QStringLiteral("pictureView"));
-}
-
 QString Text(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.string());
 }
 
-// Most of a kPictureSize picture of `colour` shows in the picture area.
-[[nodiscard]] bool WaitForPictureOf(QRgb colour, const QString& what)
-{
-    return WaitForColourShown(
-        PictureArea(), colour, kPictureSize.width() * kPictureSize.height() * 9 / 10, what);
-}
+constexpr int kMostOfAPicture = kPictureSize.width() * kPictureSize.height() * 9 / 10;
 
 // The file in `folder` whose name starts with `prefix` and that was not among `before`.
 std::filesystem::path NewFileNamed(const std::filesystem::path& folder,
@@ -87,8 +77,8 @@ class TabStripScenario : public scenario::ScenarioSuite
 public:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(WritePicture(
-            DefaultCaptureFolder() / "tabs-seeded.png", Filled(kPictureSize, kTabsColour)));
+        ASSERT_TRUE(
+            WritePicture(StartFolder() / "tabs-seeded.png", Filled(kPictureSize, kTabsColour)));
         StartProgram({.cameras = "colour"});
     }
 };
@@ -108,12 +98,14 @@ TEST_F(TabStripScenario, TheWheelAndTheArrowKeysSwitchTheWindowAsAClickDoes)
     ASSERT_TRUE(WaitForPageOf(IManageView::kBrowseTab));
     EXPECT_FALSE(live->isVisible());
     EXPECT_FALSE(Shown(CLiveToolBarDlg::IDD));
-    EXPECT_TRUE(WaitForPictureOf(kTabsColour, QStringLiteral("the opened picture on Browse")));
+    EXPECT_TRUE(WaitForPixelsOf(
+        kTabsColour, kMostOfAPicture, QStringLiteral("the opened picture on Browse")));
 
     Step(QStringLiteral("once more: Image"));
     ASSERT_TRUE(Input::Wheel(tabs, -1));
     ASSERT_TRUE(WaitForPageOf(IManageView::kImageTab));
-    EXPECT_TRUE(WaitForPictureOf(kTabsColour, QStringLiteral("the opened picture on Image")));
+    EXPECT_TRUE(WaitForPixelsOf(
+        kTabsColour, kMostOfAPicture, QStringLiteral("the opened picture on Image")));
 
     Step(QStringLiteral("turn it away from you twice: Capture"));
     ASSERT_TRUE(Input::Wheel(tabs, 1));
@@ -130,7 +122,8 @@ TEST_F(TabStripScenario, TheWheelAndTheArrowKeysSwitchTheWindowAsAClickDoes)
     ASSERT_TRUE(Input::Key(Qt::Key_Right));
     ASSERT_TRUE(WaitForPageOf(IManageView::kBrowseTab));
     EXPECT_FALSE(live->isVisible());
-    EXPECT_TRUE(WaitForPictureOf(kTabsColour, QStringLiteral("the opened picture on Browse")));
+    EXPECT_TRUE(WaitForPixelsOf(
+        kTabsColour, kMostOfAPicture, QStringLiteral("the opened picture on Browse")));
 
     Step(QStringLiteral("press Left: Capture"));
     ASSERT_TRUE(Input::Key(Qt::Key_Left));
@@ -227,10 +220,8 @@ class ComparisonScenario : public scenario::ScenarioSuite
 public:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(WritePicture(
-            DefaultCaptureFolder() / "compare-a.png", Filled(kPictureSize, kCompareA)));
-        ASSERT_TRUE(WritePicture(
-            DefaultCaptureFolder() / "compare-b.png", Filled(kPictureSize, kCompareB)));
+        ASSERT_TRUE(WritePicture(StartFolder() / "compare-a.png", Filled(kPictureSize, kCompareA)));
+        ASSERT_TRUE(WritePicture(StartFolder() / "compare-b.png", Filled(kPictureSize, kCompareB)));
         StartProgram({.cameras = "colour"});
     }
 };
@@ -248,7 +239,8 @@ TEST_F(ComparisonScenario, ThePaneShowsTheStripsCurrentPictureAndThenAClickedOne
     Step(QStringLiteral("on Browse, click compare-a.png"));
     ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
     ASSERT_TRUE(ClickThumbnail(QStringLiteral("compare-a.png")));
-    ASSERT_TRUE(WaitForPictureOf(kCompareA, QStringLiteral("compare-a.png to open")));
+    ASSERT_TRUE(
+        WaitForPixelsOf(kCompareA, kMostOfAPicture, QStringLiteral("compare-a.png to open")));
 
     Step(QStringLiteral("back on Capture, press Comparison"));
     ASSERT_TRUE(ClickTab(IManageView::kCaptureTab));
@@ -309,7 +301,7 @@ class ImageToolsScenario : public scenario::ScenarioSuite
 public:
     static void SetUpTestSuite()
     {
-        const std::filesystem::path folder = DefaultCaptureFolder();
+        const std::filesystem::path folder = StartFolder();
         ASSERT_TRUE(WritePicture(folder / "hdr-low.png", Filled(kSmall, kLow)));
         ASSERT_TRUE(WritePicture(folder / "hdr-high.png", Filled(kSmall, kHigh)));
         ASSERT_TRUE(WritePicture(folder / "hdr-suitable.png", Filled(kSmall, kSuitable)));

@@ -18,18 +18,6 @@
 
 namespace scenario::steps {
 
-std::filesystem::path DefaultCaptureFolder()
-{
-    return Home() / "Pictures/Quillmoor";
-}
-
-QImage Filled(QSize size, QRgb colour)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    return picture;
-}
-
 bool WriteGreyGif(const std::filesystem::path& file, int width, int height,
     const std::vector<unsigned char>& levels)
 {
@@ -65,18 +53,6 @@ bool WriteGreyGif(const std::filesystem::path& file, int width, int height,
 QImage ReadBack(const std::filesystem::path& file)
 {
     return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
-}
-
-bool WaitForColourShown(const QWidget* widget, QRgb colour, int count, const QString& what)
-{
-    if (widget == nullptr)
-        return false;
-    return WaitUntil([&] { return PixelsOf(ScreenPixels(widget), colour) >= count; }, what,
-        [&] {
-            return QStringLiteral("%1 of %2 pixels of that colour")
-                .arg(PixelsOf(ScreenPixels(widget), colour))
-                .arg(count);
-        });
 }
 
 bool SetRecordingStopByHand(Modals& answers)
