@@ -604,22 +604,15 @@ public:
     static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
 };
 
-// The zoom the live tool bar shows, as a factor.
-double LiveZoomShown()
-{
-    const QWidget* text
-        = Input::Find(Input::Path(CLiveToolBarDlg::IDD, CLiveToolBarDlg::IDC_ZOOM_TEXT));
-    const QString shown = text ? scenario::ShownText(text) : QString();
-    return QStringView(shown).chopped(shown.endsWith(u'%') ? 1 : 0).toDouble() / 100.0;
-}
-
 TEST_F(LiveMeasureScenario, ALineDraggedOnTheLivePictureLandsUnderThePointerAndMeasuresSensorPixels)
 {
     auto* overlay = Input::Find<CLiveOverlayDlg>(QString::number(CLiveOverlayDlg::IDD));
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(scenario::WaitUntil([] { return LiveZoomShown() > 0.0; },
+    const QWidget* zoomText
+        = Input::Find(Input::Path(CLiveToolBarDlg::IDD, CLiveToolBarDlg::IDC_ZOOM_TEXT));
+    ASSERT_TRUE(scenario::WaitUntil([zoomText] { return scenario::ShownPercent(zoomText) > 0.0; },
         QStringLiteral("the live tool bar to show the zoom")));
-    const double zoom = LiveZoomShown();
+    const double zoom = scenario::ShownPercent(zoomText);
     const QPoint from(overlay->width() / 2 - kLineLength / 2, overlay->height() / 2);
     const QPoint to = from + QPoint(kLineLength, 0);
 

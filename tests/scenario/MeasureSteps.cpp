@@ -107,10 +107,8 @@ bool PressBrowseButton(int id)
 
 double ShownZoom()
 {
-    const QWidget* text
-        = Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_ZOOM_TEXT));
-    const QString shown = text ? ShownText(text) : QString();
-    return QStringView(shown).chopped(shown.endsWith(u'%') ? 1 : 0).toDouble() / 100.0;
+    return ShownPercent(
+        Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_ZOOM_TEXT)));
 }
 
 int PixelsNear(const QImage& image, QPoint at, QColor colour, int radius)
