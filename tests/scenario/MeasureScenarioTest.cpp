@@ -258,7 +258,7 @@ TEST_F(PictureMeasureScenario, CountExportAsksBeforeReplacingAFileAndWritesWhere
     QString shownFolder;
     ExpectFileDialogTyping(TheProgram().Answers(), QStringLiteral("counts"), &shownFolder);
     ExpectReplaceQuestion(TheProgram().Answers(), QStringLiteral("counts.xls"), QMessageBox::No);
-    ExpectFileDialogCancelled(TheProgram().Answers());
+    TheProgram().Answers().ExpectFileDialogCancelled();
     ASSERT_TRUE(Input::Click(exportButton));
     EXPECT_TRUE(TheProgram().Answers().WaitAnswered());
     EXPECT_TRUE(std::filesystem::equivalent(shownFolder.toStdString(), folder))
@@ -305,7 +305,7 @@ TEST_F(PictureMeasureScenario, PrintLoadAndExtendDofOfferThePicturesTheyRead)
         && scenario::WaitUntil(
             [layout] { return layout->isVisible(); }, QStringLiteral("the print layout to show")));
     QString filter;
-    ExpectFileDialogCancelled(TheProgram().Answers(), &filter);
+    TheProgram().Answers().ExpectFileDialogCancelled(&filter);
     ASSERT_TRUE(
         Input::Click(Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_LOAD))));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());

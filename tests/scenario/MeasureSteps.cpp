@@ -237,23 +237,6 @@ void ExpectReplaceQuestion(
         });
 }
 
-void ExpectFileDialogCancelled(Modals& answers, QString* filter)
-{
-    answers.Expect(QStringLiteral("a file dialog, to cancel it"), [filter](QWidget& modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(&modal);
-        auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
-        QPushButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
-        if (cancel == nullptr) {
-            ADD_FAILURE() << "expected a file dialog, but " << Input::Describe(&modal).toStdString()
-                          << " is in front";
-            return false;
-        }
-        if (filter != nullptr)
-            *filter = dialog->selectedNameFilter();
-        return Input::Click(cancel);
-    });
-}
-
 void ExpectPrintToPdf(Modals& answers, const QString& pdf)
 {
     answers.Expect(

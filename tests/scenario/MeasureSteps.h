@@ -3,6 +3,7 @@
 // input, and what the window shows of the marks, read by its pixels.
 #pragma once
 
+#include "Modals.h"
 #include "PictureSteps.h"
 
 #include <QColor>
@@ -93,9 +94,11 @@ void ExpectFileDialogTyping(Modals& answers, const QString& name, QString* folde
 // Arms the answer to the question whether to replace `fileName`: `button` is clicked.
 void ExpectReplaceQuestion(
     Modals& answers, const QString& fileName, QMessageBox::StandardButton button);
-// Arms Cancel on a file dialog (the one in front again after such a question, for one);
-// `filter` (when given) receives the file type it showed.
-void ExpectFileDialogCancelled(Modals& answers, QString* filter = nullptr);
+// Modals::ExpectFileDialogCancelled under its former form here.
+inline void ExpectFileDialogCancelled(Modals& answers, QString* filter = nullptr)
+{
+    answers.ExpectFileDialogCancelled(filter);
+}
 
 // Arms the answer to the print dialog: its PDF printer is chosen, `pdf` typed as the file
 // it writes, and Print pressed.

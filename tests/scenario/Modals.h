@@ -56,8 +56,10 @@ public:
     // The next modal window is a file dialog: `path` is typed as the file name and Enter
     // accepts it.
     void ExpectFileDialog(const QString& path);
-    // The next modal window is a file dialog, and its Cancel button is clicked.
-    void ExpectFileDialogCancelled();
+    // The next modal window is a file dialog (the one in front again after a question it
+    // asked, for one), and its Cancel button is clicked; `filter` (when given) receives the
+    // file type it showed.
+    void ExpectFileDialogCancelled(QString* filter = nullptr);
     // The next modal window is a file dialog for several files: `folder` is typed and
     // Enter goes there, then the names are typed quoted ("a.png" "b.png") and Enter
     // accepts them.
