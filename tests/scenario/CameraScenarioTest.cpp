@@ -216,17 +216,7 @@ TEST_F(LiveScenario, VideoRecordsUntilStopAndPlaysBackElsewhere)
     ASSERT_TRUE(OpenSection(section));
 
     Step(QStringLiteral("set the recording to stop by hand in Rec Config"));
-    TheProgram().Answers().Expect(QStringLiteral("the recording settings"), [](QWidget& dialog) {
-        const auto control
-            = [](int id) { return Input::Find(Input::Path(CRecordConfigDlg::IDD, id)); };
-        return dialog.objectName() == QString::number(CRecordConfigDlg::IDD)
-            && Input::Click(control(CRecordConfigDlg::IDC_MANUAL)) && Input::Click(control(IDOK));
-    });
-    ASSERT_TRUE(Input::Click(
-        Input::Find(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_RECORD_CONFIG))));
-    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
-    ASSERT_TRUE(scenario::WaitUntil([] { return ReadRecord().captureConfig.manualStop != 0; },
-        QStringLiteral("the camera manager to hold the stop by hand")));
+    ASSERT_TRUE(SetRecordingStopByHand(TheProgram().Answers()));
 
     Step(QStringLiteral("press Video"));
     const std::set<std::filesystem::path> before = FilesIn(folder);

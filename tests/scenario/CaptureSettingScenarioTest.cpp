@@ -85,10 +85,7 @@ TEST_F(FreshRecordingScenario, RecordingHoldsTheFramesFromThePressOfVideoOn)
     ASSERT_NE(video, nullptr);
 
     Step(QStringLiteral("set the recording to stop by hand"));
-    ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [](QWidget&) {
-        return Input::Click(RecordingSetting(CRecordConfigDlg::IDC_MANUAL))
-            && Input::Click(RecordingSetting(IDOK));
-    }));
+    ASSERT_TRUE(SetRecordingStopByHand(TheProgram().Answers()));
 
     // 80 ms a frame: 12.5 of the camera's 30 frames a second, as on the user's machine.
     constexpr std::uint32_t kFrameMs = 80;

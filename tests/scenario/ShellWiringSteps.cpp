@@ -3,15 +3,6 @@
 
 #include "Scenario.h"
 
-#include "browse/ThumbnailListCtrl.h"
-#include "browse/ThumbnailStripDlg.h"
-#include "camera/CaptureSaveDlg.h"
-#include "camera/RecordConfigDlg.h"
-#include "controls/SkinButton.h"
-#include "platform/cameramgr/CameraRecords.h"
-#include "platform/cameramgr/VlxCamera.h"
-#include "platform/ui/MessageBox.h"
-
 #include <gif_lib.h>
 
 #include <memory>
@@ -53,28 +44,6 @@ bool WriteGreyGif(const std::filesystem::path& file, int width, int height,
 QImage ReadBack(const std::filesystem::path& file)
 {
     return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
-}
-
-bool SetRecordingStopByHand(Modals& answers)
-{
-    answers.Expect(QStringLiteral("the recording settings"), [](QWidget& dialog) {
-        const auto control
-            = [](int id) { return Input::Find(Input::Path(CRecordConfigDlg::IDD, id)); };
-        return dialog.objectName() == QString::number(CRecordConfigDlg::IDD)
-            && Input::Click(control(CRecordConfigDlg::IDC_MANUAL)) && Input::Click(control(IDOK));
-    });
-    if (!Input::Click(
-            Input::Find(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_RECORD_CONFIG))))
-        return false;
-    if (!answers.WaitAnswered())
-        return false;
-    return WaitUntil(
-        [] {
-            CameraMgrParameter record;
-            VlxCameraGetMgrParameter(&record);
-            return record.captureConfig.manualStop != 0;
-        },
-        QStringLiteral("the camera manager to hold the stop by hand"));
 }
 
 } // namespace scenario::steps

@@ -1,8 +1,10 @@
 // Steps of the shell's wiring scenarios: small synthetic pictures written where a user keeps
-// them and read back as an outside reader reads them, the tabs and the thumbnails worked
-// with the mouse, the Image page's sections unfolded, and what the screen shows there.
+// them (grey GIFs too) and read back as an outside reader reads them. The tabs, the
+// thumbnails and the pictures shown are the picture steps', the recording's stop rule the
+// camera steps'.
 #pragma once
 
+#include "CameraSteps.h"
 #include "PictureSteps.h"
 
 #include <QImage>
@@ -12,10 +14,6 @@
 #include <vector>
 
 class QWidget;
-
-namespace scenario {
-class Modals;
-}
 
 namespace scenario::steps {
 
@@ -31,8 +29,5 @@ inline std::filesystem::path DefaultCaptureFolder()
 
 // A file as an outside reader sees it: Qt's readers (GIF included), as 32-bit RGB.
 QImage ReadBack(const std::filesystem::path& file);
-
-// Rec Config (the File Save section open): recordings stop by hand.
-[[nodiscard]] bool SetRecordingStopByHand(Modals& answers);
 
 } // namespace scenario::steps
