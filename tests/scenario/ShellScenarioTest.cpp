@@ -1,6 +1,6 @@
-// Scenarios of the application shell: the tabs switch the page, the picture area and the
-// tool bars; a picture is opened through the file dialog; a second start is refused while
-// the first copy keeps running.
+// Scenarios of the application shell: the tabs, clicked, wheeled or moved with the arrow
+// keys, switch the page, the picture area and the tool bars; a picture is opened through the file
+// dialog; a second start is refused while the first copy keeps running.
 #include "PictureSteps.h"
 #include "Scenario.h"
 
@@ -19,6 +19,9 @@
 
 #include <QImage>
 #include <QMessageBox>
+#include <QTabBar>
+
+#include <functional>
 
 namespace {
 
@@ -31,6 +34,7 @@ using scenario::steps::PictureArea;
 using scenario::steps::PixelsOf;
 using scenario::steps::Shown;
 using scenario::steps::StartFolder;
+using scenario::steps::WaitForPageOf;
 using scenario::steps::WaitForPixelsOf;
 using scenario::steps::WritePicture;
 
@@ -54,48 +58,66 @@ public:
     }
 };
 
-TEST_F(ShellScenario, TabsSwitchThePageThePictureAreaAndTheToolBars)
+TEST_F(ShellScenario, EveryWayOfChangingTheTabSwitchesThePageThePictureAreaAndTheToolBars)
 {
+    auto* tabs = Input::Find<QTabBar>(QString::number(CManageView::IDC_TAB));
     QWidget* live = Input::Find(Input::Path(CLiveVideoDlg::IDD, CLiveVideoDlg::IDC_DRAWING));
-    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(tabs != nullptr && live != nullptr);
+    const auto name = [](int tab) {
+        static const char* const kNames[] = {"Capture", "Browse", "Image"};
+        return QString::fromUtf8(kNames[tab]);
+    };
+    // What a user sees once the tab `tab` is chosen, however it was.
+    const auto checkWindowOf = [&](int tab) {
+        ASSERT_TRUE(WaitForPageOf(tab));
+        if (tab == IManageView::kCaptureTab) {
+            ASSERT_TRUE(scenario::WaitUntil(
+                [live] { return live->isVisible(); }, QStringLiteral("the live picture to show")));
+            EXPECT_TRUE(Shown(CLiveToolBarDlg::IDD));
+            EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
+                QStringLiteral("the live picture to move on Capture")));
+            EXPECT_EQ(PixelsOf(scenario::ScreenPixels(PictureArea()), kSeededColour), 0);
+        } else {
+            EXPECT_FALSE(live->isVisible());
+            EXPECT_FALSE(Shown(CLiveToolBarDlg::IDD));
+            EXPECT_TRUE(Shown(CBrowseToolBarDlg::IDD));
+            EXPECT_TRUE(WaitForPixelsOf(kSeededColour, kMostOfAPicture,
+                QStringLiteral("the listed picture on %1").arg(name(tab))));
+        }
+    };
+    // A gesture moves from the tab `from` to its neighbour `to`.
+    struct Gesture
+    {
+        const char* how;
+        std::function<bool(int from, int to)> go;
+    };
+    const Gesture gestures[] = {
+        {"click the tab", [tabs](int, int to) { return Input::ClickTab(tabs, to); }},
+        // Towards the user is the next tab.
+        {"turn the wheel over the tabs",
+            [tabs](int from, int to) { return Input::Wheel(tabs, to > from ? -1 : 1); }},
+        // Tab walks the focus to the tabs as a user does; the arrow keys then move along.
+        {"press the arrow key on the tabs",
+            [tabs](int from, int to) {
+                return Input::FocusWithTab(tabs)
+                    && Input::Key(to > from ? Qt::Key_Right : Qt::Key_Left);
+            }},
+    };
 
     Step(QStringLiteral("the Capture tab shows the live picture"));
-    EXPECT_TRUE(Shown(CCapturePageDlg::IDD));
-    EXPECT_TRUE(Shown(CLiveToolBarDlg::IDD));
-    EXPECT_EQ(PixelsOf(scenario::ScreenPixels(PictureArea()), kSeededColour), 0);
-
-    Step(QStringLiteral("click the Browse tab"));
-    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Shown(CBrowsePageDlg::IDD); }, QStringLiteral("the Browse page to show")));
-    EXPECT_FALSE(Shown(CCapturePageDlg::IDD));
-    EXPECT_FALSE(live->isVisible());
-    EXPECT_FALSE(Shown(CLiveToolBarDlg::IDD));
-    EXPECT_TRUE(Shown(CBrowseToolBarDlg::IDD));
-    EXPECT_TRUE(WaitForPixelsOf(
-        kSeededColour, kMostOfAPicture, QStringLiteral("the listed picture on Browse")));
-
-    Step(QStringLiteral("click the Image tab"));
-    ASSERT_TRUE(ClickTab(IManageView::kImageTab));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Shown(CImagePageDlg::IDD); }, QStringLiteral("the Image page to show")));
-    EXPECT_FALSE(Shown(CBrowsePageDlg::IDD));
-    EXPECT_FALSE(live->isVisible());
-    EXPECT_TRUE(Shown(CBrowseToolBarDlg::IDD));
-    EXPECT_TRUE(WaitForPixelsOf(
-        kSeededColour, kMostOfAPicture, QStringLiteral("the listed picture on Image")));
-
-    Step(QStringLiteral("click the Capture tab"));
-    ASSERT_TRUE(ClickTab(IManageView::kCaptureTab));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Shown(CCapturePageDlg::IDD); }, QStringLiteral("the Capture page to show")));
-    EXPECT_FALSE(Shown(CImagePageDlg::IDD));
-    EXPECT_TRUE(Shown(CLiveToolBarDlg::IDD));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [live] { return live->isVisible(); }, QStringLiteral("the live picture to show")));
-    EXPECT_TRUE(scenario::WaitForChange(
-        live, scenario::ScreenPixels(live), QStringLiteral("the live picture to move on Capture")));
-    EXPECT_EQ(PixelsOf(scenario::ScreenPixels(PictureArea()), kSeededColour), 0);
+    checkWindowOf(IManageView::kCaptureTab);
+    for (const Gesture& gesture : gestures) {
+        int at = IManageView::kCaptureTab;
+        for (const int to : {IManageView::kBrowseTab, IManageView::kImageTab,
+                 IManageView::kBrowseTab, IManageView::kCaptureTab}) {
+            Step(QStringLiteral("%1: %2").arg(QString::fromUtf8(gesture.how), name(to)));
+            ASSERT_TRUE(gesture.go(at, to));
+            checkWindowOf(to);
+            if (HasFatalFailure())
+                return;
+            at = to;
+        }
+    }
 }
 
 TEST_F(ShellScenario, CtrlOOpensThePictureChosenInTheFileDialog)

@@ -1,8 +1,8 @@
-// Scenarios of how the shell ties the program together: every way of changing the tab
-// switches the window; a second camera comes and goes while the first one records; the
-// comparison pane shows the strip's current picture; and the Image page's tools, whose
-// panels are made before the thumbnail strip, work on the strip's pictures: HDR,
-// fluorescence combining, depth-of-field fusion and stitching, each result read back.
+// Scenarios of how the shell ties the program together: a second camera comes and goes
+// while the first one records; the comparison pane shows the strip's current picture; and
+// the Image page's tools, whose panels are made before the thumbnail strip, work on the
+// strip's pictures: HDR, fluorescence combining, depth-of-field fusion and stitching, each
+// result read back.
 //
 // The pictures are made here, small and synthetic, in the capture folder the program lists.
 #include "CameraSteps.h"
@@ -65,72 +65,6 @@ std::filesystem::path NewFileNamed(const std::filesystem::path& folder,
         if (!before.contains(file) && file.filename().string().rfind(prefix, 0) == 0)
             return file;
     return {};
-}
-
-// ---------------------------------------------------------------- the tabs
-
-constexpr QRgb kTabsColour = qRgb(250, 20, 200);
-
-// The only picture in the capture folder at the start, so the document opens it.
-class TabStripScenario : public scenario::ScenarioSuite
-{
-public:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(
-            WritePicture(StartFolder() / "tabs-seeded.png", Filled(kPictureSize, kTabsColour)));
-        StartProgram({.cameras = "colour"});
-    }
-};
-
-TEST_F(TabStripScenario, TheWheelAndTheArrowKeysSwitchTheWindowAsAClickDoes)
-{
-    QWidget* tabs = Tabs();
-    QWidget* live = LivePicture();
-    ASSERT_TRUE(tabs != nullptr && live != nullptr);
-    const auto liveMoves = [live] {
-        return scenario::WaitForChange(live, scenario::ScreenPixels(live),
-            QStringLiteral("the live picture to move on Capture"));
-    };
-
-    Step(QStringLiteral("turn the wheel towards you over the tabs: Browse"));
-    ASSERT_TRUE(Input::Wheel(tabs, -1));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kBrowseTab));
-    EXPECT_FALSE(live->isVisible());
-    EXPECT_FALSE(Shown(CLiveToolBarDlg::IDD));
-    EXPECT_TRUE(WaitForPixelsOf(
-        kTabsColour, kMostOfAPicture, QStringLiteral("the opened picture on Browse")));
-
-    Step(QStringLiteral("once more: Image"));
-    ASSERT_TRUE(Input::Wheel(tabs, -1));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kImageTab));
-    EXPECT_TRUE(WaitForPixelsOf(
-        kTabsColour, kMostOfAPicture, QStringLiteral("the opened picture on Image")));
-
-    Step(QStringLiteral("turn it away from you twice: Capture"));
-    ASSERT_TRUE(Input::Wheel(tabs, 1));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kBrowseTab));
-    ASSERT_TRUE(Input::Wheel(tabs, 1));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kCaptureTab));
-    ASSERT_TRUE(WaitUntil(
-        [live] { return live->isVisible(); }, QStringLiteral("the live picture to show again")));
-    EXPECT_TRUE(Shown(CLiveToolBarDlg::IDD));
-    EXPECT_TRUE(liveMoves());
-
-    Step(QStringLiteral("Tab to the tabs and press Right: Browse"));
-    ASSERT_TRUE(Input::FocusWithTab(tabs));
-    ASSERT_TRUE(Input::Key(Qt::Key_Right));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kBrowseTab));
-    EXPECT_FALSE(live->isVisible());
-    EXPECT_TRUE(WaitForPixelsOf(
-        kTabsColour, kMostOfAPicture, QStringLiteral("the opened picture on Browse")));
-
-    Step(QStringLiteral("press Left: Capture"));
-    ASSERT_TRUE(Input::Key(Qt::Key_Left));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kCaptureTab));
-    ASSERT_TRUE(WaitUntil(
-        [live] { return live->isVisible(); }, QStringLiteral("the live picture to show again")));
-    EXPECT_TRUE(liveMoves());
 }
 
 // ---------------------------------------------------------------- hot plug
