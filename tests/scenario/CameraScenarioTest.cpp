@@ -251,47 +251,4 @@ TEST_F(LiveScenario, VideoRecordsUntilStopAndPlaysBackElsewhere)
     EXPECT_TRUE(CloseSection(section));
 }
 
-// A second camera comes and goes while the first one plays.
-class HotPlugScenario : public scenario::ScenarioSuite
-{
-public:
-    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
-};
-
-TEST_F(HotPlugScenario, ASecondCameraComesAndGoesWhileTheFirstKeepsPlaying)
-{
-    QWidget* live = LivePicture();
-    auto* cameras
-        = Input::Find<CSkinComboBox>(Input::Path("captionBar", CTitleBarDlg::IDC_CAMERA_COMBO));
-    ASSERT_TRUE(live != nullptr && cameras != nullptr);
-    const auto listed = [cameras] { return QStringLiteral("%1 listed").arg(cameras->count()); };
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return ReadRecord().stopped == 0; }, QStringLiteral("the first camera to play")));
-    const CameraParameterInfo first = [] {
-        CameraParameterInfo info;
-        VlxCameraGetParameterInfo(&info, 1);
-        return info;
-    }();
-
-    Step(QStringLiteral("plug in a second camera"));
-    const std::string second = VlxSimPlugCamera("mono");
-    ASSERT_FALSE(second.empty());
-    ASSERT_TRUE(scenario::WaitUntil([cameras] { return cameras->count() == 2; },
-        QStringLiteral("the caption bar to list two cameras"), listed));
-    EXPECT_EQ(ReadRecord().stopped, 0);
-    EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
-        QStringLiteral("the first camera's picture to keep moving")));
-
-    Step(QStringLiteral("pull the second camera out"));
-    ASSERT_EQ(VlxSimUnplugCamera(second), 1);
-    ASSERT_TRUE(scenario::WaitUntil([cameras] { return cameras->count() == 1; },
-        QStringLiteral("the caption bar to list one camera"), listed));
-    CameraParameterInfo now;
-    VlxCameraGetParameterInfo(&now, 1);
-    EXPECT_EQ(now.cameraName, first.cameraName);
-    EXPECT_EQ(ReadRecord().stopped, 0) << "the first camera stopped";
-    EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
-        QStringLiteral("the first camera's picture to keep moving")));
-}
-
 } // namespace

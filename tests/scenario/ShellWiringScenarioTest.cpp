@@ -92,6 +92,12 @@ TEST_F(UnplugScenario, ARecordingGoesOnWhileASecondCameraComesAndGoes)
         WaitUntil([] { return ReadRecord().stopped == 0; }, QStringLiteral("the camera to play")));
     ASSERT_TRUE(OpenSection(section));
     ASSERT_TRUE(SetRecordingStopByHand(TheProgram().Answers()));
+    const auto cameraInUse = [] {
+        CameraParameterInfo info;
+        VlxCameraGetParameterInfo(&info, 1);
+        return info.cameraName;
+    };
+    const auto first = cameraInUse();
 
     Step(QStringLiteral("press Video"));
     const std::set<std::filesystem::path> before = FilesIn(folder);
@@ -105,6 +111,9 @@ TEST_F(UnplugScenario, ARecordingGoesOnWhileASecondCameraComesAndGoes)
     ASSERT_FALSE(second.empty());
     ASSERT_TRUE(WaitUntil([cameras] { return cameras->count() == 2; },
         QStringLiteral("the caption bar to list two cameras"), listed));
+    EXPECT_EQ(ReadRecord().stopped, 0) << "the camera in use stopped";
+    EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
+        QStringLiteral("the live picture to keep moving beside the second camera")));
 
     Step(QStringLiteral("pull the second camera out"));
     ASSERT_EQ(VlxSimUnplugCamera(second), 1);
@@ -118,6 +127,7 @@ TEST_F(UnplugScenario, ARecordingGoesOnWhileASecondCameraComesAndGoes)
                 .arg(ReadRecord().stopped)
                 .arg(ReadRecord().recording);
         }));
+    EXPECT_EQ(cameraInUse(), first) << "the program went over to another camera";
     EXPECT_EQ(ReadRecord().stopped, 0) << "the camera in use stopped";
     EXPECT_NE(ReadRecord().recording, 0) << "the recording was cut";
     EXPECT_TRUE(scenario::WaitForChange(
