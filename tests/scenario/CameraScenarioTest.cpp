@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -84,75 +85,85 @@ TEST_F(LiveScenario, PlayAndStopStopAndRestartTheLivePicture)
         live, stopped, QStringLiteral("the live picture to move again after Play")));
 }
 
-TEST_F(LiveScenario, ExposureFollowsItsSliderAndItsTimeEntry)
+TEST_F(LiveScenario, ExposureAndGainFollowTheirControls)
 {
-    Step(QStringLiteral("open Exposure Control and choose Manual Exposure"));
-    ASSERT_TRUE(ChooseExposure(true));
-    auto* slider
-        = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_EXPOSURE));
     auto* entry
         = Input::Find<CTimeSpanEditUs>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_TIME));
-    ASSERT_TRUE(slider != nullptr && entry != nullptr);
-    const auto exposure = [] { return QStringLiteral("%1 us").arg(ReadCurrent().exposureUs); };
+    QWidget* gainText = Input::Find(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN_TEXT));
+    ASSERT_TRUE(entry != nullptr && gainText != nullptr);
+    // A slider of Exposure Control, the camera's value it sets, what the panel shows of that
+    // value, where a drag to the right ends, and a second way of setting the value back down.
+    struct Control
+    {
+        const char* name;
+        int slider;
+        std::function<std::int64_t()> camera;
+        std::function<std::int64_t()> shown;
+        std::function<int(const CSkinSlider&)> dragTo;
+        const char* back;
+        std::function<bool(CSkinSlider&)> setBack;
+        // The camera's value after it, from the value before the drag.
+        std::function<std::int64_t(std::int64_t)> backTo;
+    };
+    const Control controls[] = {
+        {"exposure", CExposureDlg::IDC_EXPOSURE, [] { return ReadCurrent().exposureUs; },
+            [entry] { return ExposureShownUs(*entry); },
+            [](const CSkinSlider& s) { return s.PosToPixel(s.GetPos()) + s.width() / 4; },
+            "type 0:0:5:0 into the time entry",
+            [entry](CSkinSlider&) {
+                for (int field = 0; field < entry->FieldCount(); ++field)
+                    if (!TypeInto(entry->FieldEdit(field),
+                            field == TimeSpanFields::Millis ? QStringLiteral("5")
+                                                            : QStringLiteral("0")))
+                        return false;
+                return Input::Key(Qt::Key_Tab);
+            },
+            [](std::int64_t) { return std::int64_t(5000); }},
+        {"gain", CExposureDlg::IDC_GAIN, [] { return ReadCurrent().analogGain; },
+            [gainText] { return scenario::ShownText(gainText).toLongLong(); },
+            [](const CSkinSlider& s) { return s.width() / 2; },
+            "drag the gain slider back to its left end",
+            [](CSkinSlider& slider) { return DragSlider(&slider, 0); },
+            [](std::int64_t before) { return before; }},
+    };
     const auto brightness = [] { return QStringLiteral("brightness %1").arg(LiveBrightness()); };
 
-    Step(QStringLiteral("drag the exposure slider to the right"));
-    const std::int32_t manual = ReadCurrent().exposureUs;
-    const double darker = LiveBrightness();
-    ASSERT_TRUE(DragSlider(slider, slider->PosToPixel(slider->GetPos()) + slider->width() / 4));
-    ASSERT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().exposureUs > manual; },
-        QStringLiteral("the camera's exposure to rise"), exposure));
-    EXPECT_EQ(ExposureShownUs(*entry), ReadCurrent().exposureUs)
-        << "the time entry does not show the camera's exposure";
-    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > darker + 10.0; },
-        QStringLiteral("the live picture to brighten"), brightness));
+    for (const Control& control : controls) {
+        auto* slider = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, control.slider));
+        ASSERT_NE(slider, nullptr);
+        const auto value
+            = [&] { return QStringLiteral("%1 %2").arg(control.name).arg(control.camera()); };
 
-    Step(QStringLiteral("type 0:0:5:0 into the time entry"));
-    const int draggedTo = slider->GetPos();
-    const double brighter = LiveBrightness();
-    for (int field = 0; field < entry->FieldCount(); ++field)
-        ASSERT_TRUE(TypeInto(entry->FieldEdit(field),
-            field == TimeSpanFields::Millis ? QStringLiteral("5") : QStringLiteral("0")));
-    ASSERT_TRUE(Input::Key(Qt::Key_Tab));
-    ASSERT_TRUE(scenario::WaitUntil([] { return ReadCurrent().exposureUs == 5000; },
-        QStringLiteral("the camera's exposure to become 5 ms"), exposure));
-    EXPECT_LT(slider->GetPos(), draggedTo) << "the slider did not follow the typed time";
-    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() < brighter - 10.0; },
-        QStringLiteral("the live picture to darken"), brightness));
+        Step(QStringLiteral("open Exposure Control and choose Manual Exposure"));
+        ASSERT_TRUE(ChooseExposure(true));
 
-    Step(QStringLiteral("back to Auto Exposure"));
-    EXPECT_TRUE(ChooseExposure(false));
-    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
-}
+        Step(QStringLiteral("drag the %1 slider to the right").arg(control.name));
+        const std::int64_t before = control.camera();
+        const double darker = LiveBrightness();
+        ASSERT_TRUE(DragSlider(slider, control.dragTo(*slider)));
+        ASSERT_TRUE(scenario::WaitUntil([&] { return control.camera() > before; },
+            QStringLiteral("the camera's %1 to rise").arg(control.name), value));
+        EXPECT_EQ(control.shown(), control.camera())
+            << "the panel does not show the camera's " << control.name;
+        EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > darker + 10.0; },
+            QStringLiteral("the live picture to brighten"), brightness));
 
-TEST_F(LiveScenario, GainFollowsItsSlider)
-{
-    Step(QStringLiteral("open Exposure Control and choose Manual Exposure"));
-    ASSERT_TRUE(ChooseExposure(true));
-    auto* slider = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN));
-    QWidget* text = Input::Find(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN_TEXT));
-    ASSERT_TRUE(slider != nullptr && text != nullptr);
-    const auto gain = [] { return QStringLiteral("gain %1").arg(ReadCurrent().analogGain); };
+        Step(QString::fromUtf8(control.back));
+        const int draggedTo = slider->GetPos();
+        const double brighter = LiveBrightness();
+        ASSERT_TRUE(control.setBack(*slider));
+        const std::int64_t expected = control.backTo(before);
+        ASSERT_TRUE(scenario::WaitUntil([&] { return control.camera() == expected; },
+            QStringLiteral("the camera's %1 to become %2").arg(control.name).arg(expected), value));
+        EXPECT_LT(slider->GetPos(), draggedTo) << "the slider did not follow the " << control.name;
+        EXPECT_EQ(control.shown(), control.camera())
+            << "the panel does not show the camera's " << control.name;
+        EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() < brighter - 10.0; },
+            QStringLiteral("the live picture to darken"), brightness));
 
-    Step(QStringLiteral("drag the gain slider to its middle"));
-    const std::int32_t before = ReadCurrent().analogGain;
-    const double darker = LiveBrightness();
-    ASSERT_TRUE(DragSlider(slider, slider->width() / 2));
-    ASSERT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain > before; },
-        QStringLiteral("the camera's gain to rise"), gain));
-    EXPECT_EQ(scenario::ShownText(text), QString::number(ReadCurrent().analogGain))
-        << "the gain text does not show the camera's gain";
-    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > darker + 10.0; },
-        QStringLiteral("the live picture to brighten"),
-        [] { return QStringLiteral("brightness %1").arg(LiveBrightness()); }));
-
-    Step(QStringLiteral("drag the gain slider back to its left end"));
-    ASSERT_TRUE(DragSlider(slider, 0));
-    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain == before; },
-        QStringLiteral("the camera's gain to come back"), gain));
-
-    Step(QStringLiteral("back to Auto Exposure"));
-    EXPECT_TRUE(ChooseExposure(false));
+        Step(QStringLiteral("back to Auto Exposure"));
+        EXPECT_TRUE(ChooseExposure(false));
+    }
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
 }
 
