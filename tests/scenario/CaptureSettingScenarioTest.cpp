@@ -1,7 +1,7 @@
-// Scenarios of the capture settings: what the recording settings show is what a recording
-// uses, a recording holds the frames from the press of Video on, "Use File Save Dialog"
-// asks for each still's name, the texts of the left pane fit their controls, and the user's
-// workflows with timed sequences, every offered encoder and the recording's stop rule, each
+// Scenarios of the capture settings: a recording holds the frames from the press of Video
+// on, "Use File Save Dialog" asks for each still's name, the texts of the left pane fit their
+// controls, and the user's workflows with every offered encoder (first the one the recording
+// settings show before any is chosen), the recording's stop rule and timed sequences, each
 // checked by an outside reader of the files.
 #include "CameraSteps.h"
 #include "CaptureSettingSteps.h"
@@ -57,25 +57,6 @@ class FreshRecordingScenario : public scenario::ScenarioSuite
 public:
     static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
 };
-
-TEST_F(FreshRecordingScenario, VideoRecordsWithTheCompressorTheRecordingSettingsShow)
-{
-    const std::filesystem::path folder = TheProgram().CaptureFolder();
-    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
-
-    Step(QStringLiteral("press Video before the recording settings were ever opened"));
-    ProbedVideo probed;
-    ASSERT_TRUE(RecordAndProbe(folder, probed));
-
-    Step(QStringLiteral("open Rec Config and read the compressor it shows"));
-    QString shown;
-    ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [&shown](QWidget&) {
-        shown = scenario::ShownText(RecordingSetting(CRecordConfigDlg::IDC_CODEC_LIST));
-        return Input::Key(Qt::Key_Escape);
-    }));
-    EXPECT_EQ(probed.codec, CodecOfEntry(shown))
-        << "the recording settings show \"" << shown.toStdString() << "\"";
-}
 
 TEST_F(FreshRecordingScenario, RecordingHoldsTheFramesFromThePressOfVideoOn)
 {
@@ -196,7 +177,8 @@ TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
 }
 
 // One program for the user's recording and sequence workflows, each checked in the files
-// by an outside reader.
+// by an outside reader. The every-encoder scenario comes first, while nothing is set yet in
+// the recording settings.
 class CaptureWorkflowScenario : public scenario::ScenarioSuite
 {
 public:
@@ -222,6 +204,20 @@ TEST_F(CaptureWorkflowScenario, EveryOfferedEncoderRecordsAVideoAPlayerReads)
     const std::filesystem::path folder = TheProgram().CaptureFolder();
     const QSize previewSize = ResolutionShown(CCameraPanelDlg::IDC_PREVIEW_LIST);
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
+
+    Step(QStringLiteral("press Video before the recording settings were ever opened"));
+    ProbedVideo first;
+    ASSERT_TRUE(RecordAndProbe(folder, first));
+
+    Step(QStringLiteral("open Rec Config: it shows the compressor that recording used"));
+    QString shown;
+    ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [&shown](QWidget&) {
+        shown = scenario::ShownText(RecordingSetting(CRecordConfigDlg::IDC_CODEC_LIST));
+        return Input::Key(Qt::Key_Escape);
+    }));
+    EXPECT_EQ(first.codec, CodecOfEntry(shown))
+        << "the recording settings show \"" << shown.toStdString() << "\"";
+
     QStringList entries;
     for (const video::ListedEncoder& listed :
         video::ListRecordableEncoders(video::MachineEncoderCatalogue()))
