@@ -1,6 +1,6 @@
 // Scenarios of the camera side: the live picture with Play and Stop, exposure and gain by
-// their controls, stills in every format and a video, each checked on screen, in the camera
-// manager's records or by an outside reader of the files.
+// their controls and stills in every format, each checked on screen, in the camera manager's
+// records or by an outside reader of the files.
 #include "CameraSteps.h"
 #include "Scenario.h"
 
@@ -212,53 +212,6 @@ TEST_F(LiveScenario, CaptureWritesAStillInEveryFormatAndListsIt)
             scenario::WaitUntil([capture] { return capture->isEnabled() && capture->isVisible(); },
                 QStringLiteral("the Capture button to come back after the capture")));
     }
-    EXPECT_TRUE(CloseSection(section));
-}
-
-TEST_F(LiveScenario, VideoRecordsUntilStopAndPlaysBackElsewhere)
-{
-    const QString section = LoadString(IDS_SECTION_FILE_SAVE);
-    const std::filesystem::path folder = TheProgram().CaptureFolder();
-    const QSize previewSize = ResolutionShown(CCameraPanelDlg::IDC_PREVIEW_LIST);
-    ASSERT_TRUE(previewSize.isValid()) << "no preview resolution is shown";
-    auto* video
-        = Input::Find<CSkinButton>(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_VIDEO));
-    ASSERT_NE(video, nullptr);
-    ASSERT_TRUE(OpenSection(section));
-
-    Step(QStringLiteral("set the recording to stop by hand in Rec Config"));
-    ASSERT_TRUE(SetRecordingStopByHand(TheProgram().Answers()));
-
-    Step(QStringLiteral("press Video"));
-    const std::set<std::filesystem::path> before = FilesIn(folder);
-    ASSERT_TRUE(Input::Click(video));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return ReadRecord().recording != 0; }, QStringLiteral("the recording to start")));
-    EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_STOP)));
-    const std::uint64_t firstFrame = VlxSimManager().FramesProduced();
-    ASSERT_TRUE(scenario::WaitUntil(
-        [firstFrame] { return VlxSimManager().FramesProduced() >= firstFrame + 10; },
-        QStringLiteral("ten frames to be recorded")));
-
-    Step(QStringLiteral("press Stop"));
-    ASSERT_TRUE(Input::Click(video));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return ReadRecord().recording == 0; }, QStringLiteral("the recording to end")));
-    EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_VIDEO)));
-    std::filesystem::path file;
-    ASSERT_TRUE(scenario::WaitUntil(
-        [&] {
-            file = NewFile(folder, before, QStringLiteral(".avi"));
-            return !file.empty();
-        },
-        QStringLiteral("a new .avi file in %1").arg(QString::fromStdString(folder.string()))));
-    ASSERT_TRUE(scenario::WaitForFile(file));
-
-    Step(QStringLiteral("read the video back with ffprobe"));
-    const ProbedVideo probed = Ffprobe(file);
-    ASSERT_TRUE(probed.ok) << file;
-    EXPECT_GT(probed.frames, 0);
-    EXPECT_EQ(QSize(probed.width, probed.height), previewSize);
     EXPECT_TRUE(CloseSection(section));
 }
 

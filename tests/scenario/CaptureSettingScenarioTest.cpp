@@ -1,10 +1,11 @@
-// Scenarios of the capture settings: a recording holds the frames from the press of Video
-// on, "Use File Save Dialog" asks for each still's name, the texts of the left pane fit their
-// controls, and the user's workflows with every offered encoder (first the one the recording
-// settings show before any is chosen), the recording's stop rule and timed sequences, each
-// checked by an outside reader of the files.
+// Scenarios of the capture settings: "Use File Save Dialog" asks for each still's name, the
+// texts of the left pane fit their controls, and the user's workflows with every offered
+// encoder (first the one the recording settings show before any is chosen), a recording
+// stopped by hand, the recording's settings and timed sequences, each checked by an outside
+// reader of the files.
 #include "CameraSteps.h"
 #include "CaptureSettingSteps.h"
+#include "PictureSteps.h"
 #include "Scenario.h"
 
 #include "app/TitleBarDlg.h"
@@ -51,64 +52,17 @@ std::string CodecOfEntry(const QString& entry)
     return "rawvideo";
 }
 
-// A program just started: nothing set yet in the recording settings.
-class FreshRecordingScenario : public scenario::ScenarioSuite
-{
-public:
-    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
-};
-
-TEST_F(FreshRecordingScenario, RecordingHoldsTheFramesFromThePressOfVideoOn)
-{
-    const std::filesystem::path folder = TheProgram().CaptureFolder();
-    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
-    auto* video = Input::Find<CSkinButton>(FileSave(CCaptureSaveDlg::IDC_VIDEO));
-    ASSERT_NE(video, nullptr);
-
-    Step(QStringLiteral("set the recording to stop by hand"));
-    ASSERT_TRUE(SetRecordingStopByHand(TheProgram().Answers()));
-
-    // 80 ms a frame: 12.5 of the camera's 30 frames a second, as on the user's machine.
-    constexpr std::uint32_t kFrameMs = 80;
-    Step(QStringLiteral("make the machine too busy for the camera"));
-    SetFrameCost(kFrameMs);
-    const auto idle = qScopeGuard([] { SetFrameCost(0); });
-
-    Step(QStringLiteral("press Video, let the camera deliver 70 frames, press Stop"));
-    const std::set<std::filesystem::path> before = FilesIn(folder);
-    ASSERT_TRUE(Input::Click(video));
-    const std::uint64_t atVideo = FramesDelivered();
-    const std::uint64_t videoMs = CameraClockMs();
-    ASSERT_TRUE(scenario::WaitUntil([atVideo] { return FramesDelivered() >= atVideo + 70; },
-        QStringLiteral("70 frames after the press of Video")));
-    ASSERT_TRUE(Input::Click(video));
-    const std::uint64_t atStop = FramesDelivered();
-    const std::uint64_t stopMs = CameraClockMs();
-    ASSERT_TRUE(WaitForRunEnd());
-
-    Step(QStringLiteral("read the recording with ffprobe: its frames and how long it plays"));
-    std::filesystem::path file;
-    ASSERT_TRUE(WaitForNewFile(folder, before, QStringLiteral(".avi"), file));
-    const ProbedVideo probed = Ffprobe(file);
-    ASSERT_TRUE(probed.ok) << file;
-    const int delivered = int(atStop - atVideo);
-    EXPECT_LE(std::abs(probed.frames - delivered), 1)
-        << probed.frames << " frames in the file, " << delivered
-        << " delivered between Video and Stop";
-    // A player shows the recording over the time between the presses, give or take the
-    // frames taken at them.
-    const double betweenPressesMs = double(stopMs - videoMs);
-    EXPECT_NEAR(probed.duration * 1000.0, betweenPressesMs, 2.0 * kFrameMs)
-        << "the file plays " << probed.duration << " s at " << probed.frameRate << " fps; "
-        << betweenPressesMs / 1000.0 << " s passed between Video and Stop";
-}
-
 // One program for the File Save section's scenarios; each leaves it on the Capture tab with
-// the camera playing and the section's settings as it found them.
+// the camera playing and the section's settings as it found them. The capture folder
+// exists, as it does once a first capture or recording has made it.
 class FileSaveScenario : public scenario::ScenarioSuite
 {
 public:
-    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+    static void SetUpTestSuite()
+    {
+        std::filesystem::create_directories(scenario::steps::StartFolder());
+        StartProgram({.cameras = "colour"});
+    }
 };
 
 TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
@@ -234,6 +188,59 @@ TEST_F(CaptureWorkflowScenario, EveryOfferedEncoderRecordsAVideoAPlayerReads)
         EXPECT_EQ(QSize(probed.width, probed.height), previewSize) << entry.toStdString();
         EXPECT_EQ(probed.frames, kFrames) << entry.toStdString();
     }
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+}
+
+TEST_F(CaptureWorkflowScenario, ARecordingStoppedByHandHoldsTheFramesBetweenVideoAndStop)
+{
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const QSize previewSize = ResolutionShown(CCameraPanelDlg::IDC_PREVIEW_LIST);
+    ASSERT_TRUE(previewSize.isValid()) << "no preview resolution is shown";
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
+    auto* video = Input::Find<CSkinButton>(FileSave(CCaptureSaveDlg::IDC_VIDEO));
+    ASSERT_NE(video, nullptr);
+
+    Step(QStringLiteral("set the recording to stop by hand"));
+    ASSERT_TRUE(SetRecordingStopByHand(TheProgram().Answers()));
+
+    // 80 ms a frame: 12.5 of the camera's 30 frames a second, as on the user's machine.
+    constexpr std::uint32_t kFrameMs = 80;
+    Step(QStringLiteral("make the machine too busy for the camera"));
+    SetFrameCost(kFrameMs);
+    const auto idle = qScopeGuard([] { SetFrameCost(0); });
+
+    Step(QStringLiteral("press Video, let the camera deliver 70 frames, press Stop"));
+    const std::set<std::filesystem::path> before = FilesIn(folder);
+    ASSERT_TRUE(Input::Click(video));
+    const std::uint64_t atVideo = FramesDelivered();
+    const std::uint64_t videoMs = CameraClockMs();
+    ASSERT_TRUE(scenario::WaitUntil([] { return camera::ReadRecord().recording != 0; },
+        QStringLiteral("the recording to start")));
+    EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_STOP)));
+    ASSERT_TRUE(scenario::WaitUntil([atVideo] { return FramesDelivered() >= atVideo + 70; },
+        QStringLiteral("70 frames after the press of Video")));
+    ASSERT_TRUE(Input::Click(video));
+    const std::uint64_t atStop = FramesDelivered();
+    const std::uint64_t stopMs = CameraClockMs();
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_VIDEO)));
+
+    Step(QStringLiteral("read the recording with ffprobe: its frames, size and playing time"));
+    std::filesystem::path file;
+    ASSERT_TRUE(WaitForNewFile(folder, before, QStringLiteral(".avi"), file));
+    const ProbedVideo probed = Ffprobe(file);
+    ASSERT_TRUE(probed.ok) << file;
+    const int delivered = int(atStop - atVideo);
+    EXPECT_LE(std::abs(probed.frames - delivered), 1)
+        << probed.frames << " frames in the file, " << delivered
+        << " delivered between Video and Stop";
+    EXPECT_EQ(QSize(probed.width, probed.height), previewSize) << file;
+    // A player shows the recording over the time between the presses, give or take the
+    // frames taken at them.
+    const double betweenPressesMs = double(stopMs - videoMs);
+    EXPECT_NEAR(probed.duration * 1000.0, betweenPressesMs, 2.0 * kFrameMs)
+        << "the file plays " << probed.duration << " s at " << probed.frameRate << " fps; "
+        << betweenPressesMs / 1000.0 << " s passed between Video and Stop";
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
 }
 
