@@ -24,12 +24,12 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/video/FfmpegEncoders.h"
-#include "platform/video/VideoEncoderCatalogue.h"
 #include "resources/ResourceIds.h"
 #include "support/Ffprobe.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -42,14 +42,47 @@ using scenario::Step;
 using namespace scenario::steps;
 
 // The codec an outside reader finds in a recording made with the encoder the recording
-// settings list as `entry`.
+// settings list as `entry`: none for "No Compressor", else the one the handler code at the
+// entry's end ("... (MJPG)") stands for in an AVI file. Empty, with the test failed, for an
+// entry that names no handler code.
 std::string CodecOfEntry(const QString& entry)
 {
-    for (const video::ListedEncoder& listed :
-        video::ListRecordableEncoders(video::MachineEncoderCatalogue()))
-        if (QString::fromStdString(listed.description) == entry)
-            return video::CodecNameOf(listed.fourcc);
-    return "rawvideo";
+    if (entry == QStringLiteral("No Compressor"))
+        return "rawvideo";
+    const QRegularExpressionMatch code
+        = QRegularExpression(QStringLiteral("\\((.{4})\\)$")).match(entry);
+    if (!code.hasMatch() || code.captured(1).toLatin1().size() != 4) {
+        ADD_FAILURE() << "the recording settings list \"" << entry.toStdString()
+                      << "\", which names no handler code";
+        return {};
+    }
+    const QByteArray c = code.captured(1).toLatin1();
+    return video::CodecNameOf(
+        std::int32_t(std::uint32_t(std::uint8_t(c[0])) | std::uint32_t(std::uint8_t(c[1])) << 8
+            | std::uint32_t(std::uint8_t(c[2])) << 16 | std::uint32_t(std::uint8_t(c[3])) << 24));
+}
+
+// The compressor list of the recording settings, as a user sees it when Rec Config opens:
+// its entries, and the one it shows.
+struct OfferedEncoders
+{
+    QStringList entries;
+    QString shown;
+};
+
+[[nodiscard]] bool ReadOfferedEncoders(scenario::Modals& answers, OfferedEncoders& offered)
+{
+    return WithRecordingSettings(answers, [&offered](QWidget&) {
+        const auto* list
+            = dynamic_cast<const QComboBox*>(RecordingSetting(CRecordConfigDlg::IDC_CODEC_LIST));
+        if (list == nullptr)
+            return false;
+        offered.entries.clear();
+        for (int i = 0; i < list->count(); ++i)
+            offered.entries << list->itemText(i);
+        offered.shown = scenario::ShownText(list);
+        return Input::Key(Qt::Key_Escape);
+    });
 }
 
 // One program for the File Save section's scenarios; each leaves it on the Capture tab with
@@ -164,22 +197,15 @@ TEST_F(CaptureWorkflowScenario, EveryOfferedEncoderRecordsAVideoAPlayerReads)
     ASSERT_TRUE(RecordAndProbe(folder, first));
 
     Step(QStringLiteral("open Rec Config: it shows the compressor that recording used"));
-    QString shown;
-    ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [&shown](QWidget&) {
-        shown = scenario::ShownText(RecordingSetting(CRecordConfigDlg::IDC_CODEC_LIST));
-        return Input::Key(Qt::Key_Escape);
-    }));
-    EXPECT_EQ(first.codec, CodecOfEntry(shown))
-        << "the recording settings show \"" << shown.toStdString() << "\"";
-
-    QStringList entries;
-    for (const video::ListedEncoder& listed :
-        video::ListRecordableEncoders(video::MachineEncoderCatalogue()))
-        entries << QString::fromStdString(listed.description);
-    entries << QStringLiteral("No Compressor");
+    OfferedEncoders offered;
+    ASSERT_TRUE(ReadOfferedEncoders(TheProgram().Answers(), offered));
+    EXPECT_EQ(first.codec, CodecOfEntry(offered.shown))
+        << "the recording settings show \"" << offered.shown.toStdString() << "\"";
+    ASSERT_TRUE(offered.entries.contains(QStringLiteral("No Compressor")))
+        << offered.entries.join(QStringLiteral(", ")).toStdString();
 
     constexpr int kFrames = 12;
-    for (const QString& entry : entries) {
+    for (const QString& entry : offered.entries) {
         Step(QStringLiteral("record %1 frames with %2").arg(kFrames).arg(entry));
         ASSERT_TRUE(RecordWith(TheProgram().Answers(), entry, kFrames));
         ProbedVideo probed;
@@ -248,10 +274,13 @@ TEST_F(CaptureWorkflowScenario, RecordingSettingsTakeEffectAndCancelKeepsThem)
 {
     const std::filesystem::path folder = TheProgram().CaptureFolder();
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
-    const std::vector<video::ListedEncoder> listed
-        = video::ListRecordableEncoders(video::MachineEncoderCatalogue());
-    const QString chosen = listed.empty() ? QStringLiteral("No Compressor")
-                                          : QString::fromStdString(listed.back().description);
+    Step(QStringLiteral("read the encoders Rec Config offers"));
+    // An encoder other than the one a fresh program shows, where the machine offers one.
+    OfferedEncoders offered;
+    ASSERT_TRUE(ReadOfferedEncoders(TheProgram().Answers(), offered));
+    offered.entries.removeAll(QStringLiteral("No Compressor"));
+    const QString chosen
+        = offered.entries.isEmpty() ? QStringLiteral("No Compressor") : offered.entries.back();
 
     Step(QStringLiteral("choose %1, stop after 7 frames").arg(chosen));
     ASSERT_TRUE(RecordWith(TheProgram().Answers(), chosen, 7));
