@@ -515,6 +515,29 @@ TEST_F(ImageToolsScenario, DepthOfFieldFusesAFocusStackSharpEverywhere)
     EXPECT_GT(Detail(fused, right), 2 * Detail(stack.near, right)) << result;
 }
 
+// Where `part` lies in `picture` (the best match of its pixels), and how far the pixels there
+// are from it: the mean difference of their samples.
+struct PlaceFound
+{
+    cv::Point at;
+    double difference = 255.0;
+};
+
+PlaceFound FindIn(const cv::Mat& picture, const cv::Mat& part)
+{
+    if (picture.cols < part.cols || picture.rows < part.rows)
+        return {};
+    cv::Mat score;
+    cv::matchTemplate(picture, part, score, cv::TM_SQDIFF);
+    PlaceFound place;
+    cv::minMaxLoc(score, nullptr, nullptr, &place.at, nullptr);
+    cv::Mat difference;
+    cv::absdiff(picture(cv::Rect(place.at, part.size())), part, difference);
+    const cv::Scalar means = cv::mean(difference);
+    place.difference = (means[0] + means[1] + means[2]) / 3.0;
+    return place;
+}
+
 TEST_F(ImageToolsScenario, StitchingJoinsTwoOverlappingTilesIntoOneWiderPicture)
 {
     const std::filesystem::path folder = Folder();
@@ -543,9 +566,30 @@ TEST_F(ImageToolsScenario, StitchingJoinsTwoOverlappingTilesIntoOneWiderPicture)
     const std::filesystem::path result
         = folder / (LoadString(IDS_STITCH_IMAGE).toStdString() + ".png");
     ASSERT_TRUE(scenario::WaitForFile(result));
-    const QImage read = ReadBack(result);
-    EXPECT_GT(read.width(), kTileWidth + 100) << result;
-    EXPECT_GE(read.height(), 190) << result;
+    QImage read = QImage(Text(result)).convertToFormat(QImage::Format_BGR888);
+    ASSERT_GT(read.width(), kTileWidth + 100) << result;
+    ASSERT_GE(read.height(), 190) << result;
+
+    Step(QStringLiteral("the scene's parts lie in it side by side, each with the tiles' pixels"));
+    // What only the first tile holds, what both hold and what only the second holds, less a
+    // margin the stitcher may crop.
+    const cv::Mat joined(read.height(), read.width(), CV_8UC3, read.bits(), read.bytesPerLine());
+    const int overlapStart = 400 - kTileWidth;
+    const cv::Rect parts[] = {{4, 10, overlapStart - 8, 180},
+        {overlapStart + 4, 10, kTileWidth - overlapStart - 8, 180},
+        {kTileWidth + 4, 10, 400 - kTileWidth - 8, 180}};
+    std::vector<cv::Point> found;
+    for (const cv::Rect& part : parts) {
+        const PlaceFound place = FindIn(joined, scene(part));
+        EXPECT_LT(place.difference, 3.0)
+            << "scene columns " << part.x << " to " << part.br().x << " are not in " << result;
+        found.push_back(place.at - part.tl());
+    }
+    // Each part where the scene puts it beside the others.
+    for (const cv::Point& origin : found)
+        EXPECT_LE(cv::norm(origin - found.front()), 1.0)
+            << "a part of the scene lies " << origin.x - found.front().x << ", "
+            << origin.y - found.front().y << " pixels from where the others put it";
 }
 
 } // namespace
