@@ -21,6 +21,8 @@
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
+#include "controls/SkinNumberEdit.h"
+#include "controls/TimeSpanEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/video/FfmpegEncoders.h"
@@ -33,6 +35,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -311,7 +314,7 @@ TEST_F(CaptureWorkflowScenario, RecordingSettingsTakeEffectAndCancelKeepsThem)
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
 }
 
-TEST_F(CaptureWorkflowScenario, TimedSequenceWritesEachFrameInOrder)
+TEST_F(CaptureWorkflowScenario, TimedSequenceWritesEachFrameInOrderAtItsInterval)
 {
     const std::filesystem::path folder = TheProgram().CaptureFolder();
     const QSize captureSize = ResolutionShown(CCameraPanelDlg::IDC_CAPTURE_LIST);
@@ -320,14 +323,26 @@ TEST_F(CaptureWorkflowScenario, TimedSequenceWritesEachFrameInOrder)
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
 
     constexpr int kFrames = 4;
-    Step(QStringLiteral("tick Continuous Shooting and set %1 frames in its Config").arg(kFrames));
+    // Not the interval a fresh program has, so a sequence that ignores the setting shows.
+    constexpr std::uint64_t kIntervalMs = 1500;
+    Step(QStringLiteral("tick Continuous Shooting and set %1 frames, 0:1:500 apart, in its Config")
+             .arg(kFrames));
     ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS))));
     TheProgram().Answers().Expect(
         QStringLiteral("the continuous shooting settings"), [](QWidget& dialog) {
-            return dialog.objectName() == QString::number(CContinuousShotDlg::IDD)
-                && TypeInto(Input::Find(Input::Path(
+            auto* interval = Input::Find<CTimeSpanEdit>(
+                Input::Path(CContinuousShotDlg::IDD, CContinuousShotDlg::IDC_TIME_PLACE));
+            if (dialog.objectName() != QString::number(CContinuousShotDlg::IDD)
+                || interval == nullptr)
+                return false;
+            const QString fields[] = {QStringLiteral("0"), QStringLiteral("1"),
+                QStringLiteral("500")}; // minutes, seconds, milliseconds
+            for (int field = 0; field < interval->FieldCount(); ++field)
+                if (!TypeInto(interval->FieldEdit(field), fields[field]))
+                    return false;
+            return TypeInto(Input::Find(Input::Path(
                                 CContinuousShotDlg::IDD, CContinuousShotDlg::IDC_FRAMES)),
-                    QString::number(kFrames))
+                       QString::number(kFrames))
                 && Input::Key(Qt::Key_Return);
         });
     ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS_CONFIG))));
@@ -336,30 +351,35 @@ TEST_F(CaptureWorkflowScenario, TimedSequenceWritesEachFrameInOrder)
     Step(QStringLiteral("press Capture and wait for the sequence"));
     const std::set<std::filesystem::path> before = FilesIn(folder);
     ASSERT_TRUE(Input::Click(capture));
-    std::vector<std::filesystem::path> written;
+    // Each new file, with the camera's clock when it first showed in the folder.
+    std::map<std::filesystem::path, std::uint64_t> written;
     ASSERT_TRUE(scenario::WaitUntil(
         [&] {
-            written.clear();
             for (const std::filesystem::path& file : FilesIn(folder))
-                if (!before.contains(file))
-                    written.push_back(file);
+                if (!before.contains(file) && !written.contains(file))
+                    written.emplace(file, CameraClockMs());
             return int(written.size()) == kFrames;
         },
         QStringLiteral("%1 new files").arg(kFrames)));
     ASSERT_TRUE(WaitForRunEnd());
 
-    Step(QStringLiteral("read each file back; their numbers follow each other"));
-    std::sort(written.begin(), written.end());
+    Step(
+        QStringLiteral("read each file back; their numbers follow each other, the interval apart"));
     int previous = -1;
-    for (const std::filesystem::path& file : written) {
+    std::uint64_t previousMs = 0;
+    for (const auto& [file, shownMs] : written) {
         ASSERT_TRUE(scenario::WaitForFile(file));
         EXPECT_EQ(StillSize(file, captureSize), captureSize) << file;
         const std::string stem = file.stem().string();
         const int number = std::atoi(stem.substr(stem.rfind('_') + 1).c_str());
         if (previous >= 0) {
             EXPECT_EQ(number, previous + 1) << file;
+            // The still of a step shows in the folder within a frame or two of the camera.
+            EXPECT_NEAR(double(shownMs - previousMs), double(kIntervalMs), 100.0)
+                << file << " came " << shownMs - previousMs << " ms after the one before";
         }
         previous = number;
+        previousMs = shownMs;
     }
 
     Step(QStringLiteral("untick Continuous Shooting"));
