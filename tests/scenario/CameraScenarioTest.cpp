@@ -2,6 +2,7 @@
 // their controls and stills in every format, each checked on screen, in the camera manager's
 // records or by an outside reader of the files.
 #include "CameraSteps.h"
+#include "PictureSteps.h"
 #include "Scenario.h"
 
 #include "app/TitleBarDlg.h"
@@ -176,8 +177,7 @@ TEST_F(LiveScenario, CaptureWritesAStillInEveryFormatAndListsIt)
     auto* format = Input::Find<CSkinComboBox>(
         Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_FORMAT));
     auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
-    auto* strip = Input::Find<CThumbnailStripDlg>(QString::number(CThumbnailStripDlg::IDD));
-    ASSERT_TRUE(format != nullptr && capture != nullptr && strip != nullptr);
+    ASSERT_TRUE(format != nullptr && capture != nullptr);
     ASSERT_TRUE(OpenSection(section));
 
     for (const QString& extension : {QStringLiteral(".bmp"), QStringLiteral(".jpg"),
@@ -198,16 +198,7 @@ TEST_F(LiveScenario, CaptureWritesAStillInEveryFormatAndListsIt)
 
         Step(QStringLiteral("read %1 back").arg(QString::fromStdString(file.filename().string())));
         EXPECT_EQ(StillSize(file, captureSize), captureSize) << file;
-        EXPECT_TRUE(scenario::WaitUntil(
-            [&] {
-                std::vector<QString> listed;
-                strip->GetList().CopyFilesTo(listed);
-                return std::find(
-                           listed.begin(), listed.end(), QString::fromStdString(file.string()))
-                    != listed.end();
-            },
-            QStringLiteral("the thumbnail strip to list %1")
-                .arg(QString::fromStdString(file.string()))));
+        EXPECT_TRUE(WaitForStripToList(file));
         ASSERT_TRUE(
             scenario::WaitUntil([capture] { return capture->isEnabled() && capture->isVisible(); },
                 QStringLiteral("the Capture button to come back after the capture")));

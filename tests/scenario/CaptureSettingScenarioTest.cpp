@@ -107,8 +107,7 @@ TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
     const QSize captureSize = ResolutionShown(CCameraPanelDlg::IDC_CAPTURE_LIST);
     auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
     auto* path = Input::Find(FileSave(CCaptureSaveDlg::IDC_PATH));
-    auto* strip = Input::Find<CThumbnailStripDlg>(QString::number(CThumbnailStripDlg::IDD));
-    ASSERT_TRUE(capture != nullptr && path != nullptr && strip != nullptr);
+    ASSERT_TRUE(capture != nullptr && path != nullptr);
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
     const QString pathShown = scenario::ShownText(path);
 
@@ -143,15 +142,7 @@ TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
         ASSERT_TRUE(scenario::WaitForFile(target));
         ASSERT_TRUE(WaitForRunEnd());
         EXPECT_EQ(StillSize(target, captureSize), captureSize) << target;
-        EXPECT_TRUE(scenario::WaitUntil(
-            [&] {
-                std::vector<QString> listed;
-                strip->GetList().CopyFilesTo(listed);
-                return std::find(
-                           listed.begin(), listed.end(), QString::fromStdString(target.string()))
-                    != listed.end();
-            },
-            QStringLiteral("the strip to list %1").arg(QString::fromStdString(target.string()))));
+        EXPECT_TRUE(WaitForStripToList(target));
     }
     EXPECT_EQ(FilesIn(folder), before) << "the capture folder got a file besides the chosen ones";
     EXPECT_EQ(FilesIn(chosen).size(), 2u);

@@ -18,6 +18,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <vector>
+
 namespace scenario::steps {
 
 namespace {
@@ -163,6 +166,20 @@ QStringList ShownNames()
     for (int slot = 0; list != nullptr && slot < list->GetShownCount(); ++slot)
         names << list->SlotText(slot);
     return names;
+}
+
+bool WaitForStripToList(const std::filesystem::path& file)
+{
+    auto* strip = Input::Find<CThumbnailStripDlg>(QString::number(CThumbnailStripDlg::IDD));
+    const QString path = QString::fromStdString(file.string());
+    return strip != nullptr
+        && WaitUntil(
+            [strip, &path] {
+                std::vector<QString> listed;
+                strip->GetList().CopyFilesTo(listed);
+                return std::find(listed.begin(), listed.end(), path) != listed.end();
+            },
+            QStringLiteral("the thumbnail strip to list %1").arg(path));
 }
 
 QStringList NamesPagedThrough()

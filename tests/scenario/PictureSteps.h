@@ -49,6 +49,9 @@ bool Shown(int id);
 CThumbnailListCtrl* StripList();
 QStringList ShownNames();
 
+// Waits until the strip lists `file` among its pictures (on any page).
+[[nodiscard]] bool WaitForStripToList(const std::filesystem::path& file);
+
 // Every name the strip lists, read page by page with its page buttons from the first page
 // to the last, each name once.
 QStringList NamesPagedThrough();
