@@ -106,7 +106,7 @@ void CDyeDlg::BuildControls()
     for (std::size_t i = 0; i < camera::DyeSwatches().size(); ++i) {
         const camera::DyeSwatch& swatch = camera::DyeSwatches()[i];
         // The swatches stand left to right by id.
-        const int column = swatch.id - camera::DyeSwatches()[0].id;
+        const int column = swatch.id - IDC_SWATCH_FIRST;
         MakeColourField(this, swatch.id, {12 + 24 * column, 48, 22, 24}, ColourOf(swatch.colour));
     }
     c.Label(IDC_CURRENT_LABEL, QStringLiteral("Current:"), {15, 86, 44, 16});

@@ -28,6 +28,7 @@ public:
     static constexpr int IDD = 704;
     static constexpr int IDC_SLIDER = 1093;
     static constexpr int IDC_DEFAULT = 1195;
+    static constexpr int IDC_SWATCH_FIRST = 1399; // to 1405, left to right
     static constexpr int IDC_DYE_TYPE_LABEL = 1398;
     static constexpr int IDC_DYE = 1397;
     static constexpr int IDC_CURRENT_LABEL = 1406;

@@ -53,7 +53,7 @@ CListCellButton::CListCellButton(int row, int column, HWND owner, QWidget* paren
 CLayerNameDlg::CLayerNameDlg(QWidget* parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("629"));
+    setObjectName(QString::number(IDD));
     setWindowTitle(QStringLiteral("Layer"));
     setFixedSize(measuring::DluX(185), measuring::DluY(54));
     auto* group = new QGroupBox(QStringLiteral("Layer name"), this);

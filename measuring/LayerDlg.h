@@ -46,6 +46,8 @@ private:
 class CLayerNameDlg : public QDialog
 {
 public:
+    static constexpr int IDD = 629;
+
     explicit CLayerNameDlg(QWidget* parent = nullptr);
     void SetName(const QString& name);
     QString GetName() const;

@@ -1,7 +1,8 @@
 // Scenarios of the camera side: the live picture with Play and Stop, exposure and gain by
-// their controls, stills in every format and a video, each checked on screen, in the camera
-// manager's records or by an outside reader of the files.
+// their controls and stills in every format, each checked on screen, in the camera manager's
+// records or by an outside reader of the files.
 #include "CameraSteps.h"
+#include "PictureSteps.h"
 #include "Scenario.h"
 
 #include "app/TitleBarDlg.h"
@@ -33,6 +34,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -84,75 +86,85 @@ TEST_F(LiveScenario, PlayAndStopStopAndRestartTheLivePicture)
         live, stopped, QStringLiteral("the live picture to move again after Play")));
 }
 
-TEST_F(LiveScenario, ExposureFollowsItsSliderAndItsTimeEntry)
+TEST_F(LiveScenario, ExposureAndGainFollowTheirControls)
 {
-    Step(QStringLiteral("open Exposure Control and choose Manual Exposure"));
-    ASSERT_TRUE(ChooseExposure(true));
-    auto* slider
-        = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_EXPOSURE));
     auto* entry
         = Input::Find<CTimeSpanEditUs>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_TIME));
-    ASSERT_TRUE(slider != nullptr && entry != nullptr);
-    const auto exposure = [] { return QStringLiteral("%1 us").arg(ReadCurrent().exposureUs); };
+    QWidget* gainText = Input::Find(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN_TEXT));
+    ASSERT_TRUE(entry != nullptr && gainText != nullptr);
+    // A slider of Exposure Control, the camera's value it sets, what the panel shows of that
+    // value, where a drag to the right ends, and a second way of setting the value back down.
+    struct Control
+    {
+        const char* name;
+        int slider;
+        std::function<std::int64_t()> camera;
+        std::function<std::int64_t()> shown;
+        std::function<int(const CSkinSlider&)> dragTo;
+        const char* back;
+        std::function<bool(CSkinSlider&)> setBack;
+        // The camera's value after it, from the value before the drag.
+        std::function<std::int64_t(std::int64_t)> backTo;
+    };
+    const Control controls[] = {
+        {"exposure", CExposureDlg::IDC_EXPOSURE, [] { return ReadCurrent().exposureUs; },
+            [entry] { return ExposureShownUs(*entry); },
+            [](const CSkinSlider& s) { return s.PosToPixel(s.GetPos()) + s.width() / 4; },
+            "type 0:0:5:0 into the time entry",
+            [entry](CSkinSlider&) {
+                for (int field = 0; field < entry->FieldCount(); ++field)
+                    if (!TypeInto(entry->FieldEdit(field),
+                            field == TimeSpanFields::Millis ? QStringLiteral("5")
+                                                            : QStringLiteral("0")))
+                        return false;
+                return Input::Key(Qt::Key_Tab);
+            },
+            [](std::int64_t) { return std::int64_t(5000); }},
+        {"gain", CExposureDlg::IDC_GAIN, [] { return ReadCurrent().analogGain; },
+            [gainText] { return scenario::ShownText(gainText).toLongLong(); },
+            [](const CSkinSlider& s) { return s.width() / 2; },
+            "drag the gain slider back to its left end",
+            [](CSkinSlider& slider) { return DragSlider(&slider, 0); },
+            [](std::int64_t before) { return before; }},
+    };
     const auto brightness = [] { return QStringLiteral("brightness %1").arg(LiveBrightness()); };
 
-    Step(QStringLiteral("drag the exposure slider to the right"));
-    const std::int32_t manual = ReadCurrent().exposureUs;
-    const double darker = LiveBrightness();
-    ASSERT_TRUE(DragSlider(slider, slider->PosToPixel(slider->GetPos()) + slider->width() / 4));
-    ASSERT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().exposureUs > manual; },
-        QStringLiteral("the camera's exposure to rise"), exposure));
-    EXPECT_EQ(ExposureShownUs(*entry), ReadCurrent().exposureUs)
-        << "the time entry does not show the camera's exposure";
-    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > darker + 10.0; },
-        QStringLiteral("the live picture to brighten"), brightness));
+    for (const Control& control : controls) {
+        auto* slider = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, control.slider));
+        ASSERT_NE(slider, nullptr);
+        const auto value
+            = [&] { return QStringLiteral("%1 %2").arg(control.name).arg(control.camera()); };
 
-    Step(QStringLiteral("type 0:0:5:0 into the time entry"));
-    const int draggedTo = slider->GetPos();
-    const double brighter = LiveBrightness();
-    for (int field = 0; field < entry->FieldCount(); ++field)
-        ASSERT_TRUE(TypeInto(entry->FieldEdit(field),
-            field == TimeSpanFields::Millis ? QStringLiteral("5") : QStringLiteral("0")));
-    ASSERT_TRUE(Input::Key(Qt::Key_Tab));
-    ASSERT_TRUE(scenario::WaitUntil([] { return ReadCurrent().exposureUs == 5000; },
-        QStringLiteral("the camera's exposure to become 5 ms"), exposure));
-    EXPECT_LT(slider->GetPos(), draggedTo) << "the slider did not follow the typed time";
-    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() < brighter - 10.0; },
-        QStringLiteral("the live picture to darken"), brightness));
+        Step(QStringLiteral("open Exposure Control and choose Manual Exposure"));
+        ASSERT_TRUE(ChooseExposure(true));
 
-    Step(QStringLiteral("back to Auto Exposure"));
-    EXPECT_TRUE(ChooseExposure(false));
-    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
-}
+        Step(QStringLiteral("drag the %1 slider to the right").arg(control.name));
+        const std::int64_t before = control.camera();
+        const double darker = LiveBrightness();
+        ASSERT_TRUE(DragSlider(slider, control.dragTo(*slider)));
+        ASSERT_TRUE(scenario::WaitUntil([&] { return control.camera() > before; },
+            QStringLiteral("the camera's %1 to rise").arg(control.name), value));
+        EXPECT_EQ(control.shown(), control.camera())
+            << "the panel does not show the camera's " << control.name;
+        EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > darker + 10.0; },
+            QStringLiteral("the live picture to brighten"), brightness));
 
-TEST_F(LiveScenario, GainFollowsItsSlider)
-{
-    Step(QStringLiteral("open Exposure Control and choose Manual Exposure"));
-    ASSERT_TRUE(ChooseExposure(true));
-    auto* slider = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN));
-    QWidget* text = Input::Find(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN_TEXT));
-    ASSERT_TRUE(slider != nullptr && text != nullptr);
-    const auto gain = [] { return QStringLiteral("gain %1").arg(ReadCurrent().analogGain); };
+        Step(QString::fromUtf8(control.back));
+        const int draggedTo = slider->GetPos();
+        const double brighter = LiveBrightness();
+        ASSERT_TRUE(control.setBack(*slider));
+        const std::int64_t expected = control.backTo(before);
+        ASSERT_TRUE(scenario::WaitUntil([&] { return control.camera() == expected; },
+            QStringLiteral("the camera's %1 to become %2").arg(control.name).arg(expected), value));
+        EXPECT_LT(slider->GetPos(), draggedTo) << "the slider did not follow the " << control.name;
+        EXPECT_EQ(control.shown(), control.camera())
+            << "the panel does not show the camera's " << control.name;
+        EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() < brighter - 10.0; },
+            QStringLiteral("the live picture to darken"), brightness));
 
-    Step(QStringLiteral("drag the gain slider to its middle"));
-    const std::int32_t before = ReadCurrent().analogGain;
-    const double darker = LiveBrightness();
-    ASSERT_TRUE(DragSlider(slider, slider->width() / 2));
-    ASSERT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain > before; },
-        QStringLiteral("the camera's gain to rise"), gain));
-    EXPECT_EQ(scenario::ShownText(text), QString::number(ReadCurrent().analogGain))
-        << "the gain text does not show the camera's gain";
-    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > darker + 10.0; },
-        QStringLiteral("the live picture to brighten"),
-        [] { return QStringLiteral("brightness %1").arg(LiveBrightness()); }));
-
-    Step(QStringLiteral("drag the gain slider back to its left end"));
-    ASSERT_TRUE(DragSlider(slider, 0));
-    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().analogGain == before; },
-        QStringLiteral("the camera's gain to come back"), gain));
-
-    Step(QStringLiteral("back to Auto Exposure"));
-    EXPECT_TRUE(ChooseExposure(false));
+        Step(QStringLiteral("back to Auto Exposure"));
+        EXPECT_TRUE(ChooseExposure(false));
+    }
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
 }
 
@@ -165,8 +177,7 @@ TEST_F(LiveScenario, CaptureWritesAStillInEveryFormatAndListsIt)
     auto* format = Input::Find<CSkinComboBox>(
         Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_FORMAT));
     auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
-    auto* strip = Input::Find<CThumbnailStripDlg>(QString::number(CThumbnailStripDlg::IDD));
-    ASSERT_TRUE(format != nullptr && capture != nullptr && strip != nullptr);
+    ASSERT_TRUE(format != nullptr && capture != nullptr);
     ASSERT_TRUE(OpenSection(section));
 
     for (const QString& extension : {QStringLiteral(".bmp"), QStringLiteral(".jpg"),
@@ -187,121 +198,12 @@ TEST_F(LiveScenario, CaptureWritesAStillInEveryFormatAndListsIt)
 
         Step(QStringLiteral("read %1 back").arg(QString::fromStdString(file.filename().string())));
         EXPECT_EQ(StillSize(file, captureSize), captureSize) << file;
-        EXPECT_TRUE(scenario::WaitUntil(
-            [&] {
-                std::vector<QString> listed;
-                strip->GetList().CopyFilesTo(listed);
-                return std::find(
-                           listed.begin(), listed.end(), QString::fromStdString(file.string()))
-                    != listed.end();
-            },
-            QStringLiteral("the thumbnail strip to list %1")
-                .arg(QString::fromStdString(file.string()))));
+        EXPECT_TRUE(WaitForStripToList(file));
         ASSERT_TRUE(
             scenario::WaitUntil([capture] { return capture->isEnabled() && capture->isVisible(); },
                 QStringLiteral("the Capture button to come back after the capture")));
     }
     EXPECT_TRUE(CloseSection(section));
-}
-
-TEST_F(LiveScenario, VideoRecordsUntilStopAndPlaysBackElsewhere)
-{
-    const QString section = LoadString(IDS_SECTION_FILE_SAVE);
-    const std::filesystem::path folder = TheProgram().CaptureFolder();
-    const QSize previewSize = ResolutionShown(CCameraPanelDlg::IDC_PREVIEW_LIST);
-    ASSERT_TRUE(previewSize.isValid()) << "no preview resolution is shown";
-    auto* video
-        = Input::Find<CSkinButton>(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_VIDEO));
-    ASSERT_NE(video, nullptr);
-    ASSERT_TRUE(OpenSection(section));
-
-    Step(QStringLiteral("set the recording to stop by hand in Rec Config"));
-    TheProgram().Answers().Expect(QStringLiteral("the recording settings"), [](QWidget& dialog) {
-        const auto control
-            = [](int id) { return Input::Find(Input::Path(CRecordConfigDlg::IDD, id)); };
-        return dialog.objectName() == QString::number(CRecordConfigDlg::IDD)
-            && Input::Click(control(CRecordConfigDlg::IDC_MANUAL)) && Input::Click(control(IDOK));
-    });
-    ASSERT_TRUE(Input::Click(
-        Input::Find(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_RECORD_CONFIG))));
-    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
-    ASSERT_TRUE(scenario::WaitUntil([] { return ReadRecord().captureConfig.manualStop != 0; },
-        QStringLiteral("the camera manager to hold the stop by hand")));
-
-    Step(QStringLiteral("press Video"));
-    const std::set<std::filesystem::path> before = FilesIn(folder);
-    ASSERT_TRUE(Input::Click(video));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return ReadRecord().recording != 0; }, QStringLiteral("the recording to start")));
-    EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_STOP)));
-    const std::uint64_t firstFrame = VlxSimManager().FramesProduced();
-    ASSERT_TRUE(scenario::WaitUntil(
-        [firstFrame] { return VlxSimManager().FramesProduced() >= firstFrame + 10; },
-        QStringLiteral("ten frames to be recorded")));
-
-    Step(QStringLiteral("press Stop"));
-    ASSERT_TRUE(Input::Click(video));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return ReadRecord().recording == 0; }, QStringLiteral("the recording to end")));
-    EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_VIDEO)));
-    std::filesystem::path file;
-    ASSERT_TRUE(scenario::WaitUntil(
-        [&] {
-            file = NewFile(folder, before, QStringLiteral(".avi"));
-            return !file.empty();
-        },
-        QStringLiteral("a new .avi file in %1").arg(QString::fromStdString(folder.string()))));
-    ASSERT_TRUE(scenario::WaitForFile(file));
-
-    Step(QStringLiteral("read the video back with ffprobe"));
-    const ProbedVideo probed = Ffprobe(file);
-    ASSERT_TRUE(probed.ok) << file;
-    EXPECT_GT(probed.frames, 0);
-    EXPECT_EQ(QSize(probed.width, probed.height), previewSize);
-    EXPECT_TRUE(CloseSection(section));
-}
-
-// A second camera comes and goes while the first one plays.
-class HotPlugScenario : public scenario::ScenarioSuite
-{
-public:
-    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
-};
-
-TEST_F(HotPlugScenario, ASecondCameraComesAndGoesWhileTheFirstKeepsPlaying)
-{
-    QWidget* live = LivePicture();
-    auto* cameras
-        = Input::Find<CSkinComboBox>(Input::Path("captionBar", CTitleBarDlg::IDC_CAMERA_COMBO));
-    ASSERT_TRUE(live != nullptr && cameras != nullptr);
-    const auto listed = [cameras] { return QStringLiteral("%1 listed").arg(cameras->count()); };
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return ReadRecord().stopped == 0; }, QStringLiteral("the first camera to play")));
-    const CameraParameterInfo first = [] {
-        CameraParameterInfo info;
-        VlxCameraGetParameterInfo(&info, 1);
-        return info;
-    }();
-
-    Step(QStringLiteral("plug in a second camera"));
-    const std::string second = VlxSimPlugCamera("mono");
-    ASSERT_FALSE(second.empty());
-    ASSERT_TRUE(scenario::WaitUntil([cameras] { return cameras->count() == 2; },
-        QStringLiteral("the caption bar to list two cameras"), listed));
-    EXPECT_EQ(ReadRecord().stopped, 0);
-    EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
-        QStringLiteral("the first camera's picture to keep moving")));
-
-    Step(QStringLiteral("pull the second camera out"));
-    ASSERT_EQ(VlxSimUnplugCamera(second), 1);
-    ASSERT_TRUE(scenario::WaitUntil([cameras] { return cameras->count() == 1; },
-        QStringLiteral("the caption bar to list one camera"), listed));
-    CameraParameterInfo now;
-    VlxCameraGetParameterInfo(&now, 1);
-    EXPECT_EQ(now.cameraName, first.cameraName);
-    EXPECT_EQ(ReadRecord().stopped, 0) << "the first camera stopped";
-    EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
-        QStringLiteral("the first camera's picture to keep moving")));
 }
 
 } // namespace

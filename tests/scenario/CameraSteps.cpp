@@ -205,4 +205,21 @@ QString FrameRateBar(int id)
     return Input::Click(field) && Input::Key(Qt::Key_A, Qt::ControlModifier) && Input::Type(text);
 }
 
+[[nodiscard]] bool SetRecordingStopByHand(Modals& answers)
+{
+    answers.Expect(QStringLiteral("the recording settings"), [](QWidget& dialog) {
+        const auto control
+            = [](int id) { return Input::Find(Input::Path(CRecordConfigDlg::IDD, id)); };
+        return dialog.objectName() == QString::number(CRecordConfigDlg::IDD)
+            && Input::Click(control(CRecordConfigDlg::IDC_MANUAL)) && Input::Click(control(IDOK));
+    });
+    if (!Input::Click(
+            Input::Find(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_RECORD_CONFIG))))
+        return false;
+    if (!answers.WaitAnswered())
+        return false;
+    return scenario::WaitUntil([] { return ReadRecord().captureConfig.manualStop != 0; },
+        QStringLiteral("the camera manager to hold the stop by hand"));
+}
+
 } // namespace scenario::steps

@@ -18,6 +18,8 @@ class QWidget;
 
 namespace scenario {
 
+class Modals;
+
 // A suite whose scenarios start from the program as a user finds it after its start: the
 // colour camera playing on the Capture tab. Each scenario waits for it to play and leaves
 // it so.
@@ -77,5 +79,9 @@ QString FrameRateBar(int id);
 
 // Replaces the text of a field with `text`, typed.
 [[nodiscard]] bool TypeInto(QWidget* field, const QString& text);
+
+// Rec Config (the File Save section open): recordings stop by hand; waits until the camera
+// manager holds it.
+[[nodiscard]] bool SetRecordingStopByHand(Modals& answers);
 
 } // namespace scenario::steps

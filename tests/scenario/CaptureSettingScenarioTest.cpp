@@ -1,10 +1,11 @@
-// Scenarios of the capture settings: what the recording settings show is what a recording
-// uses, a recording holds the frames from the press of Video on, "Use File Save Dialog"
-// asks for each still's name, the texts of the left pane fit their controls, and the user's
-// workflows with timed sequences, every offered encoder and the recording's stop rule, each
-// checked by an outside reader of the files.
+// Scenarios of the capture settings: "Use File Save Dialog" asks for each still's name, the
+// texts of the left pane fit their controls, and the user's workflows with every offered
+// encoder (first the one the recording settings show before any is chosen), a recording
+// stopped by hand, the recording's settings and timed sequences, each checked by an outside
+// reader of the files.
 #include "CameraSteps.h"
 #include "CaptureSettingSteps.h"
+#include "PictureSteps.h"
 #include "Scenario.h"
 
 #include "app/TitleBarDlg.h"
@@ -20,18 +21,21 @@
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
+#include "controls/SkinNumberEdit.h"
+#include "controls/TimeSpanEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/video/FfmpegEncoders.h"
-#include "platform/video/VideoEncoderCatalogue.h"
 #include "resources/ResourceIds.h"
 #include "support/Ffprobe.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace {
@@ -41,96 +45,60 @@ using scenario::Step;
 using namespace scenario::steps;
 
 // The codec an outside reader finds in a recording made with the encoder the recording
-// settings list as `entry`.
+// settings list as `entry`: none for "No Compressor", else the one the handler code at the
+// entry's end ("... (MJPG)") stands for in an AVI file. Empty, with the test failed, for an
+// entry that names no handler code.
 std::string CodecOfEntry(const QString& entry)
 {
-    for (const video::ListedEncoder& listed :
-        video::ListRecordableEncoders(video::MachineEncoderCatalogue()))
-        if (QString::fromStdString(listed.description) == entry)
-            return video::CodecNameOf(listed.fourcc);
-    return "rawvideo";
+    if (entry == QStringLiteral("No Compressor"))
+        return "rawvideo";
+    const QRegularExpressionMatch code
+        = QRegularExpression(QStringLiteral("\\((.{4})\\)$")).match(entry);
+    if (!code.hasMatch() || code.captured(1).toLatin1().size() != 4) {
+        ADD_FAILURE() << "the recording settings list \"" << entry.toStdString()
+                      << "\", which names no handler code";
+        return {};
+    }
+    const QByteArray c = code.captured(1).toLatin1();
+    return video::CodecNameOf(
+        std::int32_t(std::uint32_t(std::uint8_t(c[0])) | std::uint32_t(std::uint8_t(c[1])) << 8
+            | std::uint32_t(std::uint8_t(c[2])) << 16 | std::uint32_t(std::uint8_t(c[3])) << 24));
 }
 
-// A program just started: nothing set yet in the recording settings.
-class FreshRecordingScenario : public scenario::ScenarioSuite
+// The compressor list of the recording settings, as a user sees it when Rec Config opens:
+// its entries, and the one it shows.
+struct OfferedEncoders
 {
-public:
-    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+    QStringList entries;
+    QString shown;
 };
 
-TEST_F(FreshRecordingScenario, VideoRecordsWithTheCompressorTheRecordingSettingsShow)
+[[nodiscard]] bool ReadOfferedEncoders(scenario::Modals& answers, OfferedEncoders& offered)
 {
-    const std::filesystem::path folder = TheProgram().CaptureFolder();
-    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
-
-    Step(QStringLiteral("press Video before the recording settings were ever opened"));
-    ProbedVideo probed;
-    ASSERT_TRUE(RecordAndProbe(folder, probed));
-
-    Step(QStringLiteral("open Rec Config and read the compressor it shows"));
-    QString shown;
-    ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [&shown](QWidget&) {
-        shown = scenario::ShownText(RecordingSetting(CRecordConfigDlg::IDC_CODEC_LIST));
+    return WithRecordingSettings(answers, [&offered](QWidget&) {
+        const auto* list
+            = dynamic_cast<const QComboBox*>(RecordingSetting(CRecordConfigDlg::IDC_CODEC_LIST));
+        if (list == nullptr)
+            return false;
+        offered.entries.clear();
+        for (int i = 0; i < list->count(); ++i)
+            offered.entries << list->itemText(i);
+        offered.shown = scenario::ShownText(list);
         return Input::Key(Qt::Key_Escape);
-    }));
-    EXPECT_EQ(probed.codec, CodecOfEntry(shown))
-        << "the recording settings show \"" << shown.toStdString() << "\"";
-}
-
-TEST_F(FreshRecordingScenario, RecordingHoldsTheFramesFromThePressOfVideoOn)
-{
-    const std::filesystem::path folder = TheProgram().CaptureFolder();
-    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
-    auto* video = Input::Find<CSkinButton>(FileSave(CCaptureSaveDlg::IDC_VIDEO));
-    ASSERT_NE(video, nullptr);
-
-    Step(QStringLiteral("set the recording to stop by hand"));
-    ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [](QWidget&) {
-        return Input::Click(RecordingSetting(CRecordConfigDlg::IDC_MANUAL))
-            && Input::Click(RecordingSetting(IDOK));
-    }));
-
-    // 80 ms a frame: 12.5 of the camera's 30 frames a second, as on the user's machine.
-    constexpr std::uint32_t kFrameMs = 80;
-    Step(QStringLiteral("make the machine too busy for the camera"));
-    SetFrameCost(kFrameMs);
-    const auto idle = qScopeGuard([] { SetFrameCost(0); });
-
-    Step(QStringLiteral("press Video, let the camera deliver 70 frames, press Stop"));
-    const std::set<std::filesystem::path> before = FilesIn(folder);
-    ASSERT_TRUE(Input::Click(video));
-    const std::uint64_t atVideo = FramesDelivered();
-    const std::uint64_t videoMs = CameraClockMs();
-    ASSERT_TRUE(scenario::WaitUntil([atVideo] { return FramesDelivered() >= atVideo + 70; },
-        QStringLiteral("70 frames after the press of Video")));
-    ASSERT_TRUE(Input::Click(video));
-    const std::uint64_t atStop = FramesDelivered();
-    const std::uint64_t stopMs = CameraClockMs();
-    ASSERT_TRUE(WaitForRunEnd());
-
-    Step(QStringLiteral("read the recording with ffprobe: its frames and how long it plays"));
-    std::filesystem::path file;
-    ASSERT_TRUE(WaitForNewFile(folder, before, QStringLiteral(".avi"), file));
-    const ProbedVideo probed = Ffprobe(file);
-    ASSERT_TRUE(probed.ok) << file;
-    const int delivered = int(atStop - atVideo);
-    EXPECT_LE(std::abs(probed.frames - delivered), 1)
-        << probed.frames << " frames in the file, " << delivered
-        << " delivered between Video and Stop";
-    // A player shows the recording over the time between the presses, give or take the
-    // frames taken at them.
-    const double betweenPressesMs = double(stopMs - videoMs);
-    EXPECT_NEAR(probed.duration * 1000.0, betweenPressesMs, 2.0 * kFrameMs)
-        << "the file plays " << probed.duration << " s at " << probed.frameRate << " fps; "
-        << betweenPressesMs / 1000.0 << " s passed between Video and Stop";
+    });
 }
 
 // One program for the File Save section's scenarios; each leaves it on the Capture tab with
-// the camera playing and the section's settings as it found them.
+// the camera playing and the section's settings as it found them. The capture folder
+// exists, as it does once a first capture or recording has made it.
 class FileSaveScenario : public scenario::ScenarioSuite
 {
 public:
-    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+    static void SetUpTestSuite()
+    {
+        std::filesystem::create_directories(scenario::steps::StartFolder());
+        StartProgram({.cameras = "colour"});
+    }
 };
 
 TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
@@ -139,8 +107,7 @@ TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
     const QSize captureSize = ResolutionShown(CCameraPanelDlg::IDC_CAPTURE_LIST);
     auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
     auto* path = Input::Find(FileSave(CCaptureSaveDlg::IDC_PATH));
-    auto* strip = Input::Find<CThumbnailStripDlg>(QString::number(CThumbnailStripDlg::IDD));
-    ASSERT_TRUE(capture != nullptr && path != nullptr && strip != nullptr);
+    ASSERT_TRUE(capture != nullptr && path != nullptr);
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
     const QString pathShown = scenario::ShownText(path);
 
@@ -175,15 +142,7 @@ TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
         ASSERT_TRUE(scenario::WaitForFile(target));
         ASSERT_TRUE(WaitForRunEnd());
         EXPECT_EQ(StillSize(target, captureSize), captureSize) << target;
-        EXPECT_TRUE(scenario::WaitUntil(
-            [&] {
-                std::vector<QString> listed;
-                strip->GetList().CopyFilesTo(listed);
-                return std::find(
-                           listed.begin(), listed.end(), QString::fromStdString(target.string()))
-                    != listed.end();
-            },
-            QStringLiteral("the strip to list %1").arg(QString::fromStdString(target.string()))));
+        EXPECT_TRUE(WaitForStripToList(target));
     }
     EXPECT_EQ(FilesIn(folder), before) << "the capture folder got a file besides the chosen ones";
     EXPECT_EQ(FilesIn(chosen).size(), 2u);
@@ -199,7 +158,8 @@ TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
 }
 
 // One program for the user's recording and sequence workflows, each checked in the files
-// by an outside reader.
+// by an outside reader. The every-encoder scenario comes first, while nothing is set yet in
+// the recording settings.
 class CaptureWorkflowScenario : public scenario::ScenarioSuite
 {
 public:
@@ -225,14 +185,21 @@ TEST_F(CaptureWorkflowScenario, EveryOfferedEncoderRecordsAVideoAPlayerReads)
     const std::filesystem::path folder = TheProgram().CaptureFolder();
     const QSize previewSize = ResolutionShown(CCameraPanelDlg::IDC_PREVIEW_LIST);
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
-    QStringList entries;
-    for (const video::ListedEncoder& listed :
-        video::ListRecordableEncoders(video::MachineEncoderCatalogue()))
-        entries << QString::fromStdString(listed.description);
-    entries << QStringLiteral("No Compressor");
+
+    Step(QStringLiteral("press Video before the recording settings were ever opened"));
+    ProbedVideo first;
+    ASSERT_TRUE(RecordAndProbe(folder, first));
+
+    Step(QStringLiteral("open Rec Config: it shows the compressor that recording used"));
+    OfferedEncoders offered;
+    ASSERT_TRUE(ReadOfferedEncoders(TheProgram().Answers(), offered));
+    EXPECT_EQ(first.codec, CodecOfEntry(offered.shown))
+        << "the recording settings show \"" << offered.shown.toStdString() << "\"";
+    ASSERT_TRUE(offered.entries.contains(QStringLiteral("No Compressor")))
+        << offered.entries.join(QStringLiteral(", ")).toStdString();
 
     constexpr int kFrames = 12;
-    for (const QString& entry : entries) {
+    for (const QString& entry : offered.entries) {
         Step(QStringLiteral("record %1 frames with %2").arg(kFrames).arg(entry));
         ASSERT_TRUE(RecordWith(TheProgram().Answers(), entry, kFrames));
         ProbedVideo probed;
@@ -244,14 +211,70 @@ TEST_F(CaptureWorkflowScenario, EveryOfferedEncoderRecordsAVideoAPlayerReads)
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
 }
 
+TEST_F(CaptureWorkflowScenario, ARecordingStoppedByHandHoldsTheFramesBetweenVideoAndStop)
+{
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const QSize previewSize = ResolutionShown(CCameraPanelDlg::IDC_PREVIEW_LIST);
+    ASSERT_TRUE(previewSize.isValid()) << "no preview resolution is shown";
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
+    auto* video = Input::Find<CSkinButton>(FileSave(CCaptureSaveDlg::IDC_VIDEO));
+    ASSERT_NE(video, nullptr);
+
+    Step(QStringLiteral("set the recording to stop by hand"));
+    ASSERT_TRUE(SetRecordingStopByHand(TheProgram().Answers()));
+
+    // 80 ms a frame: 12.5 of the camera's 30 frames a second, as on the user's machine.
+    constexpr std::uint32_t kFrameMs = 80;
+    Step(QStringLiteral("make the machine too busy for the camera"));
+    SetFrameCost(kFrameMs);
+    const auto idle = qScopeGuard([] { SetFrameCost(0); });
+
+    Step(QStringLiteral("press Video, let the camera deliver 70 frames, press Stop"));
+    const std::set<std::filesystem::path> before = FilesIn(folder);
+    ASSERT_TRUE(Input::Click(video));
+    const std::uint64_t atVideo = FramesDelivered();
+    const std::uint64_t videoMs = CameraClockMs();
+    ASSERT_TRUE(scenario::WaitUntil([] { return camera::ReadRecord().recording != 0; },
+        QStringLiteral("the recording to start")));
+    EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_STOP)));
+    ASSERT_TRUE(scenario::WaitUntil([atVideo] { return FramesDelivered() >= atVideo + 70; },
+        QStringLiteral("70 frames after the press of Video")));
+    ASSERT_TRUE(Input::Click(video));
+    const std::uint64_t atStop = FramesDelivered();
+    const std::uint64_t stopMs = CameraClockMs();
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_TRUE(scenario::WaitForText(video, LoadString(IDS_VIDEO)));
+
+    Step(QStringLiteral("read the recording with ffprobe: its frames, size and playing time"));
+    std::filesystem::path file;
+    ASSERT_TRUE(WaitForNewFile(folder, before, QStringLiteral(".avi"), file));
+    const ProbedVideo probed = Ffprobe(file);
+    ASSERT_TRUE(probed.ok) << file;
+    const int delivered = int(atStop - atVideo);
+    EXPECT_LE(std::abs(probed.frames - delivered), 1)
+        << probed.frames << " frames in the file, " << delivered
+        << " delivered between Video and Stop";
+    EXPECT_EQ(QSize(probed.width, probed.height), previewSize) << file;
+    // A player shows the recording over the time between the presses, give or take the
+    // frames taken at them.
+    const double betweenPressesMs = double(stopMs - videoMs);
+    EXPECT_NEAR(probed.duration * 1000.0, betweenPressesMs, 2.0 * kFrameMs)
+        << "the file plays " << probed.duration << " s at " << probed.frameRate << " fps; "
+        << betweenPressesMs / 1000.0 << " s passed between Video and Stop";
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+}
+
 TEST_F(CaptureWorkflowScenario, RecordingSettingsTakeEffectAndCancelKeepsThem)
 {
     const std::filesystem::path folder = TheProgram().CaptureFolder();
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
-    const std::vector<video::ListedEncoder> listed
-        = video::ListRecordableEncoders(video::MachineEncoderCatalogue());
-    const QString chosen = listed.empty() ? QStringLiteral("No Compressor")
-                                          : QString::fromStdString(listed.back().description);
+    Step(QStringLiteral("read the encoders Rec Config offers"));
+    // An encoder other than the one a fresh program shows, where the machine offers one.
+    OfferedEncoders offered;
+    ASSERT_TRUE(ReadOfferedEncoders(TheProgram().Answers(), offered));
+    offered.entries.removeAll(QStringLiteral("No Compressor"));
+    const QString chosen
+        = offered.entries.isEmpty() ? QStringLiteral("No Compressor") : offered.entries.back();
 
     Step(QStringLiteral("choose %1, stop after 7 frames").arg(chosen));
     ASSERT_TRUE(RecordWith(TheProgram().Answers(), chosen, 7));
@@ -282,7 +305,7 @@ TEST_F(CaptureWorkflowScenario, RecordingSettingsTakeEffectAndCancelKeepsThem)
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
 }
 
-TEST_F(CaptureWorkflowScenario, TimedSequenceWritesEachFrameInOrder)
+TEST_F(CaptureWorkflowScenario, TimedSequenceWritesEachFrameInOrderAtItsInterval)
 {
     const std::filesystem::path folder = TheProgram().CaptureFolder();
     const QSize captureSize = ResolutionShown(CCameraPanelDlg::IDC_CAPTURE_LIST);
@@ -291,14 +314,26 @@ TEST_F(CaptureWorkflowScenario, TimedSequenceWritesEachFrameInOrder)
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
 
     constexpr int kFrames = 4;
-    Step(QStringLiteral("tick Continuous Shooting and set %1 frames in its Config").arg(kFrames));
+    // Not the interval a fresh program has, so a sequence that ignores the setting shows.
+    constexpr std::uint64_t kIntervalMs = 1500;
+    Step(QStringLiteral("tick Continuous Shooting and set %1 frames, 0:1:500 apart, in its Config")
+             .arg(kFrames));
     ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS))));
     TheProgram().Answers().Expect(
         QStringLiteral("the continuous shooting settings"), [](QWidget& dialog) {
-            return dialog.objectName() == QString::number(CContinuousShotDlg::IDD)
-                && TypeInto(Input::Find(Input::Path(
+            auto* interval = Input::Find<CTimeSpanEdit>(
+                Input::Path(CContinuousShotDlg::IDD, CContinuousShotDlg::IDC_TIME_PLACE));
+            if (dialog.objectName() != QString::number(CContinuousShotDlg::IDD)
+                || interval == nullptr)
+                return false;
+            const QString fields[] = {QStringLiteral("0"), QStringLiteral("1"),
+                QStringLiteral("500")}; // minutes, seconds, milliseconds
+            for (int field = 0; field < interval->FieldCount(); ++field)
+                if (!TypeInto(interval->FieldEdit(field), fields[field]))
+                    return false;
+            return TypeInto(Input::Find(Input::Path(
                                 CContinuousShotDlg::IDD, CContinuousShotDlg::IDC_FRAMES)),
-                    QString::number(kFrames))
+                       QString::number(kFrames))
                 && Input::Key(Qt::Key_Return);
         });
     ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS_CONFIG))));
@@ -307,30 +342,35 @@ TEST_F(CaptureWorkflowScenario, TimedSequenceWritesEachFrameInOrder)
     Step(QStringLiteral("press Capture and wait for the sequence"));
     const std::set<std::filesystem::path> before = FilesIn(folder);
     ASSERT_TRUE(Input::Click(capture));
-    std::vector<std::filesystem::path> written;
+    // Each new file, with the camera's clock when it first showed in the folder.
+    std::map<std::filesystem::path, std::uint64_t> written;
     ASSERT_TRUE(scenario::WaitUntil(
         [&] {
-            written.clear();
             for (const std::filesystem::path& file : FilesIn(folder))
-                if (!before.contains(file))
-                    written.push_back(file);
+                if (!before.contains(file) && !written.contains(file))
+                    written.emplace(file, CameraClockMs());
             return int(written.size()) == kFrames;
         },
         QStringLiteral("%1 new files").arg(kFrames)));
     ASSERT_TRUE(WaitForRunEnd());
 
-    Step(QStringLiteral("read each file back; their numbers follow each other"));
-    std::sort(written.begin(), written.end());
+    Step(
+        QStringLiteral("read each file back; their numbers follow each other, the interval apart"));
     int previous = -1;
-    for (const std::filesystem::path& file : written) {
+    std::uint64_t previousMs = 0;
+    for (const auto& [file, shownMs] : written) {
         ASSERT_TRUE(scenario::WaitForFile(file));
         EXPECT_EQ(StillSize(file, captureSize), captureSize) << file;
         const std::string stem = file.stem().string();
         const int number = std::atoi(stem.substr(stem.rfind('_') + 1).c_str());
         if (previous >= 0) {
             EXPECT_EQ(number, previous + 1) << file;
+            // The still of a step shows in the folder within a frame or two of the camera.
+            EXPECT_NEAR(double(shownMs - previousMs), double(kIntervalMs), 100.0)
+                << file << " came " << shownMs - previousMs << " ms after the one before";
         }
         previous = number;
+        previousMs = shownMs;
     }
 
     Step(QStringLiteral("untick Continuous Shooting"));

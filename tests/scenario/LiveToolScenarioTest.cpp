@@ -318,21 +318,14 @@ TEST_F(LiveToolScenario, ParameterGroupsKeepTheCamerasSettingsUnderTheirExactNam
     EXPECT_TRUE(CloseSection(section));
 }
 
-// The zoom the live tool bar's label shows, in per cent ("53.9%" is 53.9).
-double ZoomShown(QString text)
-{
-    text.chop(1);
-    return text.toDouble();
-}
-
-// The zoom at which the live picture is drawn, in per cent: its drawn width over the width
+// The zoom at which the live picture is drawn, as a factor: its drawn width over the width
 // the camera delivers (the whole picture shows when it is fitted).
 double ZoomDrawn()
 {
     const QWidget* picture = LivePicture();
     const QSize sensor = ShownSensorSize();
     return picture == nullptr || sensor.width() == 0 ? 0.0
-                                                     : 100.0 * picture->width() / sensor.width();
+                                                     : double(picture->width()) / sensor.width();
 }
 
 TEST_F(LiveToolScenario, ZoomLabelFollowsThePictureThroughZoomAndFullScreen)
@@ -345,29 +338,31 @@ TEST_F(LiveToolScenario, ZoomLabelFollowsThePictureThroughZoomAndFullScreen)
     QWidget* exitBar = Input::Find(Input::Path(CExitBarDlg::IDD));
     ASSERT_TRUE(label && zoomIn && zoomOut && fit && fullScreen && exitBar);
     const auto both = [&] {
-        return QStringLiteral("label %1, drawn at %2%").arg(label->text()).arg(ZoomDrawn());
+        return QStringLiteral("label %1, drawn at %2%").arg(label->text()).arg(100 * ZoomDrawn());
     };
     // The label and the picture agree to the label's rounding and the drawing's whole pixels.
     const auto labelMatchesFittedPicture
-        = [&] { return std::abs(ZoomShown(label->text()) - ZoomDrawn()) < 0.5; };
+        = [&] { return std::abs(scenario::ShownPercent(label) - ZoomDrawn()) < 0.005; };
 
     Step(QStringLiteral("press Zoom Fit"));
     ASSERT_TRUE(Input::Click(fit));
     ASSERT_TRUE(scenario::WaitUntil(labelMatchesFittedPicture,
         QStringLiteral("the label to show the fitted picture's zoom"), both));
     const QString fitted = label->text();
+    const double fittedZoom = scenario::ShownPercent(label);
 
     Step(QStringLiteral("press Zoom In twice, then Zoom Out"));
     ASSERT_TRUE(Input::Click(zoomIn));
-    ASSERT_TRUE(scenario::WaitUntil([&] { return ZoomShown(label->text()) > ZoomShown(fitted); },
+    ASSERT_TRUE(scenario::WaitUntil([&] { return scenario::ShownPercent(label) > fittedZoom; },
         QStringLiteral("the label to grow past %1").arg(fitted), both));
-    const double once = ZoomShown(label->text());
+    const QString once = label->text();
+    const double onceZoom = scenario::ShownPercent(label);
     ASSERT_TRUE(Input::Click(zoomIn));
-    ASSERT_TRUE(scenario::WaitUntil([&] { return ZoomShown(label->text()) > once; },
-        QStringLiteral("the label to grow past %1%").arg(once), both));
+    ASSERT_TRUE(scenario::WaitUntil([&] { return scenario::ShownPercent(label) > onceZoom; },
+        QStringLiteral("the label to grow past %1").arg(once), both));
     ASSERT_TRUE(Input::Click(zoomOut));
-    EXPECT_TRUE(scenario::WaitUntil([&] { return ZoomShown(label->text()) == once; },
-        QStringLiteral("the label to go back to %1%").arg(once), both));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return scenario::ShownPercent(label) == onceZoom; },
+        QStringLiteral("the label to go back to %1").arg(once), both));
 
     for (const bool byKey : {false, true}) {
         Step(QStringLiteral("press Full Screen, leave it with %1")
@@ -688,8 +683,9 @@ TEST_F(MonoScenario, ADyeColoursTheLivePicture)
     };
     Step(QStringLiteral("tick Apply"));
     ASSERT_TRUE(Input::Click(apply));
-    for (const Swatch& swatch : {Swatch {1400, "Fluoro-Jade", &ColourMeans::green},
-             Swatch {1401, "Calcofluor White", &ColourMeans::blue}}) {
+    for (const Swatch& swatch :
+        {Swatch {CDyeDlg::IDC_SWATCH_FIRST + 1, "Fluoro-Jade", &ColourMeans::green},
+            Swatch {CDyeDlg::IDC_SWATCH_FIRST + 2, "Calcofluor White", &ColourMeans::blue}}) {
         Step(QStringLiteral("click the swatch of %1").arg(swatch.dye));
         // The swatches are drawn by the panel, which takes the click where one shows.
         QWidget* field = control(swatch.id);

@@ -82,7 +82,7 @@ public:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(
-            WritePicture(Home() / "Pictures/Quillmoor/Specimen.bmp", kPictureSize, kPictureGrey));
+            WritePicture(StartFolder() / "Specimen.bmp", Filled(kPictureSize, kPictureGrey.rgb())));
         StartProgram({.cameras = "colour"});
     }
 
@@ -91,7 +91,7 @@ protected:
     {
         ScenarioSuite::SetUp();
         Step(QStringLiteral("go to the Image tab"));
-        ASSERT_TRUE(GoToTab(IManageView::kImageTab));
+        ASSERT_TRUE(ClickTab(IManageView::kImageTab));
         ASSERT_TRUE(scenario::WaitUntil(
             [] { return ShownZoom() == 1.0; }, QStringLiteral("the picture to show at 100 %")));
     }
@@ -99,7 +99,7 @@ protected:
     void TearDown() override
     {
         Step(QStringLiteral("back to the Capture tab"));
-        EXPECT_TRUE(GoToTab(IManageView::kCaptureTab));
+        EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
         ScenarioSuite::TearDown();
     }
 };
@@ -258,7 +258,7 @@ TEST_F(PictureMeasureScenario, CountExportAsksBeforeReplacingAFileAndWritesWhere
     QString shownFolder;
     ExpectFileDialogTyping(TheProgram().Answers(), QStringLiteral("counts"), &shownFolder);
     ExpectReplaceQuestion(TheProgram().Answers(), QStringLiteral("counts.xls"), QMessageBox::No);
-    ExpectFileDialogCancelled(TheProgram().Answers());
+    TheProgram().Answers().ExpectFileDialogCancelled();
     ASSERT_TRUE(Input::Click(exportButton));
     EXPECT_TRUE(TheProgram().Answers().WaitAnswered());
     EXPECT_TRUE(std::filesystem::equivalent(shownFolder.toStdString(), folder))
@@ -292,7 +292,7 @@ TEST_F(PictureMeasureScenario, CountExportAsksBeforeReplacingAFileAndWritesWhere
 TEST_F(PictureMeasureScenario, PrintLoadAndExtendDofOfferThePicturesTheyRead)
 {
     const std::filesystem::path folder = TheProgram().CaptureFolder();
-    ASSERT_TRUE(WritePicture(folder / "Slide.jpg", QSize(320, 240), QColor(230, 120, 20)));
+    ASSERT_TRUE(WritePicture(folder / "Slide.jpg", Filled(QSize(320, 240), qRgb(230, 120, 20))));
     for (const char* name : {"Clip.avi", "Frames.raw"}) {
         QFile other(QString::fromStdString((folder / name).string()));
         ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("no picture") > 0);
@@ -305,7 +305,7 @@ TEST_F(PictureMeasureScenario, PrintLoadAndExtendDofOfferThePicturesTheyRead)
         && scenario::WaitUntil(
             [layout] { return layout->isVisible(); }, QStringLiteral("the print layout to show")));
     QString filter;
-    ExpectFileDialogCancelled(TheProgram().Answers(), &filter);
+    TheProgram().Answers().ExpectFileDialogCancelled(&filter);
     ASSERT_TRUE(
         Input::Click(Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_LOAD))));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
@@ -343,7 +343,7 @@ TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
     const std::vector<std::pair<std::filesystem::path, QColor>> pictures = {
         {folder / "Orange.png", QColor(240, 130, 20)}, {folder / "Blue.png", QColor(30, 60, 220)}};
     for (const auto& [file, colour] : pictures)
-        ASSERT_TRUE(WritePicture(file, QSize(320, 240), colour));
+        ASSERT_TRUE(WritePicture(file, Filled(QSize(320, 240), colour.rgb())));
     // Outside the capture folder, so its rasterised pages do not join the pictures there.
     const std::filesystem::path pdf = Home() / "layout.pdf";
 
@@ -397,7 +397,7 @@ TEST_F(PictureMeasureScenario, TabSwitchesLeaveThePrintLayoutsListToTheUser)
     const std::filesystem::path pdf = Home() / "switches.pdf";
 
     Step(QStringLiteral("Browse, Print, and an empty layout"));
-    ASSERT_TRUE(GoToTab(IManageView::kBrowseTab));
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
     ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_PRINT));
     QWidget* layout = Input::Find(QString::number(CPrintLayoutDlg::IDD));
     ASSERT_TRUE(layout != nullptr
@@ -412,7 +412,7 @@ TEST_F(PictureMeasureScenario, TabSwitchesLeaveThePrintLayoutsListToTheUser)
     Step(QStringLiteral("switch the tabs with the layout open"));
     for (const int tab : {IManageView::kImageTab, IManageView::kBrowseTab, IManageView::kCaptureTab,
              IManageView::kBrowseTab})
-        ASSERT_TRUE(GoToTab(tab));
+        ASSERT_TRUE(ClickTab(tab));
 
     Step(QStringLiteral("Load the four pictures a page holds"));
     for (const auto& [file, colour] : pictures) {
@@ -484,8 +484,9 @@ TEST_F(PictureMeasureScenario, AHiddenLayerTakesItsMeasurementsOffThePicture)
             [panel] { return panel->isVisible(); }, QStringLiteral("the layer panel to show")));
     TheProgram().Answers().Expect(
         QStringLiteral("the layer name prompt, to take its name"), [](QWidget& modal) {
-            auto* ok = modal.objectName() == QStringLiteral("629") ? modal.findChild<QPushButton*>()
-                                                                   : nullptr;
+            auto* ok = modal.objectName() == QString::number(CLayerNameDlg::IDD)
+                ? modal.findChild<QPushButton*>()
+                : nullptr;
             return ok != nullptr && Input::Click(ok);
         });
     ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CLayerDlg::IDD, CLayerDlg::IDC_NEW))));
@@ -614,7 +615,7 @@ TEST_F(PictureMeasureScenario, TheRulerCrossIsDrawnAsItsPropertiesSay)
         [](QWidget& modal) {
             auto* transparent
                 = modal.findChild<QCheckBox*>(QString::number(CRulerPropDlg::IDC_TRANSPARENT));
-            auto* close = modal.findChild<QWidget*>(QStringLiteral("2"));
+            auto* close = modal.findChild<QWidget*>(QString::number(IDCANCEL));
             return transparent != nullptr && close != nullptr
                 && (!transparent->isChecked() || Input::Click(transparent))
                 && !transparent->isChecked() && Input::Click(close);
@@ -634,7 +635,7 @@ TEST_F(PictureMeasureScenario, TheRulerCrossIsDrawnAsItsPropertiesSay)
     TheProgram().Answers().Expect(
         QStringLiteral("the ruler properties, to press Default and close"), [](QWidget& modal) {
             auto* defaults = modal.findChild<QWidget*>(QString::number(CRulerPropDlg::IDC_DEFAULT));
-            auto* close = modal.findChild<QWidget*>(QStringLiteral("2"));
+            auto* close = modal.findChild<QWidget*>(QString::number(IDCANCEL));
             return defaults != nullptr && close != nullptr && Input::Click(defaults)
                 && Input::Click(close);
         });
@@ -662,22 +663,15 @@ public:
     static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
 };
 
-// The zoom the live tool bar shows, as a factor.
-double LiveZoomShown()
-{
-    const QWidget* text
-        = Input::Find(Input::Path(CLiveToolBarDlg::IDD, CLiveToolBarDlg::IDC_ZOOM_TEXT));
-    const QString shown = text ? scenario::ShownText(text) : QString();
-    return QStringView(shown).chopped(shown.endsWith(u'%') ? 1 : 0).toDouble() / 100.0;
-}
-
 TEST_F(LiveMeasureScenario, ALineDraggedOnTheLivePictureLandsUnderThePointerAndMeasuresSensorPixels)
 {
     auto* overlay = Input::Find<CLiveOverlayDlg>(QString::number(CLiveOverlayDlg::IDD));
     ASSERT_NE(overlay, nullptr);
-    ASSERT_TRUE(scenario::WaitUntil([] { return LiveZoomShown() > 0.0; },
+    const QWidget* zoomText
+        = Input::Find(Input::Path(CLiveToolBarDlg::IDD, CLiveToolBarDlg::IDC_ZOOM_TEXT));
+    ASSERT_TRUE(scenario::WaitUntil([zoomText] { return scenario::ShownPercent(zoomText) > 0.0; },
         QStringLiteral("the live tool bar to show the zoom")));
-    const double zoom = LiveZoomShown();
+    const double zoom = scenario::ShownPercent(zoomText);
     const QPoint from(overlay->width() / 2 - kLineLength / 2, overlay->height() / 2);
     const QPoint to = from + QPoint(kLineLength, 0);
 

@@ -4,14 +4,9 @@
 #include "PictureSteps.h"
 #include "Scenario.h"
 
-#include "app/ManageView.h"
 #include "app/TitleBarDlg.h"
-#include "browse/BrowsePageDlg.h"
 #include "browse/BrowseToolBarDlg.h"
-#include "camera/CapturePageDlg.h"
 #include "controls/SkinButton.h"
-#include "controls/SkinTabCtrl.h"
-#include "imaging/ImagePageDlg.h"
 #include "measuring/MeasureToolDlg.h"
 #include "measuring/MeasureToolTable.h"
 #include "resources/ResourceIds.h"
@@ -60,20 +55,7 @@ QTableWidget* ListTable()
     return nullptr;
 }
 
-QWidget* Page(int tab)
-{
-    static constexpr int kPages[] = {CCapturePageDlg::IDD, CBrowsePageDlg::IDD, CImagePageDlg::IDD};
-    return Input::Find(QString::number(kPages[tab]));
-}
-
 } // namespace
-
-bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    return WritePicture(file, picture);
-}
 
 QAbstractScrollArea* PictureView()
 {
@@ -84,16 +66,6 @@ QWidget* PictureViewport()
 {
     QAbstractScrollArea* view = PictureView();
     return view ? view->viewport() : nullptr;
-}
-
-bool GoToTab(int tab)
-{
-    auto* tabs = Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
-    QWidget* page = Page(tab);
-    if (tabs == nullptr || page == nullptr || !Input::ClickTab(tabs, tab))
-        return false;
-    return WaitUntil([page] { return page->isVisible(); },
-        QStringLiteral("the page of tab %1 to show").arg(tab));
 }
 
 bool ShowMeasureToolBar()
@@ -135,10 +107,8 @@ bool PressBrowseButton(int id)
 
 double ShownZoom()
 {
-    const QWidget* text
-        = Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_ZOOM_TEXT));
-    const QString shown = text ? ShownText(text) : QString();
-    return QStringView(shown).chopped(shown.endsWith(u'%') ? 1 : 0).toDouble() / 100.0;
+    return ShownPercent(
+        Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_ZOOM_TEXT)));
 }
 
 int PixelsNear(const QImage& image, QPoint at, QColor colour, int radius)
@@ -265,23 +235,6 @@ void ExpectReplaceQuestion(
             }
             return Input::Click(box->button(button));
         });
-}
-
-void ExpectFileDialogCancelled(Modals& answers, QString* filter)
-{
-    answers.Expect(QStringLiteral("a file dialog, to cancel it"), [filter](QWidget& modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(&modal);
-        auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
-        QPushButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
-        if (cancel == nullptr) {
-            ADD_FAILURE() << "expected a file dialog, but " << Input::Describe(&modal).toStdString()
-                          << " is in front";
-            return false;
-        }
-        if (filter != nullptr)
-            *filter = dialog->selectedNameFilter();
-        return Input::Click(cancel);
-    });
 }
 
 void ExpectPrintToPdf(Modals& answers, const QString& pdf)

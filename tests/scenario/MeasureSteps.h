@@ -3,6 +3,9 @@
 // input, and what the window shows of the marks, read by its pixels.
 #pragma once
 
+#include "Modals.h"
+#include "PictureSteps.h"
+
 #include <QColor>
 #include <QImage>
 #include <QMessageBox>
@@ -29,15 +32,21 @@ inline const QColor kUnitRed(255, 48, 48);
 inline const QColor kClass0Red(255, 40, 40);
 inline const QColor kClass1Green(40, 210, 40);
 
-// A picture of one colour, written as the file's extension says.
-[[nodiscard]] bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour);
+// WritePicture of a Filled picture, under its former form here.
+[[nodiscard]] inline bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour)
+{
+    return WritePicture(file, Filled(size, colour.rgb()));
+}
 
 // The picture view, and its viewport that takes the mouse.
 QAbstractScrollArea* PictureView();
 QWidget* PictureViewport();
 
-// Clicks the Capture, Browse or Image tab (IManageView's numbers) and waits for its page.
-[[nodiscard]] bool GoToTab(int tab);
+// ClickTab's former name here.
+[[nodiscard]] inline bool GoToTab(int tab)
+{
+    return ClickTab(tab);
+}
 
 // Shows the measurement tool bar with the caption bar's Measure button (when it is hidden).
 [[nodiscard]] bool ShowMeasureToolBar();
@@ -85,9 +94,11 @@ void ExpectFileDialogTyping(Modals& answers, const QString& name, QString* folde
 // Arms the answer to the question whether to replace `fileName`: `button` is clicked.
 void ExpectReplaceQuestion(
     Modals& answers, const QString& fileName, QMessageBox::StandardButton button);
-// Arms Cancel on a file dialog (the one in front again after such a question, for one);
-// `filter` (when given) receives the file type it showed.
-void ExpectFileDialogCancelled(Modals& answers, QString* filter = nullptr);
+// Modals::ExpectFileDialogCancelled under its former form here.
+inline void ExpectFileDialogCancelled(Modals& answers, QString* filter = nullptr)
+{
+    answers.ExpectFileDialogCancelled(filter);
+}
 
 // Arms the answer to the print dialog: its PDF printer is chosen, `pdf` typed as the file
 // it writes, and Print pressed.

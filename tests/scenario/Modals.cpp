@@ -116,9 +116,9 @@ void Modals::ExpectFileDialog(const QString& path)
     });
 }
 
-void Modals::ExpectFileDialogCancelled()
+void Modals::ExpectFileDialogCancelled(QString* filter)
 {
-    Expect(QStringLiteral("a file dialog to cancel"), [](QWidget& modal) {
+    Expect(QStringLiteral("a file dialog to cancel"), [filter](QWidget& modal) {
         auto* dialog = qobject_cast<QFileDialog*>(&modal);
         auto* buttons
             = dialog ? dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")) : nullptr;
@@ -128,6 +128,8 @@ void Modals::ExpectFileDialogCancelled()
                      .arg(Shown(modal)));
             return false;
         }
+        if (filter != nullptr)
+            *filter = dialog->selectedNameFilter();
         return Input::Click(cancel);
     });
 }

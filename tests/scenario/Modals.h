@@ -58,8 +58,10 @@ public:
     void ExpectFileDialog(const QString& path);
     // The next window is a popup menu, and its item showing `text` is clicked.
     void ExpectMenuItem(const QString& text);
-    // The next modal window is a file dialog, and its Cancel button is clicked.
-    void ExpectFileDialogCancelled();
+    // The next modal window is a file dialog (the one in front again after a question it
+    // asked, for one), and its Cancel button is clicked; `filter` (when given) receives the
+    // file type it showed.
+    void ExpectFileDialogCancelled(QString* filter = nullptr);
     // The next modal window is a file dialog for several files: `folder` is typed and
     // Enter goes there, then the names are typed quoted ("a.png" "b.png") and Enter
     // accepts them.

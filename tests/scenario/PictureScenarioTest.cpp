@@ -84,11 +84,9 @@ public:
         std::vector<int> numbers(kSeries);
         std::iota(numbers.begin(), numbers.end(), 1);
         std::shuffle(numbers.begin(), numbers.end(), std::mt19937(7));
-        for (int number : numbers) {
-            QImage picture(kSeriesSize, QImage::Format_RGB32);
-            picture.fill(SeriesColour(number));
-            ASSERT_TRUE(WritePicture(StartFolder() / SeriesName(number).toStdString(), picture));
-        }
+        for (int number : numbers)
+            ASSERT_TRUE(WritePicture(StartFolder() / SeriesName(number).toStdString(),
+                Filled(kSeriesSize, SeriesColour(number))));
         StartProgram({.cameras = "colour"});
     }
 

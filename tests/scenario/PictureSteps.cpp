@@ -18,6 +18,9 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <vector>
+
 namespace scenario::steps {
 
 namespace {
@@ -55,6 +58,13 @@ std::filesystem::path StartFolder()
     return Home() / "Pictures/Quillmoor";
 }
 
+QImage Filled(QSize size, QRgb colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
 bool WritePicture(const std::filesystem::path& file, const QImage& picture)
 {
     std::error_code error;
@@ -79,15 +89,21 @@ int PixelsOf(const QImage& image, QRgb colour)
     return count;
 }
 
+bool WaitForColourShown(const QWidget* widget, QRgb colour, int count, const QString& what)
+{
+    if (widget == nullptr)
+        return false;
+    return WaitUntil([&] { return PixelsOf(ScreenPixels(widget), colour) >= count; }, what,
+        [&] {
+            return QStringLiteral("%1 of %2 pixels of that colour")
+                .arg(PixelsOf(ScreenPixels(widget), colour))
+                .arg(count);
+        });
+}
+
 bool WaitForPixelsOf(QRgb colour, int pixels, const QString& what)
 {
-    QWidget* area = PictureArea();
-    return area != nullptr
-        && WaitUntil([&] { return PixelsOf(ScreenPixels(area), colour) >= pixels; }, what,
-            [&] {
-                return QStringLiteral("%1 pixels of that colour")
-                    .arg(PixelsOf(ScreenPixels(area), colour));
-            });
+    return WaitForColourShown(PictureArea(), colour, pixels, what);
 }
 
 bool WaitForNoPixelsOf(QRgb colour, const QString& what)
@@ -101,14 +117,40 @@ bool WaitForNoPixelsOf(QRgb colour, const QString& what)
             });
 }
 
-bool ClickTab(int tab)
+QWidget* Tabs()
+{
+    return Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
+}
+
+bool Shown(int id)
+{
+    QWidget* widget = Input::Find(QString::number(id));
+    return widget != nullptr && widget->isVisible();
+}
+
+bool WaitForPageOf(int tab)
 {
     static constexpr int kPages[] = {CCapturePageDlg::IDD, CBrowsePageDlg::IDD, CImagePageDlg::IDD};
-    auto* tabs = Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
-    QWidget* page = Input::Find(QString::number(kPages[tab]));
-    return tabs != nullptr && page != nullptr && Input::ClickTab(tabs, tab)
-        && WaitUntil([page] { return page->isVisible(); },
-            QStringLiteral("the page of tab %1 to show").arg(tab));
+    return WaitUntil(
+        [tab] {
+            for (int i = 0; i < 3; ++i)
+                if (Shown(kPages[i]) != (i == tab))
+                    return false;
+            return true;
+        },
+        QStringLiteral("the page of tab %1 to show alone").arg(tab),
+        [] {
+            return QStringLiteral("Capture %1, Browse %2, Image %3")
+                .arg(Shown(kPages[0]))
+                .arg(Shown(kPages[1]))
+                .arg(Shown(kPages[2]));
+        });
+}
+
+bool ClickTab(int tab)
+{
+    auto* tabs = dynamic_cast<CSkinTabCtrl*>(Tabs());
+    return tabs != nullptr && Input::ClickTab(tabs, tab) && WaitForPageOf(tab);
 }
 
 CThumbnailListCtrl* StripList()
@@ -124,6 +166,20 @@ QStringList ShownNames()
     for (int slot = 0; list != nullptr && slot < list->GetShownCount(); ++slot)
         names << list->SlotText(slot);
     return names;
+}
+
+bool WaitForStripToList(const std::filesystem::path& file)
+{
+    auto* strip = Input::Find<CThumbnailStripDlg>(QString::number(CThumbnailStripDlg::IDD));
+    const QString path = QString::fromStdString(file.string());
+    return strip != nullptr
+        && WaitUntil(
+            [strip, &path] {
+                std::vector<QString> listed;
+                strip->GetList().CopyFilesTo(listed);
+                return std::find(listed.begin(), listed.end(), path) != listed.end();
+            },
+            QStringLiteral("the thumbnail strip to list %1").arg(path));
 }
 
 QStringList NamesPagedThrough()

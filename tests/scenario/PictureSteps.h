@@ -18,6 +18,8 @@ namespace scenario::steps {
 std::filesystem::path Home();
 std::filesystem::path StartFolder();
 
+// A picture of one colour.
+QImage Filled(QSize size, QRgb colour);
 // Writes `picture` in the format of the file's extension, making its folder.
 [[nodiscard]] bool WritePicture(const std::filesystem::path& file, const QImage& picture);
 
@@ -26,17 +28,29 @@ QWidget* PictureArea();
 
 int PixelsOf(const QImage& image, QRgb colour);
 
+// Waits until at least `count` pixels of `colour` show where `widget` is on screen.
+[[nodiscard]] bool WaitForColourShown(
+    const QWidget* widget, QRgb colour, int count, const QString& what);
 // Waits until at least `pixels` pixels of `colour` show in the picture area (the colour
 // that marks one picture), or until none do.
 [[nodiscard]] bool WaitForPixelsOf(QRgb colour, int pixels, const QString& what);
 [[nodiscard]] bool WaitForNoPixelsOf(QRgb colour, const QString& what);
 
-// Clicks the tab and waits until its page shows.
+// The tab view's tabs.
+QWidget* Tabs();
+// Whether the widget of object name `id` (a page id, a panel id) exists and shows.
+bool Shown(int id);
+// Waits until the page of the tab `tab` is the one shown, and only that one.
+[[nodiscard]] bool WaitForPageOf(int tab);
+// Clicks the tab (IManageView's numbers) and waits until its page alone shows.
 [[nodiscard]] bool ClickTab(int tab);
 
 // The thumbnail strip's list, and the names under the thumbnails it shows now.
 CThumbnailListCtrl* StripList();
 QStringList ShownNames();
+
+// Waits until the strip lists `file` among its pictures (on any page).
+[[nodiscard]] bool WaitForStripToList(const std::filesystem::path& file);
 
 // Every name the strip lists, read page by page with its page buttons from the first page
 // to the last, each name once.

@@ -1,7 +1,7 @@
-// Scenarios of the application shell: the tabs switch the page, the picture area and the
-// tool bars; a picture is opened through the file dialog; a second start is refused while
-// the first copy keeps running; the caption bar's Help menu opens the manual and the About
-// box.
+// Scenarios of the application shell: the tabs, clicked, wheeled or moved with the arrow
+// keys, switch the page, the picture area and the tool bars; a picture is opened through the
+// file dialog; a second start is refused while the first copy keeps running; the caption
+// bar's Help menu opens the manual and the About box.
 #include "PictureSteps.h"
 #include "Scenario.h"
 
@@ -15,7 +15,6 @@
 #include "camera/CapturePageDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "camera/LiveVideoDlg.h"
-#include "controls/SkinTabCtrl.h"
 #include "imaging/ImagePageDlg.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/ui/ResourceFiles.h"
@@ -27,46 +26,31 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
+
+#include <functional>
 
 namespace {
 
 using scenario::Input;
 using scenario::Step;
+using scenario::steps::ClickTab;
+using scenario::steps::Filled;
 using scenario::steps::Home;
 using scenario::steps::PictureArea;
 using scenario::steps::PixelsOf;
+using scenario::steps::Shown;
+using scenario::steps::StartFolder;
+using scenario::steps::WaitForPageOf;
+using scenario::steps::WaitForPixelsOf;
+using scenario::steps::WritePicture;
 
 // Colours no specimen of the simulated camera has, so a picture showing them is the file.
 constexpr QRgb kSeededColour = qRgb(250, 20, 200);
 constexpr QRgb kOpenedColour = qRgb(20, 240, 60);
 constexpr QSize kPictureSize {320, 240};
 
-// A plain picture of one colour, as a user's folder might hold.
-void WritePicture(const std::filesystem::path& file, QRgb colour)
-{
-    std::filesystem::create_directories(file.parent_path());
-    QImage picture(kPictureSize, QImage::Format_RGB32);
-    picture.fill(colour);
-    ASSERT_TRUE(picture.save(QString::fromStdString(file.string()))) << file;
-}
-
-// Most of the picture of `colour` shows in the picture area.
-[[nodiscard]] bool WaitForPictureOf(QRgb colour, const QString& what)
-{
-    const int most = kPictureSize.width() * kPictureSize.height() * 9 / 10;
-    return scenario::WaitUntil(
-        [&] { return PixelsOf(scenario::ScreenPixels(PictureArea()), colour) >= most; }, what,
-        [&] {
-            return QStringLiteral("%1 pixels of that colour")
-                .arg(PixelsOf(scenario::ScreenPixels(PictureArea()), colour));
-        });
-}
-
-bool Shown(int id)
-{
-    QWidget* widget = Input::Find(QString::number(id));
-    return widget != nullptr && widget->isVisible();
-}
+constexpr int kMostOfAPicture = kPictureSize.width() * kPictureSize.height() * 9 / 10;
 
 // The user's capture folder holds a picture when the program starts, so the strip lists it
 // and the document opens it.
@@ -75,66 +59,79 @@ class ShellScenario : public scenario::ScenarioSuite
 public:
     static void SetUpTestSuite()
     {
-        WritePicture(Home() / "Pictures/Quillmoor/Seeded.bmp", kSeededColour);
+        ASSERT_TRUE(
+            WritePicture(StartFolder() / "Seeded.bmp", Filled(kPictureSize, kSeededColour)));
         StartProgram({.cameras = "colour"});
-    }
-
-protected:
-    [[nodiscard]] static bool ClickTab(int tab)
-    {
-        return Input::ClickTab(
-            Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB)), tab);
     }
 };
 
-TEST_F(ShellScenario, TabsSwitchThePageThePictureAreaAndTheToolBars)
+TEST_F(ShellScenario, EveryWayOfChangingTheTabSwitchesThePageThePictureAreaAndTheToolBars)
 {
+    auto* tabs = Input::Find<QTabBar>(QString::number(CManageView::IDC_TAB));
     QWidget* live = Input::Find(Input::Path(CLiveVideoDlg::IDD, CLiveVideoDlg::IDC_DRAWING));
-    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(tabs != nullptr && live != nullptr);
+    const auto name = [](int tab) {
+        static const char* const kNames[] = {"Capture", "Browse", "Image"};
+        return QString::fromUtf8(kNames[tab]);
+    };
+    // What a user sees once the tab `tab` is chosen, however it was.
+    const auto checkWindowOf = [&](int tab) {
+        ASSERT_TRUE(WaitForPageOf(tab));
+        if (tab == IManageView::kCaptureTab) {
+            ASSERT_TRUE(scenario::WaitUntil(
+                [live] { return live->isVisible(); }, QStringLiteral("the live picture to show")));
+            EXPECT_TRUE(Shown(CLiveToolBarDlg::IDD));
+            EXPECT_FALSE(Shown(CBrowseToolBarDlg::IDD));
+            EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
+                QStringLiteral("the live picture to move on Capture")));
+            EXPECT_EQ(PixelsOf(scenario::ScreenPixels(PictureArea()), kSeededColour), 0);
+        } else {
+            EXPECT_FALSE(live->isVisible());
+            EXPECT_FALSE(Shown(CLiveToolBarDlg::IDD));
+            EXPECT_TRUE(Shown(CBrowseToolBarDlg::IDD));
+            EXPECT_TRUE(WaitForPixelsOf(kSeededColour, kMostOfAPicture,
+                QStringLiteral("the listed picture on %1").arg(name(tab))));
+        }
+    };
+    // A gesture moves from the tab `from` to its neighbour `to`.
+    struct Gesture
+    {
+        const char* how;
+        std::function<bool(int from, int to)> go;
+    };
+    const Gesture gestures[] = {
+        {"click the tab", [tabs](int, int to) { return Input::ClickTab(tabs, to); }},
+        // Towards the user is the next tab.
+        {"turn the wheel over the tabs",
+            [tabs](int from, int to) { return Input::Wheel(tabs, to > from ? -1 : 1); }},
+        // Tab walks the focus to the tabs as a user does; the arrow keys then move along.
+        {"press the arrow key on the tabs",
+            [tabs](int from, int to) {
+                return Input::FocusWithTab(tabs)
+                    && Input::Key(to > from ? Qt::Key_Right : Qt::Key_Left);
+            }},
+    };
 
     Step(QStringLiteral("the Capture tab shows the live picture"));
-    EXPECT_TRUE(Shown(CCapturePageDlg::IDD));
-    EXPECT_TRUE(Shown(CLiveToolBarDlg::IDD));
-    EXPECT_FALSE(Shown(CBrowseToolBarDlg::IDD));
-    EXPECT_EQ(PixelsOf(scenario::ScreenPixels(PictureArea()), kSeededColour), 0);
-
-    Step(QStringLiteral("click the Browse tab"));
-    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Shown(CBrowsePageDlg::IDD); }, QStringLiteral("the Browse page to show")));
-    EXPECT_FALSE(Shown(CCapturePageDlg::IDD));
-    EXPECT_FALSE(live->isVisible());
-    EXPECT_FALSE(Shown(CLiveToolBarDlg::IDD));
-    EXPECT_TRUE(Shown(CBrowseToolBarDlg::IDD));
-    EXPECT_TRUE(WaitForPictureOf(kSeededColour, QStringLiteral("the listed picture on Browse")));
-
-    Step(QStringLiteral("click the Image tab"));
-    ASSERT_TRUE(ClickTab(IManageView::kImageTab));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Shown(CImagePageDlg::IDD); }, QStringLiteral("the Image page to show")));
-    EXPECT_FALSE(Shown(CBrowsePageDlg::IDD));
-    EXPECT_FALSE(live->isVisible());
-    EXPECT_TRUE(Shown(CBrowseToolBarDlg::IDD));
-    EXPECT_TRUE(WaitForPictureOf(kSeededColour, QStringLiteral("the listed picture on Image")));
-
-    Step(QStringLiteral("click the Capture tab"));
-    ASSERT_TRUE(ClickTab(IManageView::kCaptureTab));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [] { return Shown(CCapturePageDlg::IDD); }, QStringLiteral("the Capture page to show")));
-    EXPECT_FALSE(Shown(CImagePageDlg::IDD));
-    EXPECT_TRUE(Shown(CLiveToolBarDlg::IDD));
-    EXPECT_FALSE(Shown(CBrowseToolBarDlg::IDD));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [live] { return live->isVisible(); }, QStringLiteral("the live picture to show")));
-    EXPECT_TRUE(scenario::WaitForChange(
-        live, scenario::ScreenPixels(live), QStringLiteral("the live picture to move on Capture")));
-    EXPECT_EQ(PixelsOf(scenario::ScreenPixels(PictureArea()), kSeededColour), 0);
+    checkWindowOf(IManageView::kCaptureTab);
+    for (const Gesture& gesture : gestures) {
+        int at = IManageView::kCaptureTab;
+        for (const int to : {IManageView::kBrowseTab, IManageView::kImageTab,
+                 IManageView::kBrowseTab, IManageView::kCaptureTab}) {
+            Step(QStringLiteral("%1: %2").arg(QString::fromUtf8(gesture.how), name(to)));
+            ASSERT_TRUE(gesture.go(at, to));
+            checkWindowOf(to);
+            if (HasFatalFailure())
+                return;
+            at = to;
+        }
+    }
 }
 
 TEST_F(ShellScenario, CtrlOOpensThePictureChosenInTheFileDialog)
 {
     const std::filesystem::path file = Home() / "Elsewhere/Opened.bmp";
-    WritePicture(file, kOpenedColour);
+    ASSERT_TRUE(WritePicture(file, Filled(kPictureSize, kOpenedColour)));
 
     Step(QStringLiteral("go to the Browse tab"));
     ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
@@ -145,7 +142,8 @@ TEST_F(ShellScenario, CtrlOOpensThePictureChosenInTheFileDialog)
     TheProgram().Answers().ExpectFileDialog(QString::fromStdString(file.string()));
     ASSERT_TRUE(Input::Key(Qt::Key_O, Qt::ControlModifier));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
-    EXPECT_TRUE(WaitForPictureOf(kOpenedColour, QStringLiteral("the chosen picture to show")));
+    EXPECT_TRUE(WaitForPixelsOf(
+        kOpenedColour, kMostOfAPicture, QStringLiteral("the chosen picture to show")));
 
     Step(QStringLiteral("back to the Capture tab"));
     ASSERT_TRUE(ClickTab(IManageView::kCaptureTab));

@@ -1,8 +1,8 @@
-// Scenarios of how the shell ties the program together: every way of changing the tab
-// switches the window; a second camera comes and goes while the first one records; the
-// comparison pane shows the strip's current picture; and the Image page's tools, whose
-// panels are made before the thumbnail strip, work on the strip's pictures: HDR,
-// fluorescence combining, depth-of-field fusion and stitching, each result read back.
+// Scenarios of how the shell ties the program together: a second camera comes and goes
+// while the first one records; the comparison pane shows the strip's current picture; and
+// the Image page's tools, whose panels are made before the thumbnail strip, work on the
+// strip's pictures: HDR, fluorescence combining, depth-of-field fusion and stitching, each
+// result read back.
 //
 // The pictures are made here, small and synthetic, in the capture folder the program lists.
 #include "CameraSteps.h"
@@ -21,6 +21,7 @@
 #include "imaging/HdrDlg.h"
 #include "imaging/ImageAdjustDlg.h"
 #include "imaging/ImagePageDlg.h"
+#include "imaging/MultiViewDlg.h"
 #include "imaging/StitchProgressDlg.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
@@ -49,22 +50,12 @@ using namespace scenario::steps;
 
 constexpr QSize kPictureSize {320, 240};
 
-QWidget* PictureArea()
-{
-    return Input::Find(QStringLiteral("pictureView"));
-}
-
 QString Text(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.string());
 }
 
-// Most of a kPictureSize picture of `colour` shows in the picture area.
-[[nodiscard]] bool WaitForPictureOf(QRgb colour, const QString& what)
-{
-    return WaitForColourShown(
-        PictureArea(), colour, kPictureSize.width() * kPictureSize.height() * 9 / 10, what);
-}
+constexpr int kMostOfAPicture = kPictureSize.width() * kPictureSize.height() * 9 / 10;
 
 // The file in `folder` whose name starts with `prefix` and that was not among `before`.
 std::filesystem::path NewFileNamed(const std::filesystem::path& folder,
@@ -74,69 +65,6 @@ std::filesystem::path NewFileNamed(const std::filesystem::path& folder,
         if (!before.contains(file) && file.filename().string().rfind(prefix, 0) == 0)
             return file;
     return {};
-}
-
-// ---------------------------------------------------------------- the tabs
-
-constexpr QRgb kTabsColour = qRgb(250, 20, 200);
-
-// The only picture in the capture folder at the start, so the document opens it.
-class TabStripScenario : public scenario::ScenarioSuite
-{
-public:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(WritePicture(
-            DefaultCaptureFolder() / "tabs-seeded.png", Filled(kPictureSize, kTabsColour)));
-        StartProgram({.cameras = "colour"});
-    }
-};
-
-TEST_F(TabStripScenario, TheWheelAndTheArrowKeysSwitchTheWindowAsAClickDoes)
-{
-    QWidget* tabs = Tabs();
-    QWidget* live = LivePicture();
-    ASSERT_TRUE(tabs != nullptr && live != nullptr);
-    const auto liveMoves = [live] {
-        return scenario::WaitForChange(live, scenario::ScreenPixels(live),
-            QStringLiteral("the live picture to move on Capture"));
-    };
-
-    Step(QStringLiteral("turn the wheel towards you over the tabs: Browse"));
-    ASSERT_TRUE(Input::Wheel(tabs, -1));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kBrowseTab));
-    EXPECT_FALSE(live->isVisible());
-    EXPECT_FALSE(Shown(CLiveToolBarDlg::IDD));
-    EXPECT_TRUE(WaitForPictureOf(kTabsColour, QStringLiteral("the opened picture on Browse")));
-
-    Step(QStringLiteral("once more: Image"));
-    ASSERT_TRUE(Input::Wheel(tabs, -1));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kImageTab));
-    EXPECT_TRUE(WaitForPictureOf(kTabsColour, QStringLiteral("the opened picture on Image")));
-
-    Step(QStringLiteral("turn it away from you twice: Capture"));
-    ASSERT_TRUE(Input::Wheel(tabs, 1));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kBrowseTab));
-    ASSERT_TRUE(Input::Wheel(tabs, 1));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kCaptureTab));
-    ASSERT_TRUE(WaitUntil(
-        [live] { return live->isVisible(); }, QStringLiteral("the live picture to show again")));
-    EXPECT_TRUE(Shown(CLiveToolBarDlg::IDD));
-    EXPECT_TRUE(liveMoves());
-
-    Step(QStringLiteral("Tab to the tabs and press Right: Browse"));
-    ASSERT_TRUE(Input::FocusWithTab(tabs));
-    ASSERT_TRUE(Input::Key(Qt::Key_Right));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kBrowseTab));
-    EXPECT_FALSE(live->isVisible());
-    EXPECT_TRUE(WaitForPictureOf(kTabsColour, QStringLiteral("the opened picture on Browse")));
-
-    Step(QStringLiteral("press Left: Capture"));
-    ASSERT_TRUE(Input::Key(Qt::Key_Left));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kCaptureTab));
-    ASSERT_TRUE(WaitUntil(
-        [live] { return live->isVisible(); }, QStringLiteral("the live picture to show again")));
-    EXPECT_TRUE(liveMoves());
 }
 
 // ---------------------------------------------------------------- hot plug
@@ -164,6 +92,12 @@ TEST_F(UnplugScenario, ARecordingGoesOnWhileASecondCameraComesAndGoes)
         WaitUntil([] { return ReadRecord().stopped == 0; }, QStringLiteral("the camera to play")));
     ASSERT_TRUE(OpenSection(section));
     ASSERT_TRUE(SetRecordingStopByHand(TheProgram().Answers()));
+    const auto cameraInUse = [] {
+        CameraParameterInfo info;
+        VlxCameraGetParameterInfo(&info, 1);
+        return info.cameraName;
+    };
+    const auto first = cameraInUse();
 
     Step(QStringLiteral("press Video"));
     const std::set<std::filesystem::path> before = FilesIn(folder);
@@ -177,6 +111,9 @@ TEST_F(UnplugScenario, ARecordingGoesOnWhileASecondCameraComesAndGoes)
     ASSERT_FALSE(second.empty());
     ASSERT_TRUE(WaitUntil([cameras] { return cameras->count() == 2; },
         QStringLiteral("the caption bar to list two cameras"), listed));
+    EXPECT_EQ(ReadRecord().stopped, 0) << "the camera in use stopped";
+    EXPECT_TRUE(scenario::WaitForChange(live, scenario::ScreenPixels(live),
+        QStringLiteral("the live picture to keep moving beside the second camera")));
 
     Step(QStringLiteral("pull the second camera out"));
     ASSERT_EQ(VlxSimUnplugCamera(second), 1);
@@ -190,6 +127,7 @@ TEST_F(UnplugScenario, ARecordingGoesOnWhileASecondCameraComesAndGoes)
                 .arg(ReadRecord().stopped)
                 .arg(ReadRecord().recording);
         }));
+    EXPECT_EQ(cameraInUse(), first) << "the program went over to another camera";
     EXPECT_EQ(ReadRecord().stopped, 0) << "the camera in use stopped";
     EXPECT_NE(ReadRecord().recording, 0) << "the recording was cut";
     EXPECT_TRUE(scenario::WaitForChange(
@@ -226,10 +164,8 @@ class ComparisonScenario : public scenario::ScenarioSuite
 public:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(WritePicture(
-            DefaultCaptureFolder() / "compare-a.png", Filled(kPictureSize, kCompareA)));
-        ASSERT_TRUE(WritePicture(
-            DefaultCaptureFolder() / "compare-b.png", Filled(kPictureSize, kCompareB)));
+        ASSERT_TRUE(WritePicture(StartFolder() / "compare-a.png", Filled(kPictureSize, kCompareA)));
+        ASSERT_TRUE(WritePicture(StartFolder() / "compare-b.png", Filled(kPictureSize, kCompareB)));
         StartProgram({.cameras = "colour"});
     }
 };
@@ -246,13 +182,12 @@ TEST_F(ComparisonScenario, ThePaneShowsTheStripsCurrentPictureAndThenAClickedOne
 
     Step(QStringLiteral("on Browse, click compare-a.png"));
     ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kBrowseTab));
     ASSERT_TRUE(ClickThumbnail(QStringLiteral("compare-a.png")));
-    ASSERT_TRUE(WaitForPictureOf(kCompareA, QStringLiteral("compare-a.png to open")));
+    ASSERT_TRUE(
+        WaitForPixelsOf(kCompareA, kMostOfAPicture, QStringLiteral("compare-a.png to open")));
 
     Step(QStringLiteral("back on Capture, press Comparison"));
     ASSERT_TRUE(ClickTab(IManageView::kCaptureTab));
-    ASSERT_TRUE(WaitForPageOf(IManageView::kCaptureTab));
     ASSERT_TRUE(Input::Click(comparison));
     ASSERT_TRUE(WaitUntil(
         [pane] { return pane->isVisible(); }, QStringLiteral("the comparison pane to show")));
@@ -310,7 +245,7 @@ class ImageToolsScenario : public scenario::ScenarioSuite
 public:
     static void SetUpTestSuite()
     {
-        const std::filesystem::path folder = DefaultCaptureFolder();
+        const std::filesystem::path folder = StartFolder();
         ASSERT_TRUE(WritePicture(folder / "hdr-low.png", Filled(kSmall, kLow)));
         ASSERT_TRUE(WritePicture(folder / "hdr-high.png", Filled(kSmall, kHigh)));
         ASSERT_TRUE(WritePicture(folder / "hdr-suitable.png", Filled(kSmall, kSuitable)));
@@ -329,13 +264,11 @@ protected:
         ScenarioSuite::SetUp();
         Step(QStringLiteral("go to the Image tab"));
         ASSERT_TRUE(ClickTab(IManageView::kImageTab));
-        ASSERT_TRUE(WaitForPageOf(IManageView::kImageTab));
     }
     void TearDown() override
     {
         Step(QStringLiteral("back to the Capture tab"));
         EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
-        EXPECT_TRUE(WaitForPageOf(IManageView::kCaptureTab));
         ScenarioSuite::TearDown();
     }
 
@@ -407,7 +340,7 @@ TEST_F(ImageToolsScenario, FluorescenceChannelsAreTintedAndSummedIntoOnePicture)
     Step(QStringLiteral("open fluo-a.png and press Start"));
     ASSERT_TRUE(ClickThumbnail(QStringLiteral("fluo-a.png")));
     ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_START)));
-    QWidget* panes = Input::Find(QString::number(602));
+    QWidget* panes = Input::Find(QString::number(CMultiViewDlg::IDD));
     ASSERT_NE(panes, nullptr);
     ASSERT_TRUE(WaitUntil(
         [panes] { return panes->isVisible(); }, QStringLiteral("the channel panes to show")));
@@ -582,6 +515,29 @@ TEST_F(ImageToolsScenario, DepthOfFieldFusesAFocusStackSharpEverywhere)
     EXPECT_GT(Detail(fused, right), 2 * Detail(stack.near, right)) << result;
 }
 
+// Where `part` lies in `picture` (the best match of its pixels), and how far the pixels there
+// are from it: the mean difference of their samples.
+struct PlaceFound
+{
+    cv::Point at;
+    double difference = 255.0;
+};
+
+PlaceFound FindIn(const cv::Mat& picture, const cv::Mat& part)
+{
+    if (picture.cols < part.cols || picture.rows < part.rows)
+        return {};
+    cv::Mat score;
+    cv::matchTemplate(picture, part, score, cv::TM_SQDIFF);
+    PlaceFound place;
+    cv::minMaxLoc(score, nullptr, nullptr, &place.at, nullptr);
+    cv::Mat difference;
+    cv::absdiff(picture(cv::Rect(place.at, part.size())), part, difference);
+    const cv::Scalar means = cv::mean(difference);
+    place.difference = (means[0] + means[1] + means[2]) / 3.0;
+    return place;
+}
+
 TEST_F(ImageToolsScenario, StitchingJoinsTwoOverlappingTilesIntoOneWiderPicture)
 {
     const std::filesystem::path folder = Folder();
@@ -610,9 +566,30 @@ TEST_F(ImageToolsScenario, StitchingJoinsTwoOverlappingTilesIntoOneWiderPicture)
     const std::filesystem::path result
         = folder / (LoadString(IDS_STITCH_IMAGE).toStdString() + ".png");
     ASSERT_TRUE(scenario::WaitForFile(result));
-    const QImage read = ReadBack(result);
-    EXPECT_GT(read.width(), kTileWidth + 100) << result;
-    EXPECT_GE(read.height(), 190) << result;
+    QImage read = QImage(Text(result)).convertToFormat(QImage::Format_BGR888);
+    ASSERT_GT(read.width(), kTileWidth + 100) << result;
+    ASSERT_GE(read.height(), 190) << result;
+
+    Step(QStringLiteral("the scene's parts lie in it side by side, each with the tiles' pixels"));
+    // What only the first tile holds, what both hold and what only the second holds, less a
+    // margin the stitcher may crop.
+    const cv::Mat joined(read.height(), read.width(), CV_8UC3, read.bits(), read.bytesPerLine());
+    const int overlapStart = 400 - kTileWidth;
+    const cv::Rect parts[] = {{4, 10, overlapStart - 8, 180},
+        {overlapStart + 4, 10, kTileWidth - overlapStart - 8, 180},
+        {kTileWidth + 4, 10, 400 - kTileWidth - 8, 180}};
+    std::vector<cv::Point> found;
+    for (const cv::Rect& part : parts) {
+        const PlaceFound place = FindIn(joined, scene(part));
+        EXPECT_LT(place.difference, 3.0)
+            << "scene columns " << part.x << " to " << part.br().x << " are not in " << result;
+        found.push_back(place.at - part.tl());
+    }
+    // Each part where the scene puts it beside the others.
+    for (const cv::Point& origin : found)
+        EXPECT_LE(cv::norm(origin - found.front()), 1.0)
+            << "a part of the scene lies " << origin.x - found.front().x << ", "
+            << origin.y - found.front().y << " pixels from where the others put it";
 }
 
 } // namespace

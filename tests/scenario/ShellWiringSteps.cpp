@@ -3,34 +3,11 @@
 
 #include "Scenario.h"
 
-#include "app/ManageView.h"
-#include "browse/ThumbnailListCtrl.h"
-#include "browse/ThumbnailStripDlg.h"
-#include "camera/CaptureSaveDlg.h"
-#include "camera/RecordConfigDlg.h"
-#include "controls/SkinButton.h"
-#include "controls/SkinTabCtrl.h"
-#include "platform/cameramgr/CameraRecords.h"
-#include "platform/cameramgr/VlxCamera.h"
-#include "platform/ui/MessageBox.h"
-
 #include <gif_lib.h>
 
 #include <memory>
 
 namespace scenario::steps {
-
-std::filesystem::path DefaultCaptureFolder()
-{
-    return Home() / "Pictures/Quillmoor";
-}
-
-QImage Filled(QSize size, QRgb colour)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    return picture;
-}
 
 bool WriteGreyGif(const std::filesystem::path& file, int width, int height,
     const std::vector<unsigned char>& levels)
@@ -67,70 +44,6 @@ bool WriteGreyGif(const std::filesystem::path& file, int width, int height,
 QImage ReadBack(const std::filesystem::path& file)
 {
     return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
-}
-
-bool WaitForColourShown(const QWidget* widget, QRgb colour, int count, const QString& what)
-{
-    if (widget == nullptr)
-        return false;
-    return WaitUntil([&] { return PixelsOf(ScreenPixels(widget), colour) >= count; }, what,
-        [&] {
-            return QStringLiteral("%1 of %2 pixels of that colour")
-                .arg(PixelsOf(ScreenPixels(widget), colour))
-                .arg(count);
-        });
-}
-
-QWidget* Tabs()
-{
-    return Input::Find<CSkinTabCtrl>(QString::number(CManageView::IDC_TAB));
-}
-
-bool Shown(int id)
-{
-    QWidget* widget = Input::Find(QString::number(id));
-    return widget != nullptr && widget->isVisible();
-}
-
-bool WaitForPageOf(int tab)
-{
-    static constexpr int kPages[] = {131, 133, 134}; // Capture, Browse, Image
-    return WaitUntil(
-        [tab] {
-            for (int i = 0; i < 3; ++i)
-                if (Shown(kPages[i]) != (i == tab))
-                    return false;
-            return true;
-        },
-        QStringLiteral("the page of tab %1 to show alone").arg(tab),
-        [] {
-            return QStringLiteral("Capture %1, Browse %2, Image %3")
-                .arg(Shown(kPages[0]))
-                .arg(Shown(kPages[1]))
-                .arg(Shown(kPages[2]));
-        });
-}
-
-bool SetRecordingStopByHand(Modals& answers)
-{
-    answers.Expect(QStringLiteral("the recording settings"), [](QWidget& dialog) {
-        const auto control
-            = [](int id) { return Input::Find(Input::Path(CRecordConfigDlg::IDD, id)); };
-        return dialog.objectName() == QString::number(CRecordConfigDlg::IDD)
-            && Input::Click(control(CRecordConfigDlg::IDC_MANUAL)) && Input::Click(control(IDOK));
-    });
-    if (!Input::Click(
-            Input::Find(Input::Path(CCaptureSaveDlg::IDD, CCaptureSaveDlg::IDC_RECORD_CONFIG))))
-        return false;
-    if (!answers.WaitAnswered())
-        return false;
-    return WaitUntil(
-        [] {
-            CameraMgrParameter record;
-            VlxCameraGetMgrParameter(&record);
-            return record.captureConfig.manualStop != 0;
-        },
-        QStringLiteral("the camera manager to hold the stop by hand"));
 }
 
 } // namespace scenario::steps

@@ -1,8 +1,10 @@
 // Steps of the shell's wiring scenarios: small synthetic pictures written where a user keeps
-// them and read back as an outside reader reads them, the tabs and the thumbnails worked
-// with the mouse, the Image page's sections unfolded, and what the screen shows there.
+// them (grey GIFs too) and read back as an outside reader reads them. The tabs, the
+// thumbnails and the pictures shown are the picture steps', the recording's stop rule the
+// camera steps'.
 #pragma once
 
+#include "CameraSteps.h"
 #include "PictureSteps.h"
 
 #include <QImage>
@@ -13,17 +15,13 @@
 
 class QWidget;
 
-namespace scenario {
-class Modals;
-}
-
 namespace scenario::steps {
 
-// The capture folder the program starts with in the throwaway home (see Home).
-std::filesystem::path DefaultCaptureFolder();
-
-// A picture of one colour.
-QImage Filled(QSize size, QRgb colour);
+// StartFolder's former name here.
+inline std::filesystem::path DefaultCaptureFolder()
+{
+    return StartFolder();
+}
 
 // A one-frame 8-bit GIF of grey levels (Qt writes no GIF): rows of `width` levels.
 [[nodiscard]] bool WriteGreyGif(const std::filesystem::path& file, int width, int height,
@@ -31,19 +29,5 @@ QImage Filled(QSize size, QRgb colour);
 
 // A file as an outside reader sees it: Qt's readers (GIF included), as 32-bit RGB.
 QImage ReadBack(const std::filesystem::path& file);
-
-// Waits until at least `count` pixels of `colour` show where `widget` is on screen.
-[[nodiscard]] bool WaitForColourShown(
-    const QWidget* widget, QRgb colour, int count, const QString& what);
-
-// The tab view's tabs (ClickTab clicks one).
-QWidget* Tabs();
-// Whether the widget of object name `name` (a page id, a panel id) exists and shows.
-bool Shown(int id);
-// Waits until the page of the tab `tab` is the one shown, and only that one.
-[[nodiscard]] bool WaitForPageOf(int tab);
-
-// Rec Config (the File Save section open): recordings stop by hand.
-[[nodiscard]] bool SetRecordingStopByHand(Modals& answers);
 
 } // namespace scenario::steps

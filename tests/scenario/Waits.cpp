@@ -118,6 +118,12 @@ QString ShownText(const QWidget* widget)
     return {};
 }
 
+double ShownPercent(const QWidget* widget)
+{
+    const QString shown = widget != nullptr ? ShownText(widget) : QString();
+    return QStringView(shown).chopped(shown.endsWith(u'%') ? 1 : 0).toDouble() / 100.0;
+}
+
 bool WaitForText(const QWidget* widget, const QString& text, std::chrono::milliseconds deadline)
 {
     return WaitUntil([&] { return ShownText(widget) == text; },

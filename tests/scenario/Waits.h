@@ -40,6 +40,8 @@ void Round();
     std::chrono::milliseconds deadline = kDeadline);
 // The text a label, edit, button or combo box shows.
 QString ShownText(const QWidget* widget);
+// The percentage such a text shows, as a factor (0.419 for "41.9%"); 0 for none.
+double ShownPercent(const QWidget* widget);
 [[nodiscard]] bool WaitForText(
     const QWidget* widget, const QString& text, std::chrono::milliseconds deadline = kDeadline);
 
