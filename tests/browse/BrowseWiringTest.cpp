@@ -115,12 +115,13 @@ TEST_F(BrowseWiring, StartUpTabSwitchCapturesAndTheBrowseTab)
     EXPECT_EQ(list.GetFolder().toStdString(), folder_.string() + "/");
     EXPECT_EQ(list.GetCount(), 7) << "five pictures, the video and the raw file";
     EXPECT_NE(dynamic_cast<CBrowseToolBarDlg*>(&services.BrowseToolBar()), nullptr);
-    EXPECT_TRUE(services.BrowseToolBar().GetWidget()->isVisible())
-        << "shown on the Capture tab too";
+    EXPECT_FALSE(services.BrowseToolBar().GetWidget()->isVisible())
+        << "the live tool bar has its place on the Capture tab";
     EXPECT_EQ(services.ImageFolderPanel().GetPath().toStdString(), folder_.string());
 
-    // The Browse tab marks the current picture.
+    // The Browse tab shows the browse tool bar and marks the current picture.
     frame.ManageView().SelectTab(IManageView::kBrowseTab);
+    EXPECT_TRUE(services.BrowseToolBar().GetWidget()->isVisible());
     const std::string first = list.Model().File(0);
     ImageInfo info;
     if (!IsVideoOrRawFile(first)) {
