@@ -777,6 +777,8 @@ void CCameraPanelDlg::CropIfRunning()
     overlay.ZoomFit();
     liveVideo.LayoutFromShowRect();
     overlay.LayoutFromShowRect();
+    // The picture is fitted anew: the tool bar shows the zoom it is drawn at.
+    services_.LiveToolBar().ShowZoomPercent(liveVideo.GetZoom());
     Repaint(liveVideo.GetWidget());
     Repaint(overlay.GetWidget());
     Button(IDC_RESTORE).setEnabled(true);
@@ -801,6 +803,7 @@ void CCameraPanelDlg::Restore()
     overlay.ZoomFit();
     live.LayoutFromImageSize();
     overlay.LayoutFromImageSize();
+    services_.LiveToolBar().ShowZoomPercent(live.GetZoom());
     Repaint(live.GetWidget());
     Repaint(overlay.GetWidget());
     cropped_ = 0;

@@ -279,10 +279,26 @@ LRESULT CLiveVideoDlg::OnCameraFrame(WPARAM wParam, LPARAM lParam)
     if (actions.forwardStats) {
         PostMessage(services_.FrameRateBar().GetHandle(), WM_FRAME_STATS, 1, lParam);
         PostMessage(services_.HistogramPanel().GetHandle(), WM_HISTOGRAM_REFRESH, 0, 0);
+        FollowAutomaticExposure();
     }
     if (actions.requestCapture)
         PostMessage(services_.CaptureSave().GetHandle(), WM_CAPTURE_REQUEST, 0, 0);
     return 0;
+}
+
+void CLiveVideoDlg::FollowAutomaticExposure()
+{
+    // The camera changes its exposure itself and tells no panel; the panels' own
+    // refreshes come only with the operator's changes. The controls are disabled while
+    // automatic exposure or its lock is on, so no typing is overwritten.
+    CameraMgrParameter record;
+    VlxCameraGetMgrParameter(&record);
+    CameraCurParameter current;
+    VlxCameraGetCurParameter(&current);
+    if (record.stopped != 0 || (current.autoExposure == 0 && record.aeLock == 0))
+        return;
+    services_.CameraPanel().ShowExposureTime();
+    services_.ExposurePanel().UpdateLabels();
 }
 
 // ---------------------------------------------------------------- full screen

@@ -107,6 +107,9 @@ private:
     };
     static bool CameraRunning();
     static void ImageSizeOrFallback(int& width, int& height);
+    // While automatic exposure (or its lock) rules the exposure, Main Control's and
+    // Exposure Control's exposure readouts show the camera's exposure afresh.
+    void FollowAutomaticExposure();
     void LayOutZoomed(int baseWidth, int baseHeight, Layout layout);
     void PlaceChild(const camera::LivePlacement& placement);
     void PlaceFitted(const camera::LivePlacement& placement);

@@ -19,6 +19,7 @@
 #include <QCompleter>
 #include <QFile>
 #include <QLineEdit>
+#include <QStringListModel>
 
 #include <utility>
 #include <vector>
@@ -69,10 +70,17 @@ void CParamGroupDlg::BuildControls()
     // A name is typed into the combo's edit part or chosen from the list.
     groups_->setEditable(true);
     groups_->setInsertPolicy(QComboBox::NoInsert);
-    // The name typed is the name used: Qt's default completer matches names regardless of
-    // letter case and puts the listed one in place of the typed one when the focus leaves,
-    // so "day" would save over "Day" and "dAY" delete it.
-    groups_->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    // The name typed is the name used, and nothing is put in its place. Qt's completer
+    // would: inline while typing ("Da" becoming "Day", which Save then overwrites and
+    // Delete deletes), and, matching regardless of letter case, when the focus leaves
+    // ("day" becoming "Day"). Its popup would not, but it takes the next click, so the
+    // press of Save that follows the typing would be lost. So the field completes nothing:
+    // the completer is kept, case-sensitive, because the combo box's own look-up of the
+    // typed text when the focus leaves follows its letter case, and it gets no names to
+    // complete (the list still offers every group).
+    QCompleter* completer = groups_->completer();
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    completer->setModel(new QStringListModel(completer));
     groups_->SetBitmaps(
         kComboSkin.normal, kComboSkin.pressed, kComboSkin.hover, kComboSkin.disabled);
     groups_->SetDrawText(0);

@@ -1015,6 +1015,12 @@ bool CameraManager::ImageSize(int& width, int& height)
     const SimulatedCamera* cam = Current();
     if (!cam)
         return false;
+    // A cropped camera delivers the cropped area, as its captures do.
+    if (!IsEmpty(crop_)) {
+        width = crop_.right - crop_.left;
+        height = crop_.bottom - crop_.top;
+        return true;
+    }
     const SensorSize size = cam->PreviewSize();
     width = size.width;
     height = size.height;

@@ -115,6 +115,7 @@ public:
     void SetMeasureOverlayHook(MeasureOverlayHook hook);
 
     // ---- live picture ----
+    // The size of the picture the camera delivers: the cropped area while cropped.
     bool ImageSize(int& width, int& height);
     RECT ShowRect();
     void SetDestRect(const RECT& rect);

@@ -92,6 +92,12 @@ std::uint32_t SimulatedCamera::MaxExposureUs() const
 
 void SimulatedCamera::SetExposureUs(std::uint32_t us, bool apply)
 {
+    if (settings_.longExposure) {
+        // Exposing long, the sensor takes the time as its long exposure, in its steps and
+        // range, from the next frame on.
+        SetLongExposureValue(TimeToValue(int(std::min<std::uint32_t>(us / 1000u, INT32_MAX))));
+        return;
+    }
     us = std::clamp(us, MinExposureUs(), MaxExposureUs());
     if (profile_->exposureInRows) {
         // The sensor exposes whole rows.
@@ -374,12 +380,13 @@ CameraSettings SimulatedCamera::Sanitized(const CameraSettings& stored) const
         s.captureResolution = 0;
     if (!scratch.SetPreviewResolution(stored.previewResolution))
         s.previewResolution = 0;
+    // The exposure first: once exposing long, a time set would become the long exposure.
+    scratch.SetExposureUs(std::uint32_t(std::max(c.exposureUs, 0)), true);
     scratch.SetLongExposure(stored.longExposure != 0);
     scratch.SetResolutionLock(stored.resolutionLock != 0);
     scratch.SetLongExposureValue(stored.longExposureValue);
     s.aeLock = flag(stored.aeLock);
 
-    scratch.SetExposureUs(std::uint32_t(std::max(c.exposureUs, 0)), true);
     scratch.SetAnalogGain(c.analogGain);
     scratch.SetGainValue(c.gainValue);
     scratch.SetChannelGains(c.redGain, c.greenGain, c.blueGain);

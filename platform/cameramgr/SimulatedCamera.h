@@ -67,6 +67,7 @@ public:
     std::uint32_t MaxExposureUs() const;
     // Stores the exposure; `apply` also makes the sensor use it. Models whose exposure
     // is applied in two steps keep exposing with the old value until the second call.
+    // During long exposure the time becomes the long exposure (SetLongExposureValue).
     void SetExposureUs(std::uint32_t us, bool apply);
     // What the sensor exposes with now (long exposure included).
     double EffectiveExposureUs() const;

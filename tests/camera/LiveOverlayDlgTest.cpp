@@ -156,8 +156,9 @@ TEST_F(LiveOverlayTest, ScrollRangesFromTheShownRectangleAreNotRoundedButFromThe
     EXPECT_EQ(overlay->ContentSize(), QSize(2049, 1152));
     EXPECT_EQ(live->GetDrawingChild()->width(), 2048);
 
-    overlay->LayoutFromImageSize(); // the camera's whole image, rounded as the live picture is
-    EXPECT_EQ(overlay->ContentSize(), QSize(3072, 2304));
+    // The camera's image, which is the cropped area, rounded as the live picture is.
+    overlay->LayoutFromImageSize();
+    EXPECT_EQ(overlay->ContentSize(), QSize(2048, 1152));
     int horizontal = 0, vertical = 0;
     overlay->GetScrollFlags(&horizontal, &vertical);
     EXPECT_EQ(horizontal, 1);

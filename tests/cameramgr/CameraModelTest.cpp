@@ -204,6 +204,13 @@ TEST(CameraModels, FrameRateFollowsResolutionSpeedAndExposure)
     mono.SetLongExposureValue(30); // 3 s
     EXPECT_NEAR(mono.FrameIntervalMs(), 3000.0, 1e-9);
     EXPECT_EQ(mono.Settings().cur.exposureUs, 3000000);
+    // While exposing long, a time set is the long exposure, beyond the normal maximum too.
+    mono.SetExposureUs(2100000, true);
+    EXPECT_EQ(mono.Settings().longExposureValue, 21);
+    EXPECT_NEAR(mono.FrameIntervalMs(), 2100.0, 1e-9);
+    EXPECT_EQ(mono.Settings().cur.exposureUs, 2100000);
+    mono.SetExposureUs(60000000, true);
+    EXPECT_NEAR(mono.FrameIntervalMs(), 60000.0, 1e-9);
 }
 
 TEST(CameraModels, GroupsKeepLimitsUniqueIdsAndTheirSettings)

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSize>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -223,9 +224,15 @@ TEST_F(VlxContract, CropMapsTheDrawingRectangleAndRestores)
         EXPECT_EQ(VlxCameraCropImage(&drawn), c.result);
         VlxCameraGetShowRect(&shown);
         EXPECT_EQ(shown, c.shown) << drawn.left << "," << drawn.top;
+        // The image the camera delivers is the area shown.
+        int w = 0, h = 0;
+        ASSERT_EQ(VlxCameraGetImageSize(&w, &h), 1);
+        EXPECT_EQ(QSize(w, h), QSize(shown.right - shown.left, shown.bottom - shown.top));
         VlxCameraRestoreImage();
         VlxCameraGetShowRect(&shown);
         EXPECT_EQ(shown, (RECT {0, 0, 680, 510}));
+        ASSERT_EQ(VlxCameraGetImageSize(&w, &h), 1);
+        EXPECT_EQ(QSize(w, h), QSize(680, 510));
     }
 
     // A crop inside a crop maps through the region shown, and captures take the region.

@@ -138,31 +138,36 @@ QString FrameRateBar(int id)
 }
 
 // Unfolds the Capture page's section `title` with its toggle, and turns the wheel over the
-// page's scroll bar until the section's panel shows whole.
+// page's scroll bar until the section's panel shows whole. A folded section's header is
+// first wheeled into view the same way, as a user does to reach its toggle.
 [[nodiscard]] bool OpenSection(const QString& title)
 {
     auto* header = Input::Find<CPanelHeaderDlg>(Input::Path(CCapturePageDlg::IDD, title));
-    if (header == nullptr)
+    auto* page = Input::Find<CCapturePageDlg>(QString::number(CCapturePageDlg::IDD));
+    if (header == nullptr || page == nullptr)
         return false;
+    const auto whole = [page, header] {
+        const QRect shown(header->mapTo(page, QPoint(0, 0)), header->size());
+        return page->ClientRect().contains(shown);
+    };
+    const auto wheelUntilWhole = [&] {
+        for (int turn = 0; turn < 20 && !whole(); ++turn) {
+            const bool below
+                = header->mapTo(page, QPoint(0, header->height())).y() > page->height();
+            if (!Input::Wheel(page->ScrollBar(), below ? -1 : 1))
+                return false;
+        }
+        return scenario::WaitUntil(
+            whole, QStringLiteral("the section \"%1\" to show whole").arg(title));
+    };
     if (!header->IsExpanded()) {
-        if (!Input::Click(header->GetToggleButton()))
+        if (!wheelUntilWhole() || !Input::Click(header->GetToggleButton()))
             return false;
         if (!scenario::WaitUntil([header] { return header->IsExpanded() != 0; },
                 QStringLiteral("the section \"%1\" to unfold").arg(title)))
             return false;
     }
-    auto* page = Input::Find<CCapturePageDlg>(QString::number(CCapturePageDlg::IDD));
-    const auto whole = [page, header] {
-        const QRect shown(header->mapTo(page, QPoint(0, 0)), header->size());
-        return page->ClientRect().contains(shown);
-    };
-    for (int turn = 0; turn < 20 && !whole(); ++turn) {
-        const bool below = header->mapTo(page, QPoint(0, header->height())).y() > page->height();
-        if (!Input::Wheel(page->ScrollBar(), below ? -1 : 1))
-            return false;
-    }
-    return scenario::WaitUntil(
-        whole, QStringLiteral("the section \"%1\" to show whole").arg(title));
+    return wheelUntilWhole();
 }
 
 [[nodiscard]] bool CloseSection(const QString& title)

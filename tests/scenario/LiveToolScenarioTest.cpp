@@ -1,10 +1,12 @@
 // Scenarios of the live picture's tools and the camera panels beside it: the live tool bar
 // (zoom, crop and restore, flips, full screen and its exit bar), the area selection over the
-// live picture, exposure with its lock, white balance, the fluorescence dye, the histogram's
-// area levels, parameter groups and the continuous-shooting frame count, each checked on
-// screen, in the camera manager's records or in what the panels show.
+// live picture, exposure with its lock, its two readouts and long exposure's Update, white
+// balance, the fluorescence dye, the histogram's area levels, parameter groups (and their
+// file) and the continuous-shooting frame count, each checked on screen, in the camera
+// manager's records or files or in what the panels show.
 #include "CameraSteps.h"
 #include "LiveSteps.h"
+#include "PictureSteps.h"
 #include "Scenario.h"
 
 #include "camera/CameraPanelDlg.h"
@@ -14,6 +16,7 @@
 #include "camera/DyeDlg.h"
 #include "camera/ExitBarDlg.h"
 #include "camera/ExposureDlg.h"
+#include "camera/FrameRateDlg.h"
 #include "camera/HistogramDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "camera/ManagerReads.h"
@@ -22,6 +25,7 @@
 #include "controls/SkinComboBox.h"
 #include "controls/SkinNumberEdit.h"
 #include "controls/SkinSlider.h"
+#include "controls/SpinRepeatButton.h"
 #include "controls/TimeSpanEdit.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
@@ -30,8 +34,11 @@
 #include "resources/ResourceIds.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -318,6 +325,100 @@ TEST_F(LiveToolScenario, ParameterGroupsKeepTheCamerasSettingsUnderTheirExactNam
     EXPECT_TRUE(CloseSection(section));
 }
 
+// The parameter groups as an outside reader finds them in the camera manager's file
+// (~/.config/<maker>/<program>/camera-groups.ini): each group's name with its analog gain,
+// in the file's order, e.g. "Day 9, Da 1".
+QString GroupsInFile()
+{
+    const std::filesystem::path file = scenario::steps::Home() / ".config"
+        / QCoreApplication::organizationName().toStdString()
+        / QCoreApplication::applicationName().toStdString() / "camera-groups.ini";
+    QSettings settings(QString::fromStdString(file.string()), QSettings::IniFormat);
+    QStringList groups;
+    for (const QString& camera : settings.childGroups()) {
+        settings.beginGroup(camera);
+        const int count = settings.beginReadArray(QStringLiteral("groups"));
+        for (int i = 0; i < count; ++i) {
+            settings.setArrayIndex(i);
+            groups << QStringLiteral("%1 %2").arg(
+                QString::fromUtf8(settings.value(QStringLiteral("name")).toByteArray()),
+                settings.value(QStringLiteral("analogGain")).toString());
+        }
+        settings.endArray();
+        settings.endGroup();
+    }
+    return groups.join(QStringLiteral(", "));
+}
+
+TEST_F(LiveToolScenario, AGroupNameThatBeginsAnotherNamesAGroupOfItsOwn)
+{
+    const QString section = LoadString(IDS_SECTION_PARAMETER);
+    auto* groups
+        = Input::Find<CSkinComboBox>(Input::Path(CParamGroupDlg::IDD, CParamGroupDlg::IDC_GROUPS));
+    const auto button = [](int id) { return Input::Find(Input::Path(CParamGroupDlg::IDD, id)); };
+    auto* gain = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN));
+    ASSERT_TRUE(groups != nullptr && gain != nullptr);
+    const auto inFile = [] { return QStringLiteral("the file holds: %1").arg(GroupsInFile()); };
+    const auto setGain = [&](int x) {
+        const std::int32_t before = ReadCurrent().analogGain;
+        return OpenSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)) && DragSlider(gain, x)
+            && scenario::WaitUntil([&] { return ReadCurrent().analogGain != before; },
+                QStringLiteral("the camera's gain to change"));
+    };
+    // Clicks the field, selects its text, types `name` and checks that the field holds
+    // what was typed (a completion may be offered, never put in its place).
+    const auto type = [&](const QString& name) {
+        if (!OpenSection(section) || !TypeIntoWindow(groups->lineEdit(), name))
+            return false;
+        EXPECT_EQ(groups->currentText().toStdString(), name.toStdString())
+            << "the field does not hold the name typed";
+        return true;
+    };
+    const auto press = [&](int id, std::uint32_t message) {
+        TheProgram().Answers().ExpectMessageBox(LoadString(message), QMessageBox::Ok);
+        return Input::Click(button(id)) && TheProgram().Answers().WaitAnswered();
+    };
+    ASSERT_TRUE(GroupNames().isEmpty()) << GroupNames().join(", ").toStdString();
+
+    Step(QStringLiteral("manual exposure with a high gain, saved as \"Day\""));
+    ASSERT_TRUE(ChooseExposure(true));
+    ASSERT_TRUE(setGain(gain->width() * 3 / 4));
+    const QString dayGain = QString::number(ReadCurrent().analogGain);
+    ASSERT_TRUE(type(QStringLiteral("Day")));
+    ASSERT_TRUE(press(CParamGroupDlg::IDC_SAVE, IDS_GROUP_SAVED));
+    ASSERT_TRUE(
+        scenario::WaitUntil([&] { return GroupsInFile() == QStringLiteral("Day ") + dayGain; },
+            QStringLiteral("\"Day\" in the groups file"), inFile));
+
+    Step(QStringLiteral("a low gain; click the field, Ctrl+A, type \"Da\", press Save"));
+    ASSERT_TRUE(setGain(0));
+    const QString daGain = QString::number(ReadCurrent().analogGain);
+    ASSERT_NE(daGain, dayGain);
+    ASSERT_TRUE(type(QStringLiteral("Da")));
+    ASSERT_TRUE(press(CParamGroupDlg::IDC_SAVE, IDS_GROUP_SAVED));
+    const QString both = QStringLiteral("Day %1, Da %2").arg(dayGain, daGain);
+    EXPECT_TRUE(scenario::WaitUntil([&] { return GroupsInFile() == both; },
+        QStringLiteral("\"Day\" and \"Da\" with their own gains: %1").arg(both), inFile));
+
+    Step(QStringLiteral("type \"Da\" and press Delete: \"Day\" stays"));
+    ASSERT_TRUE(type(QStringLiteral("Da")));
+    ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_DELETE)));
+    EXPECT_TRUE(
+        scenario::WaitUntil([&] { return GroupsInFile() == QStringLiteral("Day ") + dayGain; },
+            QStringLiteral("only \"Day\" with its gain %1 left").arg(dayGain), inFile));
+
+    Step(QStringLiteral("delete the groups left, back to Auto Exposure"));
+    for (const QString& name : GroupNames()) {
+        ASSERT_TRUE(type(name));
+        ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_DELETE)));
+    }
+    EXPECT_TRUE(scenario::WaitUntil([] { return GroupNames().isEmpty(); },
+        QStringLiteral("no groups left"), [] { return GroupNames().join(", "); }));
+    EXPECT_TRUE(ChooseExposure(false));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    EXPECT_TRUE(CloseSection(section));
+}
+
 // The zoom at which the live picture is drawn, as a factor: its drawn width over the width
 // the camera delivers (the whole picture shows when it is fitted).
 double ZoomDrawn()
@@ -383,6 +484,118 @@ TEST_F(LiveToolScenario, ZoomLabelFollowsThePictureThroughZoomAndFullScreen)
         ASSERT_TRUE(Input::Click(zoomIn));
     }
     ASSERT_TRUE(Input::Click(fit));
+}
+
+TEST_F(LiveToolScenario, ZoomLabelShowsTheCroppedPicturesZoomThroughCropFitAndRestore)
+{
+    auto* label = Input::Find<QLabel>(LiveToolBar(CLiveToolBarDlg::IDC_ZOOM_TEXT));
+    QWidget* fit = Input::Find(LiveToolBar(CLiveToolBarDlg::IDC_ZOOM_FIT));
+    auto* crop = Input::Find<CSkinButton>(LiveToolBar(CLiveToolBarDlg::IDC_CROP));
+    auto* restore = Input::Find<CSkinButton>(LiveToolBar(CLiveToolBarDlg::IDC_RESTORE));
+    ASSERT_TRUE(label && fit && crop && restore);
+    const QSize whole = ShownSensorSize();
+    const auto both = [&] {
+        return QStringLiteral("label %1, picture %2 wide for %3 camera pixels (%4%)")
+            .arg(label->text())
+            .arg(LivePicture()->width())
+            .arg(ShownSensorSize().width())
+            .arg(100 * ZoomDrawn());
+    };
+    // The label and the picture agree to the label's rounding and the drawing's whole
+    // pixels (its size is taken down to a multiple of 4).
+    const auto labelMatchesPicture = [&] {
+        const double pixels = 4.0 / std::max(1, ShownSensorSize().width());
+        return std::abs(scenario::ShownPercent(label) - ZoomDrawn()) < 0.001 + pixels;
+    };
+
+    Step(QStringLiteral("press Zoom Fit"));
+    ASSERT_TRUE(Input::Click(fit));
+    ASSERT_TRUE(scenario::WaitUntil(
+        labelMatchesPicture, QStringLiteral("the label to show the fitted picture's zoom"), both));
+    const QString fitted = label->text();
+
+    Step(QStringLiteral("press Crop, drag over the middle of the live picture, press Enter"));
+    ASSERT_TRUE(SelectLiveArea(crop, MiddleOfLivePicture(36), AreaEnd::Enter));
+    ASSERT_TRUE(scenario::WaitUntil([&] { return ShownSensorSize().width() < whole.width() / 2; },
+        QStringLiteral("the camera to deliver the cropped area"),
+        [] { return SizeText(ShownSensorSize()); }));
+    EXPECT_TRUE(scenario::WaitUntil(
+        labelMatchesPicture, QStringLiteral("the label to show the cropped picture's zoom"), both));
+
+    Step(QStringLiteral("press Zoom Fit"));
+    ASSERT_TRUE(Input::Click(fit));
+    EXPECT_TRUE(scenario::WaitUntil(labelMatchesPicture,
+        QStringLiteral("the label to show the zoom of the cropped picture fitted"), both));
+
+    Step(QStringLiteral("press Restore"));
+    ASSERT_TRUE(Input::Click(restore));
+    ASSERT_TRUE(scenario::WaitUntil([&] { return ShownSensorSize() == whole; },
+        QStringLiteral("the camera to deliver its whole picture again"),
+        [] { return SizeText(ShownSensorSize()); }));
+    EXPECT_TRUE(scenario::WaitUntil(labelMatchesPicture,
+        QStringLiteral("the label to show the restored picture's zoom"), both));
+    EXPECT_EQ(label->text().toStdString(), fitted.toStdString());
+}
+
+// The exposure Main Control's time text shows ("00:00:005.1": minutes, seconds,
+// milliseconds and tenths of a millisecond), in microseconds; -1 for another text.
+std::int64_t MainControlExposureUs()
+{
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("^(\\d+):(\\d+):(\\d+)\\.(\\d)$"))
+              .match(scenario::ShownText(MainControl(CCameraPanelDlg::IDC_EXPOSURE_TIME)));
+    if (!match.hasMatch())
+        return -1;
+    return match.captured(1).toLongLong() * 60000000 + match.captured(2).toLongLong() * 1000000
+        + match.captured(3).toLongLong() * 1000 + match.captured(4).toLongLong() * 100;
+}
+
+TEST_F(LiveToolScenario, BothExposureReadoutsFollowAutomaticExposure)
+{
+    auto* target = static_cast<CSkinSlider*>(ExposureControl(CExposureDlg::IDC_TARGET));
+    auto* entry = static_cast<CTimeSpanEditUs*>(ExposureControl(CExposureDlg::IDC_TIME));
+    ASSERT_TRUE(target != nullptr && entry != nullptr);
+    const auto seen = [&] {
+        return QStringLiteral("camera %1 us; Main Control \"%2\", Exposure Control %3 us")
+            .arg(ReadCurrent().exposureUs)
+            .arg(scenario::ShownText(MainControl(CCameraPanelDlg::IDC_EXPOSURE_TIME)))
+            .arg(ExposureShownUs(*entry));
+    };
+    // Both show the camera's exposure: Exposure Control to the microsecond, Main Control
+    // to its tenth of a millisecond.
+    const auto bothShowTheCamera = [&] {
+        const std::int64_t camera = ReadCurrent().exposureUs;
+        return ExposureShownUs(*entry) == camera
+            && std::abs(MainControlExposureUs() - camera) <= 50;
+    };
+
+    Step(QStringLiteral("open Main Control and Exposure Control with Auto Exposure"));
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_MAIN_CONTROL)));
+    ASSERT_TRUE(ChooseExposure(false));
+    const int targetAt = target->PosToPixel(target->GetPos());
+
+    // Down to the lowest target (the exposure falls below any it had), then up to the
+    // highest (it rises again).
+    for (const bool up : {false, true}) {
+        Step(QStringLiteral("drag the auto-exposure target to its %1 end and let it work")
+                 .arg(up ? "right" : "left"));
+        const std::int32_t before = ReadCurrent().exposureUs;
+        ASSERT_TRUE(DragSlider(target, up ? target->width() : 0));
+        ASSERT_TRUE(scenario::WaitUntil(
+            [&] {
+                const std::int32_t now = ReadCurrent().exposureUs;
+                return up ? now > before : now < before;
+            },
+            QStringLiteral("automatic exposure to %1 the exposure from %2 us")
+                .arg(up ? "raise" : "lower")
+                .arg(before),
+            seen));
+        EXPECT_TRUE(scenario::WaitUntil(bothShowTheCamera,
+            QStringLiteral("both readouts to show the camera's exposure"), seen));
+    }
+    EXPECT_TRUE(DragSlider(target, targetAt));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_MAIN_CONTROL)));
 }
 
 QString ColourText(const ColourMeans& c)
@@ -705,6 +918,70 @@ TEST_F(MonoScenario, ADyeColoursTheLivePicture)
     EXPECT_TRUE(scenario::WaitUntil(
         [] { return Cast(LiveColour()) < 3.0; }, QStringLiteral("a grey picture"), colour));
     EXPECT_TRUE(CloseSection(section));
+}
+
+// The frame rate the frame-rate bar shows ("10.0 fps" is 10.0).
+double FrameRateShown()
+{
+    QString text = scenario::ShownText(Input::Find(FrameRateBar(CFrameRateDlg::IDC_FPS)));
+    text.remove(QStringLiteral("fps"));
+    return text.trimmed().toDouble();
+}
+
+TEST_F(MonoScenario, UpdateAppliesTheLongExposureTypedFromTheNextFrame)
+{
+    auto* extend = static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_EXTEND));
+    auto* update = static_cast<CSkinButton*>(ExposureControl(CExposureDlg::IDC_UPDATE));
+    auto* entry = static_cast<CTimeSpanEditUs*>(ExposureControl(CExposureDlg::IDC_TIME));
+    ASSERT_TRUE(extend && update && entry);
+    const auto seen = [&] {
+        return QStringLiteral("entry %1 us, frame rate \"%2\", brightness %3")
+            .arg(ExposureShownUs(*entry))
+            .arg(scenario::ShownText(Input::Find(FrameRateBar(CFrameRateDlg::IDC_FPS))))
+            .arg(LiveBrightness());
+    };
+
+    Step(QStringLiteral("choose Manual Exposure and tick Extend"));
+    ASSERT_TRUE(ChooseExposure(true));
+    const std::int64_t manualUs = ExposureShownUs(*entry);
+    ASSERT_TRUE(Input::Click(extend));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().longExposure != 0; }, QStringLiteral("long exposure to come on")));
+    ASSERT_TRUE(scenario::WaitUntil([] { return FrameRateShown() > 5.0; },
+        QStringLiteral("the frame rate of the short long exposure"), seen));
+    const double shortBrightness = LiveBrightness();
+    const std::int64_t startUs = ExposureShownUs(*entry);
+    ASSERT_LT(startUs, 1000000);
+
+    Step(QStringLiteral("type 2 into the seconds, confirm, press Update"));
+    ASSERT_TRUE(TypeInto(entry->FieldEdit(TimeSpanFields::Seconds), QStringLiteral("2")));
+    ASSERT_TRUE(Input::Click(entry->ConfirmButton(TimeSpanFields::Seconds)));
+    const std::int64_t typedUs = 2000000 + startUs;
+    ASSERT_EQ(ExposureShownUs(*entry), typedUs);
+    ASSERT_TRUE(Input::Click(update));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] {
+            const double rate = FrameRateShown();
+            return rate > 0.0 && std::abs(rate - 1e6 / double(typedUs)) < 0.06;
+        },
+        QStringLiteral("the frame rate of a %1 us exposure").arg(typedUs), seen));
+    EXPECT_EQ(ExposureShownUs(*entry), typedUs);
+    EXPECT_TRUE(scenario::WaitUntil([&] { return LiveBrightness() > shortBrightness + 40.0; },
+        QStringLiteral("the live picture to brighten from %1").arg(shortBrightness), seen));
+
+    Step(QStringLiteral("untick Extend and type the manual exposure back"));
+    ASSERT_TRUE(Input::Click(extend));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [] { return ReadRecord().longExposure == 0; }, QStringLiteral("long exposure to go off")));
+    const std::int64_t split[]
+        = {manualUs / 60000000, manualUs / 1000000 % 60, manualUs / 1000 % 1000, manualUs % 1000};
+    for (int field = 0; field < entry->FieldCount(); ++field)
+        ASSERT_TRUE(TypeInto(entry->FieldEdit(field), QString::number(split[std::size_t(field)])));
+    ASSERT_TRUE(Input::Key(Qt::Key_Tab));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().exposureUs == manualUs; },
+        QStringLiteral("the manual exposure of %1 us back").arg(manualUs),
+        [] { return QStringLiteral("%1 us").arg(ReadCurrent().exposureUs); }));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
 }
 
 } // namespace
