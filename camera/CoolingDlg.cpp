@@ -57,9 +57,12 @@ void CCoolingDlg::BuildControls()
 {
     const camera::PanelControls& c = controls_;
     c.Label(IDC_TARGET_LABEL, QStringLiteral("Cooling Degree"), {10, 6, 120, 16});
-    CSkinSlider* slider = c.Slider(IDC_TARGET_SLIDER, {6, 26}, 126, 168, 169);
+    // The slider keeps its channel's width, over which its thumb runs: cut narrower, it
+    // would draw the warmer targets' thumb past its visible end. The target text stands
+    // beside the label, out of its way.
+    CSkinSlider* slider = c.Slider(IDC_TARGET_SLIDER, {6, 26}, 0, 168, 169);
     slider->SetBitmapThumb(165, 165, 1, CSkinSlider::kColourAtPoint, 0, 0);
-    target_ = c.ValueText(IDC_TARGET_TEXT, {138, 24, 50, 18});
+    target_ = c.ValueText(IDC_TARGET_TEXT, {138, 4, 50, 18});
     target_->setReadOnly(true);
     auto* area = new QWidget(this);
     area->setObjectName(QString::number(IDC_GRAPH_AREA));

@@ -13,6 +13,7 @@
 #include "camera/CaptureSaveDlg.h"
 #include "camera/ColorAdjustDlg.h"
 #include "camera/ContinuousShotDlg.h"
+#include "camera/CoolingDlg.h"
 #include "camera/DyeDlg.h"
 #include "camera/ExitBarDlg.h"
 #include "camera/ExposureDlg.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -982,6 +984,138 @@ TEST_F(MonoScenario, UpdateAppliesTheLongExposureTypedFromTheNextFrame)
         QStringLiteral("the manual exposure of %1 us back").arg(manualUs),
         [] { return QStringLiteral("%1 us").arg(ReadCurrent().exposureUs); }));
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+}
+
+// ---------------------------------------------------------------- the cooler
+
+// The whole degrees at the front of a temperature text ("-20 ℃"); empty when there are none.
+std::optional<int> Degrees(const QString& text)
+{
+    bool number = false;
+    const int degrees = text.section(u' ', 0, 0).toInt(&number);
+    return number ? std::optional(degrees) : std::nullopt;
+}
+
+// The temperature drawing as the panel shows it, in rows of its area: where the dashed target
+// line runs, and where the curve ends at the right edge, the newest temperature.
+struct TemperatureDrawn
+{
+    std::optional<double> targetRow;
+    std::optional<double> newestRow;
+};
+
+TemperatureDrawn DrawingShown(const QWidget* panel, const QRect& area)
+{
+    const QImage drawing = ScreenPixels(panel).copy(area);
+    const auto near = [](QRgb pixel, QRgb colour) {
+        return std::abs(qRed(pixel) - qRed(colour)) <= 60
+            && std::abs(qGreen(pixel) - qGreen(colour)) <= 60
+            && std::abs(qBlue(pixel) - qBlue(colour)) <= 60;
+    };
+    constexpr QRgb kTargetBlue = qRgb(0, 90, 200);
+    constexpr QRgb kCurveRed = qRgb(210, 40, 40);
+    TemperatureDrawn drawn;
+    int longest = drawing.width() / 4; // a dashed line shows about half its length
+    double curveRows = 0.0;
+    int curvePixels = 0;
+    for (int y = 0; y < drawing.height(); ++y) {
+        int blue = 0;
+        for (int x = 0; x < drawing.width(); ++x)
+            blue += near(drawing.pixel(x, y), kTargetBlue) ? 1 : 0;
+        if (blue > longest) {
+            longest = blue;
+            drawn.targetRow = y;
+        }
+        for (int x = drawing.width() - 3; x < drawing.width(); ++x)
+            if (near(drawing.pixel(x, y), kCurveRed)) {
+                curveRows += y;
+                ++curvePixels;
+            }
+    }
+    if (curvePixels > 0)
+        drawn.newestRow = curveRows / curvePixels;
+    return drawn;
+}
+
+TEST_F(MonoScenario, TheCoolingTargetReachesTheCameraAndTheDrawnTemperatureFollowsIt)
+{
+    const QString section = LoadString(IDS_SECTION_TEMPERATURE);
+    const auto control = [](int id) { return Input::Find(Input::Path(CCoolingDlg::IDD, id)); };
+    QWidget* panel = Input::Find(QString::number(CCoolingDlg::IDD));
+    auto* slider
+        = Input::Find<CSkinSlider>(Input::Path(CCoolingDlg::IDD, CCoolingDlg::IDC_TARGET_SLIDER));
+    QWidget* targetText = control(CCoolingDlg::IDC_TARGET_TEXT);
+    QWidget* currentText = control(CCoolingDlg::IDC_CURRENT_TEXT);
+    QWidget* area = control(CCoolingDlg::IDC_GRAPH_AREA);
+    ASSERT_TRUE(panel && slider && targetText && currentText && area);
+    const auto shown = [&] {
+        const TemperatureDrawn drawn = DrawingShown(panel, area->geometry());
+        return QStringLiteral("target \"%1\" (the camera's %2), temperature \"%3\"; drawn: "
+                              "target at row %4, newest temperature at row %5")
+            .arg(scenario::ShownText(targetText))
+            .arg(ReadCurrent().coolingValue)
+            .arg(scenario::ShownText(currentText))
+            .arg(drawn.targetRow.value_or(-1))
+            .arg(drawn.newestRow.value_or(-1));
+    };
+
+    Step(QStringLiteral("open Temperature"));
+    ASSERT_TRUE(OpenSection(section));
+    ASSERT_TRUE(slider->isEnabled()) << "the cooled camera's target cannot be set";
+    const std::optional<int> startTarget = Degrees(scenario::ShownText(targetText));
+    ASSERT_TRUE(startTarget.has_value()) << shown().toStdString();
+    EXPECT_EQ(*startTarget, ReadCurrent().coolingValue) << "the panel shows another target";
+    // The sensor sits at its target, so the curve may hide the target line.
+    TemperatureDrawn before;
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] {
+            before = DrawingShown(panel, area->geometry());
+            return before.newestRow && Degrees(scenario::ShownText(currentText));
+        },
+        QStringLiteral("the temperature and its drawing"), shown));
+    const int startTemperature = *Degrees(scenario::ShownText(currentText));
+
+    Step(QStringLiteral("drag the cooling target far down"));
+    ASSERT_TRUE(DragSlider(slider, slider->width() / 6));
+    const std::optional<int> target = Degrees(scenario::ShownText(targetText));
+    ASSERT_TRUE(target.has_value()) << shown().toStdString();
+    ASSERT_LE(*target, startTemperature - 20) << shown().toStdString();
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().coolingValue == *target; },
+        QStringLiteral("the camera to take the target %1").arg(*target), shown));
+    TemperatureDrawn after;
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] {
+            after = DrawingShown(panel, area->geometry());
+            return after.targetRow && *after.targetRow > *before.newestRow + 10;
+        },
+        QStringLiteral("the target line to be drawn well below the temperature"), shown));
+
+    Step(QStringLiteral("the sensor cools toward the target, in the text and the drawing"));
+    // A few degrees of the way down, each of them several rows of the drawing.
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] {
+            const std::optional<int> now = Degrees(scenario::ShownText(currentText));
+            const TemperatureDrawn drawn = DrawingShown(panel, area->geometry());
+            return now && *now <= startTemperature - 5 && *now >= *target && drawn.newestRow
+                && after.targetRow && *drawn.newestRow >= *before.newestRow + 4
+                && *drawn.newestRow < *after.targetRow;
+        },
+        QStringLiteral("the temperature to fall toward %1 and its curve toward the target line")
+            .arg(*target),
+        shown));
+
+    Step(QStringLiteral("the target back to %1").arg(*startTarget));
+    ASSERT_TRUE(DragSlider(slider, slider->PosToPixel(*startTarget)));
+    // A pixel of the slider spans more than a degree; the arrow keys make up the rest.
+    for (int press = 0; press < 5; ++press) {
+        const int shownTarget = Degrees(scenario::ShownText(targetText)).value_or(*startTarget);
+        if (shownTarget == *startTarget)
+            break;
+        ASSERT_TRUE(Input::Key(shownTarget < *startTarget ? Qt::Key_Right : Qt::Key_Left));
+    }
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().coolingValue == *startTarget; },
+        QStringLiteral("the camera to take the target %1 again").arg(*startTarget), shown));
+    EXPECT_TRUE(CloseSection(section));
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(PictureMeasureScenario, ALineLandsUnderThePointerAndMeasuresPicturePixels
         [] { return ShownZoom() == 0.5; }, QStringLiteral("the zoom to show 50 %")));
     const QPoint below = from + QPoint(0, 40);
     ASSERT_TRUE(Input::Drag(viewport, below, below + QPoint(kLineLength, 0)));
-    EXPECT_TRUE(WaitForColourAlong(viewport, below, below + QPoint(kLineLength, 0), kUnitRed,
+    EXPECT_TRUE(WaitForLineOn(viewport, below, below + QPoint(kLineLength, 0), kUnitRed,
         QStringLiteral("the second line to show under the drag")));
     ASSERT_TRUE(scenario::WaitUntil([] { return ListedLength(1).has_value(); },
         QStringLiteral("the measurements list to list the second line")));
@@ -155,7 +155,7 @@ TEST_F(PictureMeasureScenario, ALineLandsUnderThePointerAndMeasuresPicturePixels
         QStringLiteral("the first line to show where its picture pixels are at Fit")));
     const QPoint fitFrom = corner + QPoint(20, 20);
     ASSERT_TRUE(Input::Drag(viewport, fitFrom, fitFrom + QPoint(kLineLength, 0)));
-    EXPECT_TRUE(WaitForColourAlong(viewport, fitFrom, fitFrom + QPoint(kLineLength, 0), kUnitRed,
+    EXPECT_TRUE(WaitForLineOn(viewport, fitFrom, fitFrom + QPoint(kLineLength, 0), kUnitRed,
         QStringLiteral("the third line to show under the drag at Fit")));
     ASSERT_TRUE(scenario::WaitUntil([] { return ListedLength(2).has_value(); },
         QStringLiteral("the measurements list to list the third line")));

@@ -46,6 +46,14 @@ bool IsNear(QRgb pixel, const QColor& colour)
         && std::abs(qBlue(pixel) - colour.blue()) <= kColourTolerance;
 }
 
+// Whether the pixel holding the point `p` (pixel corners at whole numbers) is near `colour`.
+bool NearAt(const QImage& image, QPointF p, const QColor& colour)
+{
+    const int x = int(std::floor(p.x()));
+    const int y = int(std::floor(p.y()));
+    return image.valid(x, y) && IsNear(image.pixel(x, y), colour);
+}
+
 // The measurements list window, once the library has made it; null before, without failing.
 QTableWidget* ListTable()
 {
@@ -157,10 +165,94 @@ bool WaitForColourAlong(
         });
 }
 
+std::optional<LinePlacement> LinePlacementOn(
+    const QImage& image, QPoint from, QPoint to, QColor colour)
+{
+    // How far to each side the stroke is looked for: past a stroke a few pixels off, short of
+    // the values' label, which starts 6 pixels below the line's middle.
+    constexpr int kReach = 5;
+    const QPointF start(from);
+    const QPointF span(to - from);
+    const double length = std::hypot(span.x(), span.y());
+    if (length < 20.0)
+        return std::nullopt;
+    const QPointF ahead = span / length;
+    const QPointF side(-ahead.y(), ahead.x());
+    // The middle of the stroke across the segment at `t` along it, from the pixel centres of
+    // the stroke within `reach` of `across`; empty where no pixel of it is.
+    const auto middle = [&](double t, double across, int reach) -> std::optional<double> {
+        double sum = 0.0;
+        int count = 0;
+        for (int k = -reach; k < reach; ++k) {
+            const double s = across + k + 0.5;
+            if (NearAt(image, start + ahead * t + side * s, colour)) {
+                sum += s;
+                ++count;
+            }
+        }
+        return count > 0 ? std::optional(sum / count) : std::nullopt;
+    };
+
+    // Across: the ends are left out, where handles stand.
+    const int first = int(length * 0.15);
+    const int last = int(length * 0.85);
+    std::vector<double> middles;
+    for (int t = first; t < last; ++t)
+        if (const std::optional<double> m = middle(t + 0.5, 0.0, kReach))
+            middles.push_back(*m);
+    if (middles.size() < std::size_t(last - first) * 9 / 10)
+        return std::nullopt;
+    std::nth_element(middles.begin(), middles.begin() + middles.size() / 2, middles.end());
+    LinePlacement placement;
+    placement.across = middles[middles.size() / 2];
+
+    // Along: the run of the stroke from the segment's middle out to each end, where a handle
+    // or the background takes over for more than a pixel.
+    const auto end = [&](double direction) {
+        double reached = length / 2.0;
+        int misses = 0;
+        for (double t = length / 2.0 + direction * 0.5; misses < 2; t += direction) {
+            if (middle(t, placement.across, 2)) {
+                reached = t + direction * 0.5;
+                misses = 0;
+            } else {
+                ++misses;
+            }
+        }
+        return reached;
+    };
+    placement.along = (end(-1.0) + end(1.0)) / 2.0 - length / 2.0;
+    return placement;
+}
+
+bool WaitForLineOn(
+    const QWidget* widget, QPoint from, QPoint to, QColor colour, const QString& what)
+{
+    // Antialiasing and the zoom's rounding of the pointer to a picture pixel keep a line that
+    // lands under the pointer well within this; a line drawn 2 pixels off is outside it.
+    constexpr double kWithin = 1.0;
+    return WaitUntil(
+        [&] {
+            const std::optional<LinePlacement> line
+                = LinePlacementOn(ScreenPixels(widget), from, to, colour);
+            return line && std::abs(line->across) <= kWithin && std::abs(line->along) <= kWithin;
+        },
+        what,
+        [&] {
+            const std::optional<LinePlacement> line
+                = LinePlacementOn(ScreenPixels(widget), from, to, colour);
+            return line ? QStringLiteral("the line lies %1 px across and %2 px along from the drag")
+                              .arg(line->across)
+                              .arg(line->along)
+                        : QStringLiteral("no line along most of the drag; %1 pixels of its colour")
+                              .arg(PixelsOf(ScreenPixels(widget), colour));
+        });
+}
+
 bool MeasureLine(QWidget* surface, QPoint from, QPoint to)
 {
     return ShowMeasureToolBar() && PickTool(IDS_TIP_LINE) && Input::Drag(surface, from, to)
-        && WaitForColourAlong(
+        && WaitForLineOn(
             surface, from, to, kUnitRed, QStringLiteral("the line to show under the drag"));
 }
 

@@ -73,8 +73,26 @@ int PixelsOf(const QImage& image, QColor colour);
 [[nodiscard]] bool WaitForColourAlong(
     const QWidget* widget, QPoint from, QPoint to, QColor colour, const QString& what);
 
+// Where a line of `colour` is drawn against the segment from `from` to `to` (pixel corners,
+// as the pointer gives them), in pixels: `across`, how far the middle of its stroke lies to
+// the segment's side (the median over the middle of its length), and `along`, how far the
+// middle of its drawn run lies from the segment's middle, its ends under handles or caps
+// alike. Empty when the stroke is missing from much of the segment.
+struct LinePlacement
+{
+    double across = 0.0;
+    double along = 0.0;
+};
+std::optional<LinePlacement> LinePlacementOn(
+    const QImage& image, QPoint from, QPoint to, QColor colour);
+
+// Waits until a line of `colour` lies on the segment, within a pixel across and along it:
+// exactly where a drag from `from` to `to` draws it, at any zoom.
+[[nodiscard]] bool WaitForLineOn(
+    const QWidget* widget, QPoint from, QPoint to, QColor colour, const QString& what);
+
 // Shows the measurement tool bar, picks Line, drags it over `surface` (the picture view's
-// viewport or the live overlay) and waits until the line shows under the drag.
+// viewport or the live overlay) and waits until the line lies under the drag.
 [[nodiscard]] bool MeasureLine(QWidget* surface, QPoint from, QPoint to);
 
 // The values the measurements list shows in its row `row` ("L = 300.00 pixel"), after the

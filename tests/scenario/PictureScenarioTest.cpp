@@ -24,6 +24,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <algorithm>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include <numeric>
 #include <random>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -269,6 +271,65 @@ QWidget* AdjustButton(int id)
         });
 }
 
+// What a slider's value edit shows at the neutral position: gamma as a factor, sharpen in
+// tenths, the others as whole numbers.
+QString NeutralText(imaging::Adjustment kind)
+{
+    switch (kind) {
+    case imaging::Adjustment::Gamma:
+        return QStringLiteral("1.00");
+    case imaging::Adjustment::Sharpen:
+        return QStringLiteral("0.0");
+    default:
+        return QStringLiteral("0");
+    }
+}
+
+// The five sliders as a user sees them: each one's pixels on screen and its value text.
+struct SliderLook
+{
+    CSkinSlider* slider = nullptr;
+    QWidget* value = nullptr;
+    QImage drawn;
+    QString text;
+};
+
+std::vector<SliderLook> SlidersShown()
+{
+    std::vector<SliderLook> looks;
+    for (const imaging::AdjustSlider& entry : imaging::kAdjustSliders) {
+        SliderLook look;
+        look.slider = AdjustSlider(entry.sliderId);
+        look.value = Input::Find(Input::Path(CImageAdjustDlg::IDD, entry.editId));
+        if (look.slider != nullptr && look.value != nullptr) {
+            look.drawn = scenario::ScreenPixels(look.slider);
+            look.text = scenario::ShownText(look.value);
+        }
+        looks.push_back(look);
+    }
+    return looks;
+}
+
+// Waits until every slider is drawn as in `neutral` (its thumb where it was before any
+// edit) and shows its neutral value text.
+[[nodiscard]] bool WaitForNeutralSliders(const std::vector<SliderLook>& neutral)
+{
+    const auto astray = [&neutral] {
+        QStringList names;
+        const std::vector<SliderLook> now = SlidersShown();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const imaging::AdjustSlider& entry = imaging::kAdjustSliders[i];
+            if (now[i].drawn != neutral[i].drawn)
+                names << QStringLiteral("slider %1 drawn elsewhere").arg(entry.sliderId);
+            if (now[i].text != NeutralText(entry.kind))
+                names << QStringLiteral("value %1 shows \"%2\"").arg(entry.editId).arg(now[i].text);
+        }
+        return names.join(QStringLiteral(", "));
+    };
+    return scenario::WaitUntil([&] { return astray().isEmpty(); },
+        QStringLiteral("every slider back at its neutral place and value"), astray);
+}
+
 // The levels editor: `low` typed as the dark level, then OK or Cancel.
 void AnswerLevels(scenario::Modals& answers, int low, int button)
 {
@@ -309,16 +370,25 @@ TEST_F(ImagePageScenario, EveryAdjustmentAndLevelsChangeThePictureAndDefaultRest
     QWidget* area = PictureArea();
     ASSERT_NE(area, nullptr);
     const QImage original = scenario::ScreenPixels(area);
+    const std::vector<SliderLook> neutral = SlidersShown();
+    for (std::size_t i = 0; i < neutral.size(); ++i) {
+        ASSERT_TRUE(neutral[i].slider != nullptr && neutral[i].value != nullptr);
+        EXPECT_EQ(neutral[i].text, NeutralText(imaging::kAdjustSliders[i].kind))
+            << "slider " << imaging::kAdjustSliders[i].sliderId << " before any edit";
+    }
 
-    for (const imaging::AdjustSlider& entry : imaging::kAdjustSliders) {
-        CSkinSlider* slider = AdjustSlider(entry.sliderId);
-        ASSERT_NE(slider, nullptr);
-        Step(QStringLiteral("drag slider %1 and press Default").arg(entry.sliderId));
+    for (std::size_t i = 0; i < neutral.size(); ++i) {
+        CSkinSlider* slider = neutral[i].slider;
+        Step(QStringLiteral("drag slider %1 and press Default")
+                 .arg(imaging::kAdjustSliders[i].sliderId));
         ASSERT_TRUE(DragSlider(slider, slider->PosToPixel(slider->GetPos()) + slider->width() / 4));
         EXPECT_TRUE(
             scenario::WaitForChange(area, original, QStringLiteral("the picture to change")));
+        EXPECT_TRUE(scenario::WaitForChange(
+            slider, neutral[i].drawn, QStringLiteral("the thumb to move on screen")));
         ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
         EXPECT_TRUE(WaitForScreen(original, QStringLiteral("Default to restore the picture")));
+        ASSERT_TRUE(WaitForNeutralSliders(neutral));
     }
 
     Step(QStringLiteral("Levels: a dark level of 60, OK, then Default"));
@@ -328,6 +398,7 @@ TEST_F(ImagePageScenario, EveryAdjustmentAndLevelsChangeThePictureAndDefaultRest
     EXPECT_TRUE(scenario::WaitForChange(area, original, QStringLiteral("the picture to change")));
     ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
     EXPECT_TRUE(WaitForScreen(original, QStringLiteral("Default to restore the picture")));
+    EXPECT_TRUE(WaitForNeutralSliders(neutral));
 
     Step(QStringLiteral("brighten, then Save As Adjusted.png"));
     const fs::path saved = StartFolder() / "Adjusted.png";
