@@ -10,8 +10,10 @@
 #include "browse/ImageInfoDlg.h"
 #include "controls/SkinSlider.h"
 #include "imaging/AdjustSliders.h"
+#include "imaging/FluoCombineDlg.h"
 #include "imaging/ImageAdjustDlg.h"
 #include "imaging/LevelsDlg.h"
+#include "imaging/MultiViewDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
@@ -398,6 +400,118 @@ TEST_F(ImagePageScenario, ACancelledSaveKeepsTheEditedPictureOpen)
     Step(QStringLiteral("Default takes the edit back"));
     ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
     EXPECT_TRUE(WaitForPixelsOf(kKeyA, kMostOfAKey, QStringLiteral("Specimen_A as it was")));
+}
+
+// ---------------------------------------------------------------- the channel panes
+
+constexpr QSize kChannelSize {160, 120};
+constexpr int kChannelGrey = 59;
+
+// The fluorescence channel panes seen by a user: one grey picture, the first channel after
+// the program started.
+class ChannelPaneScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        std::error_code error;
+        fs::remove_all(StartFolder(), error);
+        QImage grey(kChannelSize, QImage::Format_Grayscale8);
+        grey.fill(kChannelGrey);
+        ASSERT_TRUE(WritePicture(StartFolder() / "Channel_Grey.png", grey));
+        StartProgram({.cameras = "colour"});
+    }
+};
+
+// The top-left pane as it shows on screen: the top-left quarter of the panes' container.
+QImage TopLeftPane(const QWidget* panes)
+{
+    return scenario::ScreenPixels(panes).copy(0, 0, panes->width() / 2, panes->height() / 2);
+}
+
+// The box around the pixels that `shows` accepts.
+QRect ExtentOf(const QImage& image, const std::function<bool(QRgb)>& shows)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (shows(image.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool IsChannelGrey(QRgb pixel)
+{
+    return (pixel & 0xFFFFFF) == (qRgb(kChannelGrey, kChannelGrey, kChannelGrey) & 0xFFFFFF);
+}
+
+bool IsPureRed(QRgb pixel)
+{
+    return qRed(pixel) > 0 && qGreen(pixel) == 0 && qBlue(pixel) == 0;
+}
+
+TEST_F(ChannelPaneScenario, TheFirstChannelFillsItsPaneAndApplyColorTintsItAtOnce)
+{
+    const QString section = LoadString(IDS_SECTION_FLUORESCENCE);
+    ASSERT_TRUE(ClickTab(IManageView::kImageTab));
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("Channel_Grey.png")));
+    ASSERT_TRUE(CloseImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+    ASSERT_TRUE(OpenImageSection(section));
+    auto* panel = Input::Find<CFluoCombineDlg>(QString::number(CFluoCombineDlg::IDD));
+    QWidget* panes = Input::Find(QString::number(CMultiViewDlg::IDD));
+    ASSERT_TRUE(panel != nullptr && panes != nullptr);
+    const auto button = [](int id) { return Input::Find(Input::Path(CFluoCombineDlg::IDD, id)); };
+
+    Step(QStringLiteral("press Start: the grey picture fills the top-left pane"));
+    ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_START)));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [panes] { return panes->isVisible(); }, QStringLiteral("the channel panes to show")));
+    // Fitted, the picture reaches across the pane's width or height but for its scroll bar.
+    const auto fills = [panes] {
+        const QImage pane = TopLeftPane(panes);
+        const QRect drawn = ExtentOf(pane, IsChannelGrey);
+        return drawn.width() * 10 >= pane.width() * 9 || drawn.height() * 10 >= pane.height() * 9;
+    };
+    EXPECT_TRUE(scenario::WaitUntil(fills, QStringLiteral("the picture to fill its pane"), [panes] {
+        const QImage pane = TopLeftPane(panes);
+        const QRect drawn = ExtentOf(pane, IsChannelGrey);
+        return QStringLiteral("%1 x %2 drawn in a pane of %3 x %4")
+            .arg(drawn.width())
+            .arg(drawn.height())
+            .arg(pane.width())
+            .arg(pane.height());
+    }));
+    const int greyPixels
+        = PixelsOf(TopLeftPane(panes), qRgb(kChannelGrey, kChannelGrey, kChannelGrey));
+    ASSERT_GT(greyPixels, 0);
+
+    Step(QStringLiteral("choose the top-left pane, the red swatch, Apply Color"));
+    ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_POSITION_FIRST)));
+    QWidget* red = panel->Control(CFluoCombineDlg::IDC_SWATCH_FIRST);
+    ASSERT_NE(red, nullptr);
+    ASSERT_TRUE(Input::Click(panel, red->geometry().center()));
+    ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_APPLY_COLOR)));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [panes, greyPixels] {
+            const QImage pane = TopLeftPane(panes);
+            const QRect tinted = ExtentOf(pane, IsPureRed);
+            return ExtentOf(pane, IsChannelGrey).isEmpty()
+                && tinted.width() * tinted.height() >= greyPixels * 9 / 10;
+        },
+        QStringLiteral("the pane to show the picture tinted red"),
+        [panes] {
+            const QImage pane = TopLeftPane(panes);
+            return QStringLiteral("the middle of the pane shows #%1")
+                .arg(pane.pixel(pane.width() / 2, pane.height() / 2) & 0xFFFFFF, 6, 16,
+                    QLatin1Char('0'));
+        }));
+
+    Step(QStringLiteral("Close All"));
+    ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_CLOSE_ALL)));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [panes] { return !panes->isVisible(); }, QStringLiteral("the channel panes to go")));
+    EXPECT_TRUE(CloseImageSection(section));
+    EXPECT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
 }
 
 } // namespace
