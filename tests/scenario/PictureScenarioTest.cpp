@@ -8,6 +8,7 @@
 
 #include "browse/BrowseToolBarDlg.h"
 #include "browse/ImageInfoDlg.h"
+#include "browse/ThumbnailStripDlg.h"
 #include "controls/SkinSlider.h"
 #include "imaging/AdjustSliders.h"
 #include "imaging/FluoCombineDlg.h"
@@ -396,6 +397,45 @@ TEST_F(ImagePageScenario, ACancelledSaveKeepsTheEditedPictureOpen)
                   Input::Path(CImageAdjustDlg::IDD, imaging::kAdjustSliders[0].editId))),
         QString::number(amount))
         << "the brightness slider lost the edit";
+
+    Step(QStringLiteral("Default takes the edit back"));
+    ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
+    EXPECT_TRUE(WaitForPixelsOf(kKeyA, kMostOfAKey, QStringLiteral("Specimen_A as it was")));
+}
+
+TEST_F(ImagePageScenario, DeletingAnEditedPictureAsksFirstAndCancelKeepsIt)
+{
+    const fs::path file = StartFolder() / "Specimen_A.bmp";
+    const fs::path trashed = Home() / ".local/share/Trash/files/Specimen_A.bmp";
+    QWidget* caption
+        = Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_CAPTION));
+    ASSERT_NE(caption, nullptr);
+
+    Step(QStringLiteral("brighten Specimen_A"));
+    const int amount = Brighten();
+    ASSERT_GT(amount, 0);
+    const QRgb brightKey = Brightened(Specimen(kKeyA), amount).pixel(0, 0);
+    ASSERT_TRUE(WaitForPixelsOf(brightKey, kMostOfAKey, QStringLiteral("the brighter key band")));
+
+    Step(QStringLiteral("Delete, Yes, then Cancel at the question about the edits"));
+    TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes);
+    TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_SAVE_EDITED), QMessageBox::Cancel);
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_DELETE))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+
+    Step(QStringLiteral("Specimen_A stays: on disk, shown with its edit, named and framed"));
+    for (int round = 0; round < 10; ++round)
+        scenario::Round();
+    EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_FALSE(fs::exists(trashed)) << trashed;
+    const QImage shown = scenario::ScreenPixels(PictureArea());
+    EXPECT_GE(PixelsOf(shown, brightKey), kMostOfAKey) << "the edited Specimen_A is gone";
+    EXPECT_EQ(PixelsOf(shown, kKeyB), 0) << "Specimen_B was opened";
+    EXPECT_EQ(scenario::ShownText(caption).trimmed().toStdString(),
+        (LoadString(IDS_CURRENT_PICTURE) + QStringLiteral("Specimen_A.bmp")).toStdString());
+    EXPECT_EQ(FramedName().toStdString(), "Specimen_A.bmp");
+    EXPECT_TRUE(NamesPagedThrough().contains(QStringLiteral("Specimen_A.bmp")));
 
     Step(QStringLiteral("Default takes the edit back"));
     ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));

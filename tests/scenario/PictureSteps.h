@@ -38,6 +38,10 @@ int PixelsOf(const QImage& image, QRgb colour);
 CThumbnailListCtrl* StripList();
 QStringList ShownNames();
 
+// The name under the thumbnail of the shown page that carries the current picture's frame;
+// empty when none does.
+QString FramedName();
+
 // Every name the strip lists, read page by page with its page buttons from the first page
 // to the last, each name once.
 QStringList NamesPagedThrough();
