@@ -20,6 +20,7 @@
 #include "resources/ResourceIds.h"
 #include "services/ShellServices.h"
 
+#include <QFile>
 #include <QImage>
 #include <QMessageBox>
 
@@ -189,6 +190,69 @@ TEST_F(BrowseScenario, ARenamedPictureStaysShownOnTheOtherTabs)
     ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
     EXPECT_TRUE(ShowsSeriesPicture(5));
     EXPECT_TRUE(scenario::WaitForText(fileName, QStringLiteral("Renamed_5.bmp")));
+}
+
+// A picture whose name is as long as a file name may be (255 bytes) beside a short one.
+const QString kLongName = QStringLiteral("Stage_4_left_well_%1.bmp").arg(QString(233, u'n'));
+constexpr QRgb kLongColour = qRgb(30, 140, 220);
+constexpr QRgb kShortColour = qRgb(220, 120, 40);
+
+class LongNameScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(kLongName.toUtf8().size(), 255);
+        std::error_code error;
+        fs::remove_all(StartFolder(), error);
+        for (const auto& [name, colour] : {std::pair {kLongName, kLongColour},
+                 std::pair {QStringLiteral("Short.bmp"), kShortColour}}) {
+            QImage picture(kSeriesSize, QImage::Format_RGB32);
+            picture.fill(colour);
+            ASSERT_TRUE(WritePicture(StartFolder() / name.toStdString(), picture));
+        }
+        StartProgram({.cameras = "colour"});
+    }
+};
+
+// The note files of the data folder that hold `note` for the picture `name`, as an outside
+// reader of those files finds them.
+int NoteFilesHolding(const QString& name, const QString& note)
+{
+    const fs::path folder = Home() / ".local/share/Quillmoor/PicRecord";
+    const std::string wanted = "[" + name.toStdString() + "]\nNote=" + note.toStdString() + "\n";
+    int found = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        QFile file(Q(entry.path()));
+        if (file.open(QIODevice::ReadOnly)
+            && file.readAll().toStdString().find(wanted) != std::string::npos)
+            ++found;
+    }
+    return found;
+}
+
+TEST_F(LongNameScenario, ANoteOnAPictureWithALongNameIsKept)
+{
+    const QString note = QStringLiteral("Stage 4, left well");
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+    const auto open = [](const QString& name, QRgb colour) {
+        return ClickThumbnail(name)
+            && WaitForPixelsOf(colour, kMostOfASeriesPicture, name + QStringLiteral(" to show"))
+            && scenario::WaitForText(InfoField(CImageInfoDlg::IDC_FILE_NAME), name);
+    };
+
+    Step(QStringLiteral("open the long-named picture, type a note, Save"));
+    ASSERT_TRUE(open(kLongName, kLongColour));
+    ASSERT_TRUE(TypeInto(InfoField(CImageInfoDlg::IDC_NOTE), note));
+    ASSERT_TRUE(Input::Click(InfoField(CImageInfoDlg::IDC_SAVE)));
+    EXPECT_EQ(NoteFilesHolding(kLongName, note), 1) << "the note is not stored";
+
+    Step(QStringLiteral("open Short.bmp, then the long-named picture again"));
+    ASSERT_TRUE(open(QStringLiteral("Short.bmp"), kShortColour));
+    EXPECT_TRUE(NoteShown().isEmpty()) << NoteShown().toStdString();
+    ASSERT_TRUE(open(kLongName, kLongColour));
+    EXPECT_EQ(NoteShown().toStdString(), note.toStdString());
 }
 
 // ---------------------------------------------------------------- the Image page
