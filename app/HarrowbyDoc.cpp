@@ -75,16 +75,10 @@ BOOL CHarrowbyDoc::Open(const char* path, bool fromTabSwitch)
         return 0;
     case shell::OpenRoute::KeepShown:
         return 1;
-    case shell::OpenRoute::AskThenLoad: {
-        if (AfxMessageBox(IDS_ASK_SAVE_EDITED, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    case shell::OpenRoute::AskThenLoad:
+        if (!SaveModified())
             return 0;
-        // A save that did not happen (its dialog cancelled, the write failed) keeps the
-        // picture with its edits, and the open that asked is given up.
-        if (!services_.BrowseToolBar().SaveImageAs())
-            return 0;
-        engine_.SetSaved();
         break;
-    }
     case shell::OpenRoute::Load:
         break;
     }
@@ -96,6 +90,20 @@ BOOL CHarrowbyDoc::Open(const char* path, bool fromTabSwitch)
     }
     ResetAfterLoad();
     return loaded;
+}
+
+BOOL CHarrowbyDoc::SaveModified()
+{
+    if (engine_.IsSaved())
+        return 1;
+    if (AfxMessageBox(IDS_ASK_SAVE_EDITED, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return 0;
+    // A save that did not happen (its dialog cancelled, the write failed) keeps the picture
+    // with its edits, and whatever asked is given up.
+    if (!services_.BrowseToolBar().SaveImageAs())
+        return 0;
+    engine_.SetSaved();
+    return 1;
 }
 
 void CHarrowbyDoc::OnFileRenamed(const std::string& oldPath, const std::string& newPath)

@@ -27,6 +27,7 @@ public:
     int GetOpenRequestIndex() const override { return openRequestIndex_; }
     void SetOpenRequestIndex(int index) override { openRequestIndex_ = index; }
     void SetIgnoreNextOpen(BOOL ignore) override { ignoreNextOpen_ = ignore; }
+    BOOL SaveModified() override;
     BOOL GetIgnoreNextOpen() const { return ignoreNextOpen_; }
     // The picture the tabs come back to follows its file to the new name.
     void OnFileRenamed(const std::string& oldPath, const std::string& newPath) override;

@@ -301,8 +301,12 @@ void CMainFrame::RecalcLayout()
     PlaceFloating(live, l.liveVideo);
     PlaceFloating(overlay, l.liveVideo);
     PlaceFloating(services_.ComparisonPane().GetWidget(), l.comparisonPane);
-    if (l.placeMultiView)
+    if (l.placeMultiView) {
         PlaceFloating(services_.MultiView().GetWidget(), l.multiView);
+        // Hidden, the container learns of its new size only when shown, yet a picture is
+        // loaded and fitted into a pane before that: the panes take their places now.
+        services_.MultiView().LayoutPanes();
+    }
     PlaceFloating(services_.LiveToolBar().GetWidget(), l.liveToolBar);
 }
 

@@ -9,6 +9,7 @@
 #include "controls/SkinButton.h"
 #include "picture/ImageFileDialog.h"
 #include "picture/ImageManager.h"
+#include "picture/NoteRecord.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ResourceFiles.h"
@@ -338,6 +339,13 @@ void CBrowseToolBarDlg::OnDelete()
     EndCropMode();
     ImageInfo info;
     engine_.GetImageInfo(&info);
+    // Unsaved edits are asked about while the picture and its file are both still there:
+    // Cancel keeps them, and the picture opened after the trash has nothing left to ask.
+    // Save As shows the saved copy, so the note to remove is the one of `info`.
+    if (!services_.Document().SaveModified())
+        return;
+    std::string dataFolder;
+    engine_.GetDataFolder(dataFolder);
     IThumbnailStripDlg& strip = services_.ThumbnailStrip();
     IThumbnailListCtrl& list = strip.GetList();
     if (!list.RemoveFile(info.path, 1)) {
@@ -345,7 +353,8 @@ void CBrowseToolBarDlg::OnDelete()
         AfxMessageBox(IDS_TRASH_FAILED, MB_OK);
         return;
     }
-    engine_.DeleteNoteRecord(info.fileName);
+    if (!dataFolder.empty())
+        picture::DeleteNote(dataFolder, info.fileName, info.creationTime);
     list.SetPageStart(0);
     strip.RefreshStrip();
     const std::string first = list.GetFile(0);

@@ -9,7 +9,6 @@
 #include "controls/SkinButton.h"
 #include "controls/SkinEdit.h"
 #include "picture/ImageManager.h"
-#include "picture/NoteRecord.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ResourceFiles.h"
@@ -141,7 +140,11 @@ void CImageInfoDlg::OnSave()
         info.path, info.fileName, ToPath(FromPath(info.fileName)), ToPath(fileName_->text()));
     if (plan.kind == browse::RenamePlan::Kind::NoteOnly) {
         StoreNote();
-        engine_.WriteNoteRecord(std::string());
+        // A note that could not be written would be gone at the next picture without a word.
+        std::string dataFolder;
+        engine_.GetDataFolder(dataFolder);
+        if (!engine_.WriteNoteRecord(std::string()) && !dataFolder.empty())
+            AfxMessageBox(IDS_NOTE_NOT_STORED, MB_OK);
         return;
     }
     if (AfxMessageBox(IDS_ASK_RENAME_FILES, MB_YESNO | MB_ICONQUESTION) == IDNO)
@@ -150,13 +153,7 @@ void CImageInfoDlg::OnSave()
         AfxMessageBox(IDS_RENAME_FAILED, MB_OK);
         return;
     }
-    // The note goes with the file under the new name; a name too long for the note's own
-    // file would lose it, so it is refused before anything changes.
     const std::string newName = plan.newPath.substr(plan.newPath.rfind('/') + 1);
-    if (!picture::NoteNameFits(newName)) {
-        AfxMessageBox(IDS_RENAME_NAME_TOO_LONG, MB_OK);
-        return;
-    }
     switch (browse::RenameNoReplace(info.path, plan.newPath)) {
     case browse::RenameResult::TargetExists:
         AfxMessageBox(IDS_RENAME_EXISTS, MB_OK);

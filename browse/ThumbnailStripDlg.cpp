@@ -377,12 +377,18 @@ void CThumbnailStripDlg::OnDeleteImages()
     bool trashFailed = false;
     std::vector<int> selected = list_->SelectedSlots();
     std::sort(selected.rbegin(), selected.rend());
-    // From the last selected slot to the first, so the slots still to go keep their place.
-    for (int slot : selected) {
-        const int index = list_->Model().IndexOfSlot(slot);
-        if (index < 0)
-            continue;
-        const std::string path = list_->Model().File(index);
+    // From the last selected slot to the first, as the files are named now: saving edits
+    // below may put a file in front of them.
+    std::vector<std::string> paths;
+    for (int slot : selected)
+        if (const int index = list_->Model().IndexOfSlot(slot); index >= 0)
+            paths.push_back(list_->Model().File(index));
+    // Unsaved edits of the shown picture are asked about while its file is still there:
+    // Cancel keeps the picture, its edits and every file.
+    const bool currentSelected = havePicture && std::ranges::count(paths, info.path) > 0;
+    if (currentSelected && !engine_.IsFluoSynthesis() && !services_.Document().SaveModified())
+        return;
+    for (const std::string& path : paths) {
         const bool current = havePicture && path == info.path;
         if (current && engine_.IsFluoSynthesis()) {
             AfxMessageBox(IDS_FLUO_SYNTHESIS_INCOMPLETE, MB_OK);
@@ -391,7 +397,7 @@ void CThumbnailStripDlg::OnDeleteImages()
         // A note belongs to its file's name and creation time, read before the file goes.
         std::time_t created = 0;
         const bool haveTime = picture::FileCreationTime(path, created);
-        if (!list_->RemoveItem(slot, 1)) {
+        if (!list_->RemoveFile(path, 1)) {
             trashFailed = true;
             continue;
         }

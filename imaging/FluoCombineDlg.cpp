@@ -423,8 +423,7 @@ void CFluoCombineDlg::OnApplyColor()
     const FluoCombineParams params = MakeParams(optimize_);
     if (!shared_.ColorizeWithDye(&params, pane->GetEngine(), 1))
         return;
-    if (QWidget* widget = pane->GetWidget())
-        widget->repaint();
+    pane->RedrawPicture();
     channels_.MarkColoured();
     UpdateControls();
     UpdatePositionChecks();
@@ -436,8 +435,7 @@ void CFluoCombineDlg::ClearPane(int pane)
         return;
     if (IImagePaneDlg* target = PaneAt(pane)) {
         target->ReleaseImages();
-        if (QWidget* widget = target->GetWidget())
-            widget->update();
+        target->RedrawPicture();
     }
     channels_.Clear(pane);
     services_.MainFrame().SetMultiViewMode(1);

@@ -30,6 +30,11 @@ CImagePaneDlg::CImagePaneDlg(Services& services, QWidget* parent)
 {
     setObjectName(QString::number(IDD));
     resize(303, 177);
+    // The corner between the scroll bars is the pane's own, not the view's beneath it.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, kBackground);
+    setPalette(colours);
+    setAutoFillBackground(true);
 
     client_ = new QWidget(this);
     client_->setObjectName(QStringLiteral("client"));
@@ -94,6 +99,12 @@ void CImagePaneDlg::ReleaseImages()
 {
     if (engine_)
         engine_->ReleaseImages();
+}
+
+void CImagePaneDlg::RedrawPicture()
+{
+    // The picture is painted by the client area, not by the pane around it.
+    client_->repaint();
 }
 
 void CImagePaneDlg::ZoomToFit()

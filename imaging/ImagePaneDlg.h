@@ -32,6 +32,7 @@ public:
     BOOL LoadCurrentListImage() override;
     BOOL LoadFile(const QString& path, BOOL readInfo) override;
     void ReleaseImages() override;
+    void RedrawPicture() override;
     CImageManager* GetEngine() override { return engine_.get(); }
     void SetZoom(float zoom) override;
     void ZoomToFit() override;

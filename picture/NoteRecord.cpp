@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,13 +48,24 @@ std::string NoteTimeStamp(std::time_t time)
 
 std::string NoteFileName(std::string_view fileName, std::time_t created)
 {
-    return std::string(fileName) + NoteTimeStamp(created) + ".ini";
-}
-
-bool NoteNameFits(std::string_view fileName)
-{
-    const std::string key = NoteKey(fileName);
-    return !key.empty() && NoteFileName(key, 0).size() <= NAME_MAX;
+    const std::string suffix = NoteTimeStamp(created) + ".ini";
+    if (fileName.size() + suffix.size() <= NAME_MAX)
+        return std::string(fileName) + suffix;
+    // The plain name would be longer than a file name may be. The name is cut and a hash of
+    // the whole name keeps apart names that share the cut part; the section inside the file
+    // still carries the whole name. Names that fit keep the plain form, so every note file
+    // written before stays where readers look for it.
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a: the same on every build
+    for (const char c : fileName)
+        hash = (hash ^ std::uint8_t(c)) * 1099511628211ull;
+    char hex[17] = {};
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    const std::string tail = std::string("~") + hex + suffix;
+    std::size_t kept = NAME_MAX - tail.size();
+    // Never in the middle of a UTF-8 character.
+    while (kept > 0 && (std::uint8_t(fileName[kept]) & 0xC0) == 0x80)
+        --kept;
+    return std::string(fileName.substr(0, kept)) + tail;
 }
 
 std::string EscapeNote(std::string_view note)

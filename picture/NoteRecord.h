@@ -10,13 +10,11 @@ namespace picture {
 
 // "%Y%m%d%H%M%S" of `time` in local time.
 std::string NoteTimeStamp(std::time_t time);
-// fileName + time stamp + ".ini", e.g. "cells.tif20130507140309.ini".
+// fileName + time stamp + ".ini", e.g. "cells.tif20130507140309.ini". Where that would be
+// longer than NAME_MAX bytes (a picture name of more than 237 bytes), the start of the
+// name, "~" and 16 hex digits of a hash of the whole name take the name's place, so every
+// picture name has a note file that can be made.
 std::string NoteFileName(std::string_view fileName, std::time_t created);
-
-// Whether a picture of this name can have a note file: the file's name is the picture's
-// with the time stamp and ".ini" added (18 bytes more), and no file name may be longer
-// than NAME_MAX bytes.
-bool NoteNameFits(std::string_view fileName);
 
 // A settings value holds one line: line breaks and backslashes are written as \n, \r and
 // \\, and a note the file's rules would trim or unquote is put in quotes.

@@ -94,8 +94,8 @@ inline constexpr std::uint32_t IDS_ABOUT_EMAIL = 50011;
 inline constexpr std::uint32_t IDS_STITCH_IMAGE = 50020; // the stitching result's base name
 // Browsing.
 inline constexpr std::uint32_t IDS_TRASH_FAILED = 50200;
-inline constexpr std::uint32_t IDS_RENAME_NAME_TOO_LONG = 50201;
 inline constexpr std::uint32_t IDS_NOTE_NOT_MOVED = 50202;
+inline constexpr std::uint32_t IDS_NOTE_NOT_STORED = 50203;
 // The Image page: section titles that had no id of their own, and the stitching texts.
 inline constexpr std::uint32_t IDS_SECTION_IMAGE_PROCESSING = 50300;
 inline constexpr std::uint32_t IDS_SECTION_HDR_IMAGE = 50301;
@@ -337,8 +337,8 @@ inline constexpr auto kAllStringIds = std::to_array<std::uint32_t>({
     IDS_WB_SET_EXPOSURE,
     IDS_WB_CAMERA_STOPPED,
     IDS_TRASH_FAILED,
-    IDS_RENAME_NAME_TOO_LONG,
     IDS_NOTE_NOT_MOVED,
+    IDS_NOTE_NOT_STORED,
     IDS_SECTION_IMAGE_PROCESSING,
     IDS_SECTION_HDR_IMAGE,
     IDS_SECTION_LABEL,

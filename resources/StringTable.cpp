@@ -45,11 +45,10 @@ constexpr auto kStrings = std::to_array<Entry>({
     {IDS_SECTION_TEMPERATURE, "Temperature"},
     {IDS_SECTION_PARAMETER, "Parameter"},
     {IDS_TRASH_FAILED, "The file could not be moved to the trash, so it stays in the list."},
-    {IDS_RENAME_NAME_TOO_LONG,
-        "The name is too long to keep the picture's note with it; the file was not renamed."},
     {IDS_NOTE_NOT_MOVED,
         "The file was renamed, but its note could not be stored under the new name; it stays "
         "under the old one."},
+    {IDS_NOTE_NOT_STORED, "The note could not be stored."},
     {IDS_SECTION_IMAGE_PROCESSING, "Image Processing"},
     {IDS_SECTION_HDR_IMAGE, "HDR Image"},
     {IDS_SECTION_LABEL, "Label"},

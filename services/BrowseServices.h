@@ -108,6 +108,9 @@ public:
     virtual BOOL LoadFile(const QString& path, BOOL readInfo) = 0;
     // The pane's picture is dropped; nothing is repainted.
     virtual void ReleaseImages() = 0;
+    // The pane shows its engine's picture again at once, after the picture was changed in
+    // the engine (tinted, dropped) rather than through the pane.
+    virtual void RedrawPicture() { }
     // The pane's own picture engine (null when none could be made).
     virtual CImageManager* GetEngine() = 0;
     virtual void SetZoom(float zoom) = 0;

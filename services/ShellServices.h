@@ -100,6 +100,10 @@ public:
     virtual void SetOpenRequestIndex(int index) = 0;
     // Makes the next open during channel picking do nothing.
     virtual void SetIgnoreNextOpen(BOOL ignore) = 0;
+    // Before the shown picture is given up: with unsaved edits, asks whether to save them
+    // and saves them with Save As on OK. TRUE when nothing is left unsaved and the caller
+    // may go on; FALSE when the question or the save was cancelled (the edits stay).
+    virtual BOOL SaveModified() { return 1; }
     // The file at `oldPath` was renamed to `newPath` (the picture engine already names the
     // new path): whatever the document keeps of the old path follows it.
     virtual void OnFileRenamed(const std::string& oldPath, const std::string& newPath)

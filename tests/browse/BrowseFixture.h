@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,12 +145,20 @@ public:
     int GetOpenRequestIndex() const override { return index_; }
     void SetOpenRequestIndex(int index) override { index_ = index; }
     void SetIgnoreNextOpen(BOOL) override { }
+    BOOL SaveModified() override
+    {
+        ++saveQuestions;
+        return saveModified();
+    }
     void OnFileRenamed(const std::string& oldPath, const std::string& newPath) override
     {
         renames.push_back({oldPath, newPath});
     }
     int toolMode = kToolPan;
     std::vector<std::pair<std::string, std::string>> renames;
+    // What the unsaved-edits question comes to (a Save As may put its file in the list).
+    std::function<BOOL()> saveModified = [] { return BOOL(1); };
+    int saveQuestions = 0;
 
 private:
     CImageManager& engine_;

@@ -277,6 +277,15 @@ TEST_F(InfoRename, UnchangedNameStoresTheNoteWithoutAQuestion)
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(fs::exists(a_));
     EXPECT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "edited");
+
+    // A note that cannot be written (a folder holds its file's place) is not lost unsaid.
+    fs::remove(fs::path(dataFolder_) / "PicRecord" / picture::NoteFileName("a.jpg", created_));
+    fs::create_directories(
+        fs::path(dataFolder_) / "PicRecord" / picture::NoteFileName("a.jpg", created_));
+    Info().NoteField().setPlainText(QStringLiteral("lost?"));
+    Info().OnSave();
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], LoadString(IDS_NOTE_NOT_STORED));
 }
 
 // Whatever holds the old path follows the file; the picture itself stays as it is shown.
@@ -306,27 +315,17 @@ TEST_F(InfoRename, TheNoteTheDocumentAndTheListFollowTheFileAndTheEditsStay)
     EXPECT_FALSE(engine_.IsSaved()) << "a new name saves no edit";
 }
 
-// The note is stored under the new name before the old name's note goes; a name too long
-// to carry its note is refused before anything changes.
+// The note is stored under the new name before the old name's note goes, also under a name
+// too long for the plain note file name.
 TEST_F(InfoRename, TheNoteMovesOnlyOnceStoredUnderTheNewName)
 {
     MessageLog messages;
     Info().OnSave();
     ASSERT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "first");
 
-    // 238 bytes with the extension: the note's file name would be 256.
-    Type(QString(234, u'n'));
-    Info().OnSave();
-    ASSERT_EQ(messages.texts.size(), 2u);
-    EXPECT_EQ(messages.texts[1], LoadString(IDS_RENAME_NAME_TOO_LONG));
-    EXPECT_TRUE(fs::exists(a_));
-    EXPECT_EQ(CurrentPath(), a_);
-    EXPECT_EQ(picture::ReadNote(dataFolder_, "a.jpg", created_), "first");
-
-    // One byte less fits, and the note goes with it.
-    const std::string longest = std::string(233, 'n') + ".jpg";
-    messages.texts.clear();
-    Type(QString(233, u'n'));
+    // 255 bytes with the extension, the longest name a file may have.
+    const std::string longest = std::string(251, 'n') + ".jpg";
+    Type(QString(251, u'n'));
     Info().OnSave();
     EXPECT_EQ(messages.texts.size(), 1u) << "only the question";
     EXPECT_EQ(CurrentPath(), Path(longest));

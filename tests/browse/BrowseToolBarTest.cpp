@@ -211,6 +211,38 @@ TEST_F(BrowseToolBar, ADeleteThatCannotReachTheTrashKeepsThePicture)
     EXPECT_EQ(CurrentPath(), current);
 }
 
+// The trash keeps a record of each file under the file's name with a suffix added: a name
+// too long for that record stays where it is, said so, instead of hanging the program.
+TEST_F(BrowseToolBar, ANameTooLongForTheTrashRecordKeepsThePicture)
+{
+    MessageLog messages;
+    const struct
+    {
+        std::string name;
+        bool trashed;
+    } cases[] = {
+        {std::string(236, 'n') + ".png", true},
+        {std::string(236, 'n') + ".png", true}, // the trash holds that name already
+        {std::string(237, 'n') + ".png", false},
+        {std::string(251, 'n') + ".png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        messages.texts.clear();
+        Picture(c.name);
+        const std::string path = OpenListed(c.name);
+        bar_->OnDelete();
+        EXPECT_EQ(fs::exists(path), !c.trashed);
+        EXPECT_EQ(messages.texts.size(), c.trashed ? 1u : 2u);
+        if (!c.trashed) {
+            EXPECT_EQ(messages.texts.back(), LoadString(IDS_TRASH_FAILED));
+            EXPECT_EQ(CurrentPath(), path);
+        }
+        strip_->GetList().RemoveFile(path, 0);
+        fs::remove(path);
+    }
+}
+
 TEST_F(BrowseToolBar, UndoCropAndOpen)
 {
     MessageLog messages;

@@ -236,6 +236,42 @@ TEST_F(ThumbnailStrip, DeletingSelectedFilesToTheTrash)
     EXPECT_EQ(document_.opens[0].index, 0);
 }
 
+// The shown picture's unsaved edits are asked about before any file goes: Cancel keeps them
+// all; a Save As that puts its file in front of the list still deletes the files chosen.
+TEST_F(ThumbnailStrip, DeletingTheShownPictureAsksAboutItsEditsFirst)
+{
+    Resize(700);
+    const auto paths = Listed(5);
+    ASSERT_TRUE(engine_.LoadImage(paths[2].c_str(), 1));
+    MessageLog messages;
+
+    List().SelectSlot(3, true);
+    strip_->OnDeleteImages();
+    EXPECT_EQ(document_.saveQuestions, 0) << "the shown picture stays";
+    EXPECT_FALSE(fs::exists(paths[3]));
+
+    List().SelectSlot(1, true);
+    List().SelectSlot(2, true);
+    document_.saveModified = [] { return BOOL(0); };
+    strip_->OnDeleteImages();
+    EXPECT_EQ(document_.saveQuestions, 1);
+    EXPECT_EQ(Entries(), (std::vector<std::string> {paths[0], paths[1], paths[2], paths[4]}));
+    EXPECT_TRUE(fs::exists(paths[1]) && fs::exists(paths[2]));
+    EXPECT_TRUE(document_.opens.empty());
+
+    const std::string copy = Picture("copy.png");
+    document_.saveModified = [this, &copy] {
+        List().AddOrReplaceFile(QString::fromStdString(copy), 1);
+        return BOOL(1);
+    };
+    strip_->OnDeleteImages();
+    EXPECT_EQ(document_.saveQuestions, 2);
+    EXPECT_EQ(Entries(), (std::vector<std::string> {copy, paths[0], paths[4]}));
+    EXPECT_TRUE(InTrash("1.png") && InTrash("2.png"));
+    ASSERT_EQ(document_.opens.size(), 1u);
+    EXPECT_EQ(document_.opens[0].path, copy);
+}
+
 TEST_F(ThumbnailStrip, DeletingLeavesNotesOfFilesThatStayAndStopsForASynthesis)
 {
     Resize(700);

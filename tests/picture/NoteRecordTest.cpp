@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -35,6 +37,53 @@ TEST(NoteRecordTest, FileNameIsTheNameAndTheCreationTime)
         "cells.tif20130507140309.ini");
     EXPECT_EQ(
         picture::NoteFileName("a", LocalTime(1999, 12, 31, 23, 59, 58)), "a19991231235958.ini");
+}
+
+// Every picture name a file may have gets a note file that can be made: a name too long for
+// the plain form is cut, and a hash of the whole name keeps apart names cut alike. Names
+// that fit keep the plain form, where the notes written before are.
+TEST(NoteRecordTest, EveryNameHasANoteFileOfItsOwn)
+{
+    TempFolder folder;
+    const std::string data = folder.path().string() + "/";
+    const std::time_t created = LocalTime(2013, 5, 7, 14, 3, 9);
+    const std::string accented = "\xC3\xA9"; // é, two bytes
+    const struct
+    {
+        std::string name;
+        bool plain; // the note file is the name, the time stamp and ".ini"
+    } cases[] = {
+        {std::string(233, 'a') + ".tif", true}, // 255 bytes of note file name
+        {std::string(234, 'a') + ".tif", false},
+        {std::string(234, 'b') + ".tif", false}, // cut alike as far as the cut reaches
+        {std::string(251, 'a') + ".tif", false}, // the longest name a file may have
+        {std::string(250, 'a') + "a.TIF", false},
+        {std::string(219, 'a') + accented + std::string(30, 'c'), false}, // é across the cut
+    };
+    std::vector<std::string> files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        const std::string file = picture::NoteFileName(c.name, created);
+        EXPECT_LE(file.size(), std::size_t(NAME_MAX));
+        EXPECT_EQ(file == c.name + "20130507140309.ini", c.plain);
+        EXPECT_TRUE(file.ends_with("20130507140309.ini"));
+        if (!c.plain) {
+            // The name's start, up to the hash, never ends inside a character.
+            const std::size_t kept = file.rfind('~');
+            ASSERT_NE(kept, std::string::npos);
+            EXPECT_EQ(file.substr(0, kept), c.name.substr(0, kept));
+            EXPECT_NE(std::uint8_t(c.name[kept]) & 0xC0, 0x80) << "a character cut in two";
+        }
+        EXPECT_EQ(std::ranges::count(files, file), 0) << "shared with another name";
+        files.push_back(file);
+        ASSERT_TRUE(picture::WriteNote(data, c.name, created, "note of " + c.name));
+    }
+    for (const auto& c : cases) {
+        EXPECT_EQ(picture::ReadNote(data, c.name, created), "note of " + c.name);
+        EXPECT_EQ(picture::ReadNote(data, c.name, created + 1), "") << "another time";
+        EXPECT_TRUE(picture::DeleteNote(data, c.name, created));
+        EXPECT_EQ(picture::ReadNote(data, c.name, created), "");
+    }
 }
 
 TEST(NoteRecordTest, EscapingKeepsEveryNoteWhole)

@@ -10,10 +10,13 @@
 #include "browse/BrowseToolBarDlg.h"
 #include "browse/ImageInfoDlg.h"
 #include "browse/ThumbnailListCtrl.h"
+#include "browse/ThumbnailStripDlg.h"
 #include "controls/SkinSlider.h"
 #include "imaging/AdjustSliders.h"
+#include "imaging/FluoCombineDlg.h"
 #include "imaging/ImageAdjustDlg.h"
 #include "imaging/LevelsDlg.h"
+#include "imaging/MultiViewDlg.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
@@ -22,6 +25,7 @@
 #include "support/SparseFile.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QStringList>
@@ -194,6 +198,69 @@ TEST_F(BrowseScenario, ARenamedPictureStaysShownOnTheOtherTabs)
     ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
     EXPECT_TRUE(ShowsSeriesPicture(5));
     EXPECT_TRUE(scenario::WaitForText(fileName, QStringLiteral("Renamed_5.bmp")));
+}
+
+// A picture whose name is as long as a file name may be (255 bytes) beside a short one.
+const QString kLongName = QStringLiteral("Stage_4_left_well_%1.bmp").arg(QString(233, u'n'));
+constexpr QRgb kLongColour = qRgb(30, 140, 220);
+constexpr QRgb kShortColour = qRgb(220, 120, 40);
+
+class LongNameScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(kLongName.toUtf8().size(), 255);
+        std::error_code error;
+        fs::remove_all(StartFolder(), error);
+        for (const auto& [name, colour] : {std::pair {kLongName, kLongColour},
+                 std::pair {QStringLiteral("Short.bmp"), kShortColour}}) {
+            QImage picture(kSeriesSize, QImage::Format_RGB32);
+            picture.fill(colour);
+            ASSERT_TRUE(WritePicture(StartFolder() / name.toStdString(), picture));
+        }
+        StartProgram({.cameras = "colour"});
+    }
+};
+
+// The note files of the data folder that hold `note` for the picture `name`, as an outside
+// reader of those files finds them.
+int NoteFilesHolding(const QString& name, const QString& note)
+{
+    const fs::path folder = Home() / ".local/share/Quillmoor/PicRecord";
+    const std::string wanted = "[" + name.toStdString() + "]\nNote=" + note.toStdString() + "\n";
+    int found = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        QFile file(Q(entry.path()));
+        if (file.open(QIODevice::ReadOnly)
+            && file.readAll().toStdString().find(wanted) != std::string::npos)
+            ++found;
+    }
+    return found;
+}
+
+TEST_F(LongNameScenario, ANoteOnAPictureWithALongNameIsKept)
+{
+    const QString note = QStringLiteral("Stage 4, left well");
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+    const auto open = [](const QString& name, QRgb colour) {
+        return ClickThumbnail(name)
+            && WaitForPixelsOf(colour, kMostOfASeriesPicture, name + QStringLiteral(" to show"))
+            && scenario::WaitForText(InfoField(CImageInfoDlg::IDC_FILE_NAME), name);
+    };
+
+    Step(QStringLiteral("open the long-named picture, type a note, Save"));
+    ASSERT_TRUE(open(kLongName, kLongColour));
+    ASSERT_TRUE(TypeInto(InfoField(CImageInfoDlg::IDC_NOTE), note));
+    ASSERT_TRUE(Input::Click(InfoField(CImageInfoDlg::IDC_SAVE)));
+    EXPECT_EQ(NoteFilesHolding(kLongName, note), 1) << "the note is not stored";
+
+    Step(QStringLiteral("open Short.bmp, then the long-named picture again"));
+    ASSERT_TRUE(open(QStringLiteral("Short.bmp"), kShortColour));
+    EXPECT_TRUE(NoteShown().isEmpty()) << NoteShown().toStdString();
+    ASSERT_TRUE(open(kLongName, kLongColour));
+    EXPECT_EQ(NoteShown().toStdString(), note.toStdString());
 }
 
 // ---------------------------------------------------------------- the Image page
@@ -475,6 +542,157 @@ TEST_F(ImagePageScenario, ACancelledSaveKeepsTheEditedPictureOpen)
     Step(QStringLiteral("Default takes the edit back"));
     ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
     EXPECT_TRUE(WaitForPixelsOf(kKeyA, kMostOfAKey, QStringLiteral("Specimen_A as it was")));
+}
+
+TEST_F(ImagePageScenario, DeletingAnEditedPictureAsksFirstAndCancelKeepsIt)
+{
+    const fs::path file = StartFolder() / "Specimen_A.bmp";
+    const fs::path trashed = Home() / ".local/share/Trash/files/Specimen_A.bmp";
+    QWidget* caption
+        = Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_CAPTION));
+    ASSERT_NE(caption, nullptr);
+
+    Step(QStringLiteral("brighten Specimen_A"));
+    const int amount = Brighten();
+    ASSERT_GT(amount, 0);
+    const QRgb brightKey = Brightened(Specimen(kKeyA), amount).pixel(0, 0);
+    ASSERT_TRUE(WaitForPixelsOf(brightKey, kMostOfAKey, QStringLiteral("the brighter key band")));
+
+    Step(QStringLiteral("Delete, Yes, then Cancel at the question about the edits"));
+    TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes);
+    TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_SAVE_EDITED), QMessageBox::Cancel);
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_DELETE))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+
+    Step(QStringLiteral("Specimen_A stays: on disk, shown with its edit, named and framed"));
+    for (int round = 0; round < 10; ++round)
+        scenario::Round();
+    EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_FALSE(fs::exists(trashed)) << trashed;
+    const QImage shown = scenario::ScreenPixels(PictureArea());
+    EXPECT_GE(PixelsOf(shown, brightKey), kMostOfAKey) << "the edited Specimen_A is gone";
+    EXPECT_EQ(PixelsOf(shown, kKeyB), 0) << "Specimen_B was opened";
+    EXPECT_EQ(scenario::ShownText(caption).trimmed().toStdString(),
+        (LoadString(IDS_CURRENT_PICTURE) + QStringLiteral("Specimen_A.bmp")).toStdString());
+    EXPECT_EQ(FramedName().toStdString(), "Specimen_A.bmp");
+    EXPECT_TRUE(NamesPagedThrough().contains(QStringLiteral("Specimen_A.bmp")));
+
+    Step(QStringLiteral("Default takes the edit back"));
+    ASSERT_TRUE(Input::Click(AdjustButton(CImageAdjustDlg::IDC_DEFAULT)));
+    EXPECT_TRUE(WaitForPixelsOf(kKeyA, kMostOfAKey, QStringLiteral("Specimen_A as it was")));
+}
+
+// ---------------------------------------------------------------- the channel panes
+
+constexpr QSize kChannelSize {160, 120};
+constexpr int kChannelGrey = 59;
+
+// The fluorescence channel panes seen by a user: one grey picture, the first channel after
+// the program started.
+class ChannelPaneScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        std::error_code error;
+        fs::remove_all(StartFolder(), error);
+        QImage grey(kChannelSize, QImage::Format_Grayscale8);
+        grey.fill(kChannelGrey);
+        ASSERT_TRUE(WritePicture(StartFolder() / "Channel_Grey.png", grey));
+        StartProgram({.cameras = "colour"});
+    }
+};
+
+// The top-left pane as it shows on screen: the top-left quarter of the panes' container.
+QImage TopLeftPane(const QWidget* panes)
+{
+    return scenario::ScreenPixels(panes).copy(0, 0, panes->width() / 2, panes->height() / 2);
+}
+
+// The box around the pixels that `shows` accepts.
+QRect ExtentOf(const QImage& image, const std::function<bool(QRgb)>& shows)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (shows(image.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+bool IsChannelGrey(QRgb pixel)
+{
+    return (pixel & 0xFFFFFF) == (qRgb(kChannelGrey, kChannelGrey, kChannelGrey) & 0xFFFFFF);
+}
+
+bool IsPureRed(QRgb pixel)
+{
+    return qRed(pixel) > 0 && qGreen(pixel) == 0 && qBlue(pixel) == 0;
+}
+
+TEST_F(ChannelPaneScenario, TheFirstChannelFillsItsPaneAndApplyColorTintsItAtOnce)
+{
+    const QString section = LoadString(IDS_SECTION_FLUORESCENCE);
+    ASSERT_TRUE(ClickTab(IManageView::kImageTab));
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("Channel_Grey.png")));
+    ASSERT_TRUE(CloseImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+    ASSERT_TRUE(OpenImageSection(section));
+    auto* panel = Input::Find<CFluoCombineDlg>(QString::number(CFluoCombineDlg::IDD));
+    QWidget* panes = Input::Find(QString::number(CMultiViewDlg::IDD));
+    ASSERT_TRUE(panel != nullptr && panes != nullptr);
+    const auto button = [](int id) { return Input::Find(Input::Path(CFluoCombineDlg::IDD, id)); };
+
+    Step(QStringLiteral("press Start: the grey picture fills the top-left pane"));
+    ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_START)));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [panes] { return panes->isVisible(); }, QStringLiteral("the channel panes to show")));
+    // Fitted, the picture reaches across the pane's width or height but for its scroll bar.
+    const auto fills = [panes] {
+        const QImage pane = TopLeftPane(panes);
+        const QRect drawn = ExtentOf(pane, IsChannelGrey);
+        return drawn.width() * 10 >= pane.width() * 9 || drawn.height() * 10 >= pane.height() * 9;
+    };
+    EXPECT_TRUE(scenario::WaitUntil(fills, QStringLiteral("the picture to fill its pane"), [panes] {
+        const QImage pane = TopLeftPane(panes);
+        const QRect drawn = ExtentOf(pane, IsChannelGrey);
+        return QStringLiteral("%1 x %2 drawn in a pane of %3 x %4")
+            .arg(drawn.width())
+            .arg(drawn.height())
+            .arg(pane.width())
+            .arg(pane.height());
+    }));
+    const int greyPixels
+        = PixelsOf(TopLeftPane(panes), qRgb(kChannelGrey, kChannelGrey, kChannelGrey));
+    ASSERT_GT(greyPixels, 0);
+
+    Step(QStringLiteral("choose the top-left pane, the red swatch, Apply Color"));
+    ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_POSITION_FIRST)));
+    QWidget* red = panel->Control(CFluoCombineDlg::IDC_SWATCH_FIRST);
+    ASSERT_NE(red, nullptr);
+    ASSERT_TRUE(Input::Click(panel, red->geometry().center()));
+    ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_APPLY_COLOR)));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [panes, greyPixels] {
+            const QImage pane = TopLeftPane(panes);
+            const QRect tinted = ExtentOf(pane, IsPureRed);
+            return ExtentOf(pane, IsChannelGrey).isEmpty()
+                && tinted.width() * tinted.height() >= greyPixels * 9 / 10;
+        },
+        QStringLiteral("the pane to show the picture tinted red"),
+        [panes] {
+            const QImage pane = TopLeftPane(panes);
+            return QStringLiteral("the middle of the pane shows #%1")
+                .arg(pane.pixel(pane.width() / 2, pane.height() / 2) & 0xFFFFFF, 6, 16,
+                    QLatin1Char('0'));
+        }));
+
+    Step(QStringLiteral("Close All"));
+    ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_CLOSE_ALL)));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [panes] { return !panes->isVisible(); }, QStringLiteral("the channel panes to go")));
+    EXPECT_TRUE(CloseImageSection(section));
+    EXPECT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
 }
 
 // ---------------------------------------------------------------- a huge file

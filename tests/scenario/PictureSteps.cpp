@@ -182,6 +182,21 @@ bool WaitForStripToList(const std::filesystem::path& file)
             QStringLiteral("the thumbnail strip to list %1").arg(path));
 }
 
+QString FramedName()
+{
+    // The frame is drawn in its own light grey around the thumbnail's icon.
+    constexpr QRgb kFrame = qRgb(213, 213, 213);
+    CThumbnailListCtrl* list = StripList();
+    if (list == nullptr)
+        return {};
+    const QImage shown = ScreenPixels(list);
+    for (int slot = 0; slot < list->GetShownCount(); ++slot)
+        if (PixelsOf(shown.copy(CThumbnailListCtrl::IconRect(slot)), kFrame)
+            >= CThumbnailListCtrl::IconRect(slot).height())
+            return list->SlotText(slot);
+    return {};
+}
+
 QStringList NamesPagedThrough()
 {
     QStringList names;

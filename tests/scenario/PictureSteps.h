@@ -51,6 +51,9 @@ QStringList ShownNames();
 
 // Waits until the strip lists `file` among its pictures (on any page).
 [[nodiscard]] bool WaitForStripToList(const std::filesystem::path& file);
+// The name under the thumbnail of the shown page that carries the current picture's frame;
+// empty when none does.
+QString FramedName();
 
 // Every name the strip lists, read page by page with its page buttons from the first page
 // to the last, each name once.
