@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(writer.AddFrame(frame));
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             std::filesystem::copy_file(
-                entry.path(), folder / ("." + name + ".00000000000000aa.tmp"));
+                entry.path(), folder / ("." + name + ".quillmoor-00000000000000aa.tmp"));
         writer.Abandon();
     }
 
@@ -176,7 +176,7 @@ TEST_F(StartupTest, RecordingsACrashLeftAreRecoveredToldAndThenListed)
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral(":\nClip.avi"))) << messages[0].toStdString();
     EXPECT_EQ(messages[1], QStringLiteral("No Camera!"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Clip.avi"));
-    EXPECT_FALSE(std::filesystem::exists(folder / ".Clip.avi.00000000000000aa.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Clip.avi.quillmoor-00000000000000aa.tmp"));
     EXPECT_EQ(CountOf(log_, "Browse.LoadFolder(" + folder.string() + ")"), 1);
     // Listed after the recovery, so the strip shows the recovered file.
     const auto listed
@@ -214,7 +214,7 @@ TEST_F(StartupTest, RecordingsCutInAnotherFolderAreRecoveredFromTheNotedFolders)
     EXPECT_TRUE(messages[0].endsWith(QString::fromStdString(":\n" + (folder / "Far.avi").string())))
         << messages[0].toStdString();
     EXPECT_TRUE(std::filesystem::exists(folder / "Far.avi"));
-    EXPECT_FALSE(std::filesystem::exists(folder / ".Far.avi.00000000000000aa.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Far.avi.quillmoor-00000000000000aa.tmp"));
     EXPECT_TRUE(RecordingFolders(noted).Folders().empty());
     app.ExitInstance();
 }
