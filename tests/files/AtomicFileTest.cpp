@@ -319,10 +319,11 @@ TEST_F(AtomicFileTest, StaleTemporariesGoAndEverythingThatMayStillBeNeededStays)
     plantFile(".cells.tif.quillmoor-3333333333333333.temp", true);
     // Of the same shape but without the program's mark: another program's, one it may still
     // have open, or a leftover of the program's earlier naming, which nothing tells apart.
-    plantFile(".holiday.0123456789abcdef.tmp", true);
-    plantFile(".cells.tif.0123456789abcdef.tmp", true);
+    plantFile(".holiday-in-the-hills.0123456789abcdef.tmp", true);
+    plantFile(".cells_0001.tif.0123456789abcdef.tmp", true);
     plantFile(".new.00000000000000ff.tmp", true);
-    const int open = ::open((folder_ / ".holiday.0123456789abcdef.tmp").c_str(), O_RDWR);
+    const int open
+        = ::open((folder_ / ".holiday-in-the-hills.0123456789abcdef.tmp").c_str(), O_RDWR);
     ASSERT_GE(open, 0);
     plantFile(".locked.jpg.quillmoor-4444444444444444.tmp", true);
     plantFile(".other.jpg.quillmoor-5555555555555555.tmp", true);
@@ -375,7 +376,7 @@ TEST_F(AtomicFileTest, TheFirstSaveIntoAFolderRemovesItsStaleTemporaries)
 {
     const fs::path stale = folder_ / ".big.tif.quillmoor-0123456789abcdef.tmp";
     const fs::path young = folder_ / ".big.tif.quillmoor-fedcba9876543210.tmp";
-    const fs::path foreign = folder_ / ".holiday.0123456789abcdef.tmp";
+    const fs::path foreign = folder_ / ".holiday-in-the-hills.0123456789abcdef.tmp";
     std::ofstream(stale) << std::string(4096, 'x');
     MakeOld(stale);
     std::ofstream(young) << "x";
