@@ -30,6 +30,9 @@
 #include <QImage>
 #include <QMessageBox>
 
+#include <chrono>
+#include <fstream>
+
 namespace {
 
 using scenario::Input;
@@ -307,6 +310,28 @@ TEST_F(StartRecoveryScenario, ACutRecordingThatCannotBeFinishedNowIsToldAndFinis
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
     EXPECT_FALSE(std::filesystem::exists(leftover));
     ExpectWhole(folder / "Late.avi");
+}
+
+// At start the capture folder loses the program's own temporaries that a save killed
+// midway left, and keeps those of the same shape that another program made.
+TEST_F(StartRecoveryScenario, TheStartClearsOnlyItsOwnStaleTemporariesFromTheCaptureFolder)
+{
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const std::filesystem::path own = folder / ".Image_0007.jpg.quillmoor-0123456789abcdef.tmp";
+    const std::filesystem::path other = folder / ".holiday-in-the-hills.0123456789abcdef.tmp";
+    Step(QStringLiteral("leave an hour-old temporary of the program's and one of another"));
+    std::filesystem::create_directories(folder);
+    for (const std::filesystem::path& file : {own, other}) {
+        std::ofstream(file) << "left behind";
+        std::filesystem::last_write_time(
+            file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+
+    Step(QStringLiteral("start the program"));
+    StartProgram({.cameras = "colour"});
+    ASSERT_TRUE(TheProgram().Started());
+    EXPECT_FALSE(std::filesystem::exists(own));
+    EXPECT_TRUE(std::filesystem::exists(other)) << "another program's file was removed";
 }
 
 } // namespace
