@@ -55,8 +55,9 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
     // them needs the names too.
     QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
     QCoreApplication::setApplicationName(LoadString(AFX_IDS_APP_TITLE));
-    guard_
-        = std::make_unique<InstanceGuard>(options_.runtimeFolder, InstanceGuard::SettingsFolder());
+    guard_ = std::make_unique<InstanceGuard>(options_.runtimeFolder,
+        options_.settingsFolder.isEmpty() ? InstanceGuard::SettingsFolder()
+                                          : options_.settingsFolder);
     const InstanceGuard::State state = guard_->Acquire();
     if (state == InstanceGuard::State::HeldElsewhere) {
         AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);

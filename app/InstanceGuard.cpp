@@ -122,7 +122,7 @@ InstanceGuard::State InstanceGuard::Acquire()
     State settings = State::Unguarded;
     const std::filesystem::path settingsFolder = QFile::encodeName(settingsFolder_).constData();
     if (settingsFolder.is_absolute() && IsSettingsFolder(settingsFolder, me))
-        settings = LockIn(settingsFolder, kLockName, settingsFd_);
+        settings = LockIn(settingsFolder, kSettingsLockName, settingsFd_);
     if (settings == State::HeldElsewhere)
         return State::HeldElsewhere;
 

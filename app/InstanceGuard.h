@@ -19,6 +19,9 @@ public:
     };
 
     static constexpr const char* kLockName = "Quillmoor.lock";
+    // Another name beside the settings: the two locks stay two files even where the folders
+    // are one.
+    static constexpr const char* kSettingsLockName = "instance.lock";
 
     // The runtime lock goes into `runtimeFolder` (the user's runtime folder by default) only
     // when that folder is private to the user; the settings lock into `settingsFolder`,

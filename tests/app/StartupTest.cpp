@@ -285,6 +285,50 @@ TEST_F(StartupTest, ASecondGuardFindsTheLockHeldAndAFolderWithoutOneLeavesThePro
     EXPECT_TRUE(QDir(runtime_.filePath("shared")).isEmpty());
 }
 
+// The lock beside the settings refuses a copy of another session (another runtime folder, or
+// none) that shares them; a guard refused by either lock holds neither; one folder may be
+// both the runtime and the settings folder.
+TEST_F(StartupTest, TheSettingsLockRefusesCopiesOfOtherSessionsThatShareTheSettings)
+{
+    QTemporaryDir settings, otherSettings, otherRuntime, third;
+    ASSERT_TRUE(
+        settings.isValid() && otherSettings.isValid() && otherRuntime.isValid() && third.isValid());
+    ::chmod(otherRuntime.path().toLocal8Bit().constData(), 0700);
+    ::chmod(third.path().toLocal8Bit().constData(), 0700);
+    InstanceGuard first(runtime_.path(), settings.path());
+    ASSERT_EQ(first.Acquire(), InstanceGuard::State::Acquired);
+    EXPECT_TRUE(first.HoldsRuntimeFolder());
+
+    const struct
+    {
+        const char* what;
+        QString runtime;
+        QString settings;
+        InstanceGuard::State state;
+    } seconds[] = {
+        {"another session, the same settings", otherRuntime.path(), settings.path(),
+            InstanceGuard::State::HeldElsewhere},
+        {"no runtime folder, the same settings", QString(), settings.path(),
+            InstanceGuard::State::HeldElsewhere},
+        {"the same session, other settings", runtime_.path(), otherSettings.path(),
+            InstanceGuard::State::HeldElsewhere},
+        {"another session and other settings", otherRuntime.path(), otherSettings.path(),
+            InstanceGuard::State::Acquired},
+    };
+    for (const auto& c : seconds) {
+        SCOPED_TRACE(c.what);
+        InstanceGuard second(c.runtime, c.settings);
+        EXPECT_EQ(second.Acquire(), c.state);
+    }
+    // The refused guard let go of the other settings' lock it had taken.
+    InstanceGuard again(third.path(), otherSettings.path());
+    EXPECT_EQ(again.Acquire(), InstanceGuard::State::Acquired);
+
+    InstanceGuard both(otherRuntime.path(), otherRuntime.path());
+    EXPECT_EQ(both.Acquire(), InstanceGuard::State::Acquired);
+    EXPECT_TRUE(both.HoldsRuntimeFolder());
+}
+
 TEST_F(StartupTest, WhateverALockNobodyHoldsLeftBehindIsTakenOverAndOnlyALiveHolderRefuses)
 {
     const std::filesystem::path lock
