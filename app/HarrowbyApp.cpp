@@ -20,6 +20,8 @@
 #include <QSettings>
 #include <QShortcut>
 
+#include <system_error>
+
 namespace {
 
 const QString kRecentGroup = QStringLiteral("Recent File List");
@@ -49,16 +51,19 @@ CHarrowbyApp::~CHarrowbyApp()
 
 BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
 {
-    guard_ = std::make_unique<InstanceGuard>(options_.runtimeFolder);
+    // Settings land under the maker's key and the program's name; the instance lock beside
+    // them needs the names too.
+    QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
+    QCoreApplication::setApplicationName(LoadString(AFX_IDS_APP_TITLE));
+    guard_ = std::make_unique<InstanceGuard>(options_.runtimeFolder,
+        options_.settingsFolder.isEmpty() ? InstanceGuard::SettingsFolder()
+                                          : options_.settingsFolder);
     const InstanceGuard::State state = guard_->Acquire();
     if (state == InstanceGuard::State::HeldElsewhere) {
         AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);
         return 0;
     }
 
-    // Settings land under the maker's key and the program's name.
-    QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
-    QCoreApplication::setApplicationName(LoadString(AFX_IDS_APP_TITLE));
     // Before any QSettings exists: a pipe in the settings file's place would hold the start.
     const QString refused = settingsGuard_.Check();
     if (!refused.isEmpty())
@@ -99,12 +104,14 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
         frame_->setGeometry(screen->availableGeometry());
     frame_->showMaximized();
 
-    if (state == InstanceGuard::State::Acquired) {
+    if (guard_->HoldsRuntimeFolder()) {
         restart_ = std::make_unique<RestartListener>(guard_->Folder(), frame_->GetSafeHwnd());
         restart_->Listen();
-        // Only the one running copy may: another copy's recording would still be open.
-        RecoverRecordings();
     }
+    // Only the one running copy recovers; a recording still being written is left alone in
+    // any case, as its writer holds it locked.
+    if (state == InstanceGuard::State::Acquired)
+        RecoverRecordings();
 
     StartTail();
     return 1;
@@ -119,21 +126,42 @@ void CHarrowbyApp::RecoverRecordings()
     // Saves and captures cut off with the program left their temporary files there too.
     if (!record.captureConfig.folder.empty())
         files::RemoveStaleTemporaries(record.captureConfig.folder);
-    if (report.recovered.empty())
+    if (report.recovered.empty() && report.waiting.empty())
         return;
-    QString text = QStringLiteral("Recordings interrupted when the program last ended were "
-                                  "recovered:");
     // Those of the capture folder by name, those of other folders with their folder.
     const std::filesystem::path captureFolder = record.captureConfig.folder;
-    for (const RecoveredRecording& recording : report.recovered) {
-        const std::filesystem::path& file = recording.file;
+    const auto shown = [&captureFolder](const std::filesystem::path& file) {
         std::error_code error;
         const bool inCaptureFolder
             = std::filesystem::equivalent(file.parent_path(), captureFolder, error);
-        text += QStringLiteral("\n")
-            + QString::fromStdString(inCaptureFolder ? file.filename().string() : file.string());
+        return QString::fromStdString(inCaptureFolder ? file.filename().string() : file.string());
+    };
+    QStringList parts;
+    if (!report.recovered.empty()) {
+        QString text = QStringLiteral("Recordings interrupted when the program last ended were "
+                                      "recovered:");
+        for (const RecoveredRecording& recording : report.recovered)
+            text += QStringLiteral("\n") + shown(recording.file);
+        parts << text;
     }
-    AfxMessageBox(text, MB_OK);
+    if (!report.waiting.empty()) {
+        // Named as they will be once finished; their hidden files stay until then.
+        QString text = QStringLiteral("Recordings interrupted when the program last ended could "
+                                      "not be recovered now; the next start tries again:");
+        for (const WaitingRecording& recording : report.waiting) {
+            const std::optional<std::string> intended
+                = IntendedRecordingName(recording.file.filename().string());
+            const std::filesystem::path file
+                = intended ? recording.file.parent_path() / *intended : recording.file;
+            text += QStringLiteral("\n%1 (%2)")
+                        .arg(shown(file),
+                            QString::fromStdString(
+                                std::generic_category().message(recording.error)));
+        }
+        parts << text;
+    }
+    AfxMessageBox(parts.join(QStringLiteral("\n\n")),
+        report.waiting.empty() ? MB_OK : MB_OK | MB_ICONWARNING);
 }
 
 void CHarrowbyApp::StartTail()

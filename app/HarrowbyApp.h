@@ -27,6 +27,9 @@ public:
         CMainFrame::Options frame;
         // Where the instance lock and the restart socket live (the runtime folder).
         QString runtimeFolder;
+        // Where the instance lock beside the settings lives (the program's settings folder
+        // when empty).
+        QString settingsFolder;
         // The engine of the main view (the program-wide one when null).
         CImageManager* engine = nullptr;
     };

@@ -23,9 +23,12 @@ namespace {
 
 // Links followed from a target before giving up, as the kernel does for a path.
 constexpr int kMaxLinkHops = 40;
-// Room left in a file name for the temporary name's dot, random part and suffix.
+// Room left in a file name for the temporary name's dot, mark, random part and suffix.
 constexpr std::size_t kMaxStem = 200;
-// A temporary file's name: "." + stem + "." + kRandomDigits hex digits + kSuffix.
+// A temporary file's name: "." + stem + kMark + kRandomDigits hex digits + kSuffix. The mark
+// is the program's own: other programs leave hidden ".<name>.<hex>.tmp" files too, and only
+// ours may be swept or recovered.
+constexpr std::string_view kMark = ".quillmoor-";
 constexpr std::size_t kRandomDigits = 16;
 constexpr std::string_view kSuffix = ".tmp";
 
@@ -149,20 +152,6 @@ bool IsLowerHex(std::string_view text)
         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// The stem of a temporary file's name (the target's name, or BeginIn's tag), or nothing
-// for a name that is not one of ours.
-std::optional<std::string_view> TemporaryStem(std::string_view name)
-{
-    const std::size_t fixed = 1 + 1 + kRandomDigits + kSuffix.size();
-    if (name.size() < fixed || name.front() != '.' || !name.ends_with(kSuffix))
-        return std::nullopt;
-    const std::string_view random
-        = name.substr(name.size() - kSuffix.size() - kRandomDigits, kRandomDigits);
-    if (!IsLowerHex(random) || name[name.size() - fixed + 1] != '.')
-        return std::nullopt;
-    return name.substr(1, name.size() - fixed);
-}
-
 // A recording's frames stay in its temporary file until the recording recovery finishes it.
 bool IsRecordingStem(std::string_view stem)
 {
@@ -176,12 +165,6 @@ Clock::time_point ModifiedAt(const struct stat& st)
 {
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
         std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
-}
-
-bool IsLive(const struct stat& st)
-{
-    std::lock_guard lock(g_liveMutex);
-    return g_live.contains({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
 }
 
 struct Sweep
@@ -204,7 +187,8 @@ void SweepEntry(int dir, const std::filesystem::path& folder, const char* name,
         return;
     struct stat st
     { };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && !IsLive(st)) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && !IsBeingWritten(st)) {
         const Clock::time_point staleAt = ModifiedAt(st) + kStaleTemporaryAge;
         if (now < staleAt) {
             sweep.retryAt = std::min(sweep.retryAt.value_or(staleAt), staleAt);
@@ -262,6 +246,24 @@ void SweepBeforeFirstSave(const std::filesystem::path& folder)
 
 } // namespace
 
+std::optional<std::string_view> TemporaryStem(std::string_view name)
+{
+    const std::size_t fixed = 1 + kMark.size() + kRandomDigits + kSuffix.size();
+    if (name.size() < fixed || name.front() != '.' || !name.ends_with(kSuffix))
+        return std::nullopt;
+    const std::string_view random
+        = name.substr(name.size() - kSuffix.size() - kRandomDigits, kRandomDigits);
+    if (!IsLowerHex(random) || name.substr(name.size() - fixed + 1, kMark.size()) != kMark)
+        return std::nullopt;
+    return name.substr(1, name.size() - fixed);
+}
+
+bool IsBeingWritten(const struct stat& file)
+{
+    std::lock_guard lock(g_liveMutex);
+    return g_live.contains({std::uint64_t(file.st_dev), std::uint64_t(file.st_ino)});
+}
+
 bool MayFollowLink(const struct stat& link, const struct stat& folder, uid_t user)
 {
     if (link.st_uid == user)
@@ -311,12 +313,12 @@ bool AtomicFile::Create(const std::filesystem::path& folder, std::string_view st
     SweepBeforeFirstSave(folder);
     // A hidden name that says whose it is; random, so nobody can set a trap under it
     // beforehand, and created exclusively, so a file or link already there is never opened.
-    const std::string base = "." + std::string(stem.substr(0, kMaxStem)) + ".";
+    const std::string base = "." + std::string(stem.substr(0, kMaxStem)) + std::string(kMark);
     for (int attempt = 0; attempt < 16; ++attempt) {
         char random[17];
         std::snprintf(
             random, sizeof random, "%016llx", static_cast<unsigned long long>(RandomBits()));
-        const std::filesystem::path temp = folder / (base + random + ".tmp");
+        const std::filesystem::path temp = folder / (base + random + std::string(kSuffix));
         // 0666: the umask gives the file the permissions of any other new file.
         const int fd
             = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -372,17 +374,21 @@ bool AtomicFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> byt
 
 bool AtomicFile::Flush()
 {
-    const bool synced = ::fsync(fd_) == 0;
-    const int syncError = errno;
-    const bool closed = ::close(fd_) == 0;
-    const int closeError = errno;
-    fd_ = -1;
-    if (!synced || !closed) {
-        const int error = !synced ? syncError : closeError;
+    if (::fsync(fd_) != 0) {
+        const int error = errno;
         Abandon();
         return Fail(error);
     }
     return true;
+}
+
+void AtomicFile::CloseNamed()
+{
+    // The data reached the disk with the fsync, so a late error of the close costs nothing.
+    // Closed only now: the lock goes with the descriptor, and until the file has its name a
+    // sweep or a recovery must find its temporary held.
+    ::close(fd_);
+    fd_ = -1;
 }
 
 bool AtomicFile::Commit()
@@ -410,6 +416,7 @@ bool AtomicFile::Commit()
         Abandon();
         return Fail(error);
     }
+    CloseNamed();
     ForgetTemporary();
     SyncFolder(FolderOf(target_));
     return true;
@@ -430,6 +437,7 @@ std::optional<std::filesystem::path> AtomicFile::CommitNew(
         if (name.empty())
             break;
         if (PlaceWithoutReplacing(temp_, name)) {
+            CloseNamed();
             ForgetTemporary();
             SyncFolder(FolderOf(name));
             return name;

@@ -17,11 +17,11 @@
 namespace files {
 
 // One file being written. The temporary file is created with O_EXCL and never through a
-// link, under a name nobody can guess, with mode 0666 so the umask decides, as for any new
-// file, and is locked (flock) while it is written. Until Commit the target is untouched; an
-// object destroyed uncommitted removes its temporary file. The first file started in a
-// folder removes the stale temporary files there (RemoveStaleTemporaries). Not for
-// sharing between threads; objects in different threads are independent.
+// link, under a name nobody can guess that carries the program's mark, with mode 0666 so the umask
+// decides, as for any new file, and is locked (flock) while it is written. Until Commit the target
+// is untouched; an object destroyed uncommitted removes its temporary file. The first file started
+// in a folder removes the stale temporary files there (RemoveStaleTemporaries). Not for sharing
+// between threads; objects in different threads are independent.
 class AtomicFile
 {
 public:
@@ -67,7 +67,10 @@ public:
 private:
     bool Create(const std::filesystem::path& folder, std::string_view stem);
     bool Fail(int error);
+    // Syncs the data; a failure abandons the file.
     bool Flush();
+    // Closes the file once it has its name.
+    void CloseNamed();
     // The temporary file is gone or has become the target.
     void ForgetTemporary();
 
@@ -87,15 +90,28 @@ private:
 // not): that link may have been planted to make the save replace a file of the user's.
 bool MayFollowLink(const struct stat& link, const struct stat& folder, uid_t user);
 
+// The stem (the target's name, or BeginIn's tag) of a temporary file's name as AtomicFile
+// names them, ".<stem>.quillmoor-<16 hex digits>.tmp"; nothing for any other name, among
+// them the ".<name>.<hex>.tmp" that other programs (and this one's earlier versions) leave.
+std::optional<std::string_view> TemporaryStem(std::string_view name);
+
+// Whether `file` (by device and inode) is a temporary file that an AtomicFile of this
+// process is writing now. Another process's writer is told by its lock instead: a lock
+// taken by this process through another descriptor may not conflict with it on every file
+// system.
+bool IsBeingWritten(const struct stat& file);
+
 // A temporary file left in a folder is stale once nothing has been written to it for this
 // long and no writer holds it.
 inline constexpr std::chrono::seconds kStaleTemporaryAge {60};
 
 // Removes the temporary files that writers killed before they finished left in `folder`:
-// regular files named as AtomicFile names its temporaries, owned by this user, unchanged
-// for kStaleTemporaryAge and held by no live writer (of this process or, through the lock,
-// of another). A recording's temporary (".<name>.avi.<hex>.tmp") stays whatever its age:
-// the recording recovery finishes it. Returns what was removed.
+// regular files that TemporaryStem takes for ours, owned by this user, unchanged for
+// kStaleTemporaryAge and held by no live writer (of this process or, through the lock, of
+// another). A recording's temporary (".<name>.avi.quillmoor-<hex>.tmp") stays whatever its
+// age: the recording recovery finishes it. Files of the same shape without the program's
+// mark are never removed: nothing tells one of another program from a leftover of this
+// program's earlier naming. Returns what was removed.
 std::vector<std::filesystem::path> RemoveStaleTemporaries(const std::filesystem::path& folder);
 
 // Writes `bytes` as the whole content of `target` through an AtomicFile.

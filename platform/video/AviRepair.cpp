@@ -152,6 +152,7 @@ int OpenRegularFile(const std::filesystem::path& path, std::uint64_t& size)
     { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
+        errno = EINVAL;
         return -1;
     }
     size = std::uint64_t(info.st_size);
@@ -221,12 +222,26 @@ bool IsVideoChunk(const std::array<std::uint8_t, 4>& tag)
 
 AviRepairResult RepairAvi(const std::filesystem::path& path, AviRepairRoom room)
 {
-    AviRepairResult result;
     std::uint64_t fileSize = 0;
     const Fd file(OpenRegularFile(path, fileSize));
-    if (file.get() < 0)
+    if (file.get() < 0) {
+        AviRepairResult result;
+        result.error = errno;
         return result;
-    const int fd = file.get();
+    }
+    return RepairAvi(file.get(), room);
+}
+
+AviRepairResult RepairAvi(int fd, AviRepairRoom room)
+{
+    AviRepairResult result;
+    struct stat info
+    { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.error = errno != 0 ? errno : EINVAL;
+        return result;
+    }
+    const auto fileSize = std::uint64_t(info.st_size);
     // From here on, a file that ends before its structure does holds nothing to keep.
     AviRepairResult empty;
     empty.nothingToKeep = true;
@@ -268,8 +283,10 @@ AviRepairResult RepairAvi(const std::filesystem::path& path, AviRepairRoom room)
     // frame, when all are kept) and writes their index; without room for that, and when
     // asked to, the last frame goes and the room it held is tried again.
     std::uint8_t flags[4];
-    if (!ReadAt(fd, places.avih + 12, flags, 4))
+    if (!ReadAt(fd, places.avih + 12, flags, 4)) {
+        result.error = errno;
         return result;
+    }
     for (std::size_t kept = entries.size(); kept > 0; --kept) {
         const std::span<const Entry> frames(entries.data(), kept);
         const Entry& last = frames.back();
@@ -293,8 +310,10 @@ AviRepairResult RepairAvi(const std::filesystem::path& path, AviRepairRoom room)
             largest = std::max(largest, entry.size);
         }
         const std::uint64_t newSize = cut + index.size();
-        if (newSize > 0xFFFFFFFFu)
+        if (newSize > 0xFFFFFFFFu) {
+            result.error = EFBIG;
             return result;
+        }
         const auto count = std::uint32_t(frames.size());
         errno = 0;
         const bool written = ::ftruncate(fd, off_t(cut)) == 0
@@ -309,7 +328,8 @@ AviRepairResult RepairAvi(const std::filesystem::path& path, AviRepairRoom room)
             result.frames = count;
             return result;
         }
-        if (room != AviRepairRoom::DropFrames || !IsOutOfRoom(errno))
+        result.error = errno;
+        if (room != AviRepairRoom::DropFrames || !IsOutOfRoom(result.error))
             return result;
     }
     return result;

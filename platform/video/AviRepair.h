@@ -17,6 +17,9 @@ struct AviRepairResult
     // The file was read and holds nothing to keep: no AVI, its header not whole, or no
     // whole frame. A file that could not be read or finished is never so marked.
     bool nothingToKeep = false;
+    // Why a file that may hold frames was not finished: the error number of the call that
+    // failed, EFBIG for a file too large for an AVI index.
+    int error = 0;
 };
 
 // What a repair does when the finished file does not fit: the disk is full, or the file is
@@ -33,6 +36,9 @@ enum class AviRepairRoom
 // one whose writes fail for another reason than room, or that has no frame left to drop).
 AviRepairResult RepairAvi(
     const std::filesystem::path& path, AviRepairRoom room = AviRepairRoom::Wait);
+// The same for a regular file already open for reading and writing; the descriptor stays
+// the caller's (and with it any lock the caller holds on the file).
+AviRepairResult RepairAvi(int fd, AviRepairRoom room = AviRepairRoom::Wait);
 
 // Writes `rate` into the finished AVI file at `path` wherever its header keeps the video's
 // rate: the main header's microseconds per frame and the video stream's scale and rate. The

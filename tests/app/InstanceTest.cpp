@@ -1,5 +1,6 @@
 // Two processes of the program: the second one says "Quillmoor is running!", opens no
-// window and ends; once the first is gone, a new one starts normally. Without a private
+// window and ends, whatever runtime folder its session gives it while it shares the first
+// one's settings; once the first is gone, a new one starts normally. Without a private
 // runtime folder the lock goes into one of the user's own, never the shared temp folder.
 #include <QDir>
 #include <QFileInfo>
@@ -44,16 +45,28 @@ QString StartHolder(QProcess& first, const QString& folder,
     return output;
 }
 
+// The environment of the probes with a home of their own: the settings, and the lock beside
+// them, are no other run's.
+QProcessEnvironment WithHome(const QTemporaryDir& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    return environment;
+}
+
 TEST(InstanceTest, TheSecondProcessOnlyShowsTheMessageAndEnds)
 {
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
+    QTemporaryDir runtime, home;
+    ASSERT_TRUE(runtime.isValid() && home.isValid());
+    const QProcessEnvironment environment = WithHome(home);
     QProcess first;
-    const QString firstOutput = StartHolder(first, runtime.path());
+    const QString firstOutput = StartHolder(first, runtime.path(), environment);
     ASSERT_TRUE(firstOutput.contains(QStringLiteral("result: 1"))) << firstOutput.toStdString();
     EXPECT_TRUE(firstOutput.contains(QStringLiteral("windows: 1"))) << firstOutput.toStdString();
 
-    const QString second = RunProbe(QStringLiteral("second"), runtime.path());
+    const QString second = RunProbe(QStringLiteral("second"), runtime.path(), environment);
     EXPECT_TRUE(second.contains(QStringLiteral("message: Quillmoor is running!\n")))
         << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("result: 0\nwindows: 0\n"))) << second.toStdString();
@@ -61,8 +74,47 @@ TEST(InstanceTest, TheSecondProcessOnlyShowsTheMessageAndEnds)
     // The lock of a process that died is taken over.
     first.kill();
     first.waitForFinished(60000);
-    const QString third = RunProbe(QStringLiteral("second"), runtime.path());
+    const QString third = RunProbe(QStringLiteral("second"), runtime.path(), environment);
     EXPECT_FALSE(third.contains(QStringLiteral("is running"))) << third.toStdString();
+    EXPECT_TRUE(third.contains(QStringLiteral("result: 1\nwindows: 1\n"))) << third.toStdString();
+}
+
+// Copies of one user with the same home, so the same settings, but each in a session of its
+// own (another runtime folder, or none): the second is refused all the same, as it would
+// finish the first one's recordings and write over its settings.
+TEST(InstanceTest, CopiesSharingTheSettingsAreRefusedWhateverTheirRuntimeFolders)
+{
+    QTemporaryDir home, firstRuntime, secondRuntime;
+    ASSERT_TRUE(home.isValid() && firstRuntime.isValid() && secondRuntime.isValid());
+    const QProcessEnvironment environment = WithHome(home);
+    QProcess first;
+    const QString firstOutput = StartHolder(first, firstRuntime.path(), environment);
+    ASSERT_TRUE(firstOutput.contains(QStringLiteral("result: 1\nwindows: 1\n")))
+        << firstOutput.toStdString();
+
+    QProcessEnvironment noRuntime = environment;
+    noRuntime.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const struct
+    {
+        const char* what;
+        QString folder;
+        QProcessEnvironment environment;
+    } seconds[] = {
+        {"another runtime folder", secondRuntime.path(), environment},
+        {"no runtime folder in the environment", QString(), noRuntime},
+    };
+    for (const auto& c : seconds) {
+        SCOPED_TRACE(c.what);
+        const QString second = RunProbe(QStringLiteral("second"), c.folder, c.environment);
+        EXPECT_TRUE(second.contains(QStringLiteral("message: Quillmoor is running!\n")))
+            << second.toStdString();
+        EXPECT_TRUE(second.contains(QStringLiteral("result: 0\nwindows: 0\n")))
+            << second.toStdString();
+    }
+
+    first.kill();
+    first.waitForFinished(60000);
+    const QString third = RunProbe(QStringLiteral("second"), secondRuntime.path(), environment);
     EXPECT_TRUE(third.contains(QStringLiteral("result: 1\nwindows: 1\n"))) << third.toStdString();
 }
 

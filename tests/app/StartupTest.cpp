@@ -88,7 +88,7 @@ protected:
         ASSERT_TRUE(writer.AddFrame(frame));
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             std::filesystem::copy_file(
-                entry.path(), folder / ("." + name + ".00000000000000aa.tmp"));
+                entry.path(), folder / ("." + name + ".quillmoor-00000000000000aa.tmp"));
         writer.Abandon();
     }
 
@@ -176,7 +176,7 @@ TEST_F(StartupTest, RecordingsACrashLeftAreRecoveredToldAndThenListed)
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral(":\nClip.avi"))) << messages[0].toStdString();
     EXPECT_EQ(messages[1], QStringLiteral("No Camera!"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Clip.avi"));
-    EXPECT_FALSE(std::filesystem::exists(folder / ".Clip.avi.00000000000000aa.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Clip.avi.quillmoor-00000000000000aa.tmp"));
     EXPECT_EQ(CountOf(log_, "Browse.LoadFolder(" + folder.string() + ")"), 1);
     // Listed after the recovery, so the strip shows the recovered file.
     const auto listed
@@ -214,7 +214,7 @@ TEST_F(StartupTest, RecordingsCutInAnotherFolderAreRecoveredFromTheNotedFolders)
     EXPECT_TRUE(messages[0].endsWith(QString::fromStdString(":\n" + (folder / "Far.avi").string())))
         << messages[0].toStdString();
     EXPECT_TRUE(std::filesystem::exists(folder / "Far.avi"));
-    EXPECT_FALSE(std::filesystem::exists(folder / ".Far.avi.00000000000000aa.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(folder / ".Far.avi.quillmoor-00000000000000aa.tmp"));
     EXPECT_TRUE(RecordingFolders(noted).Folders().empty());
     app.ExitInstance();
 }
@@ -283,6 +283,50 @@ TEST_F(StartupTest, ASecondGuardFindsTheLockHeldAndAFolderWithoutOneLeavesThePro
     InstanceGuard shared(runtime_.filePath("shared"));
     EXPECT_EQ(shared.Acquire(), InstanceGuard::State::Unguarded);
     EXPECT_TRUE(QDir(runtime_.filePath("shared")).isEmpty());
+}
+
+// The lock beside the settings refuses a copy of another session (another runtime folder, or
+// none) that shares them; a guard refused by either lock holds neither; one folder may be
+// both the runtime and the settings folder.
+TEST_F(StartupTest, TheSettingsLockRefusesCopiesOfOtherSessionsThatShareTheSettings)
+{
+    QTemporaryDir settings, otherSettings, otherRuntime, third;
+    ASSERT_TRUE(
+        settings.isValid() && otherSettings.isValid() && otherRuntime.isValid() && third.isValid());
+    ::chmod(otherRuntime.path().toLocal8Bit().constData(), 0700);
+    ::chmod(third.path().toLocal8Bit().constData(), 0700);
+    InstanceGuard first(runtime_.path(), settings.path());
+    ASSERT_EQ(first.Acquire(), InstanceGuard::State::Acquired);
+    EXPECT_TRUE(first.HoldsRuntimeFolder());
+
+    const struct
+    {
+        const char* what;
+        QString runtime;
+        QString settings;
+        InstanceGuard::State state;
+    } seconds[] = {
+        {"another session, the same settings", otherRuntime.path(), settings.path(),
+            InstanceGuard::State::HeldElsewhere},
+        {"no runtime folder, the same settings", QString(), settings.path(),
+            InstanceGuard::State::HeldElsewhere},
+        {"the same session, other settings", runtime_.path(), otherSettings.path(),
+            InstanceGuard::State::HeldElsewhere},
+        {"another session and other settings", otherRuntime.path(), otherSettings.path(),
+            InstanceGuard::State::Acquired},
+    };
+    for (const auto& c : seconds) {
+        SCOPED_TRACE(c.what);
+        InstanceGuard second(c.runtime, c.settings);
+        EXPECT_EQ(second.Acquire(), c.state);
+    }
+    // The refused guard let go of the other settings' lock it had taken.
+    InstanceGuard again(third.path(), otherSettings.path());
+    EXPECT_EQ(again.Acquire(), InstanceGuard::State::Acquired);
+
+    InstanceGuard both(otherRuntime.path(), otherRuntime.path());
+    EXPECT_EQ(both.Acquire(), InstanceGuard::State::Acquired);
+    EXPECT_TRUE(both.HoldsRuntimeFolder());
 }
 
 TEST_F(StartupTest, WhateverALockNobodyHoldsLeftBehindIsTakenOverAndOnlyALiveHolderRefuses)

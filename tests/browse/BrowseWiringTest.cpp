@@ -90,6 +90,8 @@ protected:
         CHarrowbyApp::Options options;
         options.frame.watchSystemDevices = false;
         options.runtimeFolder = runtime_.path();
+        // The settings folder of the tests' home is shared with any other run.
+        options.settingsFolder = runtime_.path();
         options.engine = &engine_;
         return options;
     }

@@ -90,11 +90,12 @@ TEST_F(RecordingFoldersTest, RecoveryForgetsFoldersWithNothingLeftAndThoseGone)
         ASSERT_TRUE(record.Add(folder));
     fs::remove(gone);
     // A leftover without a whole frame is removed, which leaves nothing to wait for.
-    std::ofstream(clean / ".Clip.avi.0123456789abcdef.tmp") << "RIFF";
+    std::ofstream(clean / ".Clip.avi.quillmoor-0123456789abcdef.tmp") << "RIFF";
 
     const RecordingRecoveryReport report = RecoverInterruptedRecordings(capture, record);
     EXPECT_TRUE(report.recovered.empty());
-    EXPECT_EQ(report.removed, std::vector<fs::path> {clean / ".Clip.avi.0123456789abcdef.tmp"});
+    EXPECT_EQ(
+        report.removed, std::vector<fs::path> {clean / ".Clip.avi.quillmoor-0123456789abcdef.tmp"});
     EXPECT_TRUE(record.Folders().empty());
     EXPECT_FALSE(fs::exists(File())) << "an empty record leaves no file";
 }

@@ -1,6 +1,7 @@
 // Recordings as an outside player reads them: every encoder this machine offers and the
 // uncompressed writer, at the camera's own frame rate; and recordings whose process was
 // killed, finished at the next start.
+#include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/CameraProfile.h"
 #include "platform/cameramgr/CaptureWriter.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -269,8 +271,10 @@ TEST_F(Recording, AFileFromABusyMachinePlaysAsLongAsItsRecordingTook)
 
 // A child process records through `record`, which calls its argument once the recording
 // stands as the test wants it (and that call never returns: the child waits, recording still
-// open, to be killed); a `record` that returns could not record.
-void RecordInChildAndKill(const std::function<void(const std::function<void()>&)>& record)
+// open, to be killed); a `record` that returns could not record. `whileRecording` runs in
+// this process before the kill, the child's recording still open.
+void RecordInChildAndKill(const std::function<void(const std::function<void()>&)>& record,
+    const std::function<void()>& whileRecording = {})
 {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -290,6 +294,8 @@ void RecordInChildAndKill(const std::function<void(const std::function<void()>&)
     char done = 0;
     const bool recorded = ::read(ready[0], &done, 1) == 1;
     ::close(ready[0]);
+    if (recorded && whileRecording)
+        whileRecording();
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -298,23 +304,32 @@ void RecordInChildAndKill(const std::function<void(const std::function<void()>&)
 }
 
 // A child process records `frames` frames with `fourcc` into `folder` and is killed while
-// the recording is still open.
-void RecordAndKill(const fs::path& folder, std::int32_t fourcc, int frames)
+// the recording is still open (after `whileRecording`, when given).
+void RecordAndKill(const fs::path& folder, std::int32_t fourcc, int frames,
+    const std::function<void()>& whileRecording = {})
 {
-    RecordInChildAndKill([&](const std::function<void()>& recorded) {
-        CaptureConfig config = MakeConfig(folder.string(), 0, CAPTURE_FORMAT_VIDEO);
-        config.codecFourcc = fourcc;
-        CaptureWriter writer(config, QImage());
-        for (int i = 0; i < frames; ++i) {
-            CxImage image;
-            image.Create(320, 240, 24);
-            std::memset(image.GetBits(), i * 20, image.GetEffWidth() * 240);
-            if (writer.AddVideoFrame(image, 1000.0 / 33.333333, std::uint64_t(i) * 33)
-                != CaptureRun::FrameResult::Added)
-                return;
-        }
-        recorded();
-    });
+    RecordInChildAndKill(
+        [&](const std::function<void()>& recorded) {
+            CaptureConfig config = MakeConfig(folder.string(), 0, CAPTURE_FORMAT_VIDEO);
+            config.codecFourcc = fourcc;
+            CaptureWriter writer(config, QImage());
+            for (int i = 0; i < frames; ++i) {
+                CxImage image;
+                image.Create(320, 240, 24);
+                std::memset(image.GetBits(), i * 20, image.GetEffWidth() * 240);
+                if (writer.AddVideoFrame(image, 1000.0 / 33.333333, std::uint64_t(i) * 33)
+                    != CaptureRun::FrameResult::Added)
+                    return;
+            }
+            recorded();
+        },
+        whileRecording);
+}
+
+std::string Contents(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST(RecordingRecovery, AKilledRecordingIsFinishedAtTheNextStart)
@@ -326,7 +341,7 @@ TEST(RecordingRecovery, AKilledRecordingIsFinishedAtTheNextStart)
         RecordAndKill(folder, codec.fourcc, 12);
         std::vector<std::string> left = FilesIn(folder);
         ASSERT_EQ(left.size(), 1u);
-        EXPECT_TRUE(left[0].starts_with(".Cells_0001.avi.")) << left[0];
+        EXPECT_TRUE(left[0].starts_with(".Cells_0001.avi.quillmoor-")) << left[0];
 
         const RecordingRecoveryReport report = RecoverInterruptedRecordings(folder);
         ASSERT_EQ(report.recovered.size(), 1u);
@@ -385,7 +400,7 @@ TEST(RecordingRecovery, TakesTheNextFreeNameAndRemovesLeftoversWithoutFrames)
     const fs::path folder = dir.path().toStdString();
     RecordAndKill(folder, FOURCC_DIB, 3);
     std::ofstream(folder / "Cells_0001.avi") << "a later recording took the name";
-    std::ofstream(folder / ".Cells_0002.avi.0123456789abcdef.tmp") << "RIFF";
+    std::ofstream(folder / ".Cells_0002.avi.quillmoor-0123456789abcdef.tmp") << "RIFF";
     std::ofstream(folder / ".new.0123456789abcdef.tmp") << "a still, not ours to touch";
     std::ofstream(folder / ".notes.tmp") << "someone else's";
 
@@ -393,8 +408,8 @@ TEST(RecordingRecovery, TakesTheNextFreeNameAndRemovesLeftoversWithoutFrames)
     ASSERT_EQ(report.recovered.size(), 1u);
     EXPECT_EQ(report.recovered[0].file, folder / "Cells_0001_1.avi");
     EXPECT_EQ(report.recovered[0].frames, 3u);
-    EXPECT_EQ(
-        report.removed, std::vector<fs::path> {folder / ".Cells_0002.avi.0123456789abcdef.tmp"});
+    EXPECT_EQ(report.removed,
+        std::vector<fs::path> {folder / ".Cells_0002.avi.quillmoor-0123456789abcdef.tmp"});
     EXPECT_EQ(FilesIn(folder),
         (std::vector<std::string> {
             ".new.0123456789abcdef.tmp", ".notes.tmp", "Cells_0001.avi", "Cells_0001_1.avi"}));
@@ -405,41 +420,154 @@ TEST(RecordingRecovery, TakesTheNextFreeNameAndRemovesLeftoversWithoutFrames)
     EXPECT_TRUE(again.removed.empty());
 }
 
-// A full disk at the next start: the leftover's frames could not be finished, so it stays
-// for a later start instead of being taken for an empty one.
-TEST(RecordingRecovery, ALeftoverThatCannotBeFinishedNowIsKept)
+// A full disk, or a folder that takes no new name, at the next start: the leftover could
+// not be finished, so it stays, with the reason, for a later start instead of being taken
+// for an empty one.
+TEST(RecordingRecovery, ALeftoverThatCannotBeFinishedNowIsKeptWithTheReason)
 {
-    QTemporaryDir dir;
-    const fs::path folder = dir.path().toStdString();
-    RecordAndKill(folder, FOURCC_DIB, 3);
-    const std::vector<std::string> left = FilesIn(folder);
-    ASSERT_EQ(left.size(), 1u);
-    const fs::path leftover = folder / left[0];
-    const std::uintmax_t size = fs::file_size(leftover);
+    const struct
+    {
+        const char* what;
+        int error;
+    } cases[] = {{"a full disk", EFBIG}, {"a read-only folder", EACCES}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const fs::path folder = dir.path().toStdString();
+        RecordAndKill(folder, FOURCC_DIB, 3);
+        const std::vector<std::string> left = FilesIn(folder);
+        ASSERT_EQ(left.size(), 1u);
+        const fs::path leftover = folder / left[0];
+        const std::uintmax_t size = fs::file_size(leftover);
 
-    // The folder is noted as one a recording was started in; it stays noted while its
-    // leftover waits.
-    QTemporaryDir config;
+        // The folder is noted as one a recording was started in; it stays noted while its
+        // leftover waits.
+        QTemporaryDir config;
+        RecordingFolders noted(fs::path(config.path().toStdString()) / "recording-folders.txt");
+        ASSERT_TRUE(noted.Add(folder));
+
+        RecordingRecoveryReport refused;
+        if (c.error == EFBIG) {
+            const test_support::ScopedFileSizeLimit full {std::uint64_t(size)}; // no index fits
+            ASSERT_TRUE(full.Active());
+            refused = RecoverInterruptedRecordings({}, noted);
+        } else {
+            const test_support::ScopedReadOnlyFolder readOnly(folder);
+            ASSERT_TRUE(readOnly.Active());
+            refused = RecoverInterruptedRecordings({}, noted);
+        }
+        EXPECT_TRUE(refused.recovered.empty());
+        EXPECT_TRUE(refused.removed.empty());
+        EXPECT_EQ(refused.waiting, (std::vector<WaitingRecording> {{leftover, c.error}}));
+        EXPECT_EQ(FilesIn(folder), left);
+        EXPECT_EQ(noted.Folders(), std::vector<fs::path> {folder});
+
+        const RecordingRecoveryReport later = RecoverInterruptedRecordings({}, noted);
+        ASSERT_EQ(later.recovered.size(), 1u);
+        EXPECT_EQ(later.recovered[0].frames, 3u);
+        EXPECT_EQ(Ffprobe(later.recovered[0].file).frames, 3);
+        EXPECT_TRUE(noted.Folders().empty());
+    }
+}
+
+// A recording still being written, by another process (the one a second copy of the
+// program would find) or by this one, is its writer's: the recovery leaves it as it is and
+// keeps its folder noted, and the writer finishes it.
+TEST(RecordingRecovery, ARecordingStillBeingWrittenIsLeftToItsWriter)
+{
+    QTemporaryDir dir, config;
+    const fs::path folder = dir.path().toStdString();
     RecordingFolders noted(fs::path(config.path().toStdString()) / "recording-folders.txt");
     ASSERT_TRUE(noted.Add(folder));
 
-    RecordingRecoveryReport refused;
-    {
-        const test_support::ScopedFileSizeLimit full {std::uint64_t(size)}; // no index can be added
-        ASSERT_TRUE(full.Active());
-        refused = RecoverInterruptedRecordings({}, noted);
-    }
-    EXPECT_TRUE(refused.recovered.empty());
-    EXPECT_TRUE(refused.removed.empty());
-    EXPECT_EQ(refused.waiting, std::vector<fs::path> {leftover});
-    EXPECT_EQ(FilesIn(folder), left);
+    std::vector<std::string> files;
+    std::string bytes;
+    RecordingRecoveryReport meanwhile;
+    RecordAndKill(folder, FOURCC_DIB, 3, [&] {
+        files = FilesIn(folder);
+        ASSERT_EQ(files.size(), 1u);
+        bytes = Contents(folder / files[0]);
+        meanwhile = RecoverInterruptedRecordings(folder, noted);
+    });
+    EXPECT_TRUE(meanwhile.recovered.empty());
+    EXPECT_TRUE(meanwhile.removed.empty());
+    EXPECT_TRUE(meanwhile.waiting.empty());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(meanwhile.writing, std::vector<fs::path> {folder / files[0]});
+    EXPECT_EQ(FilesIn(folder), files);
+    EXPECT_EQ(Contents(folder / files[0]), bytes) << "the running recording was not touched";
     EXPECT_EQ(noted.Folders(), std::vector<fs::path> {folder});
-
-    const RecordingRecoveryReport later = RecoverInterruptedRecordings({}, noted);
-    ASSERT_EQ(later.recovered.size(), 1u);
-    EXPECT_EQ(later.recovered[0].frames, 3u);
-    EXPECT_EQ(Ffprobe(later.recovered[0].file).frames, 3);
+    // Its writer gone, it is a leftover like any other.
+    const RecordingRecoveryReport after = RecoverInterruptedRecordings(folder, noted);
+    ASSERT_EQ(after.recovered.size(), 1u);
+    EXPECT_EQ(after.recovered[0].frames, 3u);
     EXPECT_TRUE(noted.Folders().empty());
+
+    // A writer of this process.
+    AviWriter writer;
+    ASSERT_TRUE(writer.Open(folder, 16, 8, video::FrameRate {30, 1}, FOURCC_DIB, "Own.avi"));
+    CxImage frame;
+    frame.Create(16, 8, 24);
+    ASSERT_TRUE(writer.AddFrame(frame));
+    ASSERT_TRUE(writer.AddFrame(frame));
+    const RecordingRecoveryReport own = RecoverInterruptedRecordings(folder);
+    EXPECT_TRUE(own.recovered.empty());
+    EXPECT_EQ(own.writing.size(), 1u);
+    ASSERT_TRUE(writer.AddFrame(frame));
+    const std::optional<fs::path> finished
+        = writer.Finish([&](int i) { return i == 0 ? folder / "Own.avi" : fs::path(); });
+    ASSERT_TRUE(finished.has_value());
+    EXPECT_EQ(Ffprobe(*finished).frames, 3);
+}
+
+// In a folder that others may write in, only the user's own leftovers are the user's: one
+// of another user stays as it is, unreported, and does not keep the folder noted; a link
+// named as a leftover is not followed to the file it leads to.
+TEST(RecordingRecovery, OnlyTheUsersOwnLeftoversAreTouched)
+{
+    QTemporaryDir sharedDir, elsewhereDir, config;
+    const fs::path shared = sharedDir.path().toStdString();
+    const fs::path elsewhere = elsewhereDir.path().toStdString();
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    RecordingFolders noted(fs::path(config.path().toStdString()) / "recording-folders.txt");
+    ASSERT_TRUE(noted.Add(shared));
+
+    // The user's own cut recording elsewhere, and a link to it in the shared folder.
+    RecordAndKill(elsewhere, FOURCC_DIB, 3);
+    ASSERT_EQ(FilesIn(elsewhere).size(), 1u);
+    const fs::path target = elsewhere / FilesIn(elsewhere)[0];
+    const std::string targetBytes = Contents(target);
+    fs::create_symlink(target, shared / ".Linked.avi.quillmoor-00000000000000aa.tmp");
+
+    const bool root = ::geteuid() == 0;
+    fs::path foreign;
+    std::string foreignBytes;
+    if (root) {
+        RecordAndKill(shared, FOURCC_DIB, 3);
+        for (const std::string& name : FilesIn(shared))
+            if (name.starts_with(".Cells_0001.avi."))
+                foreign = shared / name;
+        ASSERT_FALSE(foreign.empty());
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        foreignBytes = Contents(foreign);
+    }
+    const std::vector<std::string> before = FilesIn(shared);
+
+    const RecordingRecoveryReport report = RecoverInterruptedRecordings({}, noted);
+    EXPECT_TRUE(report.recovered.empty());
+    EXPECT_TRUE(report.removed.empty());
+    EXPECT_TRUE(report.waiting.empty());
+    EXPECT_TRUE(report.writing.empty());
+    EXPECT_EQ(FilesIn(shared), before);
+    EXPECT_EQ(Contents(target), targetBytes) << "the link was followed";
+    EXPECT_TRUE(noted.Folders().empty()) << "nothing of the user's is left there";
+    if (!root)
+        GTEST_SKIP() << "a leftover of another user takes root to make (chown)";
+    EXPECT_EQ(Contents(foreign), foreignBytes);
+    struct stat info
+    { };
+    ASSERT_EQ(::stat(foreign.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
 }
 
 // A recording started in a folder of its own and cut by a crash is found at the next start,

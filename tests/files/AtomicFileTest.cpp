@@ -301,41 +301,51 @@ TEST_F(AtomicFileTest, StaleTemporariesGoAndEverythingThatMayStillBeNeededStays)
     ASSERT_TRUE(live.Begin(folder_ / "live.jpg"));
     MakeOld(live.TemporaryPath());
     const std::string liveName = live.TemporaryPath().filename().string();
+    EXPECT_EQ(files::TemporaryStem(liveName), "live.jpg") << "the writer's names carry its mark";
 
     const auto plantFile = [&](const char* name, bool old) {
         std::ofstream(folder_ / name) << "leftover";
         if (old)
             MakeOld(folder_ / name);
     };
-    plantFile(".cells.tif.0123456789abcdef.tmp", true); // a save killed midway
-    plantFile(".new.00000000000000ff.tmp", true); // a capture killed midway
-    plantFile(".fresh.jpg.1111111111111111.tmp", false); // may be a writer just started
-    plantFile(".Video_0001.avi.2222222222222222.tmp", true); // the recovery's to finish
-    plantFile(".Clip.AVI.2222222222222223.tmp", true);
-    plantFile("cells.tif.3333333333333333.tmp", true); // not hidden
-    plantFile(".cells.tif.333333333333333.tmp", true); // 15 digits
-    plantFile(".cells.tif.33333333333333AB.tmp", true); // not as we write them
-    plantFile(".cells.tif.3333333333333333.temp", true);
-    plantFile(".locked.jpg.4444444444444444.tmp", true);
-    plantFile(".other.jpg.5555555555555555.tmp", true);
+    plantFile(".cells.tif.quillmoor-0123456789abcdef.tmp", true); // a save killed midway
+    plantFile(".new.quillmoor-00000000000000ff.tmp", true); // a capture killed midway
+    plantFile(".fresh.jpg.quillmoor-1111111111111111.tmp", false); // a writer just started?
+    plantFile(".Video_0001.avi.quillmoor-2222222222222222.tmp", true); // the recovery's
+    plantFile(".Clip.AVI.quillmoor-2222222222222223.tmp", true);
+    plantFile("cells.tif.quillmoor-3333333333333333.tmp", true); // not hidden
+    plantFile(".cells.tif.quillmoor-333333333333333.tmp", true); // 15 digits
+    plantFile(".cells.tif.quillmoor-33333333333333AB.tmp", true); // not as we write them
+    plantFile(".cells.tif.quillmoor-3333333333333333.temp", true);
+    // Of the same shape but without the program's mark: another program's, one it may still
+    // have open, or a leftover of the program's earlier naming, which nothing tells apart.
+    plantFile(".holiday-in-the-hills.0123456789abcdef.tmp", true);
+    plantFile(".cells_0001.tif.0123456789abcdef.tmp", true);
+    plantFile(".new.00000000000000ff.tmp", true);
+    const int open
+        = ::open((folder_ / ".holiday-in-the-hills.0123456789abcdef.tmp").c_str(), O_RDWR);
+    ASSERT_GE(open, 0);
+    plantFile(".locked.jpg.quillmoor-4444444444444444.tmp", true);
+    plantFile(".other.jpg.quillmoor-5555555555555555.tmp", true);
     const bool root = ::geteuid() == 0;
     if (root) {
-        ASSERT_EQ(::chown((folder_ / ".other.jpg.5555555555555555.tmp").c_str(), kSomeoneElse,
-                      kSomeoneElse),
+        ASSERT_EQ(::chown((folder_ / ".other.jpg.quillmoor-5555555555555555.tmp").c_str(),
+                      kSomeoneElse, kSomeoneElse),
             0);
     }
     // Another writer holds its file locked, as every writer of the program does.
-    const int held = ::open((folder_ / ".locked.jpg.4444444444444444.tmp").c_str(), O_RDONLY);
+    const int held
+        = ::open((folder_ / ".locked.jpg.quillmoor-4444444444444444.tmp").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     // Not regular files: never opened as one, never removed.
     std::ofstream(folder_ / "victim.txt") << "precious";
-    fs::create_symlink("victim.txt", folder_ / ".link.jpg.6666666666666666.tmp");
-    MakeOld(folder_ / ".link.jpg.6666666666666666.tmp");
-    ASSERT_EQ(::mkfifo((folder_ / ".pipe.jpg.7777777777777777.tmp").c_str(), 0600), 0);
-    MakeOld(folder_ / ".pipe.jpg.7777777777777777.tmp");
-    fs::create_directory(folder_ / ".dir.jpg.8888888888888888.tmp");
-    MakeOld(folder_ / ".dir.jpg.8888888888888888.tmp");
+    fs::create_symlink("victim.txt", folder_ / ".link.jpg.quillmoor-6666666666666666.tmp");
+    MakeOld(folder_ / ".link.jpg.quillmoor-6666666666666666.tmp");
+    ASSERT_EQ(::mkfifo((folder_ / ".pipe.jpg.quillmoor-7777777777777777.tmp").c_str(), 0600), 0);
+    MakeOld(folder_ / ".pipe.jpg.quillmoor-7777777777777777.tmp");
+    fs::create_directory(folder_ / ".dir.jpg.quillmoor-8888888888888888.tmp");
+    MakeOld(folder_ / ".dir.jpg.quillmoor-8888888888888888.tmp");
 
     const std::vector<std::string> before = Entries();
     std::vector<std::string> removed;
@@ -343,9 +353,9 @@ TEST_F(AtomicFileTest, StaleTemporariesGoAndEverythingThatMayStillBeNeededStays)
         removed.push_back(path.lexically_relative(folder_).string());
     std::sort(removed.begin(), removed.end());
     std::vector<std::string> expected {
-        ".cells.tif.0123456789abcdef.tmp", ".new.00000000000000ff.tmp"};
+        ".cells.tif.quillmoor-0123456789abcdef.tmp", ".new.quillmoor-00000000000000ff.tmp"};
     if (!root)
-        expected.push_back(".other.jpg.5555555555555555.tmp");
+        expected.push_back(".other.jpg.quillmoor-5555555555555555.tmp");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(removed, expected);
     std::vector<std::string> left;
@@ -355,6 +365,7 @@ TEST_F(AtomicFileTest, StaleTemporariesGoAndEverythingThatMayStillBeNeededStays)
     EXPECT_EQ(Read(folder_ / "victim.txt"), "precious");
     EXPECT_TRUE(std::find(left.begin(), left.end(), liveName) != left.end());
     ::close(held);
+    ::close(open);
 
     ASSERT_TRUE(live.Write(std::string_view("still mine")));
     EXPECT_TRUE(live.Commit()) << live.Error().message();
@@ -363,12 +374,17 @@ TEST_F(AtomicFileTest, StaleTemporariesGoAndEverythingThatMayStillBeNeededStays)
 
 TEST_F(AtomicFileTest, TheFirstSaveIntoAFolderRemovesItsStaleTemporaries)
 {
-    const fs::path stale = folder_ / ".big.tif.0123456789abcdef.tmp";
-    const fs::path young = folder_ / ".big.tif.fedcba9876543210.tmp";
+    const fs::path stale = folder_ / ".big.tif.quillmoor-0123456789abcdef.tmp";
+    const fs::path young = folder_ / ".big.tif.quillmoor-fedcba9876543210.tmp";
+    const fs::path foreign = folder_ / ".holiday-in-the-hills.0123456789abcdef.tmp";
     std::ofstream(stale) << std::string(4096, 'x');
     MakeOld(stale);
     std::ofstream(young) << "x";
+    std::ofstream(foreign) << "another program's";
+    MakeOld(foreign);
 
     ASSERT_TRUE(files::WriteFileAtomically(folder_ / "saved.txt", std::string_view("saved")));
-    EXPECT_EQ(Entries(), (std::vector<std::string> {young.filename().string(), "saved.txt"}));
+    EXPECT_EQ(Entries(),
+        (std::vector<std::string> {
+            young.filename().string(), foreign.filename().string(), "saved.txt"}));
 }

@@ -63,6 +63,8 @@ protected:
         CHarrowbyApp::Options options;
         options.frame.watchSystemDevices = false;
         options.runtimeFolder = runtime.path();
+        // The settings folder of the tests' home is shared with any other run.
+        options.settingsFolder = runtime.path();
         options.engine = &engine;
         return options;
     }

@@ -20,9 +20,13 @@
 #include "controls/SkinNumberEdit.h"
 #include "controls/SkinSlider.h"
 #include "controls/TimeSpanEdit.h"
+#include "platform/cameramgr/AviWriter.h"
 #include "platform/cameramgr/CameraManager.h"
+#include "platform/cameramgr/ParameterGroupStore.h"
+#include "platform/cameramgr/RecordingFolders.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
+#include "platform/imagekit/CxImage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
@@ -30,6 +34,8 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <cstring>
 #include <set>
 #include <tiffio.h>
 
@@ -104,6 +110,39 @@ std::filesystem::path NewFile(const std::filesystem::path& folder,
                 == 0)
             return file;
     return {};
+}
+
+std::filesystem::path PlantCutRecording(
+    const std::filesystem::path& folder, const std::string& name, int frames, QSize size)
+{
+    // Written by the recording's own writer elsewhere and its hidden file copied before the
+    // writer is dropped: what a kill leaves, under the writer's own naming.
+    QTemporaryDir staging;
+    AviWriter writer;
+    if (!staging.isValid()
+        || !writer.Open(staging.path().toStdString(), size.width(), size.height(),
+            video::FrameRate {30, 1}, FOURCC_DIB, name))
+        return {};
+    CxImage frame;
+    frame.Create(size.width(), size.height(), 24);
+    for (int i = 0; i < frames; ++i) {
+        std::memset(frame.GetBits(), 40 * i, frame.GetEffWidth() * size.height());
+        if (!writer.AddFrame(frame))
+            return {};
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::path leftover;
+    for (const auto& entry : std::filesystem::directory_iterator(staging.path().toStdString()))
+        if (std::filesystem::copy_file(entry.path(), folder / entry.path().filename(), error))
+            leftover = folder / entry.path().filename();
+    writer.Abandon();
+    // The manager notes a folder before a recording writes there, beside its groups file.
+    const std::filesystem::path notes
+        = ParameterGroupStore::DefaultFile().parent_path() / "recording-folders.txt";
+    if (leftover.empty() || !RecordingFolders(notes).Add(folder))
+        return {};
+    return leftover;
 }
 
 // A still's size as an outside reader finds it: Qt for BMP and JPEG, libtiff for TIFF, and

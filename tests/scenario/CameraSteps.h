@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <set>
+#include <string>
 
 class CSkinSlider;
 class CTimeSpanEditUs;
@@ -60,6 +61,13 @@ std::filesystem::path NewFile(const std::filesystem::path& folder,
 // A still's size as an outside reader finds it: Qt for BMP and JPEG, libtiff for TIFF, and
 // for raw (24-bit rows without a header) the size its length allows at the expected width.
 QSize StillSize(const std::filesystem::path& file, const QSize& expected);
+
+// A recording of `frames` frames of `size`, cut as a crash of the program leaves it: its
+// hidden file in `folder`, which the manager has noted as a folder a recording ran in, named
+// after `name`, the file it was to become. The hidden file's path; empty when it could not
+// be made.
+std::filesystem::path PlantCutRecording(
+    const std::filesystem::path& folder, const std::string& name, int frames, QSize size);
 
 // The object path of the frame-rate bar's control `id`.
 QString FrameRateBar(int id);

@@ -83,6 +83,8 @@ Program::Program(Options options)
     : options_(std::move(options))
 {
     VlxSimResetToProgram({options_.cameras, false, true, {}});
+    if (options_.answersAtStart)
+        options_.answersAtStart(modals_);
     app_ = StartQuillmoor(CommandLine(options_.arguments));
     if (!app_)
         return;

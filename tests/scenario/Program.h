@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,8 @@ public:
         std::string cameras = "colour";
         // The command line after the program's name.
         QStringList arguments {};
+        // Arms the answers to what the start-up itself asks or tells, before it runs.
+        std::function<void(Modals&)> answersAtStart {};
     };
 
     // Makes the throwaway folder and points the environment at it; false, with the reason

@@ -1,6 +1,6 @@
 // Real write failures without privileges: a file size limit, past which the kernel refuses
-// writes (EFBIG) as a full disk refuses them (ENOSPC), and a folder in which no file can be
-// created.
+// writes (EFBIG) as a full disk refuses them (ENOSPC), a folder in which no file can be
+// created, and an existing folder made read-only even for root.
 #pragma once
 
 #include <cerrno>
@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace test_support {
@@ -84,6 +86,55 @@ private:
     std::filesystem::path path_;
     int error_ = 0;
     bool locked_ = false;
+};
+
+// While alive, the existing folder `folder` takes no new name and gives none up (EACCES) for
+// the calling thread: its write permission is taken away, and root's power to pass over
+// permissions is dropped from the thread's effective capabilities (kept in its permitted
+// ones, so it comes back). Other threads keep root's power; act on the folder from this one.
+class ScopedReadOnlyFolder
+{
+public:
+    explicit ScopedReadOnlyFolder(std::filesystem::path folder)
+        : folder_(std::move(folder))
+    {
+        std::error_code error;
+        mode_ = std::filesystem::status(folder_, error).permissions();
+        std::filesystem::permissions(folder_,
+            std::filesystem::perms::owner_write | std::filesystem::perms::group_write
+                | std::filesystem::perms::others_write,
+            std::filesystem::perm_options::remove, error);
+        active_ = !error;
+        if (active_ && ::geteuid() == 0) {
+            header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+            active_ = ::syscall(SYS_capget, &header_, saved_) == 0;
+            __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+            lowered[0].effective
+                &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+            lowered_ = active_ && ::syscall(SYS_capset, &header_, lowered) == 0;
+            active_ = lowered_;
+        }
+    }
+    ~ScopedReadOnlyFolder()
+    {
+        if (lowered_)
+            ::syscall(SYS_capset, &header_, saved_);
+        std::error_code ignored;
+        std::filesystem::permissions(folder_, mode_, ignored);
+    }
+    ScopedReadOnlyFolder(const ScopedReadOnlyFolder&) = delete;
+    ScopedReadOnlyFolder& operator=(const ScopedReadOnlyFolder&) = delete;
+
+    // False when the folder could not be made read-only for this thread.
+    bool Active() const { return active_; }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::perms mode_ = std::filesystem::perms::none;
+    __user_cap_header_struct header_ {};
+    __user_cap_data_struct saved_[2] {};
+    bool lowered_ = false;
+    bool active_ = false;
 };
 
 } // namespace test_support
