@@ -226,6 +226,26 @@ bool ShowMeasurementsList(int rows)
         QStringLiteral("the measurements list to show %1 rows").arg(rows));
 }
 
+bool CloseMeasurementsList()
+{
+    QTableWidget* table = ListTable();
+    if (table == nullptr)
+        return true;
+    QWidget* list = table->window();
+    QPushButton* close = nullptr;
+    for (QPushButton* button : list->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Close"))
+            close = button;
+    if (close == nullptr) {
+        ADD_FAILURE() << "Step \"" << CurrentStep().toStdString()
+                      << "\": the measurements list has no Close button";
+        return false;
+    }
+    return Input::Click(close)
+        && WaitUntil([list] { return !list->isVisible(); },
+            QStringLiteral("the measurements list to close"));
+}
+
 void ExpectFileDialogTyping(Modals& answers, const QString& name, QString* folder)
 {
     answers.Expect(

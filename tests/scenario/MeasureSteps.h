@@ -75,6 +75,10 @@ std::optional<QString> ListedValues(int row);
 std::optional<double> ListedLength(int row);
 // Shows the measurements list with the tool bar's button and waits for `rows` rows.
 [[nodiscard]] bool ShowMeasurementsList(int rows);
+// Closes the measurements list with its Close button (when it shows). It is a window of its
+// own that stands over the main window (a bare X server puts it at the screen's corner, over
+// the tabs, the measurement tool bar and the picture), so a scenario closes it once read.
+[[nodiscard]] bool CloseMeasurementsList();
 
 // ---- file dialogs that ask before they replace a file ----
 // Arms the answer to a file dialog: `folder` (when given) receives the folder the dialog
