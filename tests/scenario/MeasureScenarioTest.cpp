@@ -98,9 +98,11 @@ protected:
 
     void TearDown() override
     {
-        Step(QStringLiteral("close the measurements list and go back to the Capture tab"));
-        // It floats over the main window: left open, it would take the next scenario's clicks.
+        Step(QStringLiteral("close the measurement windows and go back to the Capture tab"));
+        // They float over the main window: left open, they would take the next scenario's
+        // clicks.
         EXPECT_TRUE(CloseMeasurementsList());
+        EXPECT_TRUE(HideMeasureToolBar());
         EXPECT_TRUE(GoToTab(IManageView::kCaptureTab));
         ScenarioSuite::TearDown();
     }
@@ -157,7 +159,8 @@ TEST_F(PictureMeasureScenario, ALineLandsUnderThePointerAndMeasuresPicturePixels
     EXPECT_TRUE(WaitForColourAlong(viewport, OnScreen(first, corner, fit),
         OnScreen(first + QPointF(kLineLength, 0), corner, fit), kUnitRed,
         QStringLiteral("the first line to show where its picture pixels are at Fit")));
-    const QPoint fitFrom = corner + QPoint(20, 20);
+    // Near the picture's bottom-left corner: the measurement tool bar floats over its top-left.
+    const QPoint fitFrom = corner + QPoint(20, int(kPictureSize.height() * fit) - 20);
     ASSERT_TRUE(Input::Drag(viewport, fitFrom, fitFrom + QPoint(kLineLength, 0)));
     EXPECT_TRUE(WaitForColourAlong(viewport, fitFrom, fitFrom + QPoint(kLineLength, 0), kUnitRed,
         QStringLiteral("the third line to show under the drag at Fit")));
@@ -413,7 +416,8 @@ TEST_F(PictureMeasureScenario, AHiddenLayerTakesItsMeasurementsOffThePicture)
 {
     QWidget* viewport = PictureViewport();
     ASSERT_NE(viewport, nullptr);
-    const QPoint first(viewport->width() / 2 - kLineLength / 2, viewport->height() / 3);
+    // Towards the right: the measurement tool bar floats over the picture area's top-left.
+    const QPoint first(viewport->width() - kLineLength - 20, viewport->height() / 3);
     const QPoint second = first + QPoint(0, viewport->height() / 3);
     const QPoint along(kLineLength, 0);
 

@@ -110,6 +110,20 @@ bool ShowMeasureToolBar()
         [bar] { return bar->isVisible(); }, QStringLiteral("the measurement tool bar to show"));
 }
 
+bool HideMeasureToolBar()
+{
+    QWidget* bar = Input::Find(QString::number(CMeasureToolDlg::IDD));
+    if (bar == nullptr)
+        return false;
+    if (!bar->isVisible())
+        return true;
+    if (!Input::Click(
+            Input::Find(Input::Path(QStringLiteral("captionBar"), CTitleBarDlg::IDC_MEASURE))))
+        return false;
+    return WaitUntil(
+        [bar] { return !bar->isVisible(); }, QStringLiteral("the measurement tool bar to hide"));
+}
+
 QWidget* MeasureButton(std::uint32_t tooltip)
 {
     for (const measuring::MeasureButton& row : measuring::MeasureButtons())

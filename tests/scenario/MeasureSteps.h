@@ -41,6 +41,8 @@ QWidget* PictureViewport();
 
 // Shows the measurement tool bar with the caption bar's Measure button (when it is hidden).
 [[nodiscard]] bool ShowMeasureToolBar();
+// Hides it with the same button (when it shows): it floats over the picture area's corner.
+[[nodiscard]] bool HideMeasureToolBar();
 // The tool bar's button with that tooltip (a string id).
 QWidget* MeasureButton(std::uint32_t tooltip);
 // Clicks a tool button of the bar and waits until it shows ticked.
