@@ -77,6 +77,18 @@ QWidget* BlockingModal(const QWidget* window)
     return modal;
 }
 
+// Another window of the program that stands over `global`, the point of `window`: a tool
+// window or pop-up shown over it takes what a user presses there and hides the picture (a
+// bare X server puts a tool window at the screen's corner, a window manager where it
+// likes). Null when none does; a tooltip counts for nothing, a press only hides it.
+const QWidget* CoveringWindow(const QWidget* window, QPoint global)
+{
+    const QWidget* over = QApplication::topLevelAt(global);
+    if (over == nullptr || over == window || over->windowType() == Qt::ToolTip)
+        return nullptr;
+    return over;
+}
+
 // Why a user could not press the widget at `at`; empty when nothing stands in the way.
 QString Obstacle(const QWidget* widget, QPoint at)
 {
@@ -109,6 +121,11 @@ QString Obstacle(const QWidget* widget, QPoint at)
         return QStringLiteral("its window is not on screen");
     if (const QWidget* modal = BlockingModal(top))
         return QStringLiteral("the modal %1 blocks its window").arg(Input::Describe(modal));
+    if (const QWidget* over = CoveringWindow(top, widget->mapToGlobal(at)))
+        return QStringLiteral("%1 stands over it at (%2, %3)")
+            .arg(Input::Describe(over))
+            .arg(at.x())
+            .arg(at.y());
     const QWidget* hit = top->childAt(widget->mapTo(top, at));
     if (hit == nullptr)
         hit = top;

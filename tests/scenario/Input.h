@@ -4,9 +4,10 @@
 // windows behind a modal one and moves the focus on a click.
 //
 // Every action checks first that a user could do it: a widget to click must be shown,
-// enabled, of some size, and the topmost widget at that point of its window, outside any
-// window a modal one blocks. Otherwise the test fails saying why (and which widget covers
-// the point) and the action returns false, so a scenario writes ASSERT_TRUE(Input::...).
+// enabled, of some size, and the topmost widget at that point of its window, under no other
+// window of the program and outside any window a modal one blocks. Otherwise the test fails
+// saying why (and which widget covers the point) and the action returns false, so a
+// scenario writes ASSERT_TRUE(Input::...).
 #pragma once
 
 #include <QPoint>

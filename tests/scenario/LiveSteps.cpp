@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace scenario::steps {
@@ -141,25 +142,35 @@ ColourMeans LiveColour()
 
 QImage SteadyLivePicture()
 {
-    // Automatic exposure may creep by less than a grey level a frame: the picture must stay
-    // within that of one reference for several rounds.
+    // The pixels never stand still: the sensor's noise is fresh in every frame (the more so
+    // the larger the picture shows, as fewer sensor pixels fall into each screen pixel) and
+    // the stage creeps. Automatic exposure and the colour gains move the picture as a whole,
+    // so it has settled once its mean colour stays within a small part of a grey level of one
+    // reference for several rounds; noise and creep move that mean by far less.
     constexpr int kSteadyRounds = 5;
-    QImage reference = ScreenPixels(LivePicture());
+    constexpr double kSteadyLevels = 0.25;
+    const auto apart = [](const ColourMeans& a, const ColourMeans& b) {
+        return std::max(
+            {std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+    };
+    QImage now = ScreenPixels(LivePicture());
+    ColourMeans reference = MeanColour(now);
     int steadyRounds = 0;
     double moved = 255.0;
     const bool steady = WaitUntil(
         [&] {
-            const QImage now = ScreenPixels(LivePicture());
-            moved = PictureDistance(now, reference);
-            if (moved < 0.5)
+            now = ScreenPixels(LivePicture());
+            const ColourMeans means = MeanColour(now);
+            moved = apart(means, reference);
+            if (moved < kSteadyLevels)
                 return ++steadyRounds >= kSteadyRounds;
-            reference = now;
+            reference = means;
             steadyRounds = 0;
             return false;
         },
         QStringLiteral("the live picture to settle"),
-        [&] { return QStringLiteral("moved by %1").arg(moved); });
-    return steady ? reference : QImage();
+        [&] { return QStringLiteral("its mean colour moved by %1").arg(moved); });
+    return steady ? now : QImage();
 }
 
 double PictureDistance(const QImage& first, const QImage& second)

@@ -50,8 +50,9 @@ struct ColourMeans
 ColourMeans MeanColour(const QImage& image);
 ColourMeans LiveColour();
 
-// The live picture once it has stopped changing (automatic exposure settled): two rounds in a
-// row show the same pixels. A null image, with the test failed, when it never settles.
+// The live picture once automatic exposure and colour have settled: its mean colour keeps
+// still over several rounds (its pixels never do, with the sensor's noise and the creeping
+// stage). A null image, with the test failed, when it never settles.
 QImage SteadyLivePicture();
 
 // How far apart two pictures of one size are: the mean difference of their grey levels.

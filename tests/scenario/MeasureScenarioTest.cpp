@@ -98,7 +98,11 @@ protected:
 
     void TearDown() override
     {
-        Step(QStringLiteral("back to the Capture tab"));
+        Step(QStringLiteral("close the measurement windows and go back to the Capture tab"));
+        // They float over the main window: left open, they would take the next scenario's
+        // clicks.
+        EXPECT_TRUE(CloseMeasurementsList());
+        EXPECT_TRUE(HideMeasureToolBar());
         EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
         ScenarioSuite::TearDown();
     }
@@ -144,7 +148,9 @@ TEST_F(PictureMeasureScenario, ALineLandsUnderThePointerAndMeasuresPicturePixels
     EXPECT_NEAR(ListedLength(1).value_or(0), 600.0, 0.005)
         << ListedValues(1).value_or(QString()).toStdString();
 
-    Step(QStringLiteral("fit the picture and drag 300 pixels"));
+    Step(QStringLiteral("close the measurements list, fit the picture and drag 300 pixels"));
+    // At Fit the picture's corner, where the line is drawn, lies under the list.
+    ASSERT_TRUE(CloseMeasurementsList());
     ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_ZOOM_FIT));
     ASSERT_TRUE(scenario::WaitUntil(
         [] { return ShownZoom() < 0.5; }, QStringLiteral("the zoom to fit the picture")));
@@ -153,12 +159,12 @@ TEST_F(PictureMeasureScenario, ALineLandsUnderThePointerAndMeasuresPicturePixels
     EXPECT_TRUE(WaitForColourAlong(viewport, OnScreen(first, corner, fit),
         OnScreen(first + QPointF(kLineLength, 0), corner, fit), kUnitRed,
         QStringLiteral("the first line to show where its picture pixels are at Fit")));
-    const QPoint fitFrom = corner + QPoint(20, 20);
+    // Near the picture's bottom-left corner: the measurement tool bar floats over its top-left.
+    const QPoint fitFrom = corner + QPoint(20, int(kPictureSize.height() * fit) - 20);
     ASSERT_TRUE(Input::Drag(viewport, fitFrom, fitFrom + QPoint(kLineLength, 0)));
     EXPECT_TRUE(WaitForLineOn(viewport, fitFrom, fitFrom + QPoint(kLineLength, 0), kUnitRed,
         QStringLiteral("the third line to show under the drag at Fit")));
-    ASSERT_TRUE(scenario::WaitUntil([] { return ListedLength(2).has_value(); },
-        QStringLiteral("the measurements list to list the third line")));
+    ASSERT_TRUE(ShowMeasurementsList(3));
     // The zoom shows one decimal of its percent.
     EXPECT_NEAR(ListedLength(2).value_or(0), kLineLength / fit, kLineLength / fit * 0.01)
         << ListedValues(2).value_or(QString()).toStdString();
@@ -469,7 +475,8 @@ TEST_F(PictureMeasureScenario, AHiddenLayerTakesItsMeasurementsOffThePicture)
 {
     QWidget* viewport = PictureViewport();
     ASSERT_NE(viewport, nullptr);
-    const QPoint first(viewport->width() / 2 - kLineLength / 2, viewport->height() / 3);
+    // Towards the right: the measurement tool bar floats over the picture area's top-left.
+    const QPoint first(viewport->width() - kLineLength - 20, viewport->height() / 3);
     const QPoint second = first + QPoint(0, viewport->height() / 3);
     const QPoint along(kLineLength, 0);
 
@@ -680,6 +687,7 @@ TEST_F(LiveMeasureScenario, ALineDraggedOnTheLivePictureLandsUnderThePointerAndM
     ASSERT_TRUE(ShowMeasurementsList(1));
     EXPECT_NEAR(ListedLength(0).value_or(0), kLineLength / zoom, kLineLength / zoom * 0.01)
         << ListedValues(0).value_or(QString()).toStdString() << " at a live zoom of " << zoom;
+    ASSERT_TRUE(CloseMeasurementsList());
 
     Step(QStringLiteral("the line stays while the live picture runs on"));
     const QImage first = scenario::ScreenPixels(LivePicture());

@@ -90,6 +90,20 @@ bool ShowMeasureToolBar()
         [bar] { return bar->isVisible(); }, QStringLiteral("the measurement tool bar to show"));
 }
 
+bool HideMeasureToolBar()
+{
+    QWidget* bar = Input::Find(QString::number(CMeasureToolDlg::IDD));
+    if (bar == nullptr)
+        return false;
+    if (!bar->isVisible())
+        return true;
+    if (!Input::Click(
+            Input::Find(Input::Path(QStringLiteral("captionBar"), CTitleBarDlg::IDC_MEASURE))))
+        return false;
+    return WaitUntil(
+        [bar] { return !bar->isVisible(); }, QStringLiteral("the measurement tool bar to hide"));
+}
+
 QWidget* MeasureButton(std::uint32_t tooltip)
 {
     for (const measuring::MeasureButton& row : measuring::MeasureButtons())
@@ -286,6 +300,26 @@ bool ShowMeasurementsList(int rows)
             return table != nullptr && table->rowCount() == rows;
         },
         QStringLiteral("the measurements list to show %1 rows").arg(rows));
+}
+
+bool CloseMeasurementsList()
+{
+    QTableWidget* table = ListTable();
+    if (table == nullptr)
+        return true;
+    QWidget* list = table->window();
+    QPushButton* close = nullptr;
+    for (QPushButton* button : list->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Close"))
+            close = button;
+    if (close == nullptr) {
+        ADD_FAILURE() << "Step \"" << CurrentStep().toStdString()
+                      << "\": the measurements list has no Close button";
+        return false;
+    }
+    return Input::Click(close)
+        && WaitUntil([list] { return !list->isVisible(); },
+            QStringLiteral("the measurements list to close"));
 }
 
 void ExpectFileDialogTyping(Modals& answers, const QString& name, QString* folder)

@@ -50,6 +50,8 @@ QWidget* PictureViewport();
 
 // Shows the measurement tool bar with the caption bar's Measure button (when it is hidden).
 [[nodiscard]] bool ShowMeasureToolBar();
+// Hides it with the same button (when it shows): it floats over the picture area's corner.
+[[nodiscard]] bool HideMeasureToolBar();
 // The tool bar's button with that tooltip (a string id).
 QWidget* MeasureButton(std::uint32_t tooltip);
 // Clicks a tool button of the bar and waits until it shows ticked.
@@ -102,6 +104,10 @@ std::optional<QString> ListedValues(int row);
 std::optional<double> ListedLength(int row);
 // Shows the measurements list with the tool bar's button and waits for `rows` rows.
 [[nodiscard]] bool ShowMeasurementsList(int rows);
+// Closes the measurements list with its Close button (when it shows). It is a window of its
+// own that stands over the main window (a bare X server puts it at the screen's corner, over
+// the tabs, the measurement tool bar and the picture), so a scenario closes it once read.
+[[nodiscard]] bool CloseMeasurementsList();
 
 // ---- file dialogs that ask before they replace a file ----
 // Arms the answer to a file dialog: `folder` (when given) receives the folder the dialog

@@ -65,6 +65,17 @@
 //   end that Xvfb by its process id afterwards.
 //   On xcb the sanitizer build needs ASAN_OPTIONS without strict_string_checks: the X
 //   keyboard library reads past a string it is handed while the QApplication starts.
+// Every group on an X server, through CTest (which gives the tests the offscreen platform;
+// QM_SCENARIO_PLATFORM overrides it), one group at a time: groups sharing a server take
+// each other's keyboard focus and stand over each other's windows (one command):
+//   QM_SCENARIO_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24"
+//     ctest --test-dir build/test -L scenario -j1 --output-on-failure
+// What differs there: ScreenPixels reads the screen, so a window of the program standing
+// over the widget shows in its pixels (offscreen each window keeps its own); a bare X
+// server has no window manager and shows a window the program does not place at the
+// screen's top-left corner, over the main window (Input refuses to press under it, on
+// both platforms); and the main window fills the larger screen, so the pictures show
+// larger than offscreen, with less of the sensor's noise averaged away.
 // A failing run keeps its throwaway folder (named in the output) with the home the program
 // used and a picture of the main window at each failure.
 #pragma once

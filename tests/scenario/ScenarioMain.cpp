@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // CTest runs the scenarios offscreen; QM_SCENARIO_PLATFORM (xcb, with a DISPLAY such as
+    // xvfb-run's) runs them on that platform instead.
+    if (const char* platform = std::getenv("QM_SCENARIO_PLATFORM"); platform && *platform)
+        ::setenv("QT_QPA_PLATFORM", platform, 1);
     if (!scenario::Program::PrepareEnvironment())
         return 1;
     int result = 0;
