@@ -65,11 +65,12 @@
 //   end that Xvfb by its process id afterwards.
 //   On xcb the sanitizer build needs ASAN_OPTIONS without strict_string_checks: the X
 //   keyboard library reads past a string it is handed while the QApplication starts.
-// Every group on an X server, through CTest (which gives the tests the offscreen platform;
-// QM_SCENARIO_PLATFORM overrides it), one group at a time: groups sharing a server take
-// each other's keyboard focus and stand over each other's windows (one command):
-//   QM_SCENARIO_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1000x24"
-//     ctest --test-dir build/test -L scenario -j1 --output-on-failure
+// Every group also runs on an X server through CTest: the tests labelled scenario_x
+// ("CameraScenariosOnX", ...) run each group under on-x-server, which starts an Xvfb of the
+// group's own and sets QM_SCENARIO_PLATFORM=xcb (overriding the offscreen platform CTest
+// gives the offscreen runs). Groups sharing one server would take each other's keyboard
+// focus and stand over each other's windows, so each gets its own:
+//   ctest --test-dir build/test -L scenario_x --output-on-failure
 // What differs there: ScreenPixels reads the screen, so a window of the program standing
 // over the widget shows in its pixels (offscreen each window keeps its own); a bare X
 // server has no window manager and shows a window the program does not place at the
