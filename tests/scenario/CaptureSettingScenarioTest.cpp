@@ -14,12 +14,14 @@
 #include "camera/CapturePageDlg.h"
 #include "camera/CaptureSaveDlg.h"
 #include "camera/ContinuousShotDlg.h"
+#include "camera/ExposureDlg.h"
 #include "camera/FrameRateDlg.h"
 #include "camera/ManagerReads.h"
 #include "camera/RecordConfigDlg.h"
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
+#include "controls/SkinSlider.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/video/FfmpegEncoders.h"
@@ -377,6 +379,36 @@ TEST_F(TextFitScenario, EveryTextOfTheLeftPaneFitsItsControl)
         check(header, title);
         ASSERT_TRUE(CloseSection(title));
     }
+
+    // Update's caption grows a mark while a long exposure waits for it.
+    const QString exposure = LoadString(IDS_SECTION_EXPOSURE_CONTROL);
+    Step(QStringLiteral("tick Extend and move the exposure: a change waits for Update"));
+    const bool wasAuto = camera::ReadCurrent().autoExposure != 0;
+    const auto inExposure
+        = [](int id) { return Input::Find<CSkinButton>(Input::Path(CExposureDlg::IDD, id)); };
+    CSkinButton* extend = inExposure(CExposureDlg::IDC_EXTEND);
+    CSkinButton* update = inExposure(CExposureDlg::IDC_UPDATE);
+    auto* slider
+        = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_EXPOSURE));
+    ASSERT_TRUE(extend != nullptr && update != nullptr && slider != nullptr);
+    ASSERT_TRUE(ChooseExposure(true));
+    ASSERT_TRUE(Input::Click(extend));
+    ASSERT_TRUE(scenario::WaitUntil([] { return camera::ReadRecord().longExposure != 0; },
+        QStringLiteral("long exposure to come on")));
+    ASSERT_TRUE(DragSlider(slider, slider->width() / 3));
+    ASSERT_TRUE(scenario::WaitUntil([update] { return update->text().endsWith(QLatin1Char('?')); },
+        QStringLiteral("Update to mark the change waiting for it")));
+    for (int index = 0; index < page->SectionCount(); ++index)
+        if (page->Section(index)->objectName() == exposure)
+            check(page->Section(index), QStringLiteral("%1 with a change waiting").arg(exposure));
+
+    Step(QStringLiteral("press Update, untick Extend and go back to the exposure mode it had"));
+    ASSERT_TRUE(Input::Click(update));
+    ASSERT_TRUE(Input::Click(extend));
+    ASSERT_TRUE(scenario::WaitUntil([] { return camera::ReadRecord().longExposure == 0; },
+        QStringLiteral("long exposure to go off")));
+    ASSERT_TRUE(ChooseExposure(!wasAuto));
+    ASSERT_TRUE(CloseSection(exposure));
 
     Step(QStringLiteral("the recording settings"));
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));

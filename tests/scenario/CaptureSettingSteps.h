@@ -57,8 +57,9 @@ void SetFrameCost(std::uint32_t milliseconds);
 void ExpectSaveDialogCancelled(Modals& answers, QString* seen = nullptr);
 
 // What does not fit in `root` and its visible descendants: a caption, a label, a field's or
-// a list's text wider than the place it is drawn in (unless it is shown elided and the
-// tooltip holds it whole), and a control its parents cut off. One line per fault.
+// a list's text wider than the place it is drawn in, a caption or label shown cut (only a
+// field's or a list's data may be shown elided, with the tooltip holding it whole), and a
+// control its parents cut off. One line per fault.
 QStringList TextsThatDoNotFit(const QWidget* root);
 
 } // namespace scenario::steps
