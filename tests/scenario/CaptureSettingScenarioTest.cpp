@@ -31,6 +31,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -197,6 +199,83 @@ TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
             QStringLiteral("the manager to name captures by the section again")));
     EXPECT_EQ(scenario::ShownText(path), pathShown);
     EXPECT_EQ(TheProgram().CaptureFolder(), folder);
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+}
+
+TEST_F(FileSaveScenario, UseFileSaveDialogOpensInTheCaptureFolderBeforeItsFirstCapture)
+{
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const std::filesystem::path working = std::filesystem::current_path();
+    const QSize captureSize = ResolutionShown(CCameraPanelDlg::IDC_CAPTURE_LIST);
+    auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
+    ASSERT_NE(capture, nullptr);
+
+    Step(QStringLiteral("a home whose capture folder was never made"));
+    // What earlier scenarios captured waits beside it and comes back at the end.
+    const std::filesystem::path kept = folder.string() + ".kept";
+    if (std::filesystem::exists(folder))
+        std::filesystem::rename(folder, kept);
+    const auto restore = qScopeGuard([&] {
+        if (std::filesystem::exists(kept)) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::rename(kept, folder);
+        }
+    });
+    ASSERT_FALSE(std::filesystem::exists(folder));
+
+    Step(QStringLiteral("choose Use File Save Dialog"));
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_SAVE_DIALOG))));
+    ASSERT_TRUE(
+        scenario::WaitUntil([] { return camera::ReadRecord().captureConfig.useSaveDialog != 0; },
+            QStringLiteral("the manager to hold the save dialog's choice")));
+
+    Step(QStringLiteral("press Capture and take the offered name with Enter"));
+    const std::set<std::filesystem::path> inWorking = FilesIn(working);
+    QString shown;
+    TheProgram().Answers().Expect(
+        QStringLiteral("the save dialog, to take its offer"), [&shown](QWidget& modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(&modal);
+            auto* name
+                = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (name == nullptr) {
+                ADD_FAILURE() << "expected the save dialog, but "
+                              << Input::Describe(&modal).toStdString() << " came";
+                return false;
+            }
+            shown = dialog->directory().absolutePath();
+            return Input::Click(name) && Input::Key(Qt::Key_Return);
+        });
+    ASSERT_TRUE(Input::Click(capture));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_EQ(shown.toStdString(), folder.string()) << "the dialog showed another folder";
+    ASSERT_TRUE(WaitForRunEnd());
+
+    Step(QStringLiteral("the still is in the capture folder, and nothing in the working one"));
+    std::set<std::filesystem::path> strays;
+    for (const std::filesystem::path& file : FilesIn(working))
+        if (!inWorking.contains(file))
+            strays.insert(file);
+    for (const std::filesystem::path& stray : strays)
+        std::filesystem::remove(stray);
+    EXPECT_TRUE(strays.empty()) << "the still went to " << *strays.begin();
+    std::filesystem::path still;
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] {
+            const std::set<std::filesystem::path> files = FilesIn(folder);
+            still = files.size() == 1 ? *files.begin() : std::filesystem::path();
+            return !still.empty();
+        },
+        QStringLiteral("the still in %1").arg(QString::fromStdString(folder.string()))));
+    if (!still.empty() && scenario::WaitForFile(still)) {
+        EXPECT_EQ(StillSize(still, captureSize), captureSize) << still;
+    }
+
+    Step(QStringLiteral("back to Use File Save Config"));
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_SAVE_CONFIG))));
+    ASSERT_TRUE(
+        scenario::WaitUntil([] { return camera::ReadRecord().captureConfig.useSaveDialog == 0; },
+            QStringLiteral("the manager to name captures by the section again")));
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
 }
 
