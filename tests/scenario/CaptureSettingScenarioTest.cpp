@@ -1,6 +1,7 @@
 // Scenarios of the capture settings: what the recording settings show is what a recording
 // uses, a recording holds the frames from the press of Video on, "Use File Save Dialog"
-// asks for each still's name, the texts of the left pane fit their controls, and the user's
+// asks for each still's name in the capture folder, a still that cannot be written is told
+// with its file and reason, the texts of the left pane fit their controls, and the user's
 // workflows with timed sequences, every offered encoder and the recording's stop rule, each
 // checked by an outside reader of the files.
 #include "CameraSteps.h"
@@ -28,6 +29,7 @@
 #include "platform/video/VideoEncoderCatalogue.h"
 #include "resources/ResourceIds.h"
 #include "support/Ffprobe.h"
+#include "support/FileLimits.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -36,7 +38,13 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <set>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -277,6 +285,99 @@ TEST_F(FileSaveScenario, UseFileSaveDialogOpensInTheCaptureFolderBeforeItsFirstC
         scenario::WaitUntil([] { return camera::ReadRecord().captureConfig.useSaveDialog == 0; },
             QStringLiteral("the manager to name captures by the section again")));
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+}
+
+// Every regular file under `root` with its size and time of its last change.
+std::map<std::filesystem::path, std::pair<std::uintmax_t, std::filesystem::file_time_type>>
+FilesUnder(const std::filesystem::path& root)
+{
+    std::map<std::filesystem::path, std::pair<std::uintmax_t, std::filesystem::file_time_type>>
+        files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[entry.path()] = {entry.file_size(), entry.last_write_time()};
+    return files;
+}
+
+// A still that cannot be written is told at once with the file it was to get and the
+// system's reason, and leaves nothing behind: no part of it, no earlier picture touched.
+// Both ways fail for root too, whom permissions never stop.
+TEST_F(FileSaveScenario, AStillThatCannotBeWrittenIsToldWithItsFileAndReason)
+{
+    namespace fs = std::filesystem;
+    const fs::path original = TheProgram().CaptureFolder();
+    auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
+    auto* format = Input::Find<CSkinComboBox>(FileSave(CCaptureSaveDlg::IDC_FORMAT));
+    ASSERT_TRUE(capture != nullptr && format != nullptr);
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
+    const QString formatShown = scenario::ShownText(format);
+    const auto restore = qScopeGuard([&] {
+        EXPECT_TRUE(Input::Choose(format, formatShown));
+        // The chooser takes only a folder that exists; nothing may have been captured yet.
+        fs::create_directories(original);
+        EXPECT_TRUE(ChooseCaptureFolder(TheProgram().Answers(), original));
+        EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+    });
+    ASSERT_TRUE(Input::Choose(format, QStringLiteral(".bmp")));
+
+    enum class Cause
+    {
+        // The folder stays as it was chosen, but where its parent was is now a file.
+        ParentIsAFile,
+        // A file size limit refuses writes past it as a full disk does.
+        FullDisk,
+    };
+    struct Failure
+    {
+        const char* what;
+        Cause cause;
+        int error; // the reason the window is to give
+        const char* failed; // the still the run could not write
+    };
+    const Failure failures[] = {
+        {"the folder's parent is replaced by a file", Cause::ParentIsAFile, ENOTDIR,
+            "Image_0001.bmp"},
+        {"the disk is full", Cause::FullDisk, EFBIG, "Image_0003.bmp"},
+    };
+    for (const Failure& failure : failures) {
+        const QString what = QString::fromLatin1(failure.what);
+        const fs::path place = TheProgram().EnvironmentFolder() / "failing" / failure.what;
+        const fs::path box = place / "box";
+        const fs::path folder = box / "Stills";
+        Step(QStringLiteral("%1: choose a folder of its own, capture two stills").arg(what));
+        fs::create_directories(folder);
+        ASSERT_TRUE(ChooseCaptureFolder(TheProgram().Answers(), folder));
+        for (const char* name : {"Image_0001.bmp", "Image_0002.bmp"}) {
+            ASSERT_TRUE(Input::Click(capture));
+            ASSERT_TRUE(scenario::WaitForFile(folder / name));
+            ASSERT_TRUE(WaitForRunEnd());
+        }
+
+        Step(QStringLiteral("%1, then press Capture").arg(what));
+        std::optional<test_support::ScopedFileSizeLimit> full;
+        if (failure.cause == Cause::ParentIsAFile) {
+            fs::rename(box, place / "box.kept");
+            std::ofstream(box) << "a file where the folder was";
+        }
+        const auto before = FilesUnder(place);
+        if (failure.cause == Cause::FullDisk) {
+            full.emplace(64 * 1024);
+            ASSERT_TRUE(full->Active());
+        }
+        TheProgram().Answers().ExpectMessageBox(
+            LoadString(IDS_CAPTURE_SAVE_FAILED)
+                .arg(QString::fromStdString((folder / failure.failed).string()),
+                    QString::fromStdString(std::generic_category().message(failure.error))),
+            QMessageBox::Ok);
+        ASSERT_TRUE(Input::Click(capture));
+        const bool told = TheProgram().Answers().WaitAnswered();
+        full.reset();
+        if (!told)
+            TheProgram().Answers().DropUnanswered();
+        EXPECT_TRUE(told) << what.toStdString() << ": the window did not tell which still failed";
+        ASSERT_TRUE(WaitForRunEnd());
+        EXPECT_EQ(FilesUnder(place), before) << what.toStdString() << ": something was written";
+    }
 }
 
 // One program for the user's recording and sequence workflows, each checked in the files

@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -143,6 +144,21 @@ QString TextFault(const QWidget* widget)
 QString FileSave(int id)
 {
     return Input::Path(CCaptureSaveDlg::IDD, id);
+}
+
+bool ChooseCaptureFolder(Modals& answers, const std::filesystem::path& folder)
+{
+    const QString wanted = QDir::cleanPath(QString::fromStdString(folder.string()));
+    answers.ExpectFileDialog(wanted);
+    return Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_BROWSE)))
+        && answers.WaitAnswered()
+        && WaitUntil(
+            [wanted] {
+                return QDir::cleanPath(
+                           QString::fromStdString(camera::ReadRecord().captureConfig.folder))
+                    == wanted;
+            },
+            QStringLiteral("the manager to capture into %1").arg(wanted));
 }
 
 bool WithRecordingSettings(Modals& answers, const std::function<bool(QWidget& dialog)>& settings)

@@ -23,6 +23,10 @@ namespace scenario::steps {
 // The object path of the File Save section's control `id`.
 QString FileSave(int id);
 
+// Presses "Browse...", chooses `folder` in the folder chooser and waits until the camera
+// manager captures into it. False when the chooser did not come or took another folder.
+[[nodiscard]] bool ChooseCaptureFolder(Modals& answers, const std::filesystem::path& folder);
+
 // Presses "Rec Config" and lets `settings` work the recording settings dialog (found as
 // `dialog`); `settings` ends it, with OK or with Escape. False when the dialog did not come.
 [[nodiscard]] bool WithRecordingSettings(
