@@ -190,9 +190,9 @@ void CCameraPanelDlg::BuildControls()
     button(IDC_AUTO_EXPOSURE, QString(), {100, 120, 14, 14}, ButtonBehaviour::CheckBox, kCheckSkin);
     label(IDC_AUTO_EXPOSURE_LABEL, QStringLiteral("Auto Exposure"), {118, 118, 78, 17});
 
+    // The two longest captions of the four need the face's whole width.
     button(IDC_WHITE_BALANCE, QStringLiteral("White Balance"), {8, 143, 86, 19},
-        ButtonBehaviour::PushButton, kWideButtonSkin);
-    // The longest caption of the four needs the face's whole width.
+        ButtonBehaviour::PushButton, kWideButtonSkin, 0);
     button(IDC_DEFAULT_SETTING, QStringLiteral("Default Setting"), {100, 143, 86, 19},
         ButtonBehaviour::PushButton, kWideButtonSkin, 0);
     button(IDC_WB_WIZARD, QStringLiteral("WB Wizard"), {8, 167, 86, 19},

@@ -21,6 +21,7 @@
 #include "services/Services.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 
@@ -435,6 +436,10 @@ void CCaptureSaveDlg::ReportRefusal(const CaptureConfig& config)
 
 bool CCaptureSaveDlg::AskStillName(camera::CaptureSaveChoices& choices)
 {
+    // The dialog opens in a folder only when it exists, else in the process's own; the first
+    // capture makes the section's folder anyway.
+    if (!choices.folder.empty())
+        QDir().mkpath(QString::fromStdString(choices.folder));
     const QString path = stillNamer_
         ? stillNamer_(QString::fromStdString(camera::SuggestedStillPath(choices)))
         : QString();

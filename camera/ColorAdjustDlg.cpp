@@ -110,10 +110,11 @@ void CColorAdjustDlg::BuildControls()
     check(IDC_MONOCHROME, IDC_MONOCHROME_LABEL, QStringLiteral("Monochrome"), {8, 152});
     c.Button(IDC_DEFAULT, QStringLiteral("Default"), {136, 142, 54, 18},
         ButtonBehaviour::PushButton, camera::kSmallButtonSkin);
+    // Both captions need the face's whole width.
     c.Button(IDC_WHITE_BALANCE, QStringLiteral("White Balance"), {8, 172, 88, 19},
-        ButtonBehaviour::PushButton, camera::kWideButtonSkin);
+        ButtonBehaviour::PushButton, camera::kWideButtonSkin, 0);
     c.Button(IDC_BLACK_BALANCE, QStringLiteral("Black Balance"), {102, 172, 88, 19},
-        ButtonBehaviour::PushButton, camera::kWideButtonSkin);
+        ButtonBehaviour::PushButton, camera::kWideButtonSkin, 0);
     c.Button(IDC_AREA_WB, QStringLiteral("Area WB"), {8, 198, 58, 18}, ButtonBehaviour::PushButton,
         camera::kSmallButtonSkin);
     c.Button(IDC_FLAT_FIELDING, QStringLiteral("FlatFielding"), {72, 198, 90, 18},

@@ -88,9 +88,11 @@ void CExposureDlg::BuildControls()
 
     c.Label(IDC_EXPOSURE_LABEL, QStringLiteral("Exposure"), {8, 60, 60, 16});
     // Its caption needs the face's whole width.
-    c.Button(IDC_EXTEND, QStringLiteral("Extend"), {96, 59, 44, 18}, ButtonBehaviour::CheckBox,
+    c.Button(IDC_EXTEND, QStringLiteral("Extend"), {72, 59, 44, 18}, ButtonBehaviour::CheckBox,
         kExtendSkin, 0);
-    c.Button(IDC_UPDATE, QStringLiteral("Update"), {144, 59, 44, 18}, ButtonBehaviour::PushButton,
+    // Nearly the whole face of its push-button skin: the caption grows "?" while a change
+    // waits for it.
+    c.Button(IDC_UPDATE, QStringLiteral("Update"), {120, 59, 68, 18}, ButtonBehaviour::PushButton,
         kUpdateSkin);
     int x = 10;
     for (auto [id, text] : {std::pair {IDC_MINUTES_LABEL, "M"}, {IDC_SECONDS_LABEL, "S"},

@@ -96,6 +96,23 @@ std::filesystem::path CaptureWriter::Candidate(int i, const char* extension) con
     return folder_ / (name + extension);
 }
 
+std::filesystem::path CaptureWriter::NameToGet(const char* extension) const
+{
+    // The first name no file holds (a dangling link holds its name too), as the commit
+    // would pick it: a failure names the file that could not be written, never a picture
+    // already there. A name that cannot even be looked up is where the write stops too.
+    for (int i = 0;; ++i) {
+        std::filesystem::path name = Candidate(i, extension);
+        if (name.empty())
+            return Candidate(0, extension);
+        std::error_code error;
+        if (std::filesystem::symlink_status(name, error).type()
+                == std::filesystem::file_type::not_found
+            || error)
+            return name;
+    }
+}
+
 void CaptureWriter::Compose(CxImage& image) const
 {
     Composite(image, overlay_);
@@ -145,29 +162,32 @@ std::optional<std::filesystem::path> CaptureWriter::WriteStill(CxImage& image)
         break;
     }
     if (!encoded) {
-        NoteFailure(Candidate(0, extension), 0, image.GetLastError());
+        NoteFailure(NameToGet(extension), 0, image.GetLastError());
         return std::nullopt;
     }
     const int folderError = MakeFolder();
     CaptureFile file;
     if (!file.Open(folder_)) {
         // A folder that could not be made is the first cause of the ones that follow.
-        NoteFailure(Candidate(0, extension), folderError != 0 ? folderError : file.Error());
+        NoteFailure(NameToGet(extension), folderError != 0 ? folderError : file.Error());
         return std::nullopt;
     }
-    int attempt = 0;
+    std::optional<int> tried; // the last name the commit tried
     std::optional<std::filesystem::path> path;
     if (file.Write(bytes))
         path = file.Commit([&](int i) {
-            attempt = i;
+            tried = i;
             return Candidate(i, extension);
         });
     if (!path) {
-        NoteFailure(Candidate(0, extension), file.Error());
+        // A commit stops at the name it could not take; a write or flush before it, at the
+        // name the still was to get.
+        const std::filesystem::path failed = tried ? Candidate(*tried, extension) : "";
+        NoteFailure(failed.empty() ? NameToGet(extension) : failed, file.Error());
         return std::nullopt;
     }
     // Numbering goes on after the name just taken.
-    nextNumber_ += attempt + 1;
+    nextNumber_ += *tried + 1;
     return path;
 }
 
@@ -178,7 +198,7 @@ CaptureRun::FrameResult CaptureWriter::AddVideoFrame(
     if (!aviOpen_) {
         const int folderError = MakeFolder();
         // The hidden file carries the name it is meant to get, for recovery after a crash.
-        intended_ = Candidate(0, ".avi");
+        intended_ = NameToGet(".avi");
         nominalRate_ = video::FrameRateOf(fps);
         framesTimed_ = 0;
         aviOpen_ = avi_.Open(folder_, image.GetWidth(), image.GetHeight(), nominalRate_,

@@ -56,6 +56,8 @@ public:
 private:
     // The name tried at attempt i: numbered or time-stamped, or the exact typed name.
     std::filesystem::path Candidate(int i, const char* extension) const;
+    // The name the next file would get: the first candidate that does not exist.
+    std::filesystem::path NameToGet(const char* extension) const;
     void Compose(CxImage& image) const;
     // Notes a failure to write `file` for TakeFailure; the reason in words is the system's
     // for `error` unless given.

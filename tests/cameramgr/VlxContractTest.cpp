@@ -412,6 +412,11 @@ TEST_F(VlxContract, NamesStayInTheFolderAndNeverReplaceFiles)
 TEST_F(VlxContract, FullDiskOrUnusableFolderEndsTheRunWithNothingHalfWrittenAndSaysWhy)
 {
     std::ofstream(fs::path(folder) / "plain") << "x";
+    // Pictures of earlier runs: a failure names the file it could not write, not these.
+    const std::vector<std::string> earlier {"Cells_0001.avi", "Cells_0001.bmp", "plain"};
+    for (const std::string& name : earlier)
+        if (name != "plain")
+            std::ofstream(fs::path(folder) / name) << "keep me";
     QTemporaryDir other;
     const test_support::UnwritableFolder locked(other.path().toStdString());
     const struct
@@ -421,12 +426,17 @@ TEST_F(VlxContract, FullDiskOrUnusableFolderEndsTheRunWithNothingHalfWrittenAndS
         std::int64_t space;
         std::uint8_t format;
         int error;
+        const char* file; // the name the run could not write
     } cases[] = {
-        {"full disk, still", folder, 1000, CAPTURE_FORMAT_BMP, ENOSPC},
-        {"full disk before the first frame", folder, 400000, CAPTURE_FORMAT_VIDEO, ENOSPC},
-        {"folder under a file", folder + "/plain/sub", -1, CAPTURE_FORMAT_JPG, ENOTDIR},
-        {"unwritable folder, still", locked.Path(), -1, CAPTURE_FORMAT_JPG, locked.Error()},
-        {"unwritable folder, video", locked.Path(), -1, CAPTURE_FORMAT_VIDEO, locked.Error()},
+        {"full disk, still", folder, 1000, CAPTURE_FORMAT_BMP, ENOSPC, "Cells_0002.bmp"},
+        {"full disk before the first frame", folder, 400000, CAPTURE_FORMAT_VIDEO, ENOSPC,
+            "Cells_0002.avi"},
+        {"folder under a file", folder + "/plain/sub", -1, CAPTURE_FORMAT_JPG, ENOTDIR,
+            "Cells_0001.jpg"},
+        {"unwritable folder, still", locked.Path(), -1, CAPTURE_FORMAT_JPG, locked.Error(),
+            "Cells_0001.jpg"},
+        {"unwritable folder, video", locked.Path(), -1, CAPTURE_FORMAT_VIDEO, locked.Error(),
+            "Cells_0001.avi"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,7 +448,7 @@ TEST_F(VlxContract, FullDiskOrUnusableFolderEndsTheRunWithNothingHalfWrittenAndS
         RunToEnd();
         EXPECT_EQ(SavedStates(), (std::vector<LPARAM> {-1}));
         EXPECT_EQ(page.Of(WM_CAPTURE_SAVED).back().wParam, WPARAM(-1));
-        EXPECT_EQ(FilesIn(folder), (std::vector<std::string> {"plain"}));
+        EXPECT_EQ(FilesIn(folder), earlier);
         EXPECT_EQ(Record().recording, 0);
         CaptureFile::SetSpaceLimitForTest(-1);
 
@@ -453,10 +463,7 @@ TEST_F(VlxContract, FullDiskOrUnusableFolderEndsTheRunWithNothingHalfWrittenAndS
         CaptureFailure failure;
         ASSERT_EQ(VlxCameraGetCaptureFailure(int(failed[0].wParam), &failure), 1);
         EXPECT_EQ(fs::path(failure.file).parent_path(), fs::path(c.folder));
-        EXPECT_EQ(fs::path(failure.file).filename(),
-            c.format == CAPTURE_FORMAT_VIDEO     ? "Cells_0001.avi"
-                : c.format == CAPTURE_FORMAT_BMP ? "Cells_0001.bmp"
-                                                 : "Cells_0001.jpg");
+        EXPECT_EQ(fs::path(failure.file).filename().string(), std::string(c.file));
         EXPECT_EQ(failure.error, c.error);
         EXPECT_EQ(failure.reason, std::generic_category().message(c.error));
         EXPECT_EQ(failure.recording, c.format == CAPTURE_FORMAT_VIDEO ? 1 : 0);

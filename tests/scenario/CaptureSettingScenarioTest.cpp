@@ -1,4 +1,5 @@
-// Scenarios of the capture settings: "Use File Save Dialog" asks for each still's name, the
+// Scenarios of the capture settings: "Use File Save Dialog" asks for each still's name in
+// the capture folder, a still that cannot be written is told with its file and reason, the
 // texts of the left pane fit their controls, and the user's workflows with every offered
 // encoder (first the one the recording settings show before any is chosen), a recording
 // stopped by hand, the recording's settings and timed sequences, each checked by an outside
@@ -15,6 +16,7 @@
 #include "camera/CapturePageDlg.h"
 #include "camera/CaptureSaveDlg.h"
 #include "camera/ContinuousShotDlg.h"
+#include "camera/ExposureDlg.h"
 #include "camera/FrameRateDlg.h"
 #include "camera/ManagerReads.h"
 #include "camera/RecordConfigDlg.h"
@@ -22,21 +24,30 @@
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
 #include "controls/SkinNumberEdit.h"
+#include "controls/SkinSlider.h"
 #include "controls/TimeSpanEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "platform/video/FfmpegEncoders.h"
 #include "resources/ResourceIds.h"
 #include "support/Ffprobe.h"
+#include "support/FileLimits.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <set>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -155,6 +166,176 @@ TEST_F(FileSaveScenario, UseFileSaveDialogAsksForTheNameOfEachStill)
     EXPECT_EQ(scenario::ShownText(path), pathShown);
     EXPECT_EQ(TheProgram().CaptureFolder(), folder);
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+}
+
+TEST_F(FileSaveScenario, UseFileSaveDialogOpensInTheCaptureFolderBeforeItsFirstCapture)
+{
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
+    const std::filesystem::path working = std::filesystem::current_path();
+    const QSize captureSize = ResolutionShown(CCameraPanelDlg::IDC_CAPTURE_LIST);
+    auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
+    ASSERT_NE(capture, nullptr);
+
+    Step(QStringLiteral("a home whose capture folder was never made"));
+    // What earlier scenarios captured waits beside it and comes back at the end.
+    const std::filesystem::path kept = folder.string() + ".kept";
+    if (std::filesystem::exists(folder))
+        std::filesystem::rename(folder, kept);
+    const auto restore = qScopeGuard([&] {
+        if (std::filesystem::exists(kept)) {
+            std::filesystem::remove_all(folder);
+            std::filesystem::rename(kept, folder);
+        }
+    });
+    ASSERT_FALSE(std::filesystem::exists(folder));
+
+    Step(QStringLiteral("choose Use File Save Dialog"));
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_SAVE_DIALOG))));
+    ASSERT_TRUE(
+        scenario::WaitUntil([] { return camera::ReadRecord().captureConfig.useSaveDialog != 0; },
+            QStringLiteral("the manager to hold the save dialog's choice")));
+
+    Step(QStringLiteral("press Capture and take the offered name with Enter"));
+    const std::set<std::filesystem::path> inWorking = FilesIn(working);
+    QString shown;
+    TheProgram().Answers().Expect(
+        QStringLiteral("the save dialog, to take its offer"), [&shown](QWidget& modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(&modal);
+            auto* name
+                = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (name == nullptr) {
+                ADD_FAILURE() << "expected the save dialog, but "
+                              << Input::Describe(&modal).toStdString() << " came";
+                return false;
+            }
+            shown = dialog->directory().absolutePath();
+            return Input::Click(name) && Input::Key(Qt::Key_Return);
+        });
+    ASSERT_TRUE(Input::Click(capture));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_EQ(shown.toStdString(), folder.string()) << "the dialog showed another folder";
+    ASSERT_TRUE(WaitForRunEnd());
+
+    Step(QStringLiteral("the still is in the capture folder, and nothing in the working one"));
+    std::set<std::filesystem::path> strays;
+    for (const std::filesystem::path& file : FilesIn(working))
+        if (!inWorking.contains(file))
+            strays.insert(file);
+    for (const std::filesystem::path& stray : strays)
+        std::filesystem::remove(stray);
+    EXPECT_TRUE(strays.empty()) << "the still went to " << *strays.begin();
+    std::filesystem::path still;
+    EXPECT_TRUE(scenario::WaitUntil(
+        [&] {
+            const std::set<std::filesystem::path> files = FilesIn(folder);
+            still = files.size() == 1 ? *files.begin() : std::filesystem::path();
+            return !still.empty();
+        },
+        QStringLiteral("the still in %1").arg(QString::fromStdString(folder.string()))));
+    if (!still.empty() && scenario::WaitForFile(still)) {
+        EXPECT_EQ(StillSize(still, captureSize), captureSize) << still;
+    }
+
+    Step(QStringLiteral("back to Use File Save Config"));
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_SAVE_CONFIG))));
+    ASSERT_TRUE(
+        scenario::WaitUntil([] { return camera::ReadRecord().captureConfig.useSaveDialog == 0; },
+            QStringLiteral("the manager to name captures by the section again")));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+}
+
+// Every regular file under `root` with its size and time of its last change.
+std::map<std::filesystem::path, std::pair<std::uintmax_t, std::filesystem::file_time_type>>
+FilesUnder(const std::filesystem::path& root)
+{
+    std::map<std::filesystem::path, std::pair<std::uintmax_t, std::filesystem::file_time_type>>
+        files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[entry.path()] = {entry.file_size(), entry.last_write_time()};
+    return files;
+}
+
+// A still that cannot be written is told at once with the file it was to get and the
+// system's reason, and leaves nothing behind: no part of it, no earlier picture touched.
+// Both ways fail for root too, whom permissions never stop.
+TEST_F(FileSaveScenario, AStillThatCannotBeWrittenIsToldWithItsFileAndReason)
+{
+    namespace fs = std::filesystem;
+    const fs::path original = TheProgram().CaptureFolder();
+    auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
+    auto* format = Input::Find<CSkinComboBox>(FileSave(CCaptureSaveDlg::IDC_FORMAT));
+    ASSERT_TRUE(capture != nullptr && format != nullptr);
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
+    const QString formatShown = scenario::ShownText(format);
+    const auto restore = qScopeGuard([&] {
+        EXPECT_TRUE(Input::Choose(format, formatShown));
+        // The chooser takes only a folder that exists; nothing may have been captured yet.
+        fs::create_directories(original);
+        EXPECT_TRUE(ChooseCaptureFolder(TheProgram().Answers(), original));
+        EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
+    });
+    ASSERT_TRUE(Input::Choose(format, QStringLiteral(".bmp")));
+
+    enum class Cause
+    {
+        // The folder stays as it was chosen, but where its parent was is now a file.
+        ParentIsAFile,
+        // A file size limit refuses writes past it as a full disk does.
+        FullDisk,
+    };
+    struct Failure
+    {
+        const char* what;
+        Cause cause;
+        int error; // the reason the window is to give
+        const char* failed; // the still the run could not write
+    };
+    const Failure failures[] = {
+        {"the folder's parent is replaced by a file", Cause::ParentIsAFile, ENOTDIR,
+            "Image_0001.bmp"},
+        {"the disk is full", Cause::FullDisk, EFBIG, "Image_0003.bmp"},
+    };
+    for (const Failure& failure : failures) {
+        const QString what = QString::fromLatin1(failure.what);
+        const fs::path place = TheProgram().EnvironmentFolder() / "failing" / failure.what;
+        const fs::path box = place / "box";
+        const fs::path folder = box / "Stills";
+        Step(QStringLiteral("%1: choose a folder of its own, capture two stills").arg(what));
+        fs::create_directories(folder);
+        ASSERT_TRUE(ChooseCaptureFolder(TheProgram().Answers(), folder));
+        for (const char* name : {"Image_0001.bmp", "Image_0002.bmp"}) {
+            ASSERT_TRUE(Input::Click(capture));
+            ASSERT_TRUE(scenario::WaitForFile(folder / name));
+            ASSERT_TRUE(WaitForRunEnd());
+        }
+
+        Step(QStringLiteral("%1, then press Capture").arg(what));
+        std::optional<test_support::ScopedFileSizeLimit> full;
+        if (failure.cause == Cause::ParentIsAFile) {
+            fs::rename(box, place / "box.kept");
+            std::ofstream(box) << "a file where the folder was";
+        }
+        const auto before = FilesUnder(place);
+        if (failure.cause == Cause::FullDisk) {
+            full.emplace(64 * 1024);
+            ASSERT_TRUE(full->Active());
+        }
+        TheProgram().Answers().ExpectMessageBox(
+            LoadString(IDS_CAPTURE_SAVE_FAILED)
+                .arg(QString::fromStdString((folder / failure.failed).string()),
+                    QString::fromStdString(std::generic_category().message(failure.error))),
+            QMessageBox::Ok);
+        ASSERT_TRUE(Input::Click(capture));
+        const bool told = TheProgram().Answers().WaitAnswered();
+        full.reset();
+        if (!told)
+            TheProgram().Answers().DropUnanswered();
+        EXPECT_TRUE(told) << what.toStdString() << ": the window did not tell which still failed";
+        ASSERT_TRUE(WaitForRunEnd());
+        EXPECT_EQ(FilesUnder(place), before) << what.toStdString() << ": something was written";
+    }
 }
 
 // One program for the user's recording and sequence workflows, each checked in the files
@@ -417,6 +598,36 @@ TEST_F(TextFitScenario, EveryTextOfTheLeftPaneFitsItsControl)
         check(header, title);
         ASSERT_TRUE(CloseSection(title));
     }
+
+    // Update's caption grows a mark while a long exposure waits for it.
+    const QString exposure = LoadString(IDS_SECTION_EXPOSURE_CONTROL);
+    Step(QStringLiteral("tick Extend and move the exposure: a change waits for Update"));
+    const bool wasAuto = camera::ReadCurrent().autoExposure != 0;
+    const auto inExposure
+        = [](int id) { return Input::Find<CSkinButton>(Input::Path(CExposureDlg::IDD, id)); };
+    CSkinButton* extend = inExposure(CExposureDlg::IDC_EXTEND);
+    CSkinButton* update = inExposure(CExposureDlg::IDC_UPDATE);
+    auto* slider
+        = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_EXPOSURE));
+    ASSERT_TRUE(extend != nullptr && update != nullptr && slider != nullptr);
+    ASSERT_TRUE(ChooseExposure(true));
+    ASSERT_TRUE(Input::Click(extend));
+    ASSERT_TRUE(scenario::WaitUntil([] { return camera::ReadRecord().longExposure != 0; },
+        QStringLiteral("long exposure to come on")));
+    ASSERT_TRUE(DragSlider(slider, slider->width() / 3));
+    ASSERT_TRUE(scenario::WaitUntil([update] { return update->text().endsWith(QLatin1Char('?')); },
+        QStringLiteral("Update to mark the change waiting for it")));
+    for (int index = 0; index < page->SectionCount(); ++index)
+        if (page->Section(index)->objectName() == exposure)
+            check(page->Section(index), QStringLiteral("%1 with a change waiting").arg(exposure));
+
+    Step(QStringLiteral("press Update, untick Extend and go back to the exposure mode it had"));
+    ASSERT_TRUE(Input::Click(update));
+    ASSERT_TRUE(Input::Click(extend));
+    ASSERT_TRUE(scenario::WaitUntil([] { return camera::ReadRecord().longExposure == 0; },
+        QStringLiteral("long exposure to go off")));
+    ASSERT_TRUE(ChooseExposure(!wasAuto));
+    ASSERT_TRUE(CloseSection(exposure));
 
     Step(QStringLiteral("the recording settings"));
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));

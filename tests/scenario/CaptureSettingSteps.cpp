@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -84,16 +85,28 @@ QString CutOff(const QWidget* widget)
     return {};
 }
 
-// Whether the text shown in `place` fits it; a cut text must end in an ellipsis and leave
-// the whole one in the tooltip.
+// Whether a text may be shown cut: the user's data (a folder, a file or group name, a
+// camera's name) may, with the whole of it in the tooltip; a caption never.
+enum class Cut
+{
+    Never,
+    ElidedWithTip,
+};
+
+// Whether the text shown in `place` fits it; a cut text must be one that may be cut, end in
+// an ellipsis and leave the whole one in the tooltip.
 QString Fits(const QWidget* widget, const QFont& font, const QString& whole, const QString& shown,
-    const QRect& place)
+    const QRect& place, Cut cut)
 {
     const int width = QFontMetrics(font).horizontalAdvance(shown);
     if (width > place.width())
         return QStringLiteral("\"%1\" is %2 pixels wide in a place of %3")
             .arg(shown)
             .arg(width)
+            .arg(place.width());
+    if (shown != whole && cut == Cut::Never)
+        return QStringLiteral("the caption \"%1\" is cut to \"%2\" in a place of %3 pixels")
+            .arg(whole, shown)
             .arg(place.width());
     if (shown != whole && (!shown.contains(QChar(0x2026)) || widget->toolTip() != whole))
         return QStringLiteral("\"%1\" is shown as \"%2\" with the tooltip \"%3\"")
@@ -107,20 +120,21 @@ QString TextFault(const QWidget* widget)
         return button->text().trimmed().isEmpty()
             ? QString()
             : Fits(widget, button->font(), button->text(), button->ShownCaption(),
-                button->CaptionRect());
+                button->CaptionRect(), Cut::Never);
     if (const auto* combo = dynamic_cast<const CSkinComboBox*>(widget))
         return combo->currentText().isEmpty() || combo->isEditable()
             ? QString()
             : Fits(widget, combo->parentWidget() ? combo->parentWidget()->font() : combo->font(),
-                combo->currentText(), combo->ShownText(), combo->TextRect());
+                combo->currentText(), combo->ShownText(), combo->TextRect(), Cut::ElidedWithTip);
     if (const auto* edit = dynamic_cast<const CSkinEdit*>(widget))
-        return Fits(widget, edit->font(), edit->text(), edit->ShownText(), edit->TextArea());
+        return Fits(widget, edit->font(), edit->text(), edit->ShownText(), edit->TextArea(),
+            Cut::ElidedWithTip);
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
             return {};
         const QRect place = label->contentsRect().marginsRemoved(
             QMargins(label->margin(), label->margin(), label->margin(), label->margin()));
-        return Fits(widget, label->font(), label->text(), label->text(), place);
+        return Fits(widget, label->font(), label->text(), label->text(), place, Cut::Never);
     }
     return {};
 }
@@ -130,6 +144,21 @@ QString TextFault(const QWidget* widget)
 QString FileSave(int id)
 {
     return Input::Path(CCaptureSaveDlg::IDD, id);
+}
+
+bool ChooseCaptureFolder(Modals& answers, const std::filesystem::path& folder)
+{
+    const QString wanted = QDir::cleanPath(QString::fromStdString(folder.string()));
+    answers.ExpectFileDialog(wanted);
+    return Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_BROWSE)))
+        && answers.WaitAnswered()
+        && WaitUntil(
+            [wanted] {
+                return QDir::cleanPath(
+                           QString::fromStdString(camera::ReadRecord().captureConfig.folder))
+                    == wanted;
+            },
+            QStringLiteral("the manager to capture into %1").arg(wanted));
 }
 
 bool WithRecordingSettings(Modals& answers, const std::function<bool(QWidget& dialog)>& settings)

@@ -23,6 +23,10 @@ namespace scenario::steps {
 // The object path of the File Save section's control `id`.
 QString FileSave(int id);
 
+// Presses "Browse...", chooses `folder` in the folder chooser and waits until the camera
+// manager captures into it. False when the chooser did not come or took another folder.
+[[nodiscard]] bool ChooseCaptureFolder(Modals& answers, const std::filesystem::path& folder);
+
 // Presses "Rec Config" and lets `settings` work the recording settings dialog (found as
 // `dialog`); `settings` ends it, with OK or with Escape. False when the dialog did not come.
 [[nodiscard]] bool WithRecordingSettings(
@@ -57,8 +61,9 @@ void SetFrameCost(std::uint32_t milliseconds);
 void ExpectSaveDialogCancelled(Modals& answers, QString* seen = nullptr);
 
 // What does not fit in `root` and its visible descendants: a caption, a label, a field's or
-// a list's text wider than the place it is drawn in (unless it is shown elided and the
-// tooltip holds it whole), and a control its parents cut off. One line per fault.
+// a list's text wider than the place it is drawn in, a caption or label shown cut (only a
+// field's or a list's data may be shown elided, with the tooltip holding it whole), and a
+// control its parents cut off. One line per fault.
 QStringList TextsThatDoNotFit(const QWidget* root);
 
 } // namespace scenario::steps
