@@ -3,6 +3,7 @@
 
 #include "platform/cameramgr/RecordingFolders.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/UniqueFd.h"
 #include "platform/video/AviRepair.h"
 
 #include <algorithm>
@@ -19,26 +20,6 @@
 namespace {
 
 constexpr std::string_view kExtension = ".avi";
-
-// A descriptor closed with its scope (and with it the lock taken through it).
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : fd_(fd)
-    { }
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {
@@ -108,7 +89,7 @@ void RecoverOne(int dir, const std::filesystem::path& folder, const std::string&
 {
     const std::filesystem::path path = folder / name;
     const uid_t me = ::geteuid();
-    const Descriptor file(
+    const files::UniqueFd file(
         ::openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info
     { };
@@ -165,7 +146,7 @@ std::optional<std::string> IntendedRecordingName(std::string_view fileName)
 RecordingRecoveryReport RecoverInterruptedRecordings(const std::filesystem::path& folder)
 {
     RecordingRecoveryReport report;
-    const Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const files::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
         return report;
     for (const auto& [name, intended] : LeftoversIn(dir.get()))

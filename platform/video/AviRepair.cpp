@@ -1,6 +1,8 @@
 // Finishing interrupted AVI files.
 #include "platform/video/AviRepair.h"
 
+#include "platform/files/UniqueFd.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -19,25 +21,6 @@ namespace {
 
 constexpr std::uint32_t kKeyFrame = 0x10;
 constexpr std::uint32_t kHasIndex = 0x10;
-
-class Fd
-{
-public:
-    explicit Fd(int fd)
-        : fd_(fd)
-    { }
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool ReadAt(int fd, std::uint64_t offset, void* data, std::size_t size)
 {
@@ -223,7 +206,7 @@ bool IsVideoChunk(const std::array<std::uint8_t, 4>& tag)
 AviRepairResult RepairAvi(const std::filesystem::path& path, AviRepairRoom room)
 {
     std::uint64_t fileSize = 0;
-    const Fd file(OpenRegularFile(path, fileSize));
+    const files::UniqueFd file(OpenRegularFile(path, fileSize));
     if (file.get() < 0) {
         AviRepairResult result;
         result.error = errno;
@@ -340,7 +323,7 @@ bool SetAviFrameRate(const std::filesystem::path& path, FrameRate rate)
     if (rate.rate == 0 || rate.scale == 0)
         return false;
     std::uint64_t fileSize = 0;
-    const Fd file(OpenRegularFile(path, fileSize));
+    const files::UniqueFd file(OpenRegularFile(path, fileSize));
     const int fd = file.get();
     if (fd < 0 || !IsAviForm(fd, fileSize))
         return false;

@@ -343,10 +343,45 @@ TEST_F(PictureMeasureScenario, PrintLoadAndExtendDofOfferThePicturesTheyRead)
         << offered.join(", ").toStdString();
 }
 
+// Pictures for the print layout, each of a colour that shows where it lands on the page.
+using PrintedPictures = std::vector<std::pair<std::filesystem::path, QColor>>;
+
+// Each picture through the open print layout's Load button and its file dialog.
+void LoadIntoPrintLayout(scenario::Modals& answers, const PrintedPictures& pictures)
+{
+    for (const auto& [file, colour] : pictures) {
+        answers.ExpectFileDialog(QString::fromStdString(file.string()));
+        ASSERT_TRUE(Input::Click(
+            Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_LOAD))));
+        ASSERT_TRUE(answers.WaitAnswered());
+    }
+}
+
+// Print to the PDF file `pdf`: its one page, rasterised, shows each picture.
+void ExpectPrintedPageShows(
+    scenario::Modals& answers, const std::filesystem::path& pdf, const PrintedPictures& pictures)
+{
+    QWidget* print = Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_PRINT));
+    ASSERT_TRUE(scenario::WaitUntil([print] { return print != nullptr && print->isEnabled(); },
+        QStringLiteral("Print to be usable")));
+    ExpectPrintToPdf(answers, QString::fromStdString(pdf.string()));
+    ASSERT_TRUE(Input::Click(print));
+    ASSERT_TRUE(answers.WaitAnswered());
+    ASSERT_TRUE(scenario::WaitUntil([&] { return std::filesystem::exists(pdf); },
+        QStringLiteral("the PDF file to be written")));
+    const std::vector<QImage> pages = RasterisedPages(pdf, 30);
+    ASSERT_EQ(pages.size(), 1u);
+    // Each 320 x 240 picture covers far more than this on the page, fitted or not.
+    constexpr int kMostOfAPicture = 1000;
+    for (const auto& [file, colour] : pictures)
+        EXPECT_GT(PixelsOf(pages.front(), colour), kMostOfAPicture)
+            << file.filename() << " is not on the page";
+}
+
 TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
 {
     const std::filesystem::path folder = TheProgram().CaptureFolder();
-    const std::vector<std::pair<std::filesystem::path, QColor>> pictures = {
+    const PrintedPictures pictures = {
         {folder / "Orange.png", QColor(240, 130, 20)}, {folder / "Blue.png", QColor(30, 60, 220)}};
     for (const auto& [file, colour] : pictures)
         ASSERT_TRUE(WritePicture(file, Filled(QSize(320, 240), colour.rgb())));
@@ -359,31 +394,10 @@ TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
     ASSERT_TRUE(layout != nullptr
         && scenario::WaitUntil(
             [layout] { return layout->isVisible(); }, QStringLiteral("the print layout to show")));
-    QWidget* print = Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_PRINT));
-    for (const auto& [file, colour] : pictures) {
-        TheProgram().Answers().ExpectFileDialog(QString::fromStdString(file.string()));
-        ASSERT_TRUE(Input::Click(
-            Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_LOAD))));
-        ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
-    }
-    ASSERT_TRUE(scenario::WaitUntil([print] { return print != nullptr && print->isEnabled(); },
-        QStringLiteral("Print to be usable")));
+    ASSERT_NO_FATAL_FAILURE(LoadIntoPrintLayout(TheProgram().Answers(), pictures));
 
-    Step(QStringLiteral("Print to a PDF file"));
-    ExpectPrintToPdf(TheProgram().Answers(), QString::fromStdString(pdf.string()));
-    ASSERT_TRUE(Input::Click(print));
-    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
-    ASSERT_TRUE(scenario::WaitUntil([&] { return std::filesystem::exists(pdf); },
-        QStringLiteral("the PDF file to be written")));
-
-    Step(QStringLiteral("the page shows both pictures"));
-    const std::vector<QImage> pages = RasterisedPages(pdf, 30);
-    ASSERT_EQ(pages.size(), 1u);
-    // Each 320 x 240 picture covers far more than this on the page, fitted or not.
-    constexpr int kMostOfAPicture = 1000;
-    for (const auto& [file, colour] : pictures)
-        EXPECT_GT(PixelsOf(pages.front(), colour), kMostOfAPicture)
-            << file.filename() << " is not on the page";
+    Step(QStringLiteral("Print to a PDF file: the page shows both pictures"));
+    ASSERT_NO_FATAL_FAILURE(ExpectPrintedPageShows(TheProgram().Answers(), pdf, pictures));
 
     Step(QStringLiteral("Exit the print layout"));
     ASSERT_TRUE(
@@ -393,13 +407,12 @@ TEST_F(PictureMeasureScenario, PrintLayoutPrintsItsPicturesToAPdfPage)
 TEST_F(PictureMeasureScenario, TabSwitchesLeaveThePrintLayoutsListToTheUser)
 {
     // Outside the capture folder, so the strip and the tabs' pictures stay as they are.
-    const std::vector<std::pair<std::filesystem::path, QColor>> pictures
-        = {{Home() / "ToPrint/Red.png", QColor(220, 30, 30)},
-            {Home() / "ToPrint/Green.png", QColor(30, 200, 40)},
-            {Home() / "ToPrint/Blue.png", QColor(30, 60, 220)},
-            {Home() / "ToPrint/Yellow.png", QColor(240, 220, 20)}};
+    const PrintedPictures pictures = {{Home() / "ToPrint/Red.png", QColor(220, 30, 30)},
+        {Home() / "ToPrint/Green.png", QColor(30, 200, 40)},
+        {Home() / "ToPrint/Blue.png", QColor(30, 60, 220)},
+        {Home() / "ToPrint/Yellow.png", QColor(240, 220, 20)}};
     for (const auto& [file, colour] : pictures)
-        ASSERT_TRUE(WritePicture(file, QSize(320, 240), colour));
+        ASSERT_TRUE(WritePicture(file, Filled(QSize(320, 240), colour.rgb())));
     const std::filesystem::path pdf = Home() / "switches.pdf";
 
     Step(QStringLiteral("Browse, Print, and an empty layout"));
@@ -421,27 +434,11 @@ TEST_F(PictureMeasureScenario, TabSwitchesLeaveThePrintLayoutsListToTheUser)
         ASSERT_TRUE(ClickTab(tab));
 
     Step(QStringLiteral("Load the four pictures a page holds"));
-    for (const auto& [file, colour] : pictures) {
-        TheProgram().Answers().ExpectFileDialog(QString::fromStdString(file.string()));
-        ASSERT_TRUE(Input::Click(
-            Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_LOAD))));
-        ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadIntoPrintLayout(TheProgram().Answers(), pictures));
 
     // A page holds four: a picture a tab switch had added would have left one of them out.
     Step(QStringLiteral("Print to a PDF file: the page holds the four"));
-    QWidget* print = Input::Find(Input::Path(CPrintLayoutDlg::IDD, CPrintLayoutDlg::IDC_PRINT));
-    ExpectPrintToPdf(TheProgram().Answers(), QString::fromStdString(pdf.string()));
-    ASSERT_TRUE(Input::Click(print));
-    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
-    ASSERT_TRUE(scenario::WaitUntil([&] { return std::filesystem::exists(pdf); },
-        QStringLiteral("the PDF file to be written")));
-    const std::vector<QImage> pages = RasterisedPages(pdf, 30);
-    ASSERT_EQ(pages.size(), 1u);
-    constexpr int kMostOfAPicture = 1000;
-    for (const auto& [file, colour] : pictures)
-        EXPECT_GT(PixelsOf(pages.front(), colour), kMostOfAPicture)
-            << file.filename() << " is not on the page";
+    ASSERT_NO_FATAL_FAILURE(ExpectPrintedPageShows(TheProgram().Answers(), pdf, pictures));
 
     Step(QStringLiteral("Close All and Exit the print layout"));
     ASSERT_TRUE(Input::Click(closeAll));
