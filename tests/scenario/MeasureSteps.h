@@ -32,21 +32,9 @@ inline const QColor kUnitRed(255, 48, 48);
 inline const QColor kClass0Red(255, 40, 40);
 inline const QColor kClass1Green(40, 210, 40);
 
-// WritePicture of a Filled picture, under its former form here.
-[[nodiscard]] inline bool WritePicture(const std::filesystem::path& file, QSize size, QColor colour)
-{
-    return WritePicture(file, Filled(size, colour.rgb()));
-}
-
 // The picture view, and its viewport that takes the mouse.
 QAbstractScrollArea* PictureView();
 QWidget* PictureViewport();
-
-// ClickTab's former name here.
-[[nodiscard]] inline bool GoToTab(int tab)
-{
-    return ClickTab(tab);
-}
 
 // Shows the measurement tool bar with the caption bar's Measure button (when it is hidden).
 [[nodiscard]] bool ShowMeasureToolBar();
@@ -118,11 +106,6 @@ void ExpectFileDialogTyping(Modals& answers, const QString& name, QString* folde
 // Arms the answer to the question whether to replace `fileName`: `button` is clicked.
 void ExpectReplaceQuestion(
     Modals& answers, const QString& fileName, QMessageBox::StandardButton button);
-// Modals::ExpectFileDialogCancelled under its former form here.
-inline void ExpectFileDialogCancelled(Modals& answers, QString* filter = nullptr)
-{
-    answers.ExpectFileDialogCancelled(filter);
-}
 
 // Arms the answer to the print dialog: its PDF printer is chosen, `pdf` typed as the file
 // it writes, and Print pressed.

@@ -17,12 +17,6 @@ class QWidget;
 
 namespace scenario::steps {
 
-// StartFolder's former name here.
-inline std::filesystem::path DefaultCaptureFolder()
-{
-    return StartFolder();
-}
-
 // A one-frame 8-bit GIF of grey levels (Qt writes no GIF): rows of `width` levels.
 [[nodiscard]] bool WriteGreyGif(const std::filesystem::path& file, int width, int height,
     const std::vector<unsigned char>& levels);
