@@ -110,15 +110,17 @@ int CSkinSlider::EffectiveThumbWidth() const
 
 void CSkinSlider::UpdateGeometry()
 {
-    const int width = channel_.set ? channel_.normal.width() : this->width();
+    // A panel may show the slider narrower than its channel; the thumb then keeps to the
+    // part shown, or the top of the range would lie out of sight and out of reach.
+    const int width = channel_.set ? SliderModel::ScaleWidth(channel_.normal.width(), this->width())
+                                   : this->width();
     model_.SetGeometry(width, EffectiveThumbWidth());
 }
 
 void CSkinSlider::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!channel_.set)
-        UpdateGeometry();
+    UpdateGeometry();
 }
 
 void CSkinSlider::Post(UINT message)

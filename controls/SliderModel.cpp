@@ -1,6 +1,7 @@
 // The Qt-free state of the skinned slider.
 #include "controls/SliderModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -49,6 +50,11 @@ void SliderModel::SetGeometry(int width, int thumbWidth)
 {
     width_ = width;
     thumbWidth_ = thumbWidth;
+}
+
+int SliderModel::ScaleWidth(int channelWidth, int shownWidth)
+{
+    return std::min(channelWidth, shownWidth);
 }
 
 bool SliderModel::HasScale() const

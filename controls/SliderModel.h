@@ -26,6 +26,10 @@ public:
     void SetPos(int position);
     // The channel width W and the thumb width T in pixels.
     void SetGeometry(int width, int thumbWidth);
+    // The width W the thumb runs over: the channel's, unless the slider is shown narrower
+    // than its channel, when the thumb keeps to what is shown so that its whole range stays
+    // within reach.
+    static int ScaleWidth(int channelWidth, int shownWidth);
 
     int Minimum() const { return minimum_; }
     int Maximum() const { return maximum_; }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -66,6 +67,42 @@ TEST(SliderModel, RangesWithoutAScalePinTheThumbToTheLeftEnd)
     const SliderModel wide = Model(INT_MIN, INT_MAX);
     EXPECT_EQ(wide.PosToPixel(INT_MAX), 158);
     EXPECT_EQ(wide.PixelToPos(3), INT_MIN);
+}
+
+TEST(SliderModel, TheWholeRangeStaysWithinTheShownSlider)
+{
+    struct Case
+    {
+        const char* slider;
+        int channel, shown, minimum, maximum;
+    };
+    const Case cases[] = {
+        {"gain cut to 90 of 162", 162, 90, 16, 255},
+        {"gamma cut to 90 of 162", 162, 90, 20, 150},
+        {"dye cut to 168 of 190", 190, 168, 0, 29},
+        {"target at its channel's width", 162, 162, -50, 25},
+        {"shown wider than its channel", 49, 180, 0, 255},
+        {"dye two pixels wider", 190, 192, 0, 29},
+    };
+    constexpr int kThumb = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slider);
+        const int scale = SliderModel::ScaleWidth(c.channel, c.shown);
+        // The thumb never runs past the channel's picture nor past what is shown of it.
+        EXPECT_EQ(scale, std::min(c.channel, c.shown));
+        SliderModel model = Model(c.minimum, c.maximum, scale, kThumb);
+        model.SetPos(c.minimum);
+        EXPECT_GE(model.PosToPixel(c.minimum) - kThumb / 2, 0);
+
+        // Dragged from the thumb to the last pixel shown, and back to the first.
+        model.Press(model.PosToPixel(c.minimum));
+        model.Move(c.shown - 1);
+        EXPECT_EQ(model.Pos(), c.maximum);
+        const int right = model.PosToPixel(model.Pos()) - kThumb / 2 + kThumb;
+        EXPECT_LE(right, scale);
+        model.Move(0);
+        EXPECT_EQ(model.Release(), c.minimum);
+    }
 }
 
 TEST(SliderModel, SetPosClampsWithTheMinimumWinning)

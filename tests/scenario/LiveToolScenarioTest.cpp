@@ -22,6 +22,7 @@
 #include "camera/LiveToolBarDlg.h"
 #include "camera/ManagerReads.h"
 #include "camera/ParamGroupDlg.h"
+#include "controls/SkinBitmap.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
 #include "controls/SkinNumberEdit.h"
@@ -722,6 +723,66 @@ TEST_F(LiveToolScenario, WhiteBalanceByButtonAndByAreaTakesTheCastOut)
         QStringLiteral("the target back at %1").arg(aeTarget),
         [] { return QStringLiteral("%1").arg(ReadCurrent().aeTarget); }));
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
+}
+
+// The thumb picture of every panel slider.
+constexpr UINT kThumbBitmap = 165;
+
+// Where the slider's screen shows its whole thumb picture (the pixels the thumb does not
+// leave transparent), if anywhere.
+std::optional<int> ThumbSeenAt(const CSkinSlider& slider)
+{
+    const QImage thumb = SkinBitmap::Load(kThumbBitmap).convertToFormat(QImage::Format_RGB32);
+    const QImage shown = ScreenPixels(&slider);
+    if (thumb.isNull() || shown.height() < thumb.height())
+        return std::nullopt;
+    const QRgb key = thumb.pixel(0, 0);
+    for (int left = 0; left + thumb.width() <= shown.width(); ++left) {
+        bool whole = true;
+        for (int y = 0; y < thumb.height() && whole; ++y)
+            for (int x = 0; x < thumb.width() && whole; ++x)
+                whole = thumb.pixel(x, y) == key || shown.pixel(left + x, y) == thumb.pixel(x, y);
+        if (whole)
+            return left;
+    }
+    return std::nullopt;
+}
+
+TEST_F(LiveToolScenario, AColourGainDraggedToTheSlidersEndReachesItsMaximum)
+{
+    const QString section = LoadString(IDS_SECTION_COLOR_CONTROL);
+    auto* red
+        = Input::Find<CSkinSlider>(Input::Path(CColorAdjustDlg::IDD, CColorAdjustDlg::IDC_RED));
+    ASSERT_NE(red, nullptr);
+    const std::int32_t start = ReadCurrent().redGain;
+    const int maximum = camera::ReadInfo().redGainMax;
+    const auto gain = [] { return QStringLiteral("red gain %1").arg(ReadCurrent().redGain); };
+
+    Step(QStringLiteral("open Color Control and drag the red gain to the slider's right end"));
+    ASSERT_TRUE(OpenSection(section));
+    ASSERT_TRUE(red->isEnabled());
+    ASSERT_EQ(red->GetRangeMax(), maximum);
+    ASSERT_TRUE(DragSlider(red, red->width() - 1));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().redGain == maximum; },
+        QStringLiteral("the camera's red gain to reach its maximum %1").arg(maximum), gain));
+
+    Step(QStringLiteral("the thumb stands at the slider's right end, inside it"));
+    std::optional<int> thumbAt;
+    EXPECT_TRUE(scenario::WaitUntil([&] { return (thumbAt = ThumbSeenAt(*red)).has_value(); },
+        QStringLiteral("the thumb to be seen within the %1-pixel slider").arg(red->width())));
+    if (thumbAt) {
+        EXPECT_GE(*thumbAt + SkinBitmap::Load(kThumbBitmap).width(), red->width() - 2)
+            << "thumb seen at x " << *thumbAt;
+    }
+
+    Step(QStringLiteral("the red gain back to %1").arg(start));
+    ASSERT_TRUE(DragSlider(red, red->PosToPixel(start)));
+    // A pixel of the slider spans a few gain steps; the arrow keys make up the rest.
+    for (int press = 0; press < 10 && red->GetPos() != start; ++press)
+        ASSERT_TRUE(Input::Key(red->GetPos() < start ? Qt::Key_Right : Qt::Key_Left));
+    EXPECT_TRUE(scenario::WaitUntil([&] { return ReadCurrent().redGain == start; },
+        QStringLiteral("the camera's red gain back at %1").arg(start), gain));
+    EXPECT_TRUE(CloseSection(section));
 }
 
 TEST_F(LiveToolScenario, FlipsMirrorThePicture)
