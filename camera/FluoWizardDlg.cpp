@@ -91,14 +91,16 @@ void CFluoWizardDlg::BuildControls()
     preview_->setGeometry(kPreview);
     preview_->SetBackColor(Qt::black);
 
-    c.Label(IDC_CURRENT_LABEL, QStringLiteral("Current:"), {9, 151, 42, 16});
+    // The label, the swatch and the widest colour text ("RGB(255,255,255)") share the room
+    // left of the preview, each shown whole.
+    c.Label(IDC_CURRENT_LABEL, QStringLiteral("Current:"), {6, 151, 45, 16});
     auto* colour = new QLabel(this);
     colour->setObjectName(QString::number(IDC_CURRENT_COLOUR));
-    colour->setGeometry(51, 148, 30, 18);
+    colour->setGeometry(52, 148, 22, 18);
     colour->setFrameStyle(QFrame::Box | QFrame::Plain);
     colour->setAutoFillBackground(true);
     currentColour_ = colour;
-    c.Label(IDC_RGB_TEXT, QStringLiteral("RGB(255,255,255)"), {87, 151, 92, 16});
+    c.Label(IDC_RGB_TEXT, QStringLiteral("RGB(255,255,255)"), {77, 151, 102, 16});
 
     auto* hueBar = new QLabel(this);
     hueBar->setPixmap(QPixmap::fromImage(SkinBitmap::Load(644)));

@@ -11,6 +11,8 @@
 #include "controls/SkinSlider.h"
 #include "picture/DyeTable.h"
 
+#include <QLabel>
+
 #include <memory>
 
 namespace {
@@ -253,6 +255,23 @@ TEST_F(FluoWizardTest, TheSliderSendsItsDyeEveryTimeAndDefaultOnlyRereads)
     EXPECT_EQ(ManagerRecord().dyeSetting.apply, 0);
     EXPECT_FALSE(wizard->Button(WizardDlg::IDC_APPLY).GetCheck());
     EXPECT_EQ(wizard->Slider().GetPos(), ManagerRecord().dyeSetting.dyeIndex);
+}
+
+TEST_F(FluoWizardTest, TheColourLineShowsWholeLeftOfThePreview)
+{
+    Start("mono");
+    Make();
+    const QWidget* preview = wizard->Control(WizardDlg::IDC_PREVIEW);
+    ASSERT_NE(preview, nullptr);
+    for (const int id : {WizardDlg::IDC_CURRENT_LABEL, WizardDlg::IDC_RGB_TEXT}) {
+        const auto* label = dynamic_cast<const QLabel*>(wizard->Control(id));
+        ASSERT_NE(label, nullptr) << id;
+        // The widest text the colour line can show.
+        const QString text
+            = id == WizardDlg::IDC_RGB_TEXT ? QStringLiteral("RGB(255,255,255)") : label->text();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(text), label->width()) << id;
+        EXPECT_LE(label->geometry().right(), preview->geometry().left()) << id;
+    }
 }
 
 TEST_F(FluoWizardTest, TheLaunchPreparesTheCameraAndLaysTheLiveWindowOutAfter)
