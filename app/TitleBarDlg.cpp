@@ -227,7 +227,7 @@ void CTitleBarDlg::OnHelpContents()
     const auto tell = [manual] {
         AfxMessageBox(LoadString(IDS_HELP_OPEN_FAILED) + QLatin1Char('\n') + manual, MB_OK);
     };
-    if (!ShellOpenFileWatched(manual, this, tell))
+    if (!ShellOpenFile(manual, this, tell))
         tell();
 }
 

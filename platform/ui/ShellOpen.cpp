@@ -142,15 +142,7 @@ bool ShellOpenWebPage(const QString& address)
     return HandToDesktop(QUrl(address.trimmed(), QUrl::StrictMode));
 }
 
-bool ShellOpenFile(const QString& path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
-        return false;
-    return HandToDesktop(QUrl::fromLocalFile(info.absoluteFilePath()));
-}
-
-bool ShellOpenFileWatched(const QString& path, QObject* context, std::function<void()> failed)
+bool ShellOpenFile(const QString& path, QObject* context, std::function<void()> failed)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())

@@ -13,14 +13,12 @@ class QUrl;
 bool IsWebAddress(const QString& address);
 // Opens the page in the desktop's browser; false when refused or when the desktop failed.
 bool ShellOpenWebPage(const QString& address);
-// Opens an existing local file with the desktop's viewer for its type; false when the
-// file is missing or the desktop failed.
-bool ShellOpenFile(const QString& path);
-// As ShellOpenFile, but through the desktop's opener (xdg-open) run apart from this
-// program, so that a failure only the opener can tell (no viewer for the type) is told
-// too: `failed` runs later on this thread, unless `context` is gone by then. The viewer
-// outlives the program. False at once when the file is missing or no opener can start.
-bool ShellOpenFileWatched(const QString& path, QObject* context, std::function<void()> failed);
+// Opens an existing local file with the desktop's viewer for its type, through the
+// desktop's opener (xdg-open) run apart from this program, so that a failure only the
+// opener can tell (no viewer for the type) is told too: `failed` runs later on this
+// thread, unless `context` is gone by then. The viewer outlives the program. False at once
+// when the file is missing or no opener can start.
+bool ShellOpenFile(const QString& path, QObject* context, std::function<void()> failed);
 
 // While alive, what the two functions above would hand to the desktop goes to `opener`
 // instead, whose result they return; so no test starts a browser or a viewer.
