@@ -147,6 +147,13 @@ bool Reach(QWidget* widget, std::optional<QPoint>& at, const QString& action, QW
     }
     if (!at)
         at = ShownPart(widget).center();
+    // A window just shown comes on screen a moment later on a window system (offscreen at
+    // once): a user waits until it is there before pressing in it.
+    const QWindow* shown = widget->window()->windowHandle();
+    if (widget->isVisible() && shown != nullptr && !shown->isExposed()
+        && !WaitUntil([shown] { return shown->isExposed(); },
+            QStringLiteral("%1's window to come on screen").arg(Input::Describe(widget))))
+        return false;
     const QString obstacle = Obstacle(widget, *at);
     if (!obstacle.isEmpty()) {
         Fail(QStringLiteral("%1 %2").arg(action, Input::Describe(widget)), obstacle);

@@ -10,8 +10,9 @@
 //   Input         (Input.h)    finds widgets by object name and delivers mouse presses,
 //                 moves, releases, clicks, double clicks, wheel turns and keys through the
 //                 top-level window, so Qt hit-tests, grabs, blocks behind modal windows and
-//                 moves the focus as with the window system's input. It fails, saying why,
-//                 rather than press a widget that is hidden, disabled, sizeless or covered.
+//                 moves the focus as with the window system's input. It waits for a window
+//                 just shown to come on screen, and fails, saying why, rather than press a
+//                 widget that is hidden, disabled, sizeless or covered.
 //   Modals        (Modals.h)   answers message boxes and file dialogs armed before the action
 //                 that opens them; an unexpected modal window fails the test and is closed.
 //   WaitUntil and the other waits (Waits.h) run the harness's rounds (events handled, the
