@@ -88,7 +88,7 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
     const QStringList files = arguments.mid(1);
     if (!files.isEmpty()) {
         const QString file = files.front();
-        if (!document_->OnOpenDocument(file.toUtf8().constData())) {
+        if (!document_->OnOpenDocument(file.toUtf8().constData(), OpenOrigin::UserChoice)) {
             const QFileInfo info(file);
             if (info.exists() && !info.isFile())
                 AfxMessageBox(LoadString(IDS_NOT_REGULAR_FILE).arg(file), MB_OK);
@@ -194,7 +194,7 @@ void CHarrowbyApp::OnFileOpen()
         frame_.get(), QString(), QString(), QStringLiteral("All Files (*)"));
     if (file.isEmpty())
         return;
-    if (document_->OnOpenDocument(file.toUtf8().constData()))
+    if (document_->OnOpenDocument(file.toUtf8().constData(), OpenOrigin::UserChoice))
         AddToRecentFileList(file);
 }
 

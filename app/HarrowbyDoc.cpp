@@ -17,16 +17,6 @@ CHarrowbyDoc::CHarrowbyDoc(CImageManager& engine, Services& services, QObject* p
 
 CHarrowbyDoc::~CHarrowbyDoc() = default;
 
-BOOL CHarrowbyDoc::OnOpenDocument(const char* path)
-{
-    return Open(path, false);
-}
-
-BOOL CHarrowbyDoc::ReopenForTab(const char* path)
-{
-    return Open(path, true);
-}
-
 bool CHarrowbyDoc::IsShown(const char* path) const
 {
     if (!path || !*path || !engine_.HasImage())
@@ -42,15 +32,15 @@ void CHarrowbyDoc::Later(Call call)
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
 
-BOOL CHarrowbyDoc::Open(const char* path, bool fromTabSwitch)
+BOOL CHarrowbyDoc::OnOpenDocument(const char* path, OpenOrigin origin)
 {
     shell::OpenRequest request;
+    request.origin = origin;
     request.fluoSynthesis = engine_.IsFluoSynthesis() != 0;
     request.ignoreNextOpen = ignoreNextOpen_ != 0;
     request.captureTabShown = services_.ManageView().GetCurrentTab() == IManageView::kCaptureTab;
     request.printLayoutOpen = services_.MainFrame().GetPrintLayout() != nullptr;
-    request.fromTabSwitch = fromTabSwitch;
-    request.reopenOfShownPicture = fromTabSwitch && IsShown(path);
+    request.pictureShown = IsShown(path);
     request.unsavedEdits = engine_.IsSaved() == 0;
     const shell::OpenPlan plan = shell::PlanOpen(request);
     if (plan.clearIgnoreNextOpen)

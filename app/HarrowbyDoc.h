@@ -17,10 +17,9 @@ public:
     CHarrowbyDoc(CImageManager& engine, Services& services, QObject* parent = nullptr);
     ~CHarrowbyDoc() override;
 
-    BOOL OnOpenDocument(const char* path) override;
-    // A tab switch asking for its picture: the picture already shown stays as it is, with
-    // its edits and without the question.
-    BOOL ReopenForTab(const char* path);
+    // A tab switch asking for the picture shown already keeps it as it is, with its edits
+    // and without the question.
+    BOOL OnOpenDocument(const char* path, OpenOrigin origin) override;
 
     int GetToolMode() const override { return toolMode_; }
     void SetToolMode(int mode) override { toolMode_ = mode; }
@@ -37,7 +36,6 @@ public:
     const std::string& GetLastPicturePath() const { return lastPicturePath_; }
 
 private:
-    BOOL Open(const char* path, bool fromTabSwitch);
     bool IsShown(const char* path) const;
     // Runs `call` once the open has returned, so a panel that opens a picture itself in
     // answer never re-enters this open.

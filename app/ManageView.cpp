@@ -162,7 +162,7 @@ void CManageView::SwitchToCapture()
     engine_.GetDataFolder(canvas);
     canvas += "_Dynmeasure_.jpg";
     engine_.SetOpenNotify(0);
-    document_.ReopenForTab(canvas.c_str());
+    document_.OnOpenDocument(canvas.c_str(), OpenOrigin::TabSwitch);
     engine_.SetOpenNotify(1);
 
     engine_.SetZoom(services_.LiveVideo().GetZoom());
@@ -186,7 +186,7 @@ void CManageView::SwitchToBrowse()
     services_.MeasureToolBar().UpdateToolStates();
     services_.MeasureToolBar().SyncToolChecks();
     services_.LayerPanel().RefreshLayerList();
-    document_.ReopenForTab(document_.GetLastPicturePath().c_str());
+    document_.OnOpenDocument(document_.GetLastPicturePath().c_str(), OpenOrigin::TabSwitch);
 }
 
 void CManageView::SwitchToImage()
@@ -204,5 +204,5 @@ void CManageView::SwitchToImage()
     engine_.ClearAllMeasurements();
     services_.PictureView().Repaint();
     services_.LayerPanel().RefreshLayerList();
-    document_.ReopenForTab(document_.GetLastPicturePath().c_str());
+    document_.OnOpenDocument(document_.GetLastPicturePath().c_str(), OpenOrigin::TabSwitch);
 }

@@ -5,16 +5,19 @@ namespace shell {
 
 OpenPlan PlanOpen(const OpenRequest& request)
 {
-    if (request.fluoSynthesis) {
-        if (request.ignoreNextOpen)
-            return {OpenRoute::Swallow, true};
-        return {request.captureTabShown ? OpenRoute::Swallow : OpenRoute::NotifyCombine, false};
+    // A receiver that collects pictures takes only what the user picked: a tab's re-show,
+    // the picture after a Delete, a saved copy or a tool's result would fill its panes or
+    // its list with pictures nobody chose.
+    if (request.origin == OpenOrigin::UserChoice) {
+        if (request.fluoSynthesis) {
+            if (request.ignoreNextOpen)
+                return {OpenRoute::Swallow, true};
+            return {request.captureTabShown ? OpenRoute::Swallow : OpenRoute::NotifyCombine, false};
+        }
+        if (request.printLayoutOpen)
+            return {OpenRoute::AddToPrintLayout, false};
     }
-    // Only a picture the user opens is meant for the print layout; the re-show of a tab
-    // switch would fill its list with whatever each tab shows.
-    if (request.printLayoutOpen && !request.fromTabSwitch)
-        return {OpenRoute::AddToPrintLayout, false};
-    if (request.reopenOfShownPicture)
+    if (request.origin == OpenOrigin::TabSwitch && request.pictureShown)
         return {OpenRoute::KeepShown, false};
     if (request.unsavedEdits)
         return {OpenRoute::AskThenLoad, false};

@@ -1,20 +1,22 @@
-// Which way the document's open goes: swallowed during fluorescence channel picking,
-// handed to the combining panel or the print layout, kept as it is, or loaded (after the
-// unsaved-edits question when there are edits).
+// Which way the document's open goes: the user's choice of a picture may be handed to the
+// fluorescence combining or the print layout (or swallowed during channel picking); every
+// other open is kept as it is or loaded, after the unsaved-edits question when there are
+// edits.
 #pragma once
+
+#include "services/OpenOrigin.h"
 
 namespace shell {
 
 struct OpenRequest
 {
+    OpenOrigin origin = OpenOrigin::UserChoice;
     bool fluoSynthesis = false; // channel picking of the fluorescence combining is running
     bool ignoreNextOpen = false;
     bool captureTabShown = false;
     bool printLayoutOpen = false;
-    // The open is a tab switch's re-show, not the user's choice of a picture.
-    bool fromTabSwitch = false;
-    // A tab switch asks again for the picture that is shown already.
-    bool reopenOfShownPicture = false;
+    // The picture asked for is the one shown already.
+    bool pictureShown = false;
     bool unsavedEdits = false;
 };
 

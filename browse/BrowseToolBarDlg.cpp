@@ -306,7 +306,7 @@ void CBrowseToolBarDlg::OnUndo()
     PostMessage(services_.ImagePage().GetHandle(), WM_RESET_ADJUSTMENTS, 0, 0);
 }
 
-void CBrowseToolBarDlg::OpenInDocument(const std::string* path)
+void CBrowseToolBarDlg::OpenInDocument(const std::string* path, OpenOrigin origin)
 {
     IHarrowbyDoc& document = services_.Document();
     std::vector<QString> files;
@@ -318,7 +318,7 @@ void CBrowseToolBarDlg::OpenInDocument(const std::string* path)
         index = found == files.end() ? -1 : int(found - files.begin());
     }
     document.SetOpenRequestIndex(index);
-    document.OnOpenDocument(path ? path->c_str() : nullptr);
+    document.OnOpenDocument(path ? path->c_str() : nullptr, origin);
 }
 
 void CBrowseToolBarDlg::ListAndOpen(const std::string& path)
@@ -326,7 +326,7 @@ void CBrowseToolBarDlg::ListAndOpen(const std::string& path)
     IThumbnailStripDlg& strip = services_.ThumbnailStrip();
     strip.GetList().AddOrReplaceFile(FromPath(path), 1);
     strip.RefreshStrip();
-    OpenInDocument(&path);
+    OpenInDocument(&path, OpenOrigin::AfterSave);
     strip.HighlightCurrentImage(0);
 }
 
@@ -334,8 +334,15 @@ void CBrowseToolBarDlg::OnDelete()
 {
     if (!engine_.HasImage())
         return;
-    if (AfxMessageBox(IDS_ASK_DELETE_IMAGE, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (CaptionedMessageBox(IDS_ASK_DELETE_IMAGE, IDS_ATTENTION, MB_YESNO | MB_ICONQUESTION)
+        == IDNO)
         return;
+    // The shown picture may be a channel the running combination was started from; the
+    // strip's Delete refuses it then too.
+    if (engine_.IsFluoSynthesis()) {
+        AfxMessageBox(IDS_FLUO_SYNTHESIS_INCOMPLETE, MB_OK);
+        return;
+    }
     EndCropMode();
     ImageInfo info;
     engine_.GetImageInfo(&info);
@@ -359,11 +366,11 @@ void CBrowseToolBarDlg::OnDelete()
     strip.RefreshStrip();
     const std::string first = list.GetFile(0);
     if (!first.empty() && !IsVideoOrRawFile(first)) {
-        OpenInDocument(&first);
-        strip.HighlightCurrentImage(0);
+        OpenInDocument(&first, OpenOrigin::AfterDelete);
     } else {
-        OpenInDocument(nullptr);
+        OpenInDocument(nullptr, OpenOrigin::AfterDelete);
     }
+    strip.HighlightCurrentImage(0);
 }
 
 void CBrowseToolBarDlg::OnPrint()
@@ -401,7 +408,7 @@ void CBrowseToolBarDlg::OnOpen()
     strip.GetList().LoadFolder(FromPath(folder), 0);
     strip.RefreshStrip();
     services_.ImageFolderPanel().ShowPath(FromPath(folder));
-    OpenInDocument(&path);
+    OpenInDocument(&path, OpenOrigin::UserChoice);
     strip.HighlightCurrentImage(0);
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/ui/MessageWindow.h"
 #include "services/BrowseServices.h"
+#include "services/OpenOrigin.h"
 
 #include <QImage>
 #include <QWidget>
@@ -95,8 +96,8 @@ protected:
 private:
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     // The document opens `path` (null: no picture), told where it stands in the list.
-    void OpenInDocument(const std::string* path);
-    // A file the program wrote: to the front of the list, opened and marked.
+    void OpenInDocument(const std::string* path, OpenOrigin origin);
+    // A copy the program saved: to the front of the list, opened and marked.
     void ListAndOpen(const std::string& path);
     // The zoom text's font, shrunk until the text fits the column.
     void FitZoomText();

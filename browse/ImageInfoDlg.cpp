@@ -147,7 +147,8 @@ void CImageInfoDlg::OnSave()
             AfxMessageBox(IDS_NOTE_NOT_STORED, MB_OK);
         return;
     }
-    if (AfxMessageBox(IDS_ASK_RENAME_FILES, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (CaptionedMessageBox(IDS_ASK_RENAME_FILES, IDS_ATTENTION, MB_YESNO | MB_ICONQUESTION)
+        == IDNO)
         return;
     if (plan.kind == browse::RenamePlan::Kind::Refused) {
         AfxMessageBox(IDS_RENAME_FAILED, MB_OK);

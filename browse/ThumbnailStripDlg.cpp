@@ -198,12 +198,16 @@ void CThumbnailStripDlg::HighlightCurrentImage(BOOL force)
         SetCaption(QString());
         return;
     }
-    if (!engine_.HasImage())
-        return;
     ImageInfo info;
-    engine_.GetImageInfo(&info);
-    if (info.fileName.empty())
+    if (engine_.HasImage())
+        engine_.GetImageInfo(&info);
+    // With nothing shown (the open after a Delete found only a video, say) the caption
+    // and the frame would still name the picture that went.
+    if (info.fileName.empty()) {
+        SetCaption(QString());
+        list_->SetFramedIndex(-1);
         return;
+    }
     const CurrentLocation location = LocateCurrent(list_->Model(), info.path);
     if (!location.found)
         return;
@@ -222,23 +226,24 @@ BOOL CThumbnailStripDlg::LoadFolder(const QString& folder)
     const ThumbnailListModel& model = list_->Model();
     if (model.Count() > 0 && !IsVideoOrRawFile(model.File(0))) {
         const std::string first = model.File(0);
-        OpenInDocument(&first);
+        OpenInDocument(&first, OpenOrigin::FolderLoad);
         HighlightCurrentImage(0);
         services_.PictureView().Repaint();
         return 1;
     }
-    OpenInDocument(nullptr);
+    OpenInDocument(nullptr, OpenOrigin::FolderLoad);
+    HighlightCurrentImage(0);
     services_.PictureView().Repaint();
     return 0;
 }
 
-BOOL CThumbnailStripDlg::OpenInDocument(const std::string* path)
+BOOL CThumbnailStripDlg::OpenInDocument(const std::string* path, OpenOrigin origin)
 {
     IHarrowbyDoc& document = services_.Document();
     // Every open tells the document where its file stands in the list, for the panels
     // that are handed the open instead of the picture view.
     document.SetOpenRequestIndex(path ? list_->Model().IndexOf(*path) : -1);
-    return document.OnOpenDocument(path ? path->c_str() : nullptr);
+    return document.OnOpenDocument(path ? path->c_str() : nullptr, origin);
 }
 
 void CThumbnailStripDlg::OpenFirstOrNothing()
@@ -246,11 +251,11 @@ void CThumbnailStripDlg::OpenFirstOrNothing()
     const ThumbnailListModel& model = list_->Model();
     if (model.Count() > 0 && !IsVideoOrRawFile(model.File(0))) {
         const std::string first = model.File(0);
-        OpenInDocument(&first);
-        HighlightCurrentImage(0);
+        OpenInDocument(&first, OpenOrigin::AfterDelete);
     } else {
-        OpenInDocument(nullptr);
+        OpenInDocument(nullptr, OpenOrigin::AfterDelete);
     }
+    HighlightCurrentImage(0);
 }
 
 // ---------------------------------------------------------------- handlers
@@ -318,7 +323,7 @@ void CThumbnailStripDlg::OnClickThumbnail(int slot)
     if (!captureTab) {
         {
             WaitCursor wait;
-            OpenInDocument(&path);
+            OpenInDocument(&path, OpenOrigin::UserChoice);
         }
         HighlightCurrentImage(1);
         return;
@@ -342,11 +347,12 @@ void CThumbnailStripDlg::OnClickThumbnail(int slot)
         services_.LiveToolBar().ShowZoomPercent(zoom);
         return;
     }
-    if (AfxMessageBox(IDS_ASK_SHOW_IMAGE, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (CaptionedMessageBox(IDS_ASK_SHOW_IMAGE, IDS_ATTENTION_SHOW, MB_YESNO | MB_ICONQUESTION)
+        == IDNO)
         return;
     {
         WaitCursor wait;
-        OpenInDocument(&path);
+        OpenInDocument(&path, OpenOrigin::UserChoice);
     }
     HighlightCurrentImage(1);
     // The tab switch shows the picture view and the Image page, hides the live windows,
@@ -364,7 +370,8 @@ void CThumbnailStripDlg::OnRightClickThumbnail(int slot, QPoint globalPosition)
 
 void CThumbnailStripDlg::OnDeleteImages()
 {
-    if (AfxMessageBox(IDS_ASK_DELETE_IMAGE, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (CaptionedMessageBox(IDS_ASK_DELETE_IMAGE, IDS_ATTENTION, MB_YESNO | MB_ICONQUESTION)
+        == IDNO)
         return;
     ImageInfo info;
     const bool havePicture = engine_.HasImage() != 0;

@@ -19,6 +19,7 @@
 
 #include "platform/ui/MessageWindow.h"
 #include "services/BrowseServices.h"
+#include "services/OpenOrigin.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -89,7 +90,7 @@ private:
     void PostListChanged();
     void SetCaption(const QString& text);
     // The document opens `path` (null: no picture), told where it stands in the list.
-    BOOL OpenInDocument(const std::string* path);
+    BOOL OpenInDocument(const std::string* path, OpenOrigin origin);
     // After the current picture left the list: the first listed picture, or none.
     void OpenFirstOrNothing();
 

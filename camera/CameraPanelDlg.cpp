@@ -348,7 +348,7 @@ void CCameraPanelDlg::OpenMeasurementCanvas()
         }
         if (saved) {
             engine_.SetOpenNotify(0);
-            services_.Document().OnOpenDocument(path.c_str());
+            services_.Document().OnOpenDocument(path.c_str(), OpenOrigin::LiveCanvas);
             engine_.SetOpenNotify(1);
         }
     }

@@ -346,7 +346,8 @@ void CExtendDofDlg::FinishFusion()
         AddSorted(folderList_, QFileInfo(path).fileName());
         services_.ThumbnailStrip().GetList().AddOrReplaceFile(path, 1);
         services_.ThumbnailStrip().RefreshStrip();
-        services_.Document().OnOpenDocument(QFile::encodeName(path).constData());
+        services_.Document().OnOpenDocument(
+            QFile::encodeName(path).constData(), OpenOrigin::ToolResult);
         services_.ThumbnailStrip().HighlightCurrentImage(0);
         break;
     }

@@ -560,7 +560,7 @@ void CFluoCombineDlg::FinishCombine()
     const QString out = Decode(output_);
     services_.ThumbnailStrip().GetList().AddOrReplaceFile(out, 1);
     services_.ThumbnailStrip().RefreshStrip();
-    services_.Document().OnOpenDocument(output_.c_str());
+    services_.Document().OnOpenDocument(output_.c_str(), OpenOrigin::ToolResult);
     services_.MainFrame().SetMultiViewMode(0);
     services_.ThumbnailStrip().HighlightCurrentImage(0);
     lastCombined_ = out;

@@ -204,7 +204,7 @@ void CHdrDlg::Finish()
     lastSuitable_ = running_[2];
     services_.ThumbnailStrip().GetList().AddOrReplaceFile(out, 1);
     services_.ThumbnailStrip().RefreshStrip();
-    services_.Document().OnOpenDocument(QFile::encodeName(out).constData());
+    services_.Document().OnOpenDocument(QFile::encodeName(out).constData(), OpenOrigin::ToolResult);
     services_.ThumbnailStrip().HighlightCurrentImage(0);
     // The strip posts its change back, but the pickers need not wait for it.
     RefillPickers();

@@ -298,7 +298,7 @@ void CImageAdjustDlg::OnStitchDone(bool stitched)
         IThumbnailStripDlg& strip = services_.ThumbnailStrip();
         strip.GetList().AddOrReplaceFile(file, 1);
         strip.RefreshStrip();
-        services_.Document().OnOpenDocument(path.c_str());
+        services_.Document().OnOpenDocument(path.c_str(), OpenOrigin::ToolResult);
         strip.HighlightCurrentImage(0);
     }
     if (progress_) {

@@ -244,7 +244,8 @@ void CMeasureToolDlg::OnLayer()
 
 void CMeasureToolDlg::OnClearAll()
 {
-    if (AfxMessageBox(IDS_ASK_DELETE_MEASUREMENTS, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (CaptionedMessageBox(IDS_ASK_DELETE_MEASUREMENTS, IDS_ATTENTION, MB_YESNO | MB_ICONQUESTION)
+        == IDNO)
         return;
     engine_.ClearAllMeasurements();
     services_.MeasureToolBar().SyncToolChecks();

@@ -53,7 +53,7 @@ public:
 class NullHarrowbyDoc final : public IHarrowbyDoc
 {
 public:
-    BOOL OnOpenDocument(const char*) override { return 0; }
+    BOOL OnOpenDocument(const char*, OpenOrigin) override { return 0; }
     int GetToolMode() const override { return kToolPan; }
     void SetToolMode(int) override { }
     int GetOpenRequestIndex() const override { return 0; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/ui/WinTypes.h"
+#include "services/OpenOrigin.h"
 
 #include <QPoint>
 #include <Qt>
@@ -89,9 +90,10 @@ public:
     };
     virtual ~IHarrowbyDoc() = default;
 
-    // Opens `path` (null: no picture) into the picture engine, or hands the request to the
-    // fluorescence combining or the print layout. TRUE when a picture was loaded.
-    virtual BOOL OnOpenDocument(const char* path) = 0;
+    // Opens `path` (null: no picture) into the picture engine, or hands the user's choice
+    // to the fluorescence combining or the print layout. TRUE when a picture was loaded (or
+    // a tab switch found it shown already).
+    virtual BOOL OnOpenDocument(const char* path, OpenOrigin origin) = 0;
 
     virtual int GetToolMode() const = 0;
     virtual void SetToolMode(int mode) = 0;

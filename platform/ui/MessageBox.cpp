@@ -14,10 +14,10 @@ ScopedMessageBoxSink::Sink& CurrentSink()
     return sink;
 }
 
-int ShowOnScreen(const QString& text, UINT type)
+int ShowOnScreen(const QString& text, const QString& caption, UINT type)
 {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QApplication::applicationName());
+    box.setWindowTitle(caption);
     box.setText(text);
     switch (type & 0xF0) {
     case MB_ICONERROR:
@@ -61,18 +61,29 @@ int ShowOnScreen(const QString& text, UINT type)
     }
 }
 
+int Show(const QString& text, const QString& caption, UINT type)
+{
+    if (const auto& sink = CurrentSink())
+        return sink(text, type);
+    return ShowOnScreen(text, caption, type);
+}
+
 } // namespace
 
 int AfxMessageBox(const QString& text, UINT type)
 {
-    if (const auto& sink = CurrentSink())
-        return sink(text, type);
-    return ShowOnScreen(text, type);
+    return Show(text, QApplication::applicationName(), type);
 }
 
 int AfxMessageBox(UINT stringId, UINT type)
 {
     return AfxMessageBox(QString::fromUtf8(LoadResString(stringId)), type);
+}
+
+int CaptionedMessageBox(UINT stringId, UINT captionId, UINT type)
+{
+    return Show(QString::fromUtf8(LoadResString(stringId)),
+        QString::fromUtf8(LoadResString(captionId)), type);
 }
 
 ScopedMessageBoxSink::ScopedMessageBoxSink(Sink sink)

@@ -25,8 +25,10 @@ inline constexpr int IDNO = 7;
 int AfxMessageBox(const QString& text, UINT type = MB_OK);
 // The same with the text of string-table entry `stringId`.
 int AfxMessageBox(UINT stringId, UINT type = MB_OK);
+// The text of `stringId` under the caption of `captionId` instead of the program's name.
+int CaptionedMessageBox(UINT stringId, UINT captionId, UINT type);
 
-// While alive, every message box goes to `sink` instead of the screen.
+// While alive, every message box goes to `sink` instead of the screen (without its caption).
 class ScopedMessageBoxSink
 {
 public:

@@ -1,72 +1,155 @@
-// The document's open routing: channel picking, the print layout, a tab switch's reopen and
-// the unsaved-edits question, in the order they are decided.
+// The document's open routing: which receiver takes an open, by where the open comes from,
+// and what a tab switch and unsaved edits decide for the rest.
 #include "app/OpenRoute.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace shell {
 namespace {
 
-struct RouteCase
+enum class Receiver
 {
-    const char* name;
+    None,
+    PrintLayout,
+    ChannelPanes, // channel picking of the fluorescence combining, on the Browse or Image tab
+    Both,
+};
+
+OpenRequest With(OpenOrigin origin, Receiver receiver)
+{
     OpenRequest request;
-    OpenRoute route;
-    bool clearsIgnore;
-};
-
-OpenRequest Request(bool fluo, bool ignore, bool captureTab, bool print, bool reopen, bool unsaved)
-{
-    return {fluo, ignore, captureTab, print, false, reopen, unsaved};
+    request.origin = origin;
+    request.printLayoutOpen = receiver == Receiver::PrintLayout || receiver == Receiver::Both;
+    request.fluoSynthesis = receiver == Receiver::ChannelPanes || receiver == Receiver::Both;
+    return request;
 }
 
-// The re-show of a tab switch; `shown` when it asks for the picture shown already.
-OpenRequest TabSwitch(bool captureTab, bool print, bool shown, bool unsaved)
+std::string NameOf(OpenOrigin origin)
 {
-    return {false, false, captureTab, print, true, shown, unsaved};
+    switch (origin) {
+    case OpenOrigin::UserChoice:
+        return "user's choice";
+    case OpenOrigin::TabSwitch:
+        return "tab switch";
+    case OpenOrigin::FolderLoad:
+        return "folder load";
+    case OpenOrigin::AfterDelete:
+        return "after Delete";
+    case OpenOrigin::AfterSave:
+        return "after Save";
+    case OpenOrigin::ToolResult:
+        return "tool's result";
+    case OpenOrigin::LiveCanvas:
+        return "live canvas";
+    }
+    return "?";
 }
 
-const RouteCase kRouteCases[] = {
-    // Channel picking: the ignore flag swallows one open and is cleared; otherwise the
-    // combining panel gets the picture outside the Capture tab, nothing on it.
-    {"picking, ignore, browse", Request(true, true, false, false, false, false), OpenRoute::Swallow,
-        true},
-    {"picking, ignore, capture", Request(true, true, true, false, false, false), OpenRoute::Swallow,
-        true},
-    {"picking, browse", Request(true, false, false, false, false, false), OpenRoute::NotifyCombine,
-        false},
-    {"picking, capture", Request(true, false, true, false, false, false), OpenRoute::Swallow,
-        false},
-    // Picking comes before everything else, unsaved edits and print layout included.
-    {"picking wins over print and edits", Request(true, false, false, true, false, true),
-        OpenRoute::NotifyCombine, false},
-    // Not picking: the ignore flag is left alone.
-    {"ignore flag outside picking", Request(false, true, false, false, false, false),
-        OpenRoute::Load, false},
-    // The print layout takes the picture before the question is asked.
-    {"print layout, edits", Request(false, false, false, true, false, true),
-        OpenRoute::AddToPrintLayout, false},
-    {"print layout", Request(false, false, true, true, false, false), OpenRoute::AddToPrintLayout,
-        false},
-    // A tab switch asking for the picture already shown keeps it, edits and all.
-    {"reopen of the shown picture, edits", Request(false, false, false, false, true, true),
-        OpenRoute::KeepShown, false},
-    // A tab switch's re-show never reaches the print layout: only the user's opens do.
-    {"tab switch, print layout, shown", TabSwitch(false, true, true, false), OpenRoute::KeepShown,
-        false},
-    {"tab switch, print layout, other picture", TabSwitch(false, true, false, false),
-        OpenRoute::Load, false},
-    {"tab switch to Capture, print layout", TabSwitch(true, true, false, false), OpenRoute::Load,
-        false},
-    {"tab switch, print layout, edits", TabSwitch(false, true, false, true), OpenRoute::AskThenLoad,
-        false},
-    {"edits", Request(false, false, false, false, false, true), OpenRoute::AskThenLoad, false},
-    {"plain", Request(false, false, true, false, false, false), OpenRoute::Load, false},
-};
-
-TEST(OpenRouteTest, DecidesEachRequestByTheFirstRuleThatApplies)
+TEST(OpenRouteTest, OnlyTheUsersChoiceReachesAReceiverThatCollectsPictures)
 {
-    for (const RouteCase& c : kRouteCases) {
+    const OpenOrigin programsOwn[]
+        = {OpenOrigin::TabSwitch, OpenOrigin::FolderLoad, OpenOrigin::AfterDelete,
+            OpenOrigin::AfterSave, OpenOrigin::ToolResult, OpenOrigin::LiveCanvas};
+    const struct
+    {
+        Receiver receiver;
+        const char* name;
+        OpenRoute usersChoice;
+    } receivers[] = {
+        {Receiver::None, "no receiver", OpenRoute::Load},
+        {Receiver::PrintLayout, "print layout", OpenRoute::AddToPrintLayout},
+        {Receiver::ChannelPanes, "channel panes", OpenRoute::NotifyCombine},
+        // Channel picking comes first: the picture goes to a pane, not to the layout.
+        {Receiver::Both, "channel panes and print layout", OpenRoute::NotifyCombine},
+    };
+    for (const auto& r : receivers) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(PlanOpen(With(OpenOrigin::UserChoice, r.receiver)).route, r.usersChoice);
+        for (OpenOrigin origin : programsOwn) {
+            SCOPED_TRACE(NameOf(origin));
+            EXPECT_EQ(PlanOpen(With(origin, r.receiver)).route, OpenRoute::Load)
+                << "shown as if no receiver were open";
+        }
+    }
+}
+
+TEST(OpenRouteTest, DecidesTheRestByTheFirstRuleThatApplies)
+{
+    struct RouteCase
+    {
+        const char* name;
+        OpenRequest request;
+        OpenRoute route;
+        bool clearsIgnore = false;
+    };
+    const auto request = [](OpenOrigin origin, Receiver receiver, auto change) {
+        OpenRequest r = With(origin, receiver);
+        change(r);
+        return r;
+    };
+    const auto user = OpenOrigin::UserChoice;
+    const auto tab = OpenOrigin::TabSwitch;
+    const RouteCase cases[] = {
+        // Channel picking: the ignore flag swallows one choice and is cleared; on the
+        // Capture tab a choice is neither handed on nor loaded.
+        {"picking, ignore",
+            request(user, Receiver::ChannelPanes, [](OpenRequest& r) { r.ignoreNextOpen = true; }),
+            OpenRoute::Swallow, true},
+        {"picking, Capture tab",
+            request(user, Receiver::ChannelPanes, [](OpenRequest& r) { r.captureTabShown = true; }),
+            OpenRoute::Swallow},
+        {"picking wins over edits",
+            request(user, Receiver::ChannelPanes, [](OpenRequest& r) { r.unsavedEdits = true; }),
+            OpenRoute::NotifyCombine},
+        // The program's own opens leave the ignore flag for the choice it was meant for.
+        {"picking, ignore, tab switch",
+            request(tab, Receiver::ChannelPanes, [](OpenRequest& r) { r.ignoreNextOpen = true; }),
+            OpenRoute::Load},
+        {"ignore flag outside picking",
+            request(user, Receiver::None, [](OpenRequest& r) { r.ignoreNextOpen = true; }),
+            OpenRoute::Load},
+        // The print layout takes the user's choice before the question is asked.
+        {"print layout, edits",
+            request(user, Receiver::PrintLayout, [](OpenRequest& r) { r.unsavedEdits = true; }),
+            OpenRoute::AddToPrintLayout},
+        // A tab switch asking for the picture shown keeps it, edits and all, whatever
+        // receiver is open; another picture is loaded, after the question with edits.
+        {"tab switch, shown, edits",
+            request(tab, Receiver::None,
+                [](OpenRequest& r) {
+                    r.pictureShown = true;
+                    r.unsavedEdits = true;
+                }),
+            OpenRoute::KeepShown},
+        {"tab switch, shown, channel panes",
+            request(tab, Receiver::ChannelPanes, [](OpenRequest& r) { r.pictureShown = true; }),
+            OpenRoute::KeepShown},
+        {"tab switch, shown, print layout",
+            request(tab, Receiver::PrintLayout, [](OpenRequest& r) { r.pictureShown = true; }),
+            OpenRoute::KeepShown},
+        {"tab switch, other picture, edits",
+            request(tab, Receiver::PrintLayout, [](OpenRequest& r) { r.unsavedEdits = true; }),
+            OpenRoute::AskThenLoad},
+        // Only a tab switch keeps the shown picture: a Save's copy or a tool's result under
+        // the shown name is loaded afresh.
+        {"after Save, same name",
+            request(OpenOrigin::AfterSave, Receiver::None,
+                [](OpenRequest& r) { r.pictureShown = true; }),
+            OpenRoute::Load},
+        {"user's choice, shown",
+            request(user, Receiver::None, [](OpenRequest& r) { r.pictureShown = true; }),
+            OpenRoute::Load},
+        {"tool's result, edits",
+            request(OpenOrigin::ToolResult, Receiver::ChannelPanes,
+                [](OpenRequest& r) { r.unsavedEdits = true; }),
+            OpenRoute::AskThenLoad},
+        {"user's choice, edits",
+            request(user, Receiver::None, [](OpenRequest& r) { r.unsavedEdits = true; }),
+            OpenRoute::AskThenLoad},
+    };
+    for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.name);
         const OpenPlan plan = PlanOpen(c.request);
         EXPECT_EQ(plan.route, c.route);

@@ -132,12 +132,13 @@ public:
     {
         std::string path; // empty for no picture
         int index = 0;
+        OpenOrigin origin = OpenOrigin::UserChoice;
     };
     std::vector<Open> opens;
 
-    BOOL OnOpenDocument(const char* path) override
+    BOOL OnOpenDocument(const char* path, OpenOrigin origin) override
     {
-        opens.push_back({path ? path : "", index_});
+        opens.push_back({path ? path : "", index_, origin});
         return engine_.LoadImage(path ? path : "", 1);
     }
     int GetToolMode() const override { return toolMode; }

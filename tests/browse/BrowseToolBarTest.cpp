@@ -39,7 +39,7 @@ protected:
     {
         const std::string path = Path(name);
         strip_->GetList().AddOrReplaceFile(QString::fromStdString(path), 1);
-        document_.OnOpenDocument(path.c_str());
+        document_.OnOpenDocument(path.c_str(), OpenOrigin::UserChoice);
         return path;
     }
     std::vector<std::string> Entries() { return strip_->List().Model().Files(); }
@@ -115,7 +115,7 @@ TEST_F(BrowseToolBar, SaveWritesBakCopiesAndOpensThem)
     EXPECT_EQ(Entries(), (std::vector<std::string> {bakBak, bak, a}));
 
     // a.jpg again, edited: its copy replaces the earlier one, in the list as on disk.
-    document_.OnOpenDocument(a.c_str());
+    document_.OnOpenDocument(a.c_str(), OpenOrigin::UserChoice);
     engine_.SetBrightness(120);
     ASSERT_EQ(engine_.ApplyPendingAdjustments(), 1);
     const std::string before = ReadFile(bak);
@@ -135,7 +135,7 @@ TEST_F(BrowseToolBar, AFailedSaveLeavesTheEarlierCopyWhole)
     const std::string bak = Path("a_bak.jpg");
     const std::string kept = ReadFile(bak);
     ASSERT_FALSE(kept.empty());
-    document_.OnOpenDocument(a.c_str());
+    document_.OnOpenDocument(a.c_str(), OpenOrigin::UserChoice);
     engine_.SetBrightness(-80);
     ASSERT_EQ(engine_.ApplyPendingAdjustments(), 1);
     const std::size_t opens = document_.opens.size();

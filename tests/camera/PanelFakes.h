@@ -362,7 +362,7 @@ public:
         : log_(log)
         , engine_(engine)
     { }
-    BOOL OnOpenDocument(const char* path) override
+    BOOL OnOpenDocument(const char* path, OpenOrigin) override
     {
         log_.push_back(
             std::string("doc.OnOpenDocument notify=") + (engine_.GetOpenNotify() ? "1" : "0"));

@@ -108,7 +108,7 @@ public:
     explicit RecordingDocument(Journal& journal)
         : journal_(journal)
     { }
-    BOOL OnOpenDocument(const char* path) override
+    BOOL OnOpenDocument(const char* path, OpenOrigin) override
     {
         journal_.Note(std::string("open ") + (path ? path : "(null)"));
         return 1;

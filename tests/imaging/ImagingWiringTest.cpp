@@ -95,7 +95,8 @@ TEST_F(ImagingWiring, TheImageTabCarriesThePageAndAnOpenResetsItsPanels)
     ASSERT_EQ(adjust->ValueEdit(1156)->text(), QStringLiteral("1.50"));
     Click(label->DateCheck());
     label->CaptionEdit()->setText(QStringLiteral("old"));
-    ASSERT_EQ(app.GetDocument()->OnOpenDocument(File("scene.png").c_str()), 1);
+    ASSERT_EQ(
+        app.GetDocument()->OnOpenDocument(File("scene.png").c_str(), OpenOrigin::UserChoice), 1);
     EXPECT_EQ(adjust->ValueEdit(1156)->text(), QStringLiteral("1.00"));
     EXPECT_EQ(label->DateCheck()->GetCheck(), 0);
     EXPECT_TRUE(label->CaptionEdit()->text().isEmpty());

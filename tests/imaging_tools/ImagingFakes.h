@@ -96,7 +96,7 @@ public:
     { }
     std::vector<std::string> opens;
 
-    BOOL OnOpenDocument(const char* path) override
+    BOOL OnOpenDocument(const char* path, OpenOrigin) override
     {
         opens.push_back(path ? path : "");
         return engine_.LoadImage(path ? path : "", 1);

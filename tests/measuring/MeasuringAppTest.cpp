@@ -138,7 +138,7 @@ TEST_F(MeasuringApp, TheToolBarMeasuresOnThePictureView)
     frame.resize(1280, 800);
     frame.show();
     frame.ManageView().SelectTab(IManageView::kBrowseTab);
-    ASSERT_EQ(app.GetDocument()->OnOpenDocument(Path(0).c_str()), 1);
+    ASSERT_EQ(app.GetDocument()->OnOpenDocument(Path(0).c_str(), OpenOrigin::UserChoice), 1);
     Pump();
     auto& view = frame.PictureView();
     QWidget* viewport = view.viewport();
@@ -212,7 +212,7 @@ TEST_F(MeasuringApp, ThePrintLayoutPrintsItsPicturesToPdfThroughThePrintDialog)
     ASSERT_EQ(app.InitInstance({QStringLiteral("quillmoor")}), 1);
     CMainFrame& frame = *app.GetMainFrame();
     frame.show();
-    ASSERT_EQ(app.GetDocument()->OnOpenDocument(Path(0).c_str()), 1);
+    ASSERT_EQ(app.GetDocument()->OnOpenDocument(Path(0).c_str(), OpenOrigin::UserChoice), 1);
 
     // The browse tool bar's Print makes the layout; the frame keeps it.
     auto* printButton = frame.findChild<CSkinButton*>(QStringLiteral("1013"));
@@ -233,7 +233,8 @@ TEST_F(MeasuringApp, ThePrintLayoutPrintsItsPicturesToPdfThroughThePrintDialog)
     QDir().mkpath(pdfDir);
     for (int n = 1; n <= 4; ++n) {
         // A picture opened while the layout is open goes onto the page.
-        EXPECT_EQ(app.GetDocument()->OnOpenDocument(Path(n - 1).c_str()), 0);
+        EXPECT_EQ(
+            app.GetDocument()->OnOpenDocument(Path(n - 1).c_str(), OpenOrigin::UserChoice), 0);
         Pump();
         ASSERT_EQ(int(engine_.GetPrintSettings().images.size()), n);
         if (n == 3)

@@ -27,7 +27,7 @@ using Manager = std::unique_ptr<CImageManager, ManagerDeleter>;
 class ModeDocument final : public IHarrowbyDoc
 {
 public:
-    BOOL OnOpenDocument(const char*) override { return 0; }
+    BOOL OnOpenDocument(const char*, OpenOrigin) override { return 0; }
     int GetToolMode() const override { return mode; }
     void SetToolMode(int m) override { mode = m; }
     int GetOpenRequestIndex() const override { return 0; }

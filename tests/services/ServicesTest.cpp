@@ -208,7 +208,7 @@ TEST_F(ServicesTest, StandInsAnswerNeutrallyAndTheirPostsAreDropped)
     Services services;
     EXPECT_FLOAT_EQ(services.LiveVideo().GetZoom(), 1.0f);
     EXPECT_FLOAT_EQ(services.ComparisonPane().GetZoom(), 1.0f);
-    EXPECT_EQ(services.Document().OnOpenDocument("/no/such.png"), 0);
+    EXPECT_EQ(services.Document().OnOpenDocument("/no/such.png", OpenOrigin::UserChoice), 0);
     EXPECT_EQ(services.ManageView().GetCurrentTab(), IManageView::kCaptureTab);
     EXPECT_EQ(services.MainFrame().GetPrintLayout(), nullptr);
     EXPECT_EQ(services.MainFrame().GetWidget(), nullptr);
