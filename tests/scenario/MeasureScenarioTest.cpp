@@ -9,6 +9,8 @@
 #include "Scenario.h"
 
 #include "browse/BrowseToolBarDlg.h"
+#include "browse/ImageInfoDlg.h"
+#include "browse/ThumbnailStripDlg.h"
 #include "camera/LiveOverlayDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "imaging/ExtendDofDlg.h"
@@ -35,6 +37,8 @@
 #include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <fstream>
 
 namespace {
 
@@ -518,7 +522,8 @@ TEST_F(PictureMeasureScenario, AHiddenLayerTakesItsMeasurementsOffThePicture)
     Step(QStringLiteral("Close the panel and clear all"));
     ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CLayerDlg::IDD, CLayerDlg::IDC_CLOSE))));
     TheProgram().Answers().ExpectMessageBox(
-        QStringLiteral("Are you sure to delete all measurements?"), QMessageBox::Yes);
+        QStringLiteral("Are you sure to delete all measurements?"), QMessageBox::Yes,
+        LoadString(IDS_ATTENTION));
     ASSERT_TRUE(Input::Click(MeasureButton(IDS_TIP_CLEAR_ALL)));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
 }
@@ -693,12 +698,197 @@ TEST_F(LiveMeasureScenario, ALineDraggedOnTheLivePictureLandsUnderThePointerAndM
 
     Step(QStringLiteral("Clear all"));
     TheProgram().Answers().ExpectMessageBox(
-        QStringLiteral("Are you sure to delete all measurements?"), QMessageBox::Yes);
+        QStringLiteral("Are you sure to delete all measurements?"), QMessageBox::Yes,
+        LoadString(IDS_ATTENTION));
     ASSERT_TRUE(Input::Click(MeasureButton(IDS_TIP_CLEAR_ALL)));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
     EXPECT_TRUE(scenario::WaitUntil(
         [&] { return ShareAlong(scenario::ScreenPixels(overlay), from, to, kUnitRed) < 0.1; },
         QStringLiteral("the line to go")));
+}
+
+// ---------------------------------------------------------------- opens and the print layout
+
+constexpr QSize kOwnSize {320, 240};
+constexpr int kMostOfAnOwnPicture = kOwnSize.width() * kOwnSize.height() * 9 / 10;
+const QColor kOwnRed(220, 30, 30);
+const QColor kOwnGreen(30, 200, 40);
+const QColor kOwnBlue(30, 60, 220);
+
+// Pictures the program opens by itself while the print layout is open: only the user's picks
+// may reach the layout's list. The capture folder holds three plain-coloured pictures.
+class OpenReceiverScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(StartFolder(), error);
+        ASSERT_TRUE(WritePicture(StartFolder() / "A_Red.png", Filled(kOwnSize, kOwnRed.rgb())));
+        ASSERT_TRUE(WritePicture(StartFolder() / "B_Green.png", Filled(kOwnSize, kOwnGreen.rgb())));
+        ASSERT_TRUE(WritePicture(StartFolder() / "C_Blue.png", Filled(kOwnSize, kOwnBlue.rgb())));
+        StartProgram({.cameras = "colour"});
+    }
+
+protected:
+    void SetUp() override
+    {
+        ScenarioSuite::SetUp();
+        ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
+        ScenarioSuite::TearDown();
+    }
+
+    static QWidget* Caption()
+    {
+        return Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_CAPTION));
+    }
+    static QWidget* InfoFileName()
+    {
+        return Input::Find(Input::Path(CImageInfoDlg::IDD, CImageInfoDlg::IDC_FILE_NAME));
+    }
+    static QWidget* LayoutButton(int id)
+    {
+        return Input::Find(Input::Path(CPrintLayoutDlg::IDD, id));
+    }
+
+    // The picture area shows the picture of `colour`, and the strip and the information
+    // panel name `name`.
+    [[nodiscard]] static bool Shows(const QColor& colour, const QString& name)
+    {
+        return WaitForPixelsOf(
+                   colour.rgb(), kMostOfAnOwnPicture, QStringLiteral("%1 to show").arg(name))
+            && scenario::WaitForText(
+                Caption(), QStringLiteral(" %1%2").arg(LoadString(IDS_CURRENT_PICTURE), name))
+            && scenario::WaitForText(InfoFileName(), name);
+    }
+
+    // The layout's list is empty: Print and Close All are usable only with a picture in it.
+    [[nodiscard]] static bool LayoutListIsEmpty()
+    {
+        QWidget* print = LayoutButton(CPrintLayoutDlg::IDC_PRINT);
+        QWidget* closeAll = LayoutButton(CPrintLayoutDlg::IDC_CLOSE_ALL);
+        // A picture the program handed the layout arrives a moment after the open.
+        for (int round = 0; round < 5; ++round)
+            scenario::Round();
+        if (print == nullptr || closeAll == nullptr)
+            return false;
+        if (print->isEnabled() || closeAll->isEnabled()) {
+            ADD_FAILURE() << "Step \"" << scenario::CurrentStep().toStdString()
+                          << "\": the print layout's list holds a picture";
+            return false;
+        }
+        return true;
+    }
+};
+
+TEST_F(OpenReceiverScenario, OnlyThePicturesTheUserPicksGoIntoAnOpenPrintLayout)
+{
+    const std::filesystem::path folder = StartFolder();
+    const std::filesystem::path trashed = Home() / ".local/share/Trash/files/B_Green.png";
+    const std::filesystem::path savedAs = folder / "Saved_Red.png";
+    const std::filesystem::path pdf = Home() / "picked.pdf";
+
+    Step(QStringLiteral("open B_Green by its thumbnail, then Print: the layout opens empty"));
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("B_Green.png")));
+    ASSERT_TRUE(Shows(kOwnGreen, QStringLiteral("B_Green.png")));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_PRINT));
+    QWidget* layout = Input::Find(QString::number(CPrintLayoutDlg::IDD));
+    ASSERT_TRUE(layout != nullptr
+        && scenario::WaitUntil(
+            [layout] { return layout->isVisible(); }, QStringLiteral("the print layout to show")));
+    ASSERT_TRUE(LayoutListIsEmpty());
+
+    Step(QStringLiteral("Delete, Yes: the list's first picture is shown, not added"));
+    TheProgram().Answers().ExpectMessageBox(
+        LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes, LoadString(IDS_ATTENTION));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_DELETE));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(scenario::WaitUntil([&] { return std::filesystem::exists(trashed); },
+        QStringLiteral("B_Green.png to move to the trash")));
+    EXPECT_TRUE(Shows(kOwnRed, QStringLiteral("A_Red.png")));
+    EXPECT_TRUE(LayoutListIsEmpty());
+
+    Step(QStringLiteral("Save: the copy is shown, not added"));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_SAVE));
+    ASSERT_TRUE(scenario::WaitForFile(folder / "A_Red_bak.png"));
+    EXPECT_TRUE(Shows(kOwnRed, QStringLiteral("A_Red_bak.png")));
+    EXPECT_TRUE(LayoutListIsEmpty());
+
+    Step(QStringLiteral("Save As Saved_Red.png: it is shown, not added"));
+    TheProgram().Answers().ExpectFileDialog(QString::fromStdString(savedAs.string()));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_SAVE_AS));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(scenario::WaitForFile(savedAs));
+    EXPECT_TRUE(Shows(kOwnRed, QStringLiteral("Saved_Red.png")));
+    EXPECT_TRUE(LayoutListIsEmpty());
+
+    Step(QStringLiteral("click C_Blue: the user's pick goes to the layout, Saved_Red stays"));
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("C_Blue.png")));
+    QWidget* print = LayoutButton(CPrintLayoutDlg::IDC_PRINT);
+    EXPECT_TRUE(scenario::WaitUntil([print] { return print != nullptr && print->isEnabled(); },
+        QStringLiteral("the layout to take C_Blue")));
+    EXPECT_TRUE(Shows(kOwnRed, QStringLiteral("Saved_Red.png")));
+
+    Step(QStringLiteral("print to a PDF file: the page holds C_Blue alone"));
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectPrintedPageShows(TheProgram().Answers(), pdf, {{folder / "C_Blue.png", kOwnBlue}}));
+    const std::vector<QImage> pages = RasterisedPages(pdf, 30);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(PixelsOf(pages.front(), kOwnRed), 0) << "a red picture is on the page";
+    EXPECT_EQ(PixelsOf(pages.front(), kOwnGreen), 0) << "the trashed picture is on the page";
+
+    Step(QStringLiteral("Close All and Exit: Saved_Red is still shown"));
+    ASSERT_TRUE(Input::Click(LayoutButton(CPrintLayoutDlg::IDC_CLOSE_ALL)));
+    ASSERT_TRUE(Input::Click(LayoutButton(CPrintLayoutDlg::IDC_EXIT)));
+    EXPECT_TRUE(Shows(kOwnRed, QStringLiteral("Saved_Red.png")));
+}
+
+TEST_F(OpenReceiverScenario, ADeleteThatLeavesNothingToShowNamesNothing)
+{
+    // A folder whose first file, in name order, is a video: the open after a Delete has no
+    // picture to lead with.
+    const std::filesystem::path clips = Home() / "Clips";
+    std::filesystem::create_directories(clips);
+    {
+        std::ofstream video(clips / "A_Clip.avi", std::ios::binary);
+        video << "RIFF";
+    }
+    const std::filesystem::path picture = clips / "B_Picture.png";
+    ASSERT_TRUE(WritePicture(picture, Filled(kOwnSize, kOwnGreen.rgb())));
+
+    Step(QStringLiteral("Open B_Picture.png in the Clips folder"));
+    TheProgram().Answers().ExpectFileDialog(QString::fromStdString(picture.string()));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_OPEN));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(Shows(kOwnGreen, QStringLiteral("B_Picture.png")));
+
+    Step(QStringLiteral("Delete, Yes: nothing is shown, and nothing names the trashed file"));
+    TheProgram().Answers().ExpectMessageBox(
+        LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes, LoadString(IDS_ATTENTION));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_DELETE));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(scenario::WaitUntil([&] { return !std::filesystem::exists(picture); },
+        QStringLiteral("B_Picture.png to move to the trash")));
+    EXPECT_TRUE(WaitForNoPixelsOf(kOwnGreen.rgb(), QStringLiteral("B_Picture to go")));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [] { return !scenario::ShownText(Caption()).contains(QStringLiteral("B_Picture")); },
+        QStringLiteral("the strip's caption to stop naming B_Picture.png"),
+        [] { return scenario::ShownText(Caption()); }));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [] { return !scenario::ShownText(InfoFileName()).contains(QStringLiteral("B_Picture")); },
+        QStringLiteral("the information panel to stop naming B_Picture.png"),
+        [] { return scenario::ShownText(InfoFileName()); }));
+    EXPECT_TRUE(FramedName().isEmpty()) << FramedName().toStdString();
+
+    Step(QStringLiteral("back to the capture folder"));
+    TheProgram().Answers().ExpectFileDialog(
+        QString::fromStdString((StartFolder() / "A_Red.png").string()));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_OPEN));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
 }
 
 } // namespace

@@ -82,22 +82,31 @@ void Modals::ExpectMenuItem(const QString& text)
         true});
 }
 
-void Modals::ExpectMessageBox(const QString& text, QMessageBox::StandardButton button)
+void Modals::ExpectMessageBox(
+    const QString& text, QMessageBox::StandardButton button, const QString& title)
 {
-    Expect(QStringLiteral("the message box \"%1\"").arg(text), [text, button](QWidget& modal) {
-        auto* box = qobject_cast<QMessageBox*>(&modal);
-        if (box == nullptr || box->text() != text) {
-            Fail(QStringLiteral("expected the message box \"%1\", but %2 appeared")
-                     .arg(text, Shown(modal)));
-            return false;
-        }
-        QAbstractButton* press = box->button(button);
-        if (press == nullptr) {
-            Fail(QStringLiteral("the message box \"%1\" has no button %2").arg(text).arg(button));
-            return false;
-        }
-        return Input::Click(press);
-    });
+    Expect(
+        QStringLiteral("the message box \"%1\"").arg(text), [text, button, title](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            if (box == nullptr || box->text() != text) {
+                Fail(QStringLiteral("expected the message box \"%1\", but %2 appeared")
+                         .arg(text, Shown(modal)));
+                return false;
+            }
+            // A wrong caption fails the test, but the answer is still given so the scenario
+            // goes on as the user would.
+            if (!title.isEmpty() && box->windowTitle() != title)
+                Fail(QStringLiteral("the message box \"%1\" is titled \"%2\", not \"%3\"")
+                         .arg(text, box->windowTitle(), title));
+            QAbstractButton* press = box->button(button);
+            if (press == nullptr) {
+                Fail(QStringLiteral("the message box \"%1\" has no button %2")
+                         .arg(text)
+                         .arg(button));
+                return false;
+            }
+            return Input::Click(press);
+        });
 }
 
 void Modals::ExpectFileDialog(const QString& path)

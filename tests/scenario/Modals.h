@@ -51,8 +51,10 @@ public:
 
     // The next modal window is answered by `answer`; `what` names it in failures.
     void Expect(const QString& what, Answer answer);
-    // The next modal window is a message box showing exactly `text`; `button` is clicked.
-    void ExpectMessageBox(const QString& text, QMessageBox::StandardButton button);
+    // The next modal window is a message box showing exactly `text` (under the caption
+    // `title`, when one is given); `button` is clicked.
+    void ExpectMessageBox(
+        const QString& text, QMessageBox::StandardButton button, const QString& title = {});
     // The next modal window is a file dialog: `path` is typed as the file name and Enter
     // accepts it.
     void ExpectFileDialog(const QString& path);

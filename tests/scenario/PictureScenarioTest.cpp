@@ -11,6 +11,7 @@
 #include "browse/ImageInfoDlg.h"
 #include "browse/ThumbnailListCtrl.h"
 #include "browse/ThumbnailStripDlg.h"
+#include "controls/SkinButton.h"
 #include "controls/SkinSlider.h"
 #include "imaging/AdjustSliders.h"
 #include "imaging/FluoCombineDlg.h"
@@ -107,7 +108,8 @@ protected:
     // Types `name` into the information panel's FileName, presses Save and says Yes.
     [[nodiscard]] static bool Rename(const QString& name)
     {
-        TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_RENAME_FILES), QMessageBox::Yes);
+        TheProgram().Answers().ExpectMessageBox(
+            LoadString(IDS_ASK_RENAME_FILES), QMessageBox::Yes, LoadString(IDS_ATTENTION));
         return KeyboardBackToMainWindow() && TypeInto(InfoField(CImageInfoDlg::IDC_FILE_NAME), name)
             && Input::Click(InfoField(CImageInfoDlg::IDC_SAVE))
             && TheProgram().Answers().WaitAnswered();
@@ -125,6 +127,31 @@ TEST_F(BrowseScenario, TheStripListsTheFolderInNameOrder)
     for (int number = 1; number <= kSeries; ++number)
         taken << SeriesName(number);
     EXPECT_EQ(NamesPagedThrough().join(u' ').toStdString(), taken.join(u' ').toStdString());
+}
+
+TEST_F(BrowseScenario, OnTheCaptureTabAThumbnailAsksBeforeLeavingTheLivePicture)
+{
+    ASSERT_TRUE(ClickTab(IManageView::kCaptureTab));
+
+    Step(QStringLiteral("click Pic_2, No: the Capture tab stays"));
+    TheProgram().Answers().ExpectMessageBox(
+        LoadString(IDS_ASK_SHOW_IMAGE), QMessageBox::No, LoadString(IDS_ATTENTION_SHOW));
+    ASSERT_TRUE(ClickThumbnail(SeriesName(2)));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    for (int round = 0; round < 5; ++round)
+        scenario::Round();
+    EXPECT_TRUE(WaitForPageOf(IManageView::kCaptureTab));
+
+    Step(QStringLiteral("click Pic_2, Yes: the Image tab shows it"));
+    TheProgram().Answers().ExpectMessageBox(
+        LoadString(IDS_ASK_SHOW_IMAGE), QMessageBox::Yes, LoadString(IDS_ATTENTION_SHOW));
+    ASSERT_TRUE(ClickThumbnail(SeriesName(2)));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(WaitForPageOf(IManageView::kImageTab));
+    EXPECT_TRUE(ShowsSeriesPicture(2));
+    EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
+    // The questions took the keyboard; the next scenario types into the main window.
+    EXPECT_TRUE(KeyboardBackToMainWindow());
 }
 
 TEST_F(BrowseScenario, APictureIsOpenedNotedRenamedAndTrashedFromTheBrowsePage)
@@ -169,7 +196,8 @@ TEST_F(BrowseScenario, APictureIsOpenedNotedRenamedAndTrashedFromTheBrowsePage)
 
     Step(QStringLiteral("delete Well_A with the browse tool bar"));
     const fs::path trashed = Home() / ".local/share/Trash/files/Well_A.bmp";
-    TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes);
+    TheProgram().Answers().ExpectMessageBox(
+        LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes, LoadString(IDS_ATTENTION));
     ASSERT_TRUE(Input::Click(
         Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_DELETE))));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
@@ -559,7 +587,8 @@ TEST_F(ImagePageScenario, DeletingAnEditedPictureAsksFirstAndCancelKeepsIt)
     ASSERT_TRUE(WaitForPixelsOf(brightKey, kMostOfAKey, QStringLiteral("the brighter key band")));
 
     Step(QStringLiteral("Delete, Yes, then Cancel at the question about the edits"));
-    TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes);
+    TheProgram().Answers().ExpectMessageBox(
+        LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes, LoadString(IDS_ATTENTION));
     TheProgram().Answers().ExpectMessageBox(LoadString(IDS_ASK_SAVE_EDITED), QMessageBox::Cancel);
     ASSERT_TRUE(Input::Click(
         Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_DELETE))));
@@ -691,6 +720,89 @@ TEST_F(ChannelPaneScenario, TheFirstChannelFillsItsPaneAndApplyColorTintsItAtOnc
     ASSERT_TRUE(Input::Click(button(CFluoCombineDlg::IDC_CLOSE_ALL)));
     EXPECT_TRUE(scenario::WaitUntil(
         [panes] { return !panes->isVisible(); }, QStringLiteral("the channel panes to go")));
+    EXPECT_TRUE(CloseImageSection(section));
+    EXPECT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+}
+
+// The quarter of the panes' container where channel pane `index` shows (0 top left, 1 top
+// right, 2 bottom left, 3 bottom right).
+QImage PaneShown(const QWidget* panes, int index)
+{
+    const int width = panes->width() / 2;
+    const int height = panes->height() / 2;
+    return scenario::ScreenPixels(panes).copy(
+        (index % 2) * width, (index / 2) * height, width, height);
+}
+
+TEST_F(ChannelPaneScenario, OnlyThePicturesTheUserPicksFillChannelPanes)
+{
+    const QString section = LoadString(IDS_SECTION_FLUORESCENCE);
+    const fs::path file = StartFolder() / "Channel_Grey.png";
+    ASSERT_TRUE(ClickTab(IManageView::kImageTab));
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("Channel_Grey.png")));
+    ASSERT_TRUE(CloseImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+    ASSERT_TRUE(OpenImageSection(section));
+    QWidget* panes = Input::Find(QString::number(CMultiViewDlg::IDD));
+    ASSERT_NE(panes, nullptr);
+    const auto control = [](int id) { return Input::Find(Input::Path(CFluoCombineDlg::IDD, id)); };
+    const auto onlyTheFirstPaneIsFilled = [panes] {
+        for (int pane = 1; pane < 4; ++pane)
+            if (!ExtentOf(PaneShown(panes, pane), IsChannelGrey).isEmpty())
+                return false;
+        return !ExtentOf(PaneShown(panes, 0), IsChannelGrey).isEmpty();
+    };
+    const auto filled = [panes] {
+        QStringList which;
+        for (int pane = 0; pane < 4; ++pane)
+            if (!ExtentOf(PaneShown(panes, pane), IsChannelGrey).isEmpty())
+                which << QString::number(pane);
+        return QStringLiteral("panes showing the picture: %1").arg(which.join(u' '));
+    };
+    const auto positionIsTopRight = [&control] {
+        auto* topRight
+            = dynamic_cast<CSkinButton*>(control(CFluoCombineDlg::IDC_POSITION_FIRST + 1));
+        return topRight != nullptr && topRight->GetCheck() != 0;
+    };
+
+    Step(QStringLiteral("press Start: the picture fills the top-left pane"));
+    ASSERT_TRUE(Input::Click(control(CFluoCombineDlg::IDC_START)));
+    ASSERT_TRUE(scenario::WaitUntil(onlyTheFirstPaneIsFilled,
+        QStringLiteral("the top-left pane alone to show the picture"), filled));
+    ASSERT_TRUE(positionIsTopRight());
+
+    Step(QStringLiteral("Browse, then Image: no pane takes the picture the tabs show again"));
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+    ASSERT_TRUE(ClickTab(IManageView::kImageTab));
+    for (int round = 0; round < 10; ++round)
+        scenario::Round();
+    EXPECT_TRUE(scenario::WaitUntil(
+        onlyTheFirstPaneIsFilled, QStringLiteral("the top-left pane alone to be filled"), filled));
+    EXPECT_TRUE(positionIsTopRight()) << "the position moved on";
+
+    Step(QStringLiteral("Delete in the browse tool bar, Yes: refused while combining"));
+    TheProgram().Answers().ExpectMessageBox(
+        LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes, LoadString(IDS_ATTENTION));
+    TheProgram().Answers().ExpectMessageBox(
+        LoadString(IDS_FLUO_SYNTHESIS_INCOMPLETE), QMessageBox::Ok);
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_DELETE))));
+    EXPECT_TRUE(TheProgram().Answers().WaitAnswered());
+    for (int round = 0; round < 10; ++round)
+        scenario::Round();
+    EXPECT_TRUE(fs::exists(file)) << file << " went to the trash";
+    EXPECT_TRUE(onlyTheFirstPaneIsFilled()) << filled().toStdString();
+
+    Step(QStringLiteral("Combine All: the sum is the one channel the user picked"));
+    const fs::path combined = StartFolder() / "combine.png";
+    ASSERT_TRUE(Input::Click(control(CFluoCombineDlg::IDC_COMBINE_ALL)));
+    ASSERT_TRUE(scenario::WaitForFile(combined));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [panes] { return !panes->isVisible(); }, QStringLiteral("the channel panes to go")));
+    const QImage sum = QImage(Q(combined)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(sum.size(), kChannelSize);
+    EXPECT_EQ(PixelsOf(sum, qRgb(kChannelGrey, kChannelGrey, kChannelGrey)),
+        kChannelSize.width() * kChannelSize.height())
+        << "the centre reads #" << std::hex << (sum.pixel(80, 60) & 0xFFFFFF);
     EXPECT_TRUE(CloseImageSection(section));
     EXPECT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
 }

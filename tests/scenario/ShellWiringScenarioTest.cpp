@@ -11,6 +11,7 @@
 
 #include "app/ManageView.h"
 #include "app/TitleBarDlg.h"
+#include "browse/BrowseToolBarDlg.h"
 #include "camera/CaptureSaveDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "camera/ManagerReads.h"
@@ -23,6 +24,7 @@
 #include "imaging/ImagePageDlg.h"
 #include "imaging/MultiViewDlg.h"
 #include "imaging/StitchProgressDlg.h"
+#include "measuring/PrintLayoutDlg.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
@@ -321,6 +323,66 @@ TEST_F(ImageToolsScenario, HdrAveragesThePickedExposuresBesideTheLowOne)
         QStringLiteral("the result to open in the picture area")));
     EXPECT_EQ(low->currentText(), QStringLiteral("hdr-low.png"));
     EXPECT_EQ(suitable->currentText(), QStringLiteral("hdr-suitable.png"));
+    EXPECT_TRUE(CloseImageSection(section));
+}
+
+TEST_F(ImageToolsScenario, AToolsResultIsShownWhileThePrintLayoutWaitsForTheUsersPicks)
+{
+    const QString section = LoadString(IDS_SECTION_HDR_IMAGE);
+    const auto layoutButton
+        = [](int id) { return Input::Find(Input::Path(CPrintLayoutDlg::IDD, id)); };
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("hdr-low.png")));
+    ASSERT_TRUE(WaitForColourShown(PictureArea(), kLow, kSmall.width() * kSmall.height(),
+        QStringLiteral("hdr-low.png to show")));
+
+    Step(QStringLiteral("pick the three exposures for HDR"));
+    ASSERT_TRUE(OpenImageSection(section));
+    ASSERT_TRUE(
+        Input::Choose(Input::Find<CSkinComboBox>(Input::Path(CHdrDlg::IDD, CHdrDlg::IDC_LOW)),
+            QStringLiteral("hdr-low.png")));
+    ASSERT_TRUE(
+        Input::Choose(Input::Find<CSkinComboBox>(Input::Path(CHdrDlg::IDD, CHdrDlg::IDC_HIGH)),
+            QStringLiteral("hdr-high.png")));
+    ASSERT_TRUE(
+        Input::Choose(Input::Find<CSkinComboBox>(Input::Path(CHdrDlg::IDD, CHdrDlg::IDC_SUITABLE)),
+            QStringLiteral("hdr-suitable.png")));
+    const std::set<std::filesystem::path> before = FilesIn(Folder());
+
+    Step(QStringLiteral("Print: the layout opens with nothing to print"));
+    ASSERT_TRUE(Input::Click(Control(CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_PRINT)));
+    QWidget* layout = Input::Find(QString::number(CPrintLayoutDlg::IDD));
+    ASSERT_TRUE(layout != nullptr
+        && WaitUntil(
+            [layout] { return layout->isVisible(); }, QStringLiteral("the print layout to show")));
+    QWidget* print = layoutButton(CPrintLayoutDlg::IDC_PRINT);
+    ASSERT_TRUE(print != nullptr && !print->isEnabled());
+
+    Step(QStringLiteral("press HDR: the result is shown, not added"));
+    // The layout stands over the button: the keyboard reaches it, as it would a user's.
+    ASSERT_TRUE(KeyboardBackToMainWindow());
+    ASSERT_TRUE(Input::FocusWithTab(Control(CHdrDlg::IDD, CHdrDlg::IDC_HDR)));
+    ASSERT_TRUE(Input::Key(Qt::Key_Space));
+    std::filesystem::path result;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const std::filesystem::path& file : FilesIn(Folder()))
+                if (!before.contains(file) && file.extension() == ".png")
+                    result = file;
+            return !result.empty();
+        },
+        QStringLiteral("the HDR result to be written")));
+    ASSERT_TRUE(scenario::WaitForFile(result));
+    const QImage read = ReadBack(result);
+    ASSERT_EQ(read.size(), kSmall) << result;
+    EXPECT_TRUE(
+        WaitForColourShown(PictureArea(), read.pixel(0, 0), kSmall.width() * kSmall.height(),
+            QStringLiteral("the result to open in the picture area")));
+    for (int round = 0; round < 5; ++round)
+        scenario::Round();
+    EXPECT_FALSE(print->isEnabled()) << "the result went into the print layout";
+
+    Step(QStringLiteral("Exit the print layout"));
+    ASSERT_TRUE(Input::Click(layoutButton(CPrintLayoutDlg::IDC_EXIT)));
     EXPECT_TRUE(CloseImageSection(section));
 }
 
