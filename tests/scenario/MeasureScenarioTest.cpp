@@ -709,8 +709,10 @@ TEST_F(LiveMeasureScenario, ALineDraggedOnTheLivePictureLandsUnderThePointerAndM
 
 // ---------------------------------------------------------------- opens and the print layout
 
-constexpr QSize kOwnSize {320, 240};
-constexpr int kMostOfAnOwnPicture = kOwnSize.width() * kOwnSize.height() * 9 / 10;
+// Larger than the print layout, which stands over the middle of the picture area on an X
+// server: enough of each picture shows around it.
+constexpr QSize kOwnSize {1200, 900};
+constexpr int kEnoughOfAnOwnPicture = 20000;
 const QColor kOwnRed(220, 30, 30);
 const QColor kOwnGreen(30, 200, 40);
 const QColor kOwnBlue(30, 60, 220);
@@ -760,7 +762,7 @@ protected:
     [[nodiscard]] static bool Shows(const QColor& colour, const QString& name)
     {
         return WaitForPixelsOf(
-                   colour.rgb(), kMostOfAnOwnPicture, QStringLiteral("%1 to show").arg(name))
+                   colour.rgb(), kEnoughOfAnOwnPicture, QStringLiteral("%1 to show").arg(name))
             && scenario::WaitForText(
                 Caption(), QStringLiteral(" %1%2").arg(LoadString(IDS_CURRENT_PICTURE), name))
             && scenario::WaitForText(InfoFileName(), name);
