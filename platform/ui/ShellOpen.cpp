@@ -1,16 +1,21 @@
 // Opening web pages and files through the desktop.
 #include "platform/ui/ShellOpen.h"
 
+#include "platform/files/UniqueFd.h"
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
-#include <fcntl.h>
+#include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -30,99 +35,93 @@ bool HandToDesktop(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-void WaitForChild(pid_t pid)
+// Starts `program argument` in a session of its own (the viewer the opener may start is not
+// ended with the program), holding nothing of this program's but its standard input and
+// outputs: Qt and the libraries open descriptors without close-on-exec, and an instance lock,
+// the restart socket or the display connection kept by the opener, or by the viewer that may
+// run for hours after it, would outlive the program. -1 when it cannot start.
+pid_t StartApart(const std::string& program, const std::string& argument)
 {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
-}
-
-// Runs `program argument` two processes away: a watcher in a session of its own starts the
-// opener, waits for it and writes its exit code (one byte) to the pipe it returns. The
-// watcher is this program's child only, so the opener and the viewer it may start are never
-// ended with the program, and the program reaps the watcher once it has written.
-struct Watched
-{
-    pid_t watcher = -1;
-    int codes = -1; // read end
-};
-
-bool StartWatched(const std::string& program, const std::string& argument, Watched& started)
-{
-    int pipe[2];
-    if (::pipe2(pipe, O_CLOEXEC) != 0)
-        return false;
+    struct Actions
+    {
+        posix_spawn_file_actions_t value;
+        Actions() { ::posix_spawn_file_actions_init(&value); }
+        ~Actions() { ::posix_spawn_file_actions_destroy(&value); }
+    } actions;
+    struct Attributes
+    {
+        posix_spawnattr_t value;
+        Attributes() { ::posix_spawnattr_init(&value); }
+        ~Attributes() { ::posix_spawnattr_destroy(&value); }
+    } attributes;
+    if (::posix_spawn_file_actions_addclosefrom_np(&actions.value, STDERR_FILENO + 1) != 0
+        || ::posix_spawnattr_setflags(&attributes.value, POSIX_SPAWN_SETSID) != 0)
+        return -1;
     std::string programCopy = program, argumentCopy = argument;
     char* const argv[] = {programCopy.data(), argumentCopy.data(), nullptr};
-    const pid_t watcher = ::fork();
-    if (watcher < 0) {
-        ::close(pipe[0]);
-        ::close(pipe[1]);
-        return false;
-    }
-    if (watcher == 0) {
-        // Other threads of the program may hold locks: only async-signal-safe calls here.
-        ::setsid();
-        const pid_t opener = ::fork();
-        if (opener == 0) {
-            ::execv(argv[0], argv);
-            ::_exit(127);
-        }
-        unsigned char code = 127;
-        int status = 0;
-        if (opener > 0) {
-            while (::waitpid(opener, &status, 0) < 0 && errno == EINTR) { }
-            code = WIFEXITED(status) ? static_cast<unsigned char>(WEXITSTATUS(status)) : 128;
-        }
-        [[maybe_unused]] const ssize_t written = ::write(pipe[1], &code, 1);
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    started = {watcher, pipe[0]};
-    return true;
+    pid_t started = -1;
+    if (::posix_spawn(&started, argv[0], &actions.value, &attributes.value, argv, environ) != 0)
+        return -1;
+    return started;
 }
 
-// Reads the opener's exit code when the watcher writes it, and tells a failure.
+// Hears the opener end, reaps it and tells a failure. The program itself watches its child,
+// through a process descriptor: a process waiting beside the opener would be one more holding
+// whatever it was started with.
 class OpenerWatch : public QObject
 {
 public:
-    OpenerWatch(Watched watched, QObject* context, std::function<void()> failed)
+    OpenerWatch(pid_t opener, QObject* context, std::function<void()> failed)
         : QObject(context)
-        , watched_(watched)
+        , opener_(opener)
         , failed_(std::move(failed))
-        , notifier_(watched.codes, QSocketNotifier::Read, this)
+        // The C library's declaration of pidfd_open lacks C linkage; the call is made directly.
+        , ended_(int(::syscall(SYS_pidfd_open, opener, 0)))
     {
-        connect(&notifier_, &QSocketNotifier::activated, this, &OpenerWatch::OnCode);
+        if (ended_.get() >= 0) {
+            notifier_ = std::make_unique<QSocketNotifier>(ended_.get(), QSocketNotifier::Read);
+            connect(notifier_.get(), &QSocketNotifier::activated, this, &OpenerWatch::Check);
+        } else {
+            // A kernel without process descriptors: ask now and then instead.
+            poll_.callOnTimeout(this, &OpenerWatch::Check);
+            poll_.start(250);
+        }
     }
 
     ~OpenerWatch() override
     {
-        if (watched_.codes >= 0)
-            ::close(watched_.codes);
-        // A watcher still waiting is left to finish; it is reaped with the program.
-        if (watched_.watcher > 0)
-            ::waitpid(watched_.watcher, nullptr, WNOHANG);
+        // An opener still running is left to finish; it is reaped with the program.
+        if (opener_ > 0)
+            ::waitpid(opener_, nullptr, WNOHANG);
     }
 
 private:
-    void OnCode()
+    void Check()
     {
-        notifier_.setEnabled(false);
-        unsigned char code = 0;
-        ssize_t read = 0;
+        int status = 0;
+        pid_t ended = 0;
         do
-            read = ::read(watched_.codes, &code, 1);
-        while (read < 0 && errno == EINTR);
-        ::close(std::exchange(watched_.codes, -1));
-        // The watcher ends right after writing (or has died without a word: no failure is
-        // claimed then).
-        WaitForChild(std::exchange(watched_.watcher, -1));
-        if (read == 1 && code != 0 && failed_)
+            ended = ::waitpid(opener_, &status, WNOHANG);
+        while (ended < 0 && errno == EINTR);
+        if (ended == 0)
+            return;
+        opener_ = -1;
+        if (notifier_)
+            notifier_->setEnabled(false);
+        poll_.stop();
+        // Gone without a status (reaped elsewhere): no failure is claimed then.
+        const bool failed = ended > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (failed && failed_)
             failed_();
         deleteLater();
     }
 
-    Watched watched_;
+    pid_t opener_;
     std::function<void()> failed_;
-    QSocketNotifier notifier_;
+    files::UniqueFd ended_; // readable once the opener has ended
+    // Declared after the descriptor it watches, so it goes first.
+    std::unique_ptr<QSocketNotifier> notifier_;
+    QTimer poll_;
 };
 
 } // namespace
@@ -154,11 +153,11 @@ bool ShellOpenFile(const QString& path, QObject* context, std::function<void()> 
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         return false;
-    Watched watched;
-    if (!StartWatched(QFile::encodeName(opener).toStdString(),
-            QFile::encodeName(info.absoluteFilePath()).toStdString(), watched))
+    const pid_t started = StartApart(QFile::encodeName(opener).toStdString(),
+        QFile::encodeName(info.absoluteFilePath()).toStdString());
+    if (started < 0)
         return false;
-    new OpenerWatch(watched, context, std::move(failed));
+    new OpenerWatch(started, context, std::move(failed));
     return true;
 }
 

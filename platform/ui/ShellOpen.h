@@ -16,8 +16,10 @@ bool ShellOpenWebPage(const QString& address);
 // Opens an existing local file with the desktop's viewer for its type, through the
 // desktop's opener (xdg-open) run apart from this program, so that a failure only the
 // opener can tell (no viewer for the type) is told too: `failed` runs later on this
-// thread, unless `context` is gone by then. The viewer outlives the program. False at once
-// when the file is missing or no opener can start.
+// thread, unless `context` is gone by then. The viewer outlives the program, and neither it
+// nor the opener holds any of the program's descriptors (its locks, sockets, display
+// connection) beyond the standard input and outputs. False at once when the file is missing
+// or no opener can start.
 bool ShellOpenFile(const QString& path, QObject* context, std::function<void()> failed);
 
 // While alive, what the two functions above would hand to the desktop goes to `opener`

@@ -1,14 +1,28 @@
 // Two processes of the program: the second one says "Quillmoor is running!", opens no
 // window and ends, whatever runtime folder its session gives it while it shares the first
-// one's settings; once the first is gone, a new one starts normally. Without a private
-// runtime folder the lock goes into one of the user's own, never the shared temp folder.
+// one's settings; once the first is gone, a new one starts normally, even with the manual
+// still open in a viewer the first one started. Without a private runtime folder the lock
+// goes into one of the user's own, never the shared temp folder.
+#include "app/InstanceGuard.h"
+#include "platform/ui/ResourceFiles.h"
+#include "resources/ResourceIds.h"
+#include "support/FakeDesktopOpener.h"
+#include "support/HeldDescriptors.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +130,66 @@ TEST(InstanceTest, CopiesSharingTheSettingsAreRefusedWhateverTheirRuntimeFolders
     first.waitForFinished(60000);
     const QString third = RunProbe(QStringLiteral("second"), secondRuntime.path(), environment);
     EXPECT_TRUE(third.contains(QStringLiteral("result: 1\nwindows: 1\n"))) << third.toStdString();
+}
+
+// The manual open in a viewer that runs in the foreground, as many do: neither the desktop's
+// opener nor anything waiting for it holds the program's lock files or sockets, so however
+// the program ends, a new one starts while the viewer stays open.
+TEST(InstanceTest, ANewStartComesUpWhileTheManualStaysOpenHoweverTheProgramEnded)
+{
+    const struct
+    {
+        const char* how;
+        std::function<void(QProcess&)> end;
+        QProcess::ExitStatus status;
+    } endings[] = {
+        {"its window closed", [](QProcess& program) { program.write("close\n"); },
+            QProcess::NormalExit},
+        {"killed", [](QProcess& program) { program.kill(); }, QProcess::CrashExit},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.how);
+        QTemporaryDir runtime, home, openerFolder;
+        ASSERT_TRUE(runtime.isValid() && home.isValid() && openerFolder.isValid());
+        test_support::FakeDesktopOpener opener(
+            openerFolder.path().toStdString(), test_support::FakeDesktopOpener::kStaysRunning);
+        QProcessEnvironment environment = WithHome(home);
+        environment.insert(QStringLiteral("PATH"),
+            QString::fromStdString(opener.Folder().string()) + QLatin1Char(':')
+                + environment.value(QStringLiteral("PATH")));
+
+        QProcess first;
+        StartProbe(first, QStringLiteral("help"), runtime.path(), environment);
+        QString output;
+        while (!output.contains(QStringLiteral("help:")) && first.waitForReadyRead(60000))
+            output += QString::fromUtf8(first.readAllStandardOutput());
+        ASSERT_TRUE(output.contains(QStringLiteral("result: 1\nwindows: 1\nhelp: asked\n")))
+            << output.toStdString();
+        QDeadlineTimer deadline(60'000);
+        while (opener.Pid() == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_GT(opener.Pid(), 0) << "the opener never ran";
+        EXPECT_EQ(QString::fromStdString(opener.Noted("handed")),
+            GetAppDirectory() + LoadString(IDS_HELP_FILE));
+
+        const pid_t program = pid_t(first.processId());
+        EXPECT_EQ(test_support::FilesNamedHeldBy(
+                      program, {InstanceGuard::kLockName, InstanceGuard::kSettingsLockName}),
+            (std::vector<std::string> {"Quillmoor.lock", "instance.lock"}))
+            << "the program holds both locks";
+        EXPECT_EQ(test_support::ProgramsFilesAndSocketsHeldApart(opener.Pid(), program),
+            std::vector<std::string> {});
+
+        ending.end(first);
+        ASSERT_TRUE(first.waitForFinished(60000));
+        EXPECT_EQ(first.exitStatus(), ending.status);
+        const QString again = RunProbe(QStringLiteral("second"), runtime.path(), environment);
+        EXPECT_FALSE(again.contains(QStringLiteral("is running"))) << again.toStdString();
+        EXPECT_TRUE(again.contains(QStringLiteral("result: 1\nwindows: 1\n")))
+            << again.toStdString();
+        EXPECT_EQ(::kill(opener.Pid(), 0), 0) << "the viewer was ended with the program";
+        EXPECT_TRUE(opener.End());
+    }
 }
 
 TEST(InstanceTest, WithoutAPrivateRuntimeFolderTheLockStaysOutOfTheSharedTempFolder)

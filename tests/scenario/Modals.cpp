@@ -235,11 +235,23 @@ void Modals::Poll()
     if (!modal->isVisible() || modal->windowHandle() == nullptr
         || !modal->windowHandle()->isExposed())
         return;
+    if (current_ != nullptr)
+        current_->removeEventFilter(this);
     current_ = modal;
+    modal->installEventFilter(this);
     answeredAt_.start();
     busy_ = true;
     Handle(*modal);
     busy_ = false;
+}
+
+bool Modals::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched == current_) {
+        watched->removeEventFilter(this);
+        current_ = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void Modals::Handle(QWidget& modal)

@@ -88,6 +88,9 @@ private:
 
     void Poll();
     void Handle(QWidget& modal);
+    // Forgets the window handled last once it hides, so that shown again (a menu is made
+    // once and popped up at each press) it is a new question, however soon that comes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Closes a window nobody answered: Escape first, and if it is still up at the next
     // tick, its own reject or close.
     void Close(QWidget& modal);

@@ -2,13 +2,15 @@
 // keys, switch the page, the picture area and the tool bars; a picture is opened through the
 // file dialog; a second start is refused while the first copy keeps running, whatever session
 // it comes from; a recording a crash cut is finished at the next start, or told as waiting,
-// and the window says which; the caption bar's Help menu opens the manual and the About box.
+// and the window says which; the caption bar's Help menu opens the manual and the About box,
+// and with the manual open in a viewer the program ends and starts again as without it.
 #include "CameraSteps.h"
 #include "PictureSteps.h"
 #include "Scenario.h"
 
 #include "app/AboutDlg.h"
 #include "app/HarrowbyApp.h"
+#include "app/InstanceGuard.h"
 #include "app/MainFrame.h"
 #include "app/ManageView.h"
 #include "app/TitleBarDlg.h"
@@ -27,8 +29,10 @@
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
+#include "support/FakeDesktopOpener.h"
 #include "support/Ffprobe.h"
 #include "support/FileLimits.h"
+#include "support/HeldDescriptors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,10 +42,15 @@
 #include <QPushButton>
 #include <QTabBar>
 
-#include <functional>
-
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,46 +194,25 @@ TEST_F(ShellScenario, ASecondStartIsRefusedAndTheFirstCopyKeepsRunning)
 }
 
 // A desktop opener of the scenario's own, first on the program's PATH while alive: it notes
-// the file it is handed and ends with `code` (3 is the opener's "no viewer for this").
-class DesktopOpener
+// the file it is handed and ends with `code` (3 is the opener's "no viewer for this"), or
+// stays running as a viewer in the foreground does.
+class DesktopOpener : public test_support::FakeDesktopOpener
 {
 public:
     explicit DesktopOpener(int code)
-        : folder_(Home() / "opener")
-        , path_(qgetenv("PATH"))
-    {
-        std::filesystem::create_directories(folder_);
-        QFile script(QString::fromStdString((folder_ / "xdg-open").string()));
-        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > \"%1.part\" && "
-                                    "mv \"%1.part\" \"%1\"\nexit %2\n")
-                         .arg(QString::fromStdString(Handed().string()))
-                         .arg(code)
-                         .toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        std::filesystem::remove(Handed());
-        qputenv("PATH", QByteArray::fromStdString(folder_.string()) + ':' + path_);
-    }
-    ~DesktopOpener() { qputenv("PATH", path_); }
-    DesktopOpener(const DesktopOpener&) = delete;
-    DesktopOpener& operator=(const DesktopOpener&) = delete;
+        : FakeDesktopOpener(Home() / "opener", code)
+        , path_(Folder())
+    { }
 
-    std::filesystem::path Handed() const { return folder_ / "handed"; }
     [[nodiscard]] bool WaitHanded(const QString& file) const
     {
         return scenario::WaitUntil(
-            [this, file] {
-                QFile handed(QString::fromStdString(Handed().string()));
-                return handed.open(QIODevice::ReadOnly)
-                    && QString::fromUtf8(handed.readAll()) == file;
-            },
+            [this, file] { return QString::fromStdString(Noted("handed")) == file; },
             QStringLiteral("the desktop's opener to be handed %1").arg(file));
     }
 
 private:
-    std::filesystem::path folder_;
-    QByteArray path_;
+    test_support::ScopedFirstOnPath path_;
 };
 
 [[nodiscard]] bool ClickHelp()
@@ -255,6 +243,46 @@ TEST_F(ShellScenario, HelpHandsTheManualToTheDesktopAndSaysWhereItIsWhenNoViewer
     ASSERT_TRUE(ClickHelp());
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
     EXPECT_TRUE(opener.WaitHanded(manual));
+}
+
+// The manual in a viewer that runs in the foreground, as many do: neither the desktop's
+// opener nor anything waiting for it holds the program's lock files, its restart socket or
+// its display connection, so the program ends, its window goes, and it starts again while
+// the viewer stays open.
+class ManualOpenScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+};
+
+TEST_F(ManualOpenScenario, TheProgramEndsAndStartsAgainWhileTheManualStaysOpen)
+{
+    const QString manual = GetAppDirectory() + LoadString(IDS_HELP_FILE);
+    Step(QStringLiteral("Help, Help, with a viewer that stays open"));
+    DesktopOpener opener(DesktopOpener::kStaysRunning);
+    TheProgram().Answers().ExpectMenuItem(LoadString(IDS_HELP));
+    ASSERT_TRUE(ClickHelp());
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(opener.WaitHanded(manual));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&opener] { return opener.Pid() > 0; }, QStringLiteral("the opener to run")));
+
+    Step(QStringLiteral("the opener and whatever waits for it hold nothing of the program's"));
+    EXPECT_EQ(test_support::FilesNamedHeldBy(
+                  ::getpid(), {InstanceGuard::kLockName, InstanceGuard::kSettingsLockName}),
+        (std::vector<std::string> {"Quillmoor.lock", "instance.lock"}))
+        << "the program holds both locks";
+    // The program's sockets: the restart socket and, on X, the display connection.
+    EXPECT_EQ(test_support::ProgramsFilesAndSocketsHeldApart(opener.Pid(), ::getpid()),
+        std::vector<std::string> {});
+
+    Step(QStringLiteral("close the program and start it again"));
+    StartProgram({.cameras = "colour"});
+    EXPECT_TRUE(TheProgram().Started()) << "the new start was refused";
+    EXPECT_EQ(::kill(opener.Pid(), 0), 0) << "the viewer was ended with the program";
+
+    Step(QStringLiteral("close the viewer"));
+    EXPECT_TRUE(opener.End());
 }
 
 TEST_F(ShellScenario, AboutShowsTheMakersLinesWhole)
