@@ -583,6 +583,13 @@ void CMainFrame::CompleteClose()
     services_.FluoCombinePanel().WaitForCombine();
     services_.MultiView().DestroyPanes();
     options_.managerUninitialize();
+    // The windows the frame owns go with it, as owned windows go with their owner. Left up
+    // until the frame is destroyed after the loop, any of them would keep the loop from
+    // ending: Qt's quit closes the windows still shown and gives up at the first that
+    // refuses (a wizard or a progress window waiting for its owner) or stays up.
+    for (QWidget* window : findChildren<QWidget*>())
+        if (window->isWindow() && window->isVisible())
+            window->hide();
     closeComplete_ = true;
 }
 

@@ -3,7 +3,9 @@
 // that float over the picture area as child widgets (live picture, its overlay and tool
 // bar, the comparison pane, the multi-picture container) with the thin bars around it. It
 // switches full screen, comparison and multi-view, turns camera arrival and removal into
-// actions on the camera panels, and closes only once the camera manager let the camera go.
+// actions on the camera panels, and closes only once the camera manager let the camera go;
+// the windows it owns (tool bars, lists, wizards, progress and print windows, made with a
+// widget of the frame as their parent) go with it, so its close always ends the program.
 //
 // UI thread only.
 #pragma once

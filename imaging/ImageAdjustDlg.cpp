@@ -255,6 +255,10 @@ void CImageAdjustDlg::EndStitching()
         job_->Cancel();
     else
         EndStitchJob();
+    // A progress window left up, its result unanswered or its job just cancelled, would
+    // keep the program from ending: it refuses the close that ends the application.
+    progress_.reset();
+    stitching_->setEnabled(true);
 }
 
 void CImageAdjustDlg::GetOutputPath(std::string* out) const
@@ -279,7 +283,7 @@ void CImageAdjustDlg::OnStitching()
         progress_->StartProgress();
         return;
     }
-    progress_ = std::make_unique<CStitchProgressDlg>(GetSafeHwnd());
+    progress_ = std::make_unique<CStitchProgressDlg>(GetSafeHwnd(), this);
     if (QWidget* frame = services_.MainFrame().GetWidget()) {
         const QRect area = frame->geometry();
         progress_->move(area.left() + (area.width() - progress_->width()) / 2,

@@ -5,8 +5,9 @@
 // The panel only asks the picture engine; the view's adjustment worker re-renders. The
 // stitching road: idle (no progress window, Stitching enabled) -> running (the window
 // shows a moving bar, Stitching disabled) -> finished (result text and OK shown,
-// Stitching enabled) -> idle when OK is pressed. The job reports through WM_STITCH_DONE;
-// a result that arrives after the window was removed is still listed and opened.
+// Stitching enabled) -> idle when OK is pressed, or at once when the program closes (the
+// job cancelled, the window removed). The job reports through WM_STITCH_DONE; a result
+// that arrives after the window was removed is still listed and opened.
 // UI thread only.
 #pragma once
 

@@ -16,8 +16,8 @@
 #include <QPainter>
 #include <QProgressBar>
 
-CStitchProgressDlg::CStitchProgressDlg(HWND owner)
-    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+CStitchProgressDlg::CStitchProgressDlg(HWND owner, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , owner_(owner)
 {
     setObjectName(QString::number(IDD));

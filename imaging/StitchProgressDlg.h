@@ -5,7 +5,8 @@
 // The panel that starts the job owns the window and is told through WM_STITCH_CLOSED when
 // the user is done with it; the window never deletes itself. While the job runs, Enter,
 // Escape and closing the window do nothing, so the user cannot lose sight of a running
-// job. UI thread only.
+// job; the program's close removes it through its owner, as it refuses a close of its own.
+// UI thread only.
 #pragma once
 
 #include "platform/ui/MessageWindow.h"
@@ -28,8 +29,9 @@ public:
     static constexpr int kWidth = 428;
     static constexpr int kHeight = 89;
 
-    // `owner` receives WM_STITCH_CLOSED; the window itself has no parent.
-    explicit CStitchProgressDlg(HWND owner);
+    // `owner` receives WM_STITCH_CLOSED. `parent` (the panel that starts the job) owns the
+    // window, which stays a window of its own over the program's.
+    explicit CStitchProgressDlg(HWND owner, QWidget* parent = nullptr);
     ~CStitchProgressDlg() override;
 
     // Running: the bar from 0, one step per tick, wrapping after 100; OK hidden.

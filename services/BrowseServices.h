@@ -184,7 +184,9 @@ public:
     virtual ~IImageAdjustDlg() = default;
     virtual void ResetSliders() = 0;
     // Quitting: a running stitching job is cancelled and its worker joined, so nothing of
-    // it outlives the program's windows and libraries; it reports nothing.
+    // it outlives the program's windows and libraries; it reports nothing. Its progress
+    // window goes too, running or finished, since it refuses to close and would keep the
+    // program from ending.
     virtual void EndStitching() { }
 };
 

@@ -8,8 +8,11 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,43 @@ std::string Extension(const std::string& path)
     return name.has_extension() ? name.extension().string() : std::string();
 }
 
+struct TestHold
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+};
+
+TestHold& Hold()
+{
+    static TestHold hold;
+    return hold;
+}
+
+// False when `cancel` was raised while the call was held.
+bool WaitWhileHeld(const std::atomic<bool>* cancel)
+{
+    TestHold& hold = Hold();
+    std::unique_lock lock(hold.mutex);
+    // The caller raises `cancel` without waking anyone, so a held call looks at it now
+    // and then.
+    constexpr std::chrono::milliseconds kCancelLook {5};
+    while (hold.held && !(cancel && cancel->load()))
+        hold.released.wait_for(lock, kCancelLook);
+    return !(cancel && cancel->load());
+}
+
 } // namespace
+
+void zqStitchHoldForTest(bool held)
+{
+    TestHold& hold = Hold();
+    {
+        std::lock_guard lock(hold.mutex);
+        hold.held = held;
+    }
+    hold.released.notify_all();
+}
 
 int zqStitch(int /*flags*/, int count, const char* const* names, const char* output,
     const std::atomic<bool>* cancel)
@@ -42,6 +81,8 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
     const std::string extension = Extension(target);
     if (extension.empty())
         return ZQ_STITCH_WRITE_FAILED;
+    if (!WaitWhileHeld(cancel))
+        return ZQ_STITCH_CANCELLED;
 
     try {
         std::vector<cv::Mat> tiles;

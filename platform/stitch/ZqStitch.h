@@ -21,3 +21,8 @@ inline constexpr int ZQ_STITCH_CANCELLED = 5;
 // reserved and ignored. `cancel`, when given and raised, ends the work early.
 int zqStitch(int flags, int count, const char* const* names, const char* output,
     const std::atomic<bool>* cancel = nullptr);
+
+// Test hook: while held, a call waits before it reads its pictures, as the stitch of many
+// large pictures keeps its caller busy, until the hold is released or its `cancel` is
+// raised (it then returns ZQ_STITCH_CANCELLED).
+void zqStitchHoldForTest(bool held);

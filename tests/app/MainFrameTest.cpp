@@ -1,5 +1,5 @@
 // The main frame: its layout of the floating windows, the camera list, camera arrival and
-// removal, the restart request, the busy close and the tab switch.
+// removal, the restart request, the busy close with the windows it owns, and the tab switch.
 #include "ShellFakes.h"
 
 #include "app/BackPanelDlg.h"
@@ -20,6 +20,7 @@
 #include "resources/MessageIds.h"
 #include "support/WidgetTestSupport.h"
 
+#include <QCloseEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -311,6 +312,46 @@ TEST_F(MainFrameTest, ClosingAStoppedCameraNeverAsksTheManagerToStop)
     EXPECT_EQ(CountOf(log_, "UnInit"), 0);
     EXPECT_TRUE(frame_->IsCloseComplete());
     EXPECT_EQ(log_, kCloseTail);
+}
+
+// A window of the frame's that waits for its owner to end it, as the white balance wizard
+// and the stitching progress window do.
+class RefusingWindow : public QWidget
+{
+public:
+    explicit RefusingWindow(QWidget* parent)
+        : QWidget(parent, Qt::Tool)
+    { }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST_F(MainFrameTest, TheWindowsTheFrameOwnsGoWithItsCloseOnceItCompletes)
+{
+    for (const int busy : {0, 2}) {
+        SCOPED_TRACE(busy);
+        Start("colour");
+        ManualClock clock(1000);
+        StartCamera();
+        busyTries_ = busy;
+        // One on the frame, one on a panel deep inside it, one that refuses to close.
+        auto* toolBar = new QWidget(frame_.get(), Qt::Tool);
+        auto* progress = new QWidget(&frame_->ManageView(), Qt::Tool);
+        auto* wizard = new RefusingWindow(&frame_->ManageView());
+        for (QWidget* window : {toolBar, progress, static_cast<QWidget*>(wizard)})
+            window->show();
+        frame_->close();
+        for (int i = 0; i < busy; ++i) {
+            EXPECT_TRUE(wizard->isVisible()) << "the program goes on while the camera is busy";
+            clock.Advance(100);
+        }
+        ASSERT_TRUE(frame_->IsCloseComplete());
+        for (QWidget* window : {toolBar, progress, static_cast<QWidget*>(wizard)})
+            EXPECT_FALSE(window->isVisible()) << "it would keep the program from ending";
+        frame_.reset();
+        log_.clear();
+    }
 }
 
 TEST_F(MainFrameTest, ABusyManagerBringsTheNoticeEveryTenSecondsUntilTheUserStops)

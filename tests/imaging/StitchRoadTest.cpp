@@ -262,10 +262,27 @@ TEST_F(StitchRoadTest, QuittingCancelsARunningJobWhichLeavesNothingBehind)
     IImageAdjustDlg& quitting = *panel;
     quitting.EndStitching();
     EXPECT_FALSE(job->IsRunning());
+    EXPECT_EQ(panel->ProgressDialog(), nullptr) << "the window would keep the program up";
     Pump();
     EXPECT_TRUE(journal.entries.empty());
     EXPECT_FALSE(std::filesystem::exists(File("StitchImage.png")));
     quitting.EndStitching(); // nothing running: returns at once
+}
+
+TEST_F(StitchRoadTest, QuittingRemovesAFinishedWindowLeftUnanswered)
+{
+    MakePanel(false);
+    answer = tiles;
+    ClickStitching();
+    job->Wait();
+    Pump();
+    ASSERT_NE(panel->ProgressDialog(), nullptr);
+    ASSERT_TRUE(panel->ProgressDialog()->IsFinished());
+
+    static_cast<IImageAdjustDlg&>(*panel).EndStitching();
+    EXPECT_EQ(panel->ProgressDialog(), nullptr) << "the window would keep the program up";
+    EXPECT_TRUE(panel->StitchingButton()->isEnabled());
+    EXPECT_TRUE(std::filesystem::exists(File("StitchImage.png"))) << "the result is kept";
 }
 
 class StitchProgressTest : public ::testing::Test

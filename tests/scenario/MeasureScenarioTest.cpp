@@ -2,7 +2,8 @@
 // on the live picture, counting marks and their export, layers, the ruler cross and its
 // properties, the print layout printed to PDF, and the files the image tools offer. Each
 // is checked by the window's pixels where the mark should be, the values the program
-// lists, or an outside reader of the file written.
+// lists, or an outside reader of the file written. Last, the main window's close ends the
+// program with the measuring and printing windows (and the white balance wizard) left up.
 #include "CameraSteps.h"
 #include "MeasureSteps.h"
 #include "PictureSteps.h"
@@ -11,8 +12,10 @@
 #include "browse/BrowseToolBarDlg.h"
 #include "browse/ImageInfoDlg.h"
 #include "browse/ThumbnailStripDlg.h"
+#include "camera/CameraPanelDlg.h"
 #include "camera/LiveOverlayDlg.h"
 #include "camera/LiveToolBarDlg.h"
+#include "camera/WhiteBalanceWizardDlg.h"
 #include "imaging/ExtendDofDlg.h"
 #include "imaging/ImageAdjustDlg.h"
 #include "measuring/CountDlg.h"
@@ -891,6 +894,44 @@ TEST_F(OpenReceiverScenario, ADeleteThatLeavesNothingToShowNamesNothing)
         QString::fromStdString((StartFolder() / "A_Red.png").string()));
     ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_OPEN));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+}
+
+// ---------------------------------------------------------------- closing the main window
+
+// Every window that floats over the main window left open, and the main window's close
+// button: the program ends all the same, and starts again.
+class CloseWithWindowsUpScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(
+            WritePicture(StartFolder() / "Specimen.bmp", Filled(kPictureSize, kPictureGrey.rgb())));
+        StartProgram({.cameras = "colour"});
+    }
+};
+
+TEST_F(CloseWithWindowsUpScenario, ClosingTheMainWindowEndsTheProgramWhateverFloatsOverIt)
+{
+    const auto waitShown = [](int id, const char* what) {
+        return scenario::WaitUntil([id] { return Shown(id); },
+            QStringLiteral("the %1 to show").arg(QString::fromUtf8(what)));
+    };
+    Step(QStringLiteral("the white balance wizard on the Capture tab"));
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CCameraPanelDlg::IDD, CCameraPanelDlg::IDC_WB_WIZARD))));
+    ASSERT_TRUE(waitShown(CWhiteBalanceWizardDlg::IDD, "white balance wizard"));
+
+    Step(QStringLiteral("the measurement tool bar and its measurements list on the Image tab"));
+    ASSERT_TRUE(ClickTab(IManageView::kImageTab));
+    ASSERT_TRUE(ShowMeasureToolBar());
+    ASSERT_TRUE(ShowMeasurementsList(0));
+
+    Step(QStringLiteral("the print layout"));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_PRINT));
+    ASSERT_TRUE(waitShown(CPrintLayoutDlg::IDD, "print layout"));
+
+    ASSERT_NO_FATAL_FAILURE(CloseAndStartAgain({.cameras = "colour"}));
 }
 
 } // namespace

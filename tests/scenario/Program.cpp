@@ -6,8 +6,12 @@
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +32,18 @@ QStringList CommandLine(const QStringList& arguments)
     // The program's name as main() gets it: this executable's.
     QStringList line {QCoreApplication::arguments().value(0, QStringLiteral("quillmoor"))};
     return line + arguments;
+}
+
+// The program's windows a user still sees: class, object name and title of each.
+QString ShownWindows()
+{
+    QStringList shown;
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            shown << QStringLiteral("%1 \"%2\" (%3)")
+                         .arg(QString::fromLatin1(window->metaObject()->className()),
+                             window->objectName(), window->windowTitle());
+    return shown.isEmpty() ? QStringLiteral("none") : shown.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -117,6 +133,33 @@ Program::~Program()
     }
     app_->ExitInstance();
     app_.reset();
+}
+
+bool Program::RunToItsEnd(const std::function<void()>& act, std::chrono::milliseconds deadline)
+{
+    if (!app_)
+        return false;
+    // What ends the loop when the program does not: a code no exit of the program gives.
+    constexpr int kEndedByHarness = -4711;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(kEndedByHarness); });
+    // The input goes in once the loop runs, as a user's does: the program decides to end
+    // only from within its loop. Input that failed has said so, and ends the loop at once.
+    bool acted = false;
+    QTimer::singleShot(0, &limit, [&] {
+        act();
+        acted = !::testing::Test::HasFatalFailure();
+        limit.start(acted ? deadline : std::chrono::milliseconds(0));
+    });
+    const bool ended = QApplication::exec() != kEndedByHarness;
+    if (!ended && acted)
+        ADD_FAILURE() << "Step \"" << CurrentStep().toStdString() << "\": the program's loop still "
+                      << "ran " << deadline.count()
+                      << " ms later; windows shown: " << ShownWindows().toStdString();
+    app_->ExitInstance();
+    app_.reset();
+    return ended;
 }
 
 CMainFrame& Program::Frame()

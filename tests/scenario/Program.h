@@ -12,10 +12,12 @@
 #pragma once
 
 #include "Modals.h"
+#include "Waits.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -54,7 +56,7 @@ public:
     // active. A start the program refuses leaves Started() false.
     explicit Program(Options options);
     // Closes the main window as its close button does, waits until the close has run, and
-    // ends the application as main() does after its loop.
+    // ends the application as main() does after its loop (nothing, once RunToItsEnd ran).
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -66,6 +68,15 @@ public:
     Modals& Answers() { return modals_; }
     // The camera manager's capture folder as the program has it now.
     std::filesystem::path CaptureFolder() const;
+
+    // Runs the program's message loop as main() does (QApplication::exec), with `act` (the
+    // user's input that is to end the program) done inside it, then ends the application
+    // as main() does after its loop. True when the program ended its loop by itself, at
+    // most `deadline` after `act`; otherwise the test fails, naming the windows still
+    // shown, and the harness ends the loop. Either way the program has ended: Started() is
+    // false, and a new start needs a new Program (the same home and runtime folder).
+    [[nodiscard]] bool RunToItsEnd(
+        const std::function<void()>& act, std::chrono::milliseconds deadline = kDeadline);
 
     // Another start of the program in this process, as a second copy started by the same
     // user would run it (same runtime folder); null when the start-up refused to run.

@@ -6,7 +6,9 @@
 //                 in a throwaway home (HOME, XDG_* and a private XDG_RUNTIME_DIR made before
 //                 the QApplication; no QStandardPaths test mode), with the simulated camera
 //                 manager in its deterministic mode and the cameras asked for. The capture
-//                 folder is the program's default, $HOME/Pictures/Quillmoor.
+//                 folder is the program's default, $HOME/Pictures/Quillmoor. RunToItsEnd
+//                 runs the program's own loop (QApplication::exec) to its end, as main()
+//                 does, for scenarios that end the program.
 //   Input         (Input.h)    finds widgets by object name and delivers mouse presses,
 //                 moves, releases, clicks, double clicks, wheel turns and keys through the
 //                 top-level window, so Qt hit-tests, grabs, blocks behind modal windows and
@@ -39,6 +41,14 @@
 //       TheProgram().Answers().ExpectMessageBox("Quillmoor is running!", QMessageBox::Ok);
 //       ... the action ...
 //       ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+//
+// A scenario that ends the program as a user does runs the program's own loop, as main()
+// does, with the input done inside it (Program::RunToItsEnd); the program must end that loop
+// by itself. CloseAndStartAgain presses the main window's close button so and starts the
+// program anew in the same home, which a copy that had not let go would refuse:
+//       ASSERT_NO_FATAL_FAILURE(CloseAndStartAgain({.cameras = "colour"}));
+//   Give such a scenario a suite of its own (or start its program from SetUp). Only the
+//   program's loop decides to end: outside it (the harness's rounds) Qt ends nothing.
 //
 // Rules: act only through Input (never call a handler, a panel's method or sendEvent to a
 // widget); read state through what a user sees (texts, pixels) or an outside reader (the

@@ -1,9 +1,11 @@
 // The scenario fixture.
 #include "ScenarioSuite.h"
 
+#include "Input.h"
 #include "Waits.h"
 
 #include "app/MainFrame.h"
+#include "app/TitleBarDlg.h"
 
 #include <cstdio>
 
@@ -13,6 +15,22 @@ void ScenarioSuite::StartProgram(Program::Options options)
 {
     program_.reset();
     program_ = std::make_unique<Program>(std::move(options));
+}
+
+void ScenarioSuite::CloseAndStartAgain(Program::Options options)
+{
+    Step(QStringLiteral("press the main window's close button"));
+    QWidget* close = Input::Find(Input::Path("captionBar", CTitleBarDlg::IDC_CLOSE));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(program_->RunToItsEnd([close] { ASSERT_TRUE(Input::Click(close)); }));
+
+    Step(QStringLiteral("start the program again"));
+    StartProgram(std::move(options));
+    ASSERT_TRUE(program_->Started()) << "the new start was refused";
+    EXPECT_TRUE(program_->Frame().isVisible());
+    // A refused start would have said "Quillmoor is running!".
+    EXPECT_TRUE(program_->Answers().SeenTexts().isEmpty())
+        << program_->Answers().SeenTexts().join(u'\n').toStdString();
 }
 
 void ScenarioSuite::SetUp()

@@ -21,6 +21,10 @@ protected:
     // Ends the program running, if any, and starts one with `options`.
     static void StartProgram(Program::Options options);
     static Program& TheProgram() { return *program_; }
+    // Ends the program as a user does, with the main window's close button, running its
+    // loop to the end (Program::RunToItsEnd), then starts it again with `options` in the same
+    // home; fails when the loop did not end by itself or the new start was refused.
+    static void CloseAndStartAgain(Program::Options options);
 
     // Fails every scenario of a suite whose program did not start.
     void SetUp() override;

@@ -2,7 +2,8 @@
 // while the first one records; the comparison pane shows the strip's current picture; and
 // the Image page's tools, whose panels are made before the thumbnail strip, work on the
 // strip's pictures: HDR, fluorescence combining, depth-of-field fusion and stitching, each
-// result read back.
+// result read back; and closing the main window ends the program, a stitching job's
+// progress window up or not.
 //
 // The pictures are made here, small and synthetic, in the capture folder the program lists.
 #include "CameraSteps.h"
@@ -29,6 +30,7 @@
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxSimulation.h"
+#include "platform/stitch/ZqStitch.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
@@ -654,6 +656,93 @@ TEST_F(ImageToolsScenario, StitchingJoinsTwoOverlappingTilesIntoOneWiderPicture)
         EXPECT_LE(cv::norm(origin - found.front()), 1.0)
             << "a part of the scene lies " << origin.x - found.front().x << ", "
             << origin.y - found.front().y << " pixels from where the others put it";
+}
+
+// ---------------------------------------------------------------- closing the main window
+
+// Each scenario ends its program through the caption bar's close button, and then starts
+// it anew.
+class CloseScenario : public scenario::ScenarioSuite
+{
+protected:
+    void SetUp() override
+    {
+        StartProgram({.cameras = "colour"});
+        ScenarioSuite::SetUp();
+    }
+
+    // Two overlapping tiles in a folder of the scenario's own, where the result goes.
+    static std::filesystem::path TileFolder()
+    {
+        return Home() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+
+    static std::filesystem::path Result()
+    {
+        return TileFolder() / (LoadString(IDS_STITCH_IMAGE).toStdString() + ".png");
+    }
+
+    // Writes the tiles, and on the Image tab presses Stitching and picks them.
+    static void StartStitching()
+    {
+        const std::filesystem::path folder = TileFolder();
+        const cv::Mat scene
+            = synthetic::MakeScene(synthetic::Scene::Shapes, cv::Size(400, 200), 11);
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(cv::imwrite((folder / "tile-1.png").string(), scene(cv::Rect(0, 0, 260, 200))));
+        ASSERT_TRUE(
+            cv::imwrite((folder / "tile-2.png").string(), scene(cv::Rect(140, 0, 260, 200))));
+        Step(QStringLiteral("go to the Image tab"));
+        ASSERT_TRUE(ClickTab(IManageView::kImageTab));
+        ASSERT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+
+        Step(QStringLiteral("press Stitching and pick the two tiles"));
+        TheProgram().Answers().ExpectFileDialogFiles(
+            Text(folder), {QStringLiteral("tile-1.png"), QStringLiteral("tile-2.png")});
+        ASSERT_TRUE(Input::Click(
+            Input::Find(Input::Path(CImageAdjustDlg::IDD, CImageAdjustDlg::IDC_STITCHING))));
+        ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    }
+
+    static QWidget* ProgressState()
+    {
+        return Input::Find(Input::Path(CStitchProgressDlg::IDD, CStitchProgressDlg::IDC_STATE));
+    }
+};
+
+TEST_F(CloseScenario, ClosingTheMainWindowWithAFinishedStitchUnansweredEndsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStitching());
+
+    Step(QStringLiteral("the progress window says it is done; leave its OK unpressed"));
+    QWidget* state = ProgressState();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(scenario::WaitForText(state, LoadString(IDS_STITCH_SUCCESS)));
+    ASSERT_TRUE(scenario::WaitForFile(Result()));
+
+    ASSERT_NO_FATAL_FAILURE(CloseAndStartAgain({.cameras = "colour"}));
+}
+
+TEST_F(CloseScenario, ClosingTheMainWindowWhileAStitchRunsEndsTheProgramAndTheJob)
+{
+    // The stitcher keeps working until the program's close cancels it.
+    struct Held
+    {
+        Held() { zqStitchHoldForTest(true); }
+        ~Held() { zqStitchHoldForTest(false); }
+    } held;
+    ASSERT_NO_FATAL_FAILURE(StartStitching());
+
+    Step(QStringLiteral("the progress window shows the job running"));
+    QWidget* state = ProgressState();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(WaitUntil(
+        [state] { return state->isVisible(); }, QStringLiteral("the progress window to show")));
+    EXPECT_EQ(scenario::ShownText(state), LoadString(IDS_STITCH_WAITING));
+
+    ASSERT_NO_FATAL_FAILURE(CloseAndStartAgain({.cameras = "colour"}));
+    Step(QStringLiteral("the cancelled job left no result"));
+    EXPECT_FALSE(std::filesystem::exists(Result())) << Result();
 }
 
 } // namespace
