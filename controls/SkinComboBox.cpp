@@ -118,6 +118,11 @@ void CSkinComboBox::SetTextLimit(int characters)
     textLimit_ = characters;
 }
 
+void CSkinComboBox::SetElideMode(Qt::TextElideMode mode)
+{
+    elideMode_ = mode;
+}
+
 void CSkinComboBox::SetLook(Look look)
 {
     look_ = look;
@@ -189,8 +194,8 @@ QRect CSkinComboBox::TextRect() const
 FittedText CSkinComboBox::FitSelectedText() const
 {
     const QString text = currentText();
-    return FitText(QFontMetrics(TextFont()), text, TextRect().width(), Qt::ElideRight,
-        std::max(textLimit_, 0));
+    return FitText(
+        QFontMetrics(TextFont()), text, TextRect().width(), elideMode_, std::max(textLimit_, 0));
 }
 
 QString CSkinComboBox::ShownText() const
