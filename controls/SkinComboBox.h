@@ -46,6 +46,9 @@ public:
 
     Look GetLook() const { return look_; }
 
+    // The list opens at least as wide as its widest entry, within the screen.
+    void showPopup() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
