@@ -128,6 +128,9 @@ void CRecordConfigDlg::BuildControls()
 
     MakeGroup(this, IDC_CODEC_GROUP, QStringLiteral("Codec"), {10, 26, 242, 58});
     codecList_ = MakeCombo(this, IDC_CODEC_LIST, {20, 48, 150, 20}, {624, 625, 627, 626});
+    // Encoders of one family share the start of their descriptions; the handler code at
+    // the end tells them apart, so a long one gives way in its middle.
+    codecList_->SetElideMode(Qt::ElideMiddle);
     controls.Button(IDC_CONFIG, QStringLiteral("Config"), {176, 48, 69, 19},
         ButtonBehaviour::PushButton, kSmallButtonSkin);
 

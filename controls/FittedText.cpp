@@ -18,10 +18,23 @@ FittedText FitText(const QFontMetrics& metrics, const QString& text, int width,
     Qt::TextElideMode mode, int maxCharacters)
 {
     QString shown = text;
-    if (maxCharacters >= 0 && shown.size() > maxCharacters)
-        shown = shown.left(maxCharacters) + kEllipsis;
-    // Cut further by width from the whole text: a prefix that is wider than the limit's cut
-    // is never chosen then, and the cut always ends in the ellipsis.
+    if (maxCharacters >= 0 && text.size() > maxCharacters) {
+        switch (mode) {
+        case Qt::ElideLeft:
+            shown = kEllipsis + text.right(maxCharacters);
+            break;
+        case Qt::ElideMiddle: {
+            const int head = (maxCharacters + 1) / 2;
+            shown = text.left(head) + kEllipsis + text.right(maxCharacters - head);
+            break;
+        }
+        default:
+            shown = text.left(maxCharacters) + kEllipsis;
+            break;
+        }
+    }
+    // Cut further by width from the whole text: a part that is wider than the limit's cut
+    // is never chosen then, and the ellipsis stays where the mode puts it.
     if (metrics.horizontalAdvance(shown) > width)
         shown = metrics.elidedText(text, mode, std::max(width, 0));
     return {shown, shown != text};

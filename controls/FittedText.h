@@ -16,7 +16,8 @@ struct FittedText
 };
 
 // `text` as it fits into `width` pixels in the font of `metrics`; at most `maxCharacters`
-// characters of it are kept (negative: no limit), and any cut ends in an ellipsis.
+// characters of it are kept (negative: no limit). The ellipsis stands where `mode` cuts: at
+// the end, at the start, or in the middle, keeping both ends.
 FittedText FitText(const QFontMetrics& metrics, const QString& text, int width,
     Qt::TextElideMode mode = Qt::ElideRight, int maxCharacters = -1);
 

@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -118,6 +120,11 @@ void CSkinComboBox::SetTextLimit(int characters)
     textLimit_ = characters;
 }
 
+void CSkinComboBox::SetElideMode(Qt::TextElideMode mode)
+{
+    elideMode_ = mode;
+}
+
 void CSkinComboBox::SetLook(Look look)
 {
     look_ = look;
@@ -165,6 +172,12 @@ void CSkinComboBox::paintEvent(QPaintEvent*)
     else
         PaintFlatCombo(painter, client, flatLook);
 
+    if (QLineEdit* edit = lineEdit()) {
+        // The field scrolls a name longer than itself; the tooltip holds it whole.
+        const QRect field = edit->contentsRect().marginsRemoved(edit->textMargins());
+        ShowWholeTextInTip(*this, edit->text(),
+            edit->fontMetrics().horizontalAdvance(edit->text()) > field.width() - 4);
+    }
     if (!drawText_)
         return;
     const FittedText fitted = FitSelectedText();
@@ -189,13 +202,28 @@ QRect CSkinComboBox::TextRect() const
 FittedText CSkinComboBox::FitSelectedText() const
 {
     const QString text = currentText();
-    return FitText(QFontMetrics(TextFont()), text, TextRect().width(), Qt::ElideRight,
-        std::max(textLimit_, 0));
+    return FitText(
+        QFontMetrics(TextFont()), text, TextRect().width(), elideMode_, std::max(textLimit_, 0));
 }
 
 QString CSkinComboBox::ShownText() const
 {
     return FitSelectedText().shown;
+}
+
+void CSkinComboBox::showPopup()
+{
+    // Left to itself, the list of an editable combo is as narrow as the combo and cuts a
+    // long name the user gave; the other lists already open as wide as they need.
+    QAbstractItemView* list = view();
+    int widest = list->sizeHintForColumn(modelColumn());
+    if (list->verticalScrollBar()->isVisible() || count() > maxVisibleItems())
+        widest += list->verticalScrollBar()->sizeHint().width();
+    widest += 2 * list->frameWidth();
+    if (const QScreen* shown = screen())
+        widest = std::min(widest, shown->availableGeometry().width());
+    list->setMinimumWidth(widest);
+    QComboBox::showPopup();
 }
 
 void CSkinComboBox::mousePressEvent(QMouseEvent* event)

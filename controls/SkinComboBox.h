@@ -32,15 +32,22 @@ public:
     void SetBitmaps(UINT normal, UINT pressed, UINT hover, UINT disabled);
     void SetDrawText(BOOL draw);
     void SetTextCentered(BOOL centred);
-    // How many leading characters of the selected text are drawn.
+    // How many characters of the selected text are drawn.
     void SetTextLimit(int characters);
+    // Where a selected text too long for the combo is cut: at its end (the default), or in
+    // its middle for lists whose entries are told apart by their ends.
+    void SetElideMode(Qt::TextElideMode mode);
     // Where the selected text is drawn, left of the drop-down arrow.
     QRect TextRect() const;
     // The selected text as drawn: at most the text limit's characters and cut to
-    // TextRect with an ellipsis; a cut text shows whole in the tooltip.
+    // TextRect with an ellipsis where the elide mode says; a cut text shows whole in the
+    // tooltip.
     QString ShownText() const;
 
     Look GetLook() const { return look_; }
+
+    // The list opens at least as wide as its widest entry, within the screen.
+    void showPopup() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,5 +80,6 @@ private:
     bool drawText_ = true;
     bool textCentred_ = false;
     int textLimit_ = kDefaultTextLimit;
+    Qt::TextElideMode elideMode_ = Qt::ElideRight;
     int indexBeforeInput_ = -1; // the selection when the latest user input arrived
 };

@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +56,7 @@ void CSkinEdit::SetBitmaps(UINT enabled, UINT disabled)
 {
     enabledBitmap_ = SkinBitmap::Load(enabled);
     disabledBitmap_ = SkinBitmap::Load(disabled != 0 ? disabled : enabled);
+    PlaceTextInBox();
 }
 
 void CSkinEdit::SetClickFocus(BOOL enable, QWidget* target)
@@ -78,10 +82,37 @@ void CSkinEdit::OnTextChanged(const QString&)
         HandleOf(parentWidget()), WM_SKINEDIT_CHANGED, static_cast<WPARAM>(GetDlgCtrlID()), 0);
 }
 
+QRect CSkinEdit::BoxInterior() const
+{
+    const QImage& bitmap = isEnabled() ? enabledBitmap_ : disabledBitmap_;
+    const QRect box = bitmap.isNull() ? rect() : BackgroundRect(rect());
+    return box.adjusted(1, 1, -1, -1) & rect();
+}
+
 QRect CSkinEdit::TextArea() const
 {
     // The line edit keeps two pixels on each side of its text.
     return contentsRect().marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+}
+
+void CSkinEdit::PlaceTextInBox()
+{
+    // The line edit centres its line in its contents less the text margins; the bitmap's
+    // place starts above the control and ends short of its foot, so the margins take
+    // what of the control the box leaves, and the line sits inside the box, not over its
+    // border.
+    const QRect interior = BoxInterior();
+    const QRect contents = contentsRect();
+    if (interior.isEmpty())
+        return;
+    setTextMargins(0, std::max(interior.top() - contents.top(), 0), 0,
+        std::max(contents.bottom() - interior.bottom(), 0));
+}
+
+void CSkinEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    PlaceTextInBox();
 }
 
 FittedText CSkinEdit::FitShownText() const

@@ -21,7 +21,10 @@ public:
     // After each click the focus moves to `target`, or to the parent's parent when
     // there is none, so the field shows values without keeping the caret.
     void SetClickFocus(BOOL enable, QWidget* target);
-    // Where the field's text is drawn.
+    // The inside of the field's box as it shows in the control: within the border of the
+    // background bitmap's place, or of the whole control when it has no bitmap.
+    QRect BoxInterior() const;
+    // Where the field's text is drawn: its line is centred across the box's interior.
     QRect TextArea() const;
     // The text as drawn: while the field has no focus a text too long for it is cut in
     // the middle with an ellipsis, so its start and end both show, and the tooltip holds
@@ -35,6 +38,8 @@ protected:
     virtual bool AcceptsKey(const QKeyEvent& event) const;
     // The text changed (by the user or by code); tells the parent.
     virtual void OnTextChanged(const QString& text);
+    // Keeps the text's line inside the box after the box moved within the control.
+    void PlaceTextInBox();
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -42,6 +47,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     FittedText FitShownText() const;

@@ -21,6 +21,7 @@ void CSkinNumberEdit::SetRange(int minimum, int maximum)
 void CSkinNumberEdit::SetWideBackground(BOOL wide)
 {
     wideBackground_ = wide != 0;
+    PlaceTextInBox();
 }
 
 void CSkinNumberEdit::SetDigitsOnly(bool digitsOnly)

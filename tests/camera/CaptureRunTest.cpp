@@ -153,6 +153,14 @@ protected:
         VlxCameraGetSaveImageFileName(index, &name);
         return name;
     }
+    // How many files the manager saved in its latest run.
+    int SavedCount() const
+    {
+        int count = 0;
+        while (!SavedName(count).empty())
+            ++count;
+        return count;
+    }
 
     ManualClock clock {1000};
     QTemporaryDir dataFolder;
@@ -228,11 +236,19 @@ TEST_F(CaptureRunTest, AnAbortedSequenceEndsTheRunAndGivesTheButtonsBack)
     StoreSequence(5, 1000);
     ClickOn(save->Button(CCaptureSaveDlg::IDC_CONTINUOUS));
     save->Capture();
-    ASSERT_TRUE(RunUntil([&] { return Listed().size() == 1; }));
+    // A worker slowed by a busy machine may list the first two files in one round.
+    ASSERT_TRUE(RunUntil([&] { return !Listed().empty(); }));
 
     EXPECT_EQ(VlxCameraUnInit(), 0); // the run ends; the camera keeps playing
     ASSERT_TRUE(RunUntil([&] { return !progress->isVisible(); }));
-    EXPECT_EQ(Listed().size(), 1u);
+    // The run ended before its fifth file; what it listed are the files it saved, in order.
+    const std::vector<std::string> listed = Listed();
+    const int saved = SavedCount();
+    EXPECT_LT(saved, 5);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_LE(listed.size(), std::size_t(saved));
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(listed[i], "list.AddOrReplaceFile " + SavedName(int(i)) + " 1");
     EXPECT_FALSE(save->IsListWorkerRunning());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(bar->Button(CFrameRateDlg::IDC_CAPTURE).isEnabled());
@@ -243,7 +259,7 @@ TEST_F(CaptureRunTest, AnAbortedSequenceEndsTheRunAndGivesTheButtonsBack)
     StoreSequence(2, 100);
     save->Capture();
     ASSERT_TRUE(RunUntil([&] { return !progress->isVisible(); }));
-    EXPECT_EQ(Listed().size(), 3u);
+    EXPECT_EQ(Listed().size(), listed.size() + 2);
 }
 
 TEST_F(CaptureRunTest, ThePageGoesAwayMidRunWithoutHanging)

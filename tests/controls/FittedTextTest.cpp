@@ -12,11 +12,17 @@ namespace {
 
 constexpr QChar kEllipsis(0x2026);
 
-TEST(FittedText, ACutTextFitsAndEndsInAnEllipsis)
+// The metrics of the panels' font.
+QFontMetrics PanelMetrics()
 {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
-    const QFontMetrics metrics(font);
+    return QFontMetrics(font);
+}
+
+TEST(FittedText, ACutTextFitsAndEndsInAnEllipsis)
+{
+    const QFontMetrics metrics = PanelMetrics();
     const QString name = QStringLiteral("SIM Mono Fluorescence 5.0MP");
     const int whole = metrics.horizontalAdvance(name);
     const struct
@@ -46,6 +52,42 @@ TEST(FittedText, ACutTextFitsAndEndsInAnEllipsis)
         if (c.elided && !fitted.shown.isEmpty()) {
             EXPECT_TRUE(fitted.shown.endsWith(kEllipsis)) << fitted.shown.toStdString();
         }
+        if (c.maxCharacters >= 0) {
+            EXPECT_LE(fitted.shown.size(), c.maxCharacters + 1);
+        }
+    }
+}
+
+// A list whose entries differ at their ends keeps both ends, by the character limit and by
+// the width alike.
+TEST(FittedText, AMiddleCutKeepsBothEnds)
+{
+    const QFontMetrics metrics = PanelMetrics();
+    const QString entry = QStringLiteral("MPEG-4 part 2 Microsoft variant version 2 (MP42)");
+    const int whole = metrics.horizontalAdvance(entry);
+    const struct
+    {
+        int width;
+        int maxCharacters;
+    } cases[] = {
+        {whole + 40, 18},
+        {whole + 40, 19},
+        {whole / 2, -1},
+        {whole / 2, 30},
+        {126, 18},
+    };
+    for (const auto& c : cases) {
+        const FittedText fitted
+            = FitText(metrics, entry, c.width, Qt::ElideMiddle, c.maxCharacters);
+        SCOPED_TRACE(testing::Message() << c.width << " pixels, " << c.maxCharacters
+                                        << " chars: " << fitted.shown.toStdString());
+        EXPECT_TRUE(fitted.elided);
+        EXPECT_LE(metrics.horizontalAdvance(fitted.shown), c.width);
+        const qsizetype cut = fitted.shown.indexOf(kEllipsis);
+        ASSERT_GT(cut, 0);
+        EXPECT_TRUE(entry.startsWith(fitted.shown.left(cut)));
+        EXPECT_TRUE(entry.endsWith(fitted.shown.mid(cut + 1)));
+        EXPECT_TRUE(fitted.shown.endsWith(QStringLiteral("(MP42)")));
         if (c.maxCharacters >= 0) {
             EXPECT_LE(fitted.shown.size(), c.maxCharacters + 1);
         }

@@ -10,6 +10,8 @@
 #include <QFocusEvent>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QString kScreens = QStringLiteral("controls_fields");
@@ -146,10 +148,7 @@ TEST(SkinEdit, LooksWithoutBitmaps)
 {
     QWidget panel;
     panel.resize(180, 40);
-    QPalette palette = panel.palette();
-    palette.setColor(QPalette::Window, QColor(195, 205, 227));
-    panel.setPalette(palette);
-    panel.setAutoFillBackground(true);
+    FillAsPanel(panel);
     auto* edit = new CSkinEdit(&panel);
     edit->setGeometry(5, 10, 80, 19);
     edit->setText("Sample 12");
@@ -162,6 +161,62 @@ TEST(SkinEdit, LooksWithoutBitmaps)
     const QImage shot = Screenshot(&panel, kScreens, "edits");
     // A missing bitmap leaves a plain field, not the panel showing through.
     EXPECT_EQ(shot.pixel(80, 12), qRgb(255, 255, 255));
+}
+
+// The skin's field bitmap stands from above the control to short of its foot; the text's
+// letters, descenders too, stay inside the box as drawn, on a panel of any field height.
+TEST(SkinEdit, TheTextStaysInsideTheFieldsBox)
+{
+    const struct
+    {
+        const char* what;
+        int height;
+        UINT bitmap; // 0: the flat field
+        bool wide;
+    } cases[] = {
+        {"an 18-pixel field", 18, 294, false},
+        {"a 19-pixel field", 19, 294, false},
+        {"a 24-pixel field", 24, 294, false},
+        {"a time entry's field", 19, 294, true},
+        {"a field without its bitmap", 19, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget panel;
+        panel.resize(120, 40);
+        FillAsPanel(panel);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(8);
+        panel.setFont(font);
+        auto* edit = new CSkinNumberEdit(&panel);
+        edit->setGeometry(10, 10, 80, c.height);
+        edit->SetBitmaps(c.bitmap, 0);
+        edit->SetWideBackground(c.wide ? 1 : 0);
+        edit->setText(QStringLiteral("Igpq"));
+        panel.show();
+        Pump();
+        const QImage shot = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The box's inside is the light part of a column right of the text.
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            if (qGray(shot.pixel(shot.width() - 8, y)) > 235) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        ASSERT_GE(top, 0) << "no box drawn";
+        int inkTop = shot.height();
+        int inkBottom = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width() / 2; ++x)
+                if (qGray(shot.pixel(x, y)) < 110) {
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                }
+        ASSERT_GE(inkBottom, 0) << "no text drawn";
+        EXPECT_GE(inkTop, top) << "the box's inside is rows " << top << " to " << bottom;
+        EXPECT_LE(inkBottom, bottom) << "the box's inside is rows " << top << " to " << bottom;
+    }
 }
 
 } // namespace

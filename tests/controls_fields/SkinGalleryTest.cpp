@@ -17,10 +17,7 @@ TEST(SkinGallery, PanelControls)
 {
     QWidget panel;
     panel.resize(420, 110);
-    QPalette palette = panel.palette();
-    palette.setColor(QPalette::Window, QColor(195, 205, 227));
-    panel.setPalette(palette);
-    panel.setAutoFillBackground(true);
+    FillAsPanel(panel);
     panel.setFont(QFont(QStringLiteral("Liberation Sans"), 9));
 
     auto* combo = new CSkinComboBox(&panel);

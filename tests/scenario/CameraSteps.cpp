@@ -249,6 +249,22 @@ QString FrameRateBar(int id)
     return Input::Click(field) && Input::Key(Qt::Key_A, Qt::ControlModifier) && Input::Type(text);
 }
 
+bool GiveKeyboardTo(QWidget* window)
+{
+    if (window == nullptr)
+        return false;
+    if (window->isActiveWindow())
+        return true;
+    window->activateWindow();
+    return WaitUntil([window] { return window->isActiveWindow(); },
+        QStringLiteral("%1 to take the keyboard").arg(Input::Describe(window)));
+}
+
+bool TypeIntoWindow(QWidget* field, const QString& text)
+{
+    return field != nullptr && GiveKeyboardTo(field->window()) && TypeInto(field, text);
+}
+
 [[nodiscard]] bool SetRecordingStopByHand(Modals& answers)
 {
     answers.Expect(QStringLiteral("the recording settings"), [](QWidget& dialog) {

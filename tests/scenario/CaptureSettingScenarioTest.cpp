@@ -1,9 +1,9 @@
 // Scenarios of the capture settings: "Use File Save Dialog" asks for each still's name in
 // the capture folder, a still that cannot be written is told with its file and reason, the
-// texts of the left pane fit their controls, and the user's workflows with every offered
-// encoder (first the one the recording settings show before any is chosen), a recording
-// stopped by hand, the recording's settings and timed sequences, each checked by an outside
-// reader of the files.
+// texts of the Capture page and of the windows it opens show whole, and the user's workflows
+// with every offered encoder (first the one the recording settings show before any is
+// chosen), a recording stopped by hand, the recording's settings and timed sequences, each
+// checked by an outside reader of the files.
 #include "CameraSteps.h"
 #include "CaptureSettingSteps.h"
 #include "PictureSteps.h"
@@ -14,12 +14,16 @@
 #include "browse/ThumbnailStripDlg.h"
 #include "camera/CameraPanelDlg.h"
 #include "camera/CapturePageDlg.h"
+#include "camera/CaptureProgressDlg.h"
 #include "camera/CaptureSaveDlg.h"
 #include "camera/ContinuousShotDlg.h"
 #include "camera/ExposureDlg.h"
+#include "camera/FluoWizardDlg.h"
 #include "camera/FrameRateDlg.h"
 #include "camera/ManagerReads.h"
+#include "camera/ParamGroupDlg.h"
 #include "camera/RecordConfigDlg.h"
+#include "camera/WhiteBalanceWizardDlg.h"
 #include "controls/PanelHeaderDlg.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinComboBox.h"
@@ -33,12 +37,16 @@
 #include "support/Ffprobe.h"
 #include "support/FileLimits.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QWindow>
 
 #include <algorithm>
 #include <cerrno>
@@ -559,7 +567,44 @@ TEST_F(CaptureWorkflowScenario, TimedSequenceWritesEachFrameInOrderAtItsInterval
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
 }
 
-// The left pane as a camera with a long name shows it.
+// Fails, naming `where`, with every text of `root` that does not show whole; only the
+// controls of `cuts` may show theirs cut.
+void ExpectTextsFit(
+    const QWidget* root, const QString& where, const std::vector<scenario::MayBeCut>& cuts = {})
+{
+    // Painting gives a cut text its tooltip; a few rounds let it catch up, and no more,
+    // so what a run shows for a moment is checked in that moment.
+    QStringList found = scenario::TextsThatDoNotFit(root, cuts);
+    for (int round = 0; round < 10 && !found.isEmpty(); ++round) {
+        scenario::Round();
+        found = scenario::TextsThatDoNotFit(root, cuts);
+    }
+    EXPECT_TRUE(found.isEmpty()) << "in " << where.toStdString() << ":\n    "
+                                 << found.join(QStringLiteral("\n    ")).toStdString();
+}
+
+// Fails, naming `where`, with every drop-down entry of `root`'s lists that does not show
+// whole when the list is opened.
+void ExpectListsShowTheirEntries(const QWidget* root, const QString& where)
+{
+    const QStringList found = scenario::ListEntriesThatDoNotShow(root);
+    EXPECT_TRUE(found.isEmpty()) << "in " << where.toStdString() << ":\n    "
+                                 << found.join(QStringLiteral("\n    ")).toStdString();
+}
+
+// The user's data in the left pane: the camera's name, the capture folder and file name.
+std::vector<scenario::MayBeCut> UserDataOfTheLeftPane()
+{
+    std::vector<scenario::MayBeCut> cuts;
+    for (const QString& path :
+        {Input::Path(QStringLiteral("captionBar"), CTitleBarDlg::IDC_CAMERA_COMBO),
+            FileSave(CCaptureSaveDlg::IDC_PATH), FileSave(CCaptureSaveDlg::IDC_FILE_NAME)})
+        cuts.push_back({Input::Find(path), {}});
+    return cuts;
+}
+
+// The texts of the Capture page and of every window it opens, as a camera with a long name
+// shows them.
 class TextFitScenario : public scenario::ScenarioSuite
 {
 public:
@@ -568,23 +613,12 @@ public:
 
 TEST_F(TextFitScenario, EveryTextOfTheLeftPaneFitsItsControl)
 {
-    QStringList faults;
-    const auto check = [&faults](const QWidget* root, const QString& where) {
-        QStringList found;
-        // Painting keeps the tooltips of cut texts; a few rounds let it catch up.
-        (void)scenario::WaitUntil(
-            [&] {
-                found = TextsThatDoNotFit(root);
-                return found.isEmpty();
-            },
-            QStringLiteral("every text of %1 to fit").arg(where),
-            [&] { return found.join(QStringLiteral("\n    ")); }, std::chrono::seconds(2));
-        faults += found;
-    };
-
+    const std::vector<scenario::MayBeCut> userData = UserDataOfTheLeftPane();
     Step(QStringLiteral("the caption bar's camera name and the frame-rate bar"));
-    check(Input::Find(QStringLiteral("captionBar")), QStringLiteral("the caption bar"));
-    check(Input::Find(QString::number(CFrameRateDlg::IDD)), QStringLiteral("the frame-rate bar"));
+    ExpectTextsFit(
+        Input::Find(QStringLiteral("captionBar")), QStringLiteral("the caption bar"), userData);
+    ExpectTextsFit(
+        Input::Find(QString::number(CFrameRateDlg::IDD)), QStringLiteral("the frame-rate bar"));
 
     auto* page = Input::Find<CCapturePageDlg>(QString::number(CCapturePageDlg::IDD));
     ASSERT_NE(page, nullptr);
@@ -593,9 +627,10 @@ TEST_F(TextFitScenario, EveryTextOfTheLeftPaneFitsItsControl)
         const QString title = header->objectName();
         if (!header->GetToggleButton()->isVisible())
             continue;
-        Step(QStringLiteral("open the section \"%1\"").arg(title));
+        Step(QStringLiteral("open the section \"%1\" and each of its lists").arg(title));
         ASSERT_TRUE(OpenSection(title));
-        check(header, title);
+        ExpectTextsFit(header, title, userData);
+        ExpectListsShowTheirEntries(header, title);
         ASSERT_TRUE(CloseSection(title));
     }
 
@@ -619,7 +654,8 @@ TEST_F(TextFitScenario, EveryTextOfTheLeftPaneFitsItsControl)
         QStringLiteral("Update to mark the change waiting for it")));
     for (int index = 0; index < page->SectionCount(); ++index)
         if (page->Section(index)->objectName() == exposure)
-            check(page->Section(index), QStringLiteral("%1 with a change waiting").arg(exposure));
+            ExpectTextsFit(
+                page->Section(index), QStringLiteral("%1 with a change waiting").arg(exposure));
 
     Step(QStringLiteral("press Update, untick Extend and go back to the exposure mode it had"));
     ASSERT_TRUE(Input::Click(update));
@@ -628,15 +664,240 @@ TEST_F(TextFitScenario, EveryTextOfTheLeftPaneFitsItsControl)
         QStringLiteral("long exposure to go off")));
     ASSERT_TRUE(ChooseExposure(!wasAuto));
     ASSERT_TRUE(CloseSection(exposure));
+}
 
-    Step(QStringLiteral("the recording settings"));
+// Rec Config shows each encoder it offers with the handler code that tells it from the
+// encoders of its family; the continuous-shooting settings show whole.
+TEST_F(TextFitScenario, EveryTextOfTheCaptureSettingsDialogsFits)
+{
     ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_FILE_SAVE)));
-    ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [&](QWidget& dialog) {
-        check(&dialog, QStringLiteral("the recording settings"));
-        return Input::Key(Qt::Key_Escape);
+    const auto close
+        = qScopeGuard([] { EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE))); });
+    OfferedEncoders offered;
+    ASSERT_TRUE(ReadOfferedEncoders(TheProgram().Answers(), offered));
+    for (const QString& entry : offered.entries) {
+        Step(QStringLiteral("Rec Config showing %1").arg(entry));
+        ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [&](QWidget& dialog) {
+            auto* codecs = Input::Find<QComboBox>(
+                Input::Path(CRecordConfigDlg::IDD, CRecordConfigDlg::IDC_CODEC_LIST));
+            if (!Input::Choose(codecs, entry))
+                return false;
+            // Each listed encoder ends in its handler code, "(HFYU)".
+            ExpectTextsFit(&dialog, QStringLiteral("the recording settings"),
+                {{codecs, QRegularExpression(QStringLiteral("\\(\\w{4}\\)$"))}});
+            if (entry == offered.entries.front())
+                ExpectListsShowTheirEntries(&dialog, QStringLiteral("the recording settings"));
+            return Input::Key(Qt::Key_Escape);
+        }));
+    }
+
+    Step(QStringLiteral("the continuous-shooting settings"));
+    TheProgram().Answers().Expect(
+        QStringLiteral("the continuous shooting settings"), [](QWidget& dialog) {
+            ExpectTextsFit(&dialog, QStringLiteral("the continuous-shooting settings"));
+            ExpectListsShowTheirEntries(
+                &dialog, QStringLiteral("the continuous-shooting settings"));
+            return Input::Key(Qt::Key_Escape);
+        });
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS))));
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS_CONFIG))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS))));
+}
+
+// What the Capture page shows while a timed sequence runs (the exposure's percentage, then
+// "Interval" until the next frame) and while a recording runs.
+TEST_F(TextFitScenario, EveryTextShownDuringASequenceAndARecordingFits)
+{
+    const std::vector<scenario::MayBeCut> userData = UserDataOfTheLeftPane();
+    const QString fileSave = LoadString(IDS_SECTION_FILE_SAVE);
+    auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
+    auto* progress = Input::Find(QString::number(CCaptureProgressDlg::IDD));
+    auto* progressText
+        = Input::Find(Input::Path(CCaptureProgressDlg::IDD, CCaptureProgressDlg::IDC_TEXT));
+    auto* section = Input::Find(Input::Path(CCapturePageDlg::IDD, fileSave));
+    ASSERT_TRUE(capture != nullptr && progressText != nullptr && section != nullptr);
+    // What a run shows: the progress panel in the frame-rate bar's place, and the counts of
+    // the File Save section.
+    const auto expectRunTextsFit = [&](const QString& when) {
+        ExpectTextsFit(
+            progress->isVisible() ? progress : Input::Find(QString::number(CFrameRateDlg::IDD)),
+            QStringLiteral("the bar over the sections %1").arg(when));
+        ExpectTextsFit(section, QStringLiteral("the File Save section %1").arg(when), userData);
+    };
+    ASSERT_TRUE(OpenSection(fileSave));
+
+    Step(QStringLiteral("a sequence of two frames forty seconds apart"));
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS))));
+    TheProgram().Answers().Expect(QStringLiteral("the continuous shooting settings"), [](QWidget&) {
+        auto* interval = Input::Find<CTimeSpanEdit>(
+            Input::Path(CContinuousShotDlg::IDD, CContinuousShotDlg::IDC_TIME_PLACE));
+        const QString fields[] = {QStringLiteral("0"), QStringLiteral("4"),
+            QStringLiteral("0")}; // minutes, seconds, milliseconds
+        for (int field = 0; interval != nullptr && field < interval->FieldCount(); ++field)
+            if (!TypeInto(interval->FieldEdit(field), fields[field]))
+                return false;
+        return interval != nullptr
+            && TypeInto(
+                Input::Find(Input::Path(CContinuousShotDlg::IDD, CContinuousShotDlg::IDC_FRAMES)),
+                QStringLiteral("2"))
+            && Input::Key(Qt::Key_Return);
+    });
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS_CONFIG))));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+
+    Step(
+        QStringLiteral("press Capture: the progress panel counts the exposure, then the interval"));
+    ASSERT_TRUE(Input::Click(capture));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] { return progress->isVisible() && scenario::ShownText(progressText).endsWith(u'%'); },
+        QStringLiteral("the progress panel to count the exposure")));
+    expectRunTextsFit(QStringLiteral("while a frame is exposed"));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] {
+            return progress->isVisible()
+                && scenario::ShownText(progressText) == QStringLiteral("Interval");
+        },
+        QStringLiteral("the progress panel to count the interval")));
+    expectRunTextsFit(QStringLiteral("between two frames"));
+    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS))));
+
+    Step(QStringLiteral("record until Stop"));
+    ASSERT_TRUE(SetRecordingStopByHand(TheProgram().Answers()));
+    ASSERT_TRUE(StartVideo());
+    auto* count = Input::Find(FileSave(CCaptureSaveDlg::IDC_COUNT_TEXT));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [count] {
+            return count->isVisible() && scenario::ShownText(count) != QStringLiteral("0S");
+        },
+        QStringLiteral("the recording's seconds to count")));
+    expectRunTextsFit(QStringLiteral("while it records"));
+    ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_VIDEO))));
+    ASSERT_TRUE(WaitForRunEnd());
+    ASSERT_TRUE(WithRecordingSettings(TheProgram().Answers(), [](QWidget&) {
+        return Input::Click(RecordingSetting(CRecordConfigDlg::IDC_AUTO))
+            && Input::Click(RecordingSetting(IDOK));
     }));
     EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_FILE_SAVE)));
-    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
+}
+
+// A group's name is the user's: a long one may show cut in the section, whole in its list;
+// the section's messages show whole (the harness checks every message box).
+TEST_F(TextFitScenario, EveryTextOfTheParameterGroupsFits)
+{
+    const QString section = LoadString(IDS_SECTION_PARAMETER);
+    auto* groups
+        = Input::Find<CSkinComboBox>(Input::Path(CParamGroupDlg::IDD, CParamGroupDlg::IDC_GROUPS));
+    const auto button = [](int id) { return Input::Find(Input::Path(CParamGroupDlg::IDD, id)); };
+    ASSERT_NE(groups, nullptr);
+    ASSERT_TRUE(OpenSection(section));
+    const QString name = QStringLiteral("Evening light, stained nuclei at forty times");
+
+    Step(QStringLiteral("Save with no name, then save \"%1\"").arg(name));
+    ASSERT_TRUE(TypeIntoWindow(groups->lineEdit(), QString()));
+    TheProgram().Answers().ExpectMessageBox(LoadString(IDS_GROUP_NAME_EMPTY), QMessageBox::Ok);
+    ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_SAVE)));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(TypeIntoWindow(groups->lineEdit(), name));
+    TheProgram().Answers().ExpectMessageBox(LoadString(IDS_GROUP_SAVED), QMessageBox::Ok);
+    ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_SAVE)));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] { return groups->count() == 1; }, QStringLiteral("the group to be listed")));
+
+    Step(QStringLiteral("the section and its list with the group"));
+    const QWidget* panel = Input::Find(QString::number(CParamGroupDlg::IDD));
+    ExpectTextsFit(panel, section, {{groups, {}}});
+    ExpectListsShowTheirEntries(panel, section);
+
+    Step(QStringLiteral("delete the group"));
+    ASSERT_TRUE(TypeIntoWindow(groups->lineEdit(), name));
+    ASSERT_TRUE(Input::Click(button(CParamGroupDlg::IDC_DELETE)));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [groups] { return groups->count() == 0; }, QStringLiteral("no group to be left")));
+    EXPECT_TRUE(CloseSection(section));
+}
+
+// Last of its suite: the guide leaves the camera's exposure and gain as it found them best.
+TEST_F(TextFitScenario, EveryTextOfTheFluorescenceWizardFits)
+{
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_MAIN_CONTROL)));
+    TheProgram().Answers().Expect(QStringLiteral("the fluorescence wizard"), [](QWidget& wizard) {
+        const QString where = QStringLiteral("the fluorescence wizard");
+        auto* guide
+            = Input::Find<QLabel>(Input::Path(CFluoWizardDlg::IDD, CFluoWizardDlg::IDC_GUIDE_TEXT));
+        if (wizard.objectName() != QString::number(CFluoWizardDlg::IDD) || guide == nullptr)
+            return false;
+        ExpectTextsFit(&wizard, where);
+        ExpectListsShowTheirEntries(&wizard, where);
+        // The guide's first step writes the exposure and gain it found.
+        const QString before = guide->text();
+        if (!Input::Click(
+                Input::Find(Input::Path(CFluoWizardDlg::IDD, CFluoWizardDlg::IDC_IMAGING)))
+            || !scenario::WaitUntil([&] { return guide->text() != before; },
+                QStringLiteral("the guide to show what it found")))
+            return false;
+        ExpectTextsFit(&wizard, QStringLiteral("%1 after Imaging").arg(where));
+        return Input::Key(Qt::Key_Escape);
+    });
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CCameraPanelDlg::IDD, CCameraPanelDlg::IDC_FLUO_WIZARD))));
+    EXPECT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_MAIN_CONTROL)));
+}
+
+// The white-balance wizard needs a colour camera.
+class ColourTextFitScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite() { StartProgram({.cameras = "colour"}); }
+};
+
+TEST_F(ColourTextFitScenario, EveryStepOfTheWhiteBalanceWizardShowsWhole)
+{
+    ASSERT_TRUE(OpenSection(LoadString(IDS_SECTION_MAIN_CONTROL)));
+    Step(QStringLiteral("press WB Wizard"));
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CCameraPanelDlg::IDD, CCameraPanelDlg::IDC_WB_WIZARD))));
+    QPointer<QWidget> wizard;
+    ASSERT_TRUE(scenario::WaitUntil(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QString::number(CWhiteBalanceWizardDlg::IDD)
+                    && top->isVisible() && top->windowHandle() != nullptr
+                    && top->windowHandle()->isExposed())
+                    wizard = top;
+            return wizard != nullptr;
+        },
+        QStringLiteral("the wizard to show")));
+    auto* ok = Input::Find<CSkinButton>(
+        Input::Path(CWhiteBalanceWizardDlg::IDD, CWhiteBalanceWizardDlg::IDC_OK));
+    ASSERT_NE(ok, nullptr);
+    // Each step's text and buttons; OK goes on to the next.
+    const auto checkAndGoOn = [&]() {
+        const QString caption = ok->text();
+        Step(QStringLiteral("the wizard showing \"%1\"").arg(caption));
+        ExpectTextsFit(wizard, QStringLiteral("the white-balance wizard at \"%1\"").arg(caption));
+        return Input::Click(ok)
+            && scenario::WaitUntil([&] { return wizard == nullptr || ok->text() != caption; },
+                QStringLiteral("the wizard's next step"));
+    };
+    // Initialize, Next, Get white balance; then the balance's answer: Finish ends the
+    // wizard, an overexposed field leads to setting the exposure by hand.
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(checkAndGoOn());
+    if (ok->text() == LoadString(IDS_WB_SET_EXPOSURE)) {
+        ASSERT_TRUE(checkAndGoOn());
+        Step(QStringLiteral("the wizard asking for the exposure by hand"));
+        ExpectTextsFit(wizard, QStringLiteral("the white-balance wizard at the manual exposure"));
+        ASSERT_TRUE(GiveKeyboardTo(wizard) && Input::Key(Qt::Key_Escape));
+    } else {
+        ASSERT_TRUE(checkAndGoOn());
+    }
+    EXPECT_TRUE(scenario::WaitUntil([&] { return wizard == nullptr || !wizard->isVisible(); },
+        QStringLiteral("the wizard to go")));
+    EXPECT_TRUE(CloseSection(LoadString(IDS_SECTION_MAIN_CONTROL)));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Steps of the capture-settings scenarios: the File Save section's controls, its two
 // settings dialogs answered through real input, recordings and stills waited for and read
-// back, and whether the texts of a window fit where they are drawn.
+// back.
 #pragma once
 
 #include <QString>
@@ -59,11 +59,5 @@ void SetFrameCost(std::uint32_t milliseconds);
 // The next modal window is the file dialog for saving a capture, which is answered with
 // Cancel; `seen` (when given) receives the folder and file name the dialog offered.
 void ExpectSaveDialogCancelled(Modals& answers, QString* seen = nullptr);
-
-// What does not fit in `root` and its visible descendants: a caption, a label, a field's or
-// a list's text wider than the place it is drawn in, a caption or label shown cut (only a
-// field's or a list's data may be shown elided, with the tooltip holding it whole), and a
-// control its parents cut off. One line per fault.
-QStringList TextsThatDoNotFit(const QWidget* root);
 
 } // namespace scenario::steps

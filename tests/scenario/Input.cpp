@@ -51,19 +51,6 @@ void Fail(const QString& what, const QString& why)
                   << ": " << why.toStdString();
 }
 
-// The part of the widget its parents let show, in its own coordinates.
-QRect ShownPart(const QWidget* widget)
-{
-    QRect shown = widget->rect();
-    QPoint offset(0, 0);
-    for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
-        offset += w->pos();
-        const QWidget* parent = w->parentWidget();
-        shown &= parent->rect().translated(-offset);
-    }
-    return shown;
-}
-
 // The window the modal window in front blocks `window` from, or null when it is free.
 QWidget* BlockingModal(const QWidget* window)
 {
@@ -112,9 +99,9 @@ QString Obstacle(const QWidget* widget, QPoint at)
             .arg(at.y())
             .arg(widget->width())
             .arg(widget->height());
-    if (ShownPart(widget).isEmpty())
+    if (Input::ShownPart(widget).isEmpty())
         return QStringLiteral("none of it shows: its parents cut it off");
-    if (!ShownPart(widget).contains(at))
+    if (!Input::ShownPart(widget).contains(at))
         return QStringLiteral("(%1, %2) of it is cut off by its parents").arg(at.x()).arg(at.y());
     const QWidget* top = widget->window();
     if (top->windowHandle() == nullptr || !top->windowHandle()->isExposed())
@@ -146,7 +133,7 @@ bool Reach(QWidget* widget, std::optional<QPoint>& at, const QString& action, QW
         return false;
     }
     if (!at)
-        at = ShownPart(widget).center();
+        at = Input::ShownPart(widget).center();
     // A window just shown comes on screen a moment later on a window system (offscreen at
     // once): a user waits until it is there before pressing in it.
     const QWindow* shown = widget->window()->windowHandle();
@@ -240,6 +227,18 @@ QString Input::Describe(const QWidget* widget)
     if (widget == nullptr)
         return QStringLiteral("(none)");
     return QStringLiteral("%1 \"%2\"").arg(ClassName(widget), NamePath(widget));
+}
+
+QRect Input::ShownPart(const QWidget* widget)
+{
+    QRect shown = widget->rect();
+    QPoint offset(0, 0);
+    for (const QWidget* w = widget; !w->isWindow(); w = w->parentWidget()) {
+        offset += w->pos();
+        const QWidget* parent = w->parentWidget();
+        shown &= parent->rect().translated(-offset);
+    }
+    return shown;
 }
 
 bool Input::Click(QWidget* widget, std::optional<QPoint> at, Qt::MouseButton button,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <Qt>
 
@@ -53,6 +54,8 @@ public:
     }
     // Says what a widget is: its class, object name and object-name path.
     static QString Describe(const QWidget* widget);
+    // The part of `widget` its parents let show, in its own coordinates.
+    static QRect ShownPart(const QWidget* widget);
 
     // ---- the mouse (points in the widget's own coordinates; the middle of the part of it
     // that shows when none is given) ----

@@ -31,20 +31,6 @@ QString LiveToolBar(int id)
     return Input::Path(CLiveToolBarDlg::IDD, id);
 }
 
-bool TypeIntoWindow(QWidget* field, const QString& text)
-{
-    if (field == nullptr)
-        return false;
-    QWidget* window = field->window();
-    if (!window->isActiveWindow()) {
-        window->activateWindow();
-        if (!WaitUntil([window] { return window->isActiveWindow(); },
-                QStringLiteral("%1 to take the keyboard").arg(Input::Describe(window))))
-            return false;
-    }
-    return TypeInto(field, text);
-}
-
 QRect MiddleOfLivePicture(int percent)
 {
     const QWidget* picture = LivePicture();

@@ -14,11 +14,6 @@ namespace scenario::steps {
 // The object path of the live tool bar's control `id`.
 QString LiveToolBar(int id);
 
-// Replaces the text of a field with `text`, typed, after giving the field's window the
-// keyboard as a window manager does when the window is clicked (a bare X server and the
-// offscreen platform give it to no window once a message box has closed).
-[[nodiscard]] bool TypeIntoWindow(QWidget* field, const QString& text);
-
 // The part of the live picture's drawing surface around its middle, `percent` of its width
 // and height, in the surface's own coordinates.
 QRect MiddleOfLivePicture(int percent);

@@ -2,6 +2,7 @@
 #include "Modals.h"
 
 #include "Input.h"
+#include "TextFit.h"
 
 #include <algorithm>
 
@@ -261,6 +262,9 @@ void Modals::Handle(QWidget& modal)
     // whatever it says.
     if (modal.thread() != QCoreApplication::instance()->thread())
         Fail(QStringLiteral("%1 was made off the UI thread").arg(Shown(modal)));
+    if (qobject_cast<const QMessageBox*>(&modal) != nullptr)
+        for (const QString& fault : TextsThatDoNotFit(&modal))
+            Fail(QStringLiteral("%1: %2").arg(Shown(modal), fault));
     if (armed_.empty()) {
         seen_.push_back(seen);
         Fail(QStringLiteral("%1 appeared unexpectedly; it is closed").arg(Shown(modal)));

@@ -7,7 +7,7 @@
 // and acts on it with real input (Input). A modal window nobody armed an answer for fails
 // the test with its text and is closed, as is one whose answer does not fit it, so the
 // suite never hangs on a question; an armed answer that no window took fails in
-// WaitAnswered.
+// WaitAnswered. A message box whose texts do not show whole fails the test too.
 //
 // Made by Program before the program starts (the start-up itself may ask); UI thread.
 #pragma once

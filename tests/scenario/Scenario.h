@@ -22,6 +22,8 @@
 //                 a file on disk, a text, the pixels on screen. No sleeps anywhere.
 //   ScenarioSuite (ScenarioSuite.h) the gtest fixture: one program per suite, started from
 //                 the suite's SetUpTestSuite; a failed scenario leaves a picture of the window.
+//   TextsThatDoNotFit (TextFit.h) whether the texts of a window show whole where they are
+//                 drawn; Modals checks every message box it meets with it.
 //
 // ---- Writing a scenario ----
 //   class CaptureScenario : public scenario::ScenarioSuite
@@ -96,4 +98,5 @@
 #include "Modals.h"
 #include "Program.h"
 #include "ScenarioSuite.h"
+#include "TextFit.h"
 #include "Waits.h"

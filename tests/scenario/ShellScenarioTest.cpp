@@ -290,7 +290,10 @@ TEST_F(ShellScenario, AboutShowsTheMakersLinesWhole)
     Step(QStringLiteral("Help, About Quillmoor"));
     QStringList lines;
     TheProgram().Answers().ExpectMenuItem(LoadString(IDS_ABOUT));
-    TheProgram().Answers().Expect(QStringLiteral("the About box"), [&lines](QWidget& about) {
+    QStringList faults;
+    TheProgram().Answers().Expect(QStringLiteral("the About box"), [&](QWidget& about) {
+        // Every line whole, inside the box, and none drawn over another.
+        faults = scenario::TextsThatDoNotFit(&about);
         for (const int id : {CAboutDlg::IDC_WEB_SITE, CAboutDlg::IDC_PHONE, CAboutDlg::IDC_EMAIL}) {
             const auto* line = about.findChild<QLabel*>(QString::number(id));
             if (line == nullptr || !line->isVisible())
@@ -311,6 +314,7 @@ TEST_F(ShellScenario, AboutShowsTheMakersLinesWhole)
         LoadString(IDS_WEB_SITE), LoadString(IDS_ABOUT_PHONE), LoadString(IDS_ABOUT_EMAIL)};
     EXPECT_EQ(lines.join(QStringLiteral(" | ")).toStdString(),
         expected.join(QStringLiteral(" | ")).toStdString());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
 }
 
 // A second copy started in another session of the user (no runtime folder of the first

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -112,6 +113,15 @@ inline QImage Screenshot(QWidget* widget, const QString& folder, const QString& 
     QDir().mkpath(path);
     image.save(path + u'/' + name + QStringLiteral(".png"));
     return image;
+}
+
+// Gives `panel` the flat colour of the skin's panels behind the controls on it.
+inline void FillAsPanel(QWidget& panel)
+{
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, QColor(195, 205, 227));
+    panel.setPalette(palette);
+    panel.setAutoFillBackground(true);
 }
 
 // A picture that shows something: more than one colour.
