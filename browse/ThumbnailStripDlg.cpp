@@ -223,18 +223,9 @@ BOOL CThumbnailStripDlg::LoadFolder(const QString& folder)
 {
     list_->LoadFolder(folder, 0);
     RefreshStrip();
-    const ThumbnailListModel& model = list_->Model();
-    if (model.Count() > 0 && !IsVideoOrRawFile(model.File(0))) {
-        const std::string first = model.File(0);
-        OpenInDocument(&first, OpenOrigin::FolderLoad);
-        HighlightCurrentImage(0);
-        services_.PictureView().Repaint();
-        return 1;
-    }
-    OpenInDocument(nullptr, OpenOrigin::FolderLoad);
-    HighlightCurrentImage(0);
+    const BOOL first = OpenFirstOrNothing(OpenOrigin::FolderLoad);
     services_.PictureView().Repaint();
-    return 0;
+    return first;
 }
 
 BOOL CThumbnailStripDlg::OpenInDocument(const std::string* path, OpenOrigin origin)
@@ -246,16 +237,18 @@ BOOL CThumbnailStripDlg::OpenInDocument(const std::string* path, OpenOrigin orig
     return document.OnOpenDocument(path ? path->c_str() : nullptr, origin);
 }
 
-void CThumbnailStripDlg::OpenFirstOrNothing()
+BOOL CThumbnailStripDlg::OpenFirstOrNothing(OpenOrigin origin)
 {
     const ThumbnailListModel& model = list_->Model();
-    if (model.Count() > 0 && !IsVideoOrRawFile(model.File(0))) {
+    const bool picture = model.Count() > 0 && !IsVideoOrRawFile(model.File(0));
+    if (picture) {
         const std::string first = model.File(0);
-        OpenInDocument(&first, OpenOrigin::AfterDelete);
+        OpenInDocument(&first, origin);
     } else {
-        OpenInDocument(nullptr, OpenOrigin::AfterDelete);
+        OpenInDocument(nullptr, origin);
     }
     HighlightCurrentImage(0);
+    return picture ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- handlers
@@ -420,6 +413,6 @@ void CThumbnailStripDlg::OnDeleteImages()
     if (deletedCurrent) {
         list_->SetPageStart(0);
         EnablePageButtons();
-        OpenFirstOrNothing();
+        OpenFirstOrNothing(OpenOrigin::AfterDelete);
     }
 }

@@ -91,8 +91,9 @@ private:
     void SetCaption(const QString& text);
     // The document opens `path` (null: no picture), told where it stands in the list.
     BOOL OpenInDocument(const std::string* path, OpenOrigin origin);
-    // After the current picture left the list: the first listed picture, or none.
-    void OpenFirstOrNothing();
+    // The first listed picture, or none when the list is empty or leads with a video or raw
+    // file; then the strip marks what is shown. TRUE when a picture was listed first.
+    BOOL OpenFirstOrNothing(OpenOrigin origin);
 
     CImageManager& engine_;
     Services& services_;

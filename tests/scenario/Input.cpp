@@ -113,10 +113,7 @@ QString Obstacle(const QWidget* widget, QPoint at)
             .arg(Input::Describe(over))
             .arg(at.x())
             .arg(at.y());
-    const QWidget* hit = top->childAt(widget->mapTo(top, at));
-    if (hit == nullptr)
-        hit = top;
-    if (hit != widget && !widget->isAncestorOf(hit))
+    if (const QWidget* hit = Input::CoveredBy(widget, at))
         return QStringLiteral("%1 covers it at (%2, %3)")
             .arg(Input::Describe(hit))
             .arg(at.x())
@@ -239,6 +236,15 @@ QRect Input::ShownPart(const QWidget* widget)
         shown &= parent->rect().translated(-offset);
     }
     return shown;
+}
+
+const QWidget* Input::CoveredBy(const QWidget* widget, QPoint at)
+{
+    const QWidget* top = widget->window();
+    const QWidget* hit = top->childAt(widget->mapTo(top, at));
+    if (hit == nullptr)
+        hit = top;
+    return hit == widget || widget->isAncestorOf(hit) ? nullptr : hit;
 }
 
 bool Input::Click(QWidget* widget, std::optional<QPoint> at, Qt::MouseButton button,

@@ -56,6 +56,9 @@ public:
     static QString Describe(const QWidget* widget);
     // The part of `widget` its parents let show, in its own coordinates.
     static QRect ShownPart(const QWidget* widget);
+    // What of `widget`'s own window stands over it at `at` (its own coordinates): another
+    // widget stacked above it, or the window itself where nothing is; null when it shows.
+    static const QWidget* CoveredBy(const QWidget* widget, QPoint at);
 
     // ---- the mouse (points in the widget's own coordinates; the middle of the part of it
     // that shows when none is given) ----

@@ -282,12 +282,10 @@ QString CutOff(const QWidget* widget, const std::optional<DrawnText>& text)
     QRect drawn = whole;
     if (qobject_cast<const QLabel*>(widget) != nullptr && text && !text->wrapped)
         drawn = text->Laid().adjusted(1, 1, -1, -1) & whole;
-    const QWidget* top = widget->window();
     const QPoint points[] = {
         drawn.topLeft(), drawn.topRight(), drawn.bottomLeft(), drawn.bottomRight(), drawn.center()};
     for (const QPoint point : points) {
-        const QWidget* hit = top->childAt(widget->mapTo(top, point));
-        if (hit != widget && !widget->isAncestorOf(hit))
+        if (const QWidget* hit = Input::CoveredBy(widget, point))
             return QStringLiteral("%1 covers it at (%2, %3)")
                 .arg(Input::Describe(hit))
                 .arg(point.x())
