@@ -175,16 +175,17 @@ int CImageManager::LoadImage(const char* path, BOOL readInfo)
         committed_.Copy(*picture);
         PublishSource(std::move(source));
         SetDisplay(std::move(picture));
+        if (readInfo)
+            ResetAdjustmentsLocked();
     }
+    Interleave(InterleavePoint::SourceReplaced);
     zoom_ = 1.0f;
     showDate_ = 0;
     showTime_ = 0;
     caption_.clear();
     ClearSelection();
-    if (readInfo) {
+    if (readInfo)
         ReadImageInfo(path);
-        ResetAdjustments();
-    }
     ++committedChanges_;
     SetSaved();
     return 1;
@@ -381,8 +382,9 @@ void CImageManager::CommitEdit()
             return;
         committed_.Copy(*display_);
         PublishSource(std::make_unique<CxImage>(*display_));
+        ResetAdjustmentsLocked();
     }
-    ResetAdjustments();
+    Interleave(InterleavePoint::SourceReplaced);
     ++committedChanges_;
     if (saved)
         SetSaved();
@@ -396,8 +398,9 @@ void CImageManager::RevertEdit()
             return;
         display_->Copy(committed_);
         PublishSource(std::make_unique<CxImage>(committed_));
+        ResetAdjustmentsLocked();
     }
-    ResetAdjustments();
+    Interleave(InterleavePoint::SourceReplaced);
 }
 
 // ---------------------------------------------------------------- geometry

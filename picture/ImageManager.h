@@ -4,11 +4,13 @@
 // with zoom, crop, ruler and stamps, and the glue to the measurement library.
 //
 // Threads: the UI thread loads, saves, edits and draws; the view's adjustment worker calls
-// ApplyPendingAdjustments. The requested and applied adjustment values are atomics that
-// need no lock; what was last saved is the UI thread's. A re-render reads an immutable snapshot of
-// the source and builds into a spare picture without the lock; the lock is held only to swap the
-// result in, and a result is dropped when the source was replaced meanwhile. Drawing, zoom, crop
-// and the measurement glue belong to the UI thread.
+// ApplyPendingAdjustments. Panels write the requested adjustment values (atomics) at any time;
+// what was last saved is the UI thread's. A re-render takes an immutable snapshot of the source
+// together with the requests under the picture lock, builds into a spare picture without the
+// lock, and swaps the result in (marking its requests applied) under the lock only while the
+// source is still the one it started from. A load, Apply or Default replaces the source and resets
+// the adjustments in one step under that lock, so a render of an older request can never be
+// swapped in after them. Drawing, zoom, crop and the measurement glue belong to the UI thread.
 #pragma once
 
 #include "picture/AdjustmentRender.h"
@@ -28,6 +30,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -120,7 +123,8 @@ public:
     int ApplyPendingAdjustments();
     // Sharpens the display picture by the requested strength. TRUE when it was sharpened.
     BOOL UnsharpMask();
-    // Every requested and applied value back to neutral (not the automatic levels).
+    // Every requested and applied value back to neutral (not the automatic levels), and the
+    // display picture back to the source, as one step.
     void ResetAdjustments();
     // Whether the picture shows what was last loaded or saved: the committed picture of
     // then with the adjustments asked for then. An edit taken back (a slider moved back,
@@ -133,6 +137,16 @@ public:
     static void ShowTrueColourGifNotice();
     // Bands rendered at once by ApplyPendingAdjustments (default: one per core).
     void SetRenderThreads(int threads);
+    // Where another thread's work may come in between: a re-render that has taken its inputs,
+    // and a load, Apply or Default that has replaced the source. Tests hold or interleave
+    // there; the hook runs with no lock of the engine held. Set it before threads use the
+    // engine.
+    enum class InterleavePoint
+    {
+        RenderInputsTaken,
+        SourceReplaced
+    };
+    void SetInterleaveHookForTest(std::function<void(InterleavePoint)> hook);
 
     // Geometry of the display and the source alike (the committed picture stays, so
     // Default undoes them). Non-zero when done.
@@ -391,6 +405,9 @@ private:
     bool WarnIfDisplayIsTrueColourGif(ImageFormatId id);
     // Replaces the source by `picture` (a new immutable object); caller holds the lock.
     void PublishSource(std::unique_ptr<CxImage> picture);
+    // Requests and applied values back to neutral; caller holds the lock.
+    void ResetAdjustmentsLocked();
+    void Interleave(InterleavePoint point) const;
     void SetDisplay(std::unique_ptr<CxImage> picture);
     template <class Transform>
     int TransformGeometry(const Transform& transform);
@@ -429,6 +446,7 @@ private:
     std::mutex renderMutex_; // one re-render at a time; guards spare_
     std::unique_ptr<CxImage> spare_;
     std::atomic<int> renderThreads_;
+    std::function<void(InterleavePoint)> interleaveHook_;
 
     AdjustmentValues requested_;
     AdjustmentValues applied_;

@@ -93,10 +93,19 @@ BOOL CImageManager::IsLevelsPending() const
         || requested_.levelsHigh != applied_.levelsHigh;
 }
 
-void CImageManager::ResetAdjustments()
+void CImageManager::ResetAdjustmentsLocked()
 {
     requested_.Store({});
     applied_.Store({});
+}
+
+void CImageManager::ResetAdjustments()
+{
+    std::lock_guard lock(pictureMutex_);
+    ResetAdjustmentsLocked();
+    // Neutral adjustments applied means the display shows the source as it is.
+    if (display_ && source_)
+        display_->Copy(*source_);
 }
 
 BOOL CImageManager::IsSaved() const
@@ -117,32 +126,47 @@ void CImageManager::SetRenderThreads(int threads)
     renderThreads_ = std::max(1, threads);
 }
 
+void CImageManager::SetInterleaveHookForTest(std::function<void(InterleavePoint)> hook)
+{
+    interleaveHook_ = std::move(hook);
+}
+
+void CImageManager::Interleave(InterleavePoint point) const
+{
+    if (interleaveHook_)
+        interleaveHook_(point);
+}
+
 int CImageManager::ApplyPendingAdjustments()
 {
     std::lock_guard render(renderMutex_);
     std::shared_ptr<const CxImage> source;
     std::uint64_t generation = 0;
+    picture::AdjustmentSettings settings;
     {
+        // The requests are read with the source they apply to: a Default or Apply resets
+        // them in the same step as it replaces the source, so this render holds either the
+        // old source (and is dropped below) or the new one with the new requests. Requests
+        // that change from here on are seen as pending at the next poll.
         std::lock_guard lock(pictureMutex_);
         if (!display_ || !source_)
             return 0;
         source = source_;
         generation = sourceGeneration_;
+        settings = requested_.Load();
     }
-    // Requests that change from here on are seen as pending at the next poll.
-    const picture::AdjustmentSettings settings = requested_.Load();
+    Interleave(InterleavePoint::RenderInputsTaken);
     if (!spare_)
         spare_ = std::make_unique<CxImage>();
-    if (!picture::RenderAdjustments(*source, *spare_, settings, renderThreads_)) {
-        // Out of memory: the request counts as handled rather than retried every poll.
-        applied_.Store(settings);
-        return 0;
-    }
+    const bool rendered = picture::RenderAdjustments(*source, *spare_, settings, renderThreads_);
     std::lock_guard lock(pictureMutex_);
     if (generation != sourceGeneration_ || !display_)
-        return 0; // a new picture or a commit came in meanwhile; this render is stale
-    std::swap(display_, spare_);
+        return 0; // a new picture, an Apply or a Default came in meanwhile; this render is stale
+    // Out of memory: the request counts as handled rather than retried every poll.
     applied_.Store(settings);
+    if (!rendered)
+        return 0;
+    std::swap(display_, spare_);
     return 1;
 }
 

@@ -171,3 +171,88 @@ TEST(ImageManagerThreadTest, MultiPictureWorkRunsBesideTheReRender)
 }
 
 } // namespace
+
+namespace {
+
+using Point = CImageManager::InterleavePoint;
+
+// Default and Apply (and a new picture) against a re-render of the request before them,
+// interleaved at the two moments the adjustment worker can come in: right after the source
+// was replaced, and between a render taking its inputs and swapping its result in. Whatever
+// the order, the picture shown is what the step left, with nothing pending.
+TEST(ImageManagerThreadTest, ARenderOfAnOlderRequestNeverOvertakesDefaultApplyOrALoad)
+{
+    TempFolder folder;
+    const CxImage original = RandomColourPicture(40, 30, 11);
+    const CxImage other = RandomColourPicture(40, 30, 12);
+    ASSERT_TRUE(CxImage(original).Save(folder.File("a.bmp"), ImageFormat::Bmp));
+    ASSERT_TRUE(CxImage(other).Save(folder.File("b.bmp"), ImageFormat::Bmp));
+    const picture::AdjustmentSettings brighter {.brightness = 50};
+
+    struct Case
+    {
+        const char* what;
+        Point point; // where the render comes in
+        void (*step)(CImageManager&, const std::string& folder);
+        const CxImage* shownAfter; // rendered with `brightnessAfter`
+        int brightnessAfter;
+    };
+    const Case cases[] = {
+        {"a render starting right after Default", Point::SourceReplaced,
+            [](CImageManager& m, const std::string&) { m.RevertEdit(); }, &original, 0},
+        {"a render starting right after Apply", Point::SourceReplaced,
+            [](CImageManager& m, const std::string&) { m.CommitEdit(); }, &original, 50},
+        {"a render starting right after a new picture is opened", Point::SourceReplaced,
+            [](CImageManager& m, const std::string& f) {
+                m.LoadImage((f + "/b.bmp").c_str(), true);
+            },
+            &other, 0},
+        {"a render finishing after Default", Point::RenderInputsTaken,
+            [](CImageManager& m, const std::string&) { m.RevertEdit(); }, &original, 0},
+        {"a render finishing after Apply", Point::RenderInputsTaken,
+            [](CImageManager& m, const std::string&) { m.CommitEdit(); }, &original, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CImageManager* m = CImageManager::NewInstance();
+        ASSERT_EQ(m->LoadImage(folder.File("a.bmp").c_str(), true), 1);
+        m->SetBrightness(brighter.brightness);
+        ASSERT_EQ(m->ApplyPendingAdjustments(), 1);
+
+        std::atomic<bool> armed {true};
+        const std::string path = folder.path().string();
+        if (c.point == Point::SourceReplaced) {
+            // The step runs on this (the UI) thread; the worker renders in its gap.
+            m->SetInterleaveHookForTest([&](Point p) {
+                if (p == Point::SourceReplaced && armed.exchange(false))
+                    std::thread([m] { m->ApplyPendingAdjustments(); }).join();
+            });
+            c.step(*m, path);
+        } else {
+            // The worker has taken its inputs; the UI thread's step runs before it swaps.
+            m->SetInterleaveHookForTest([&](Point p) {
+                if (p == Point::RenderInputsTaken && armed.exchange(false))
+                    std::thread([&] { c.step(*m, path); }).join();
+            });
+            m->SetBrightness(brighter.brightness + 1); // a request the worker takes up
+            std::thread([m] { m->ApplyPendingAdjustments(); }).join();
+        }
+        EXPECT_FALSE(armed.load()) << "the hook never ran";
+        m->SetInterleaveHookForTest(nullptr);
+
+        // The worker renders only what is pending; nothing may be, whatever is shown.
+        EXPECT_FALSE(m->IsBrightnessPending());
+        if (m->IsBrightnessPending())
+            m->ApplyPendingAdjustments();
+        {
+            auto access = m->LockDisplay();
+            ASSERT_NE(access.image, nullptr);
+            picture::AdjustmentSettings after;
+            after.brightness = c.brightnessAfter;
+            EXPECT_TRUE(SamePixels(*access.image, ReferenceRender(*c.shownAfter, after)));
+        }
+        CImageManager::DeleteInstance(m);
+    }
+}
+
+} // namespace
