@@ -339,10 +339,8 @@ void CBrowseToolBarDlg::OnDelete()
         return;
     // The shown picture may be a channel the running combination was started from; the
     // strip's Delete refuses it then too.
-    if (engine_.IsFluoSynthesis()) {
-        AfxMessageBox(IDS_FLUO_SYNTHESIS_INCOMPLETE, MB_OK);
+    if (engine_.RefuseDuringFluoSynthesis())
         return;
-    }
     EndCropMode();
     ImageInfo info;
     engine_.GetImageInfo(&info);
@@ -416,6 +414,8 @@ void CBrowseToolBarDlg::OnSave()
 {
     if (!engine_.HasImage())
         return;
+    if (engine_.RefuseDuringFluoSynthesis())
+        return;
     EndCropMode();
     services_.ImageInfoPanel().StoreNote();
     ImageInfo info;
@@ -435,6 +435,8 @@ void CBrowseToolBarDlg::OnSave()
 BOOL CBrowseToolBarDlg::OnSaveAs()
 {
     if (!engine_.HasImage())
+        return 0;
+    if (engine_.RefuseDuringFluoSynthesis())
         return 0;
     EndCropMode();
     std::string path;

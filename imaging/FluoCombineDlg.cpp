@@ -478,9 +478,9 @@ BOOL CFluoCombineDlg::OnCombineAll()
     MakeUniqueFileName(&out);
     output_ = out;
 
-    // The untinted panes become plain colour pictures; only a tinted pane was meant to
-    // have its levels stretched, so Optimize stays out of this.
-    FluoCombineParams params = MakeParams(false);
+    // The untinted panes become plain colour pictures, their levels stretched as a tinted
+    // pane's are when Optimize is ticked.
+    FluoCombineParams params = MakeParams(optimize_);
     params.colours[0] = kWhite;
     std::vector<CImageManager*> convert;
     std::vector<CImageManager*> engines;

@@ -35,9 +35,10 @@ void CHdrDlg::EngineDeleter::operator()(CImageManager* engine) const
     CImageManager::DeleteInstance(engine);
 }
 
-CHdrDlg::CHdrDlg(Services& services, QWidget* parent)
+CHdrDlg::CHdrDlg(Services& services, CImageManager& shared, QWidget* parent)
     : QWidget(parent)
     , services_(services)
+    , shared_(shared)
 {
     setObjectName(QString::number(IDD));
     setFont(imaging::PanelFont());
@@ -145,6 +146,8 @@ void CHdrDlg::RefillPickers()
 BOOL CHdrDlg::OnHdr()
 {
     if (worker_.joinable() || files_.empty())
+        return 0;
+    if (shared_.RefuseDuringFluoSynthesis())
         return 0;
     const auto pick = [this](const CSkinComboBox* picker) {
         const int index = picker->currentIndex();

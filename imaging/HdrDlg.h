@@ -37,14 +37,15 @@ public:
     static constexpr int IDC_SUITABLE = 1150;
     static constexpr int kLabelLength = 18;
 
-    explicit CHdrDlg(Services& services, QWidget* parent = nullptr);
+    // `shared` is the engine of the main view, whose fluorescence flag the panel reads.
+    CHdrDlg(Services& services, CImageManager& shared, QWidget* parent = nullptr);
     ~CHdrDlg() override;
 
     // Rebuilds the pickers from the pictures of the thumbnail list (also on every change
     // of the list).
     void RefillPickers();
     // Starts the average of the three picked exposures; FALSE, with nothing started,
-    // with no pictures or while one runs.
+    // with no pictures, while one runs or while fluorescence channels are combined.
     BOOL OnHdr();
     bool IsRunning() const { return worker_.joinable(); }
     // Waits for a running average and handles its end at once (for quitting and tests).
@@ -66,6 +67,7 @@ private:
     void Finish();
 
     Services& services_;
+    CImageManager& shared_;
     QImage background_;
     CSkinButton* hdr_ = nullptr;
     CSkinComboBox* suitable_ = nullptr;

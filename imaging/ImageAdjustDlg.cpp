@@ -238,6 +238,8 @@ void CImageAdjustDlg::OnLevels()
 
 void CImageAdjustDlg::OnExtendDof()
 {
+    if (engine_.RefuseDuringFluoSynthesis())
+        return;
     if (dofRunner_)
         dofRunner_();
 }
@@ -271,6 +273,8 @@ void CImageAdjustDlg::GetOutputPath(std::string* out) const
 
 void CImageAdjustDlg::OnStitching()
 {
+    if (engine_.RefuseDuringFluoSynthesis())
+        return;
     const std::string folder
         = QFile::encodeName(services_.ImageFolderPanel().GetPath()).toStdString();
     // The job refuses a start while one runs, and a cancelled file dialog starts nothing.

@@ -104,7 +104,7 @@ CImagePageDlg::CImagePageDlg(CImageManager& engine, Services& services, QWidget*
     panels_[kAdjustSection] = adjust_;
     fluo_ = new CFluoCombineDlg(services_, engine, sections_[kFluoSection]);
     panels_[kFluoSection] = fluo_;
-    hdr_ = new CHdrDlg(services_, sections_[kHdrSection]);
+    hdr_ = new CHdrDlg(services_, engine, sections_[kHdrSection]);
     panels_[kHdrSection] = hdr_;
     label_ = new CImageLabelDlg(engine, services_, sections_[kLabelSection]);
     panels_[kLabelSection] = label_;

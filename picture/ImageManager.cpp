@@ -8,6 +8,7 @@
 #include "picture/MeasureHolder.h"
 #include "picture/NoteRecord.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/ResourceIds.h"
 
 #include <algorithm>
 #include <cctype>
@@ -237,6 +238,14 @@ void CImageManager::ReleaseImages()
 bool CImageManager::NeedsTrueColourGifNotice(ImageFormatId id, const CxImage& picture)
 {
     return id == ImageFormat::Gif && picture.GetBpp() > 8;
+}
+
+BOOL CImageManager::RefuseDuringFluoSynthesis() const
+{
+    if (!fluoSynthesis_)
+        return 0;
+    AfxMessageBox(IDS_FLUO_SYNTHESIS_INCOMPLETE, MB_OK);
+    return 1;
 }
 
 void CImageManager::ShowTrueColourGifNotice()

@@ -71,6 +71,11 @@ public:
     void SetPathName(const std::string& path);
     void SetFluoSynthesis(BOOL on) { fluoSynthesis_ = on; }
     BOOL IsFluoSynthesis() const { return fluoSynthesis_; }
+    // While fluorescence channels are combined a newly opened picture would load behind the
+    // channel panes, with the strip naming a picture nobody sees: what would open one (a
+    // tool's result, a saved copy, the picture after a Delete) asks this first. TRUE, the
+    // user told so, while a combination runs. UI thread.
+    BOOL RefuseDuringFluoSynthesis() const;
     // Whether the document's open announces an opened picture to the frame.
     void SetOpenNotify(BOOL on) { openNotify_ = on; }
     BOOL GetOpenNotify() const { return openNotify_; }

@@ -126,6 +126,26 @@ TEST_F(BrowseToolBar, SaveWritesBakCopiesAndOpensThem)
     EXPECT_TRUE(messages.texts.empty());
 }
 
+TEST_F(BrowseToolBar, SaveWaitsForTheFluorescenceCombinationToEnd)
+{
+    MessageLog messages(IDOK);
+    Picture("a.jpg", 80, 60);
+    const std::string a = OpenListed("a.jpg");
+    const std::size_t opens = document_.opens.size();
+    engine_.SetFluoSynthesis(1);
+    bar_->SaveCopy();
+    EXPECT_EQ(messages.texts, (std::vector<QString> {LoadString(IDS_FLUO_SYNTHESIS_INCOMPLETE)}));
+    EXPECT_FALSE(fs::exists(Path("a_bak.jpg")));
+    EXPECT_EQ(Entries(), (std::vector<std::string> {a}));
+    EXPECT_EQ(document_.opens.size(), opens);
+    EXPECT_EQ(CurrentPath(), a);
+
+    engine_.SetFluoSynthesis(0);
+    bar_->SaveCopy();
+    EXPECT_TRUE(fs::exists(Path("a_bak.jpg")));
+    EXPECT_EQ(messages.texts.size(), 1u);
+}
+
 TEST_F(BrowseToolBar, AFailedSaveLeavesTheEarlierCopyWhole)
 {
     MessageLog messages;

@@ -7,6 +7,7 @@
 #include "imaging/StitchProgressDlg.h"
 #include "picture/StitchJob.h"
 #include "platform/stitch/ZqStitch.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TickClock.h"
 #include "resources/MessageIds.h"
 #include "stitch/SyntheticTiles.h"
@@ -191,6 +192,39 @@ TEST_F(StitchRoadTest, ASecondStartWhileRunningIsRefused)
     job->Wait();
     Pump();
     EXPECT_EQ(journal.entries, ResultJournal());
+}
+
+TEST_F(StitchRoadTest, NoToolStartsWhileFluorescenceChannelsAreCombined)
+{
+    std::vector<QString> messages;
+    ScopedMessageBoxSink sink([&messages](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    MakePanel(false);
+    answer = tiles;
+    int fusions = 0;
+    panel->SetExtendDofRunner([&fusions] { ++fusions; });
+    engine.SetFluoSynthesis(1);
+    ClickStitching();
+    panel->findChild<CSkinButton*>(QString::number(CImageAdjustDlg::IDC_EXTEND_DOF))->click();
+    const QString refusal = QStringLiteral("Fluorescent synthesis is not complete!");
+    EXPECT_EQ(messages, (std::vector<QString> {refusal, refusal}));
+    EXPECT_TRUE(asked.empty()) << "the tiles were asked for";
+    EXPECT_EQ(fusions, 0);
+    EXPECT_EQ(panel->ProgressDialog(), nullptr);
+    EXPECT_TRUE(panel->StitchingButton()->isEnabled());
+
+    // Once the combination ends, both start.
+    engine.SetFluoSynthesis(0);
+    panel->findChild<CSkinButton*>(QString::number(CImageAdjustDlg::IDC_EXTEND_DOF))->click();
+    EXPECT_EQ(fusions, 1);
+    ClickStitching();
+    EXPECT_EQ(asked.size(), 1u);
+    job->Wait();
+    Pump();
+    EXPECT_EQ(journal.entries, ResultJournal());
+    EXPECT_EQ(messages.size(), 2u);
 }
 
 TEST_F(StitchRoadTest, OkBeforeTheResultStillListsAndOpensIt)

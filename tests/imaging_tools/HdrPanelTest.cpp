@@ -81,7 +81,7 @@ TEST_F(HdrPanelTest, TheAverageTakesTheFirstFreeNameAndEveryByteFollowsTheFormul
     std::ofstream(folder_.File("hdr_image.tif")) << "taken";
     std::ofstream(folder_.File("hdr_image1.tif")) << "taken";
 
-    CHdrDlg panel(shell_.services);
+    CHdrDlg panel(shell_.services, shell_.shared);
     ASSERT_EQ(panel.LowPicker()->count(), 3);
     panel.LowPicker()->setCurrentIndex(0);
     panel.HighPicker()->setCurrentIndex(1);
@@ -122,7 +122,7 @@ TEST_F(HdrPanelTest, ThePickersFindTheLastUsedPicturesAfterTheListShifts)
     const std::string second = Write("b.bmp", 16, 16, 2);
     const std::string third = Write("c.bmp", 16, 16, 3);
     const std::string fourth = Write("d.bmp", 16, 16, 4);
-    CHdrDlg panel(shell_.services);
+    CHdrDlg panel(shell_.services, shell_.shared);
     panel.LowPicker()->setCurrentIndex(3);
     panel.HighPicker()->setCurrentIndex(1);
     panel.SuitablePicker()->setCurrentIndex(2);
@@ -146,6 +146,30 @@ TEST_F(HdrPanelTest, ThePickersFindTheLastUsedPicturesAfterTheListShifts)
     EXPECT_EQ(at(extra), 0);
 }
 
+TEST_F(HdrPanelTest, NoAverageStartsWhileFluorescenceChannelsAreCombined)
+{
+    Write("low.png", 16, 16, 1);
+    Write("high.png", 16, 16, 2);
+    Write("suitable.png", 16, 16, 3);
+    CHdrDlg panel(shell_.services, shell_.shared);
+    panel.HighPicker()->setCurrentIndex(1);
+    panel.SuitablePicker()->setCurrentIndex(2);
+    const std::vector<QString> before = shell_.strip.list.files;
+    shell_.shared.SetFluoSynthesis(1);
+    EXPECT_EQ(panel.OnHdr(), 0);
+    EXPECT_FALSE(panel.IsRunning());
+    EXPECT_EQ(messages_.texts, (std::vector<QString> {"Fluorescent synthesis is not complete!"}));
+    EXPECT_EQ(HdrFiles(), 0);
+    EXPECT_EQ(shell_.strip.list.files, before);
+    EXPECT_TRUE(shell_.document.opens.empty());
+
+    shell_.shared.SetFluoSynthesis(0);
+    ASSERT_EQ(panel.OnHdr(), 1);
+    panel.WaitForHdr();
+    EXPECT_EQ(HdrFiles(), 1);
+    EXPECT_EQ(shell_.document.opens.size(), 1u);
+}
+
 TEST_F(HdrPanelTest, RefusalsWriteNothingAndKeepTheList)
 {
     Write("low.png", 16, 16, 1);
@@ -153,7 +177,7 @@ TEST_F(HdrPanelTest, RefusalsWriteNothingAndKeepTheList)
     Write("other size.png", 20, 16, 2);
     shell_.strip.list.files.push_back(Q(folder_.File("frame.RAW")));
     Write("a very long picture name.png", 16, 16, 3);
-    CHdrDlg panel(shell_.services);
+    CHdrDlg panel(shell_.services, shell_.shared);
     // Pictures only, each name cut to 18 characters.
     ASSERT_EQ(panel.LowPicker()->count(), 3);
     EXPECT_EQ(panel.LowPicker()->itemText(1), QStringLiteral("other size.png"));

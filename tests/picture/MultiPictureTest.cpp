@@ -266,13 +266,19 @@ TEST_F(MultiPictureTest, OptimisingStretchesLevelsAndRaisesTheLowsOfFullDyeCompo
             }
         }
     }
-    // A grey picture stretches its one range: 50..150 onto 0..255.
-    CxImage grey = Grey(2, 1, 50);
-    grey.GetRow(0)[1] = 150;
-    CxImage out;
-    ASSERT_TRUE(picture::ColourisePicture(grey, {550, 550, 255, 255, 255}, true, true, out));
-    EXPECT_EQ(Bgr(out, 0, 0), (std::array {0, 0, 0}));
-    EXPECT_EQ(Bgr(out, 1, 0), (std::array {255, 255, 255}));
+    // A grey picture stretches its one range, 50..150 onto 0..255, with no low raised: so
+    // does the untinted conversion of Combine All (white, without the strongest channel).
+    CxImage grey = Grey(3, 1, 50);
+    grey.GetRow(0)[1] = 100;
+    grey.GetRow(0)[2] = 150;
+    for (bool strongestChannel : {true, false}) {
+        CxImage out;
+        ASSERT_TRUE(picture::ColourisePicture(
+            grey, {550, 550, 255, 255, 255}, true, strongestChannel, out));
+        EXPECT_EQ(Bgr(out, 0, 0), (std::array {0, 0, 0})) << strongestChannel;
+        EXPECT_EQ(Bgr(out, 1, 0), (std::array {128, 128, 128})) << strongestChannel;
+        EXPECT_EQ(Bgr(out, 2, 0), (std::array {255, 255, 255})) << strongestChannel;
+    }
 }
 
 TEST_F(MultiPictureTest, ColouringReadsPalettePicturesThroughTheirPalette)

@@ -36,6 +36,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -629,7 +630,21 @@ public:
         QImage grey(kChannelSize, QImage::Format_Grayscale8);
         grey.fill(kChannelGrey);
         ASSERT_TRUE(WritePicture(StartFolder() / "Channel_Grey.png", grey));
+        ASSERT_TRUE(WritePicture(StartFolder() / "Dim_Ramp.png", DimRamp()));
         StartProgram({.cameras = "colour"});
+    }
+
+    // A dim grey channel: its levels run from 100 at the left edge to 150 at the right.
+    static constexpr int kDimLow = 100;
+    static constexpr int kDimHigh = 150;
+    static QImage DimRamp()
+    {
+        QImage ramp(kChannelSize, QImage::Format_Grayscale8);
+        for (int y = 0; y < ramp.height(); ++y)
+            for (int x = 0; x < ramp.width(); ++x)
+                ramp.scanLine(y)[x]
+                    = uchar(kDimLow + (kDimHigh - kDimLow) * x / (ramp.width() - 1));
+        return ramp;
     }
 };
 
@@ -803,6 +818,100 @@ TEST_F(ChannelPaneScenario, OnlyThePicturesTheUserPicksFillChannelPanes)
     EXPECT_EQ(PixelsOf(sum, qRgb(kChannelGrey, kChannelGrey, kChannelGrey)),
         kChannelSize.width() * kChannelSize.height())
         << "the centre reads #" << std::hex << (sum.pixel(80, 60) & 0xFFFFFF);
+    EXPECT_TRUE(CloseImageSection(section));
+    EXPECT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+}
+
+// The lowest and the highest byte of a picture's red, green and blue, and whether each
+// pixel is a grey.
+struct LevelSpan
+{
+    int low = 255;
+    int high = 0;
+    bool grey = true;
+};
+
+LevelSpan SpanOf(const QImage& picture)
+{
+    LevelSpan span;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            for (int level : {qRed(pixel), qGreen(pixel), qBlue(pixel)}) {
+                span.low = std::min(span.low, level);
+                span.high = std::max(span.high, level);
+            }
+            span.grey = span.grey && qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel);
+        }
+    return span;
+}
+
+TEST_F(ChannelPaneScenario, CombineAllStretchesAnUntintedChannelOnlyWithOptimizeTicked)
+{
+    const QString section = LoadString(IDS_SECTION_FLUORESCENCE);
+    ASSERT_TRUE(ClickTab(IManageView::kImageTab));
+    ASSERT_TRUE(CloseImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+    ASSERT_TRUE(OpenImageSection(section));
+    QWidget* panes = Input::Find(QString::number(CMultiViewDlg::IDD));
+    auto* optimize = Input::Find<CSkinButton>(
+        Input::Path(CFluoCombineDlg::IDD, CFluoCombineDlg::IDC_OPTIMIZE));
+    ASSERT_TRUE(panes != nullptr && optimize != nullptr);
+    const auto control = [](int id) { return Input::Find(Input::Path(CFluoCombineDlg::IDD, id)); };
+    QWidget* caption
+        = Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_CAPTION));
+
+    struct Case
+    {
+        bool optimize;
+        int low;
+        int high;
+    };
+    // Unticked last, the box is left as the program started.
+    const Case cases[] = {{true, 0, 255}, {false, kDimLow, kDimHigh}};
+    for (const Case& c : cases) {
+        const QString tick = c.optimize ? QStringLiteral("ticked") : QStringLiteral("unticked");
+        SCOPED_TRACE(("Optimize " + tick).toStdString());
+
+        Step(QStringLiteral("open Dim_Ramp.png and press Start"));
+        ASSERT_TRUE(ClickThumbnail(QStringLiteral("Dim_Ramp.png")));
+        ASSERT_TRUE(scenario::WaitForText(
+            caption, QStringLiteral(" %1Dim_Ramp.png").arg(LoadString(IDS_CURRENT_PICTURE))));
+        ASSERT_TRUE(Input::Click(control(CFluoCombineDlg::IDC_START)));
+        ASSERT_TRUE(scenario::WaitUntil(
+            [panes] { return panes->isVisible(); }, QStringLiteral("the channel panes to show")));
+
+        Step(QStringLiteral("choose the top-left pane; Optimize %1; no Apply Color").arg(tick));
+        ASSERT_TRUE(Input::Click(control(CFluoCombineDlg::IDC_POSITION_FIRST)));
+        if ((optimize->GetCheck() != 0) != c.optimize) {
+            ASSERT_TRUE(Input::Click(optimize));
+        }
+        ASSERT_EQ(optimize->GetCheck() != 0, c.optimize);
+
+        Step(QStringLiteral("press Combine All"));
+        const std::set<fs::path> before = FilesIn(StartFolder());
+        ASSERT_TRUE(Input::Click(control(CFluoCombineDlg::IDC_COMBINE_ALL)));
+        fs::path combined;
+        ASSERT_TRUE(scenario::WaitUntil(
+            [&] {
+                combined = NewFile(StartFolder(), before, QStringLiteral(".png"));
+                return !combined.empty();
+            },
+            QStringLiteral("the combined picture to be written")));
+        ASSERT_TRUE(scenario::WaitForFile(combined));
+        EXPECT_TRUE(combined.filename().string().starts_with("combine")) << combined;
+        ASSERT_TRUE(scenario::WaitUntil(
+            [panes] { return !panes->isVisible(); }, QStringLiteral("the channel panes to go")));
+
+        Step(QStringLiteral("read it back: an untinted grey spanning %1 to %2")
+                 .arg(c.low)
+                 .arg(c.high));
+        const QImage sum = QImage(Q(combined)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(sum.size(), kChannelSize) << combined;
+        const LevelSpan span = SpanOf(sum);
+        EXPECT_TRUE(span.grey) << combined << " is tinted";
+        EXPECT_EQ(span.low, c.low) << combined;
+        EXPECT_EQ(span.high, c.high) << combined;
+    }
     EXPECT_TRUE(CloseImageSection(section));
     EXPECT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
 }

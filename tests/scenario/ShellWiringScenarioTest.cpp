@@ -2,7 +2,8 @@
 // while the first one records; the comparison pane shows the strip's current picture; and
 // the Image page's tools, whose panels are made before the thumbnail strip, work on the
 // strip's pictures: HDR, fluorescence combining, depth-of-field fusion and stitching, each
-// result read back; and closing the main window ends the program, a stitching job's
+// result read back, and none of the tools that open their result starting while channels
+// are being combined; and closing the main window ends the program, a stitching job's
 // progress window up or not.
 //
 // The pictures are made here, small and synthetic, in the capture folder the program lists.
@@ -23,6 +24,7 @@
 #include "imaging/FluoCombineDlg.h"
 #include "imaging/HdrDlg.h"
 #include "imaging/ImageAdjustDlg.h"
+#include "imaging/ImageLabelDlg.h"
 #include "imaging/ImagePageDlg.h"
 #include "imaging/MultiViewDlg.h"
 #include "imaging/StitchProgressDlg.h"
@@ -482,6 +484,101 @@ TEST_F(ImageToolsScenario, CombiningGreyGifChannelsTellsOfTheTrueColourGifOnTheU
     EXPECT_EQ(read.pixel(3 * kSmall.width() / 4, kSmall.height() / 2), qRgb(90, 90, 90));
     EXPECT_TRUE(CloseImageSection(section));
     EXPECT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+}
+
+TEST_F(ImageToolsScenario, NoToolThatOpensItsResultStartsWhileChannelsAreCombined)
+{
+    const std::filesystem::path folder = Folder();
+    const QString fluorescence = LoadString(IDS_SECTION_FLUORESCENCE);
+    const QString processing = LoadString(IDS_SECTION_IMAGE_PROCESSING);
+    const QString hdr = LoadString(IDS_SECTION_HDR_IMAGE);
+    const QString label = LoadString(IDS_SECTION_LABEL);
+    QWidget* caption = Control(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_CAPTION);
+    QWidget* panes = Input::Find(QString::number(CMultiViewDlg::IDD));
+    ASSERT_TRUE(caption != nullptr && panes != nullptr);
+    const auto pickExposures = [] {
+        const auto picker
+            = [](int id) { return Input::Find<CSkinComboBox>(Input::Path(CHdrDlg::IDD, id)); };
+        return Input::Choose(picker(CHdrDlg::IDC_LOW), QStringLiteral("hdr-low.png"))
+            && Input::Choose(picker(CHdrDlg::IDC_HIGH), QStringLiteral("hdr-high.png"))
+            && Input::Choose(picker(CHdrDlg::IDC_SUITABLE), QStringLiteral("hdr-suitable.png"));
+    };
+
+    Step(QStringLiteral("open fluo-a.png and press Start"));
+    ASSERT_TRUE(CloseImageSection(processing));
+    ASSERT_TRUE(OpenImageSection(fluorescence));
+    ASSERT_TRUE(ClickThumbnail(QStringLiteral("fluo-a.png")));
+    const QString shown = QStringLiteral(" %1fluo-a.png").arg(LoadString(IDS_CURRENT_PICTURE));
+    ASSERT_TRUE(scenario::WaitForText(caption, shown));
+    ASSERT_TRUE(Input::Click(Control(CFluoCombineDlg::IDD, CFluoCombineDlg::IDC_START)));
+    ASSERT_TRUE(WaitUntil(
+        [panes] { return panes->isVisible(); }, QStringLiteral("the channel panes to show")));
+    ASSERT_TRUE(CloseImageSection(fluorescence));
+    const std::set<std::filesystem::path> before = FilesIn(folder);
+    const QString framed = FramedName();
+    ASSERT_EQ(framed.toStdString(), "fluo-a.png");
+
+    // Each press is answered by the refusal alone: no file dialog, no tool's dialog, no
+    // file, and the strip still names the picture it named.
+    const auto refused = [&](const QString& tool, int panel, int id) {
+        Step(QStringLiteral("press %1: refused, the combination is not complete").arg(tool));
+        TheProgram().Answers().ExpectMessageBox(
+            LoadString(IDS_FLUO_SYNTHESIS_INCOMPLETE), QMessageBox::Ok);
+        EXPECT_TRUE(Input::Click(Control(panel, id)));
+        if (!TheProgram().Answers().WaitAnswered())
+            TheProgram().Answers().DropUnanswered();
+        for (int round = 0; round < 10; ++round)
+            scenario::Round();
+        EXPECT_EQ(FilesIn(folder), before) << tool.toStdString() << " wrote a file";
+        EXPECT_EQ(scenario::ShownText(caption).toStdString(), shown.toStdString())
+            << "after " << tool.toStdString();
+        EXPECT_EQ(FramedName().toStdString(), framed.toStdString())
+            << "after " << tool.toStdString();
+        EXPECT_TRUE(panes->isVisible()) << "after " << tool.toStdString();
+    };
+    ASSERT_TRUE(OpenImageSection(processing));
+    refused(QStringLiteral("Stitching"), CImageAdjustDlg::IDD, CImageAdjustDlg::IDC_STITCHING);
+    refused(QStringLiteral("Extend DoF"), CImageAdjustDlg::IDD, CImageAdjustDlg::IDC_EXTEND_DOF);
+    ASSERT_TRUE(CloseImageSection(processing));
+    ASSERT_TRUE(OpenImageSection(hdr));
+    ASSERT_TRUE(pickExposures());
+    refused(QStringLiteral("HDR"), CHdrDlg::IDD, CHdrDlg::IDC_HDR);
+    ASSERT_TRUE(CloseImageSection(hdr));
+    ASSERT_TRUE(OpenImageSection(label));
+    refused(QStringLiteral("the label's Save"), CImageLabelDlg::IDD, CImageLabelDlg::IDC_SAVE);
+    ASSERT_TRUE(CloseImageSection(label));
+    refused(QStringLiteral("Save As"), CBrowseToolBarDlg::IDD, CBrowseToolBarDlg::IDC_SAVE_AS);
+
+    Step(QStringLiteral("Close All ends the combination"));
+    ASSERT_TRUE(OpenImageSection(fluorescence));
+    ASSERT_TRUE(Input::Click(Control(CFluoCombineDlg::IDD, CFluoCombineDlg::IDC_CLOSE_ALL)));
+    ASSERT_TRUE(WaitUntil(
+        [panes] { return !panes->isVisible(); }, QStringLiteral("the channel panes to go")));
+    ASSERT_TRUE(CloseImageSection(fluorescence));
+
+    Step(QStringLiteral("press HDR again: its result is written, shown and named"));
+    ASSERT_TRUE(OpenImageSection(hdr));
+    ASSERT_TRUE(pickExposures());
+    const std::set<std::filesystem::path> beforeHdr = FilesIn(folder);
+    ASSERT_TRUE(Input::Click(Control(CHdrDlg::IDD, CHdrDlg::IDC_HDR)));
+    std::filesystem::path result;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            result = NewFileNamed(folder, beforeHdr, "hdr_image");
+            return !result.empty();
+        },
+        QStringLiteral("the HDR result to be written")));
+    ASSERT_TRUE(scenario::WaitForFile(result));
+    const QString name = QString::fromStdString(result.filename().string());
+    EXPECT_TRUE(scenario::WaitForText(
+        caption, QStringLiteral(" %1%2").arg(LoadString(IDS_CURRENT_PICTURE), name)));
+    const QImage read = ReadBack(result);
+    ASSERT_FALSE(read.isNull()) << result;
+    EXPECT_TRUE(
+        WaitForColourShown(PictureArea(), read.pixel(0, 0), kSmall.width() * kSmall.height(),
+            QStringLiteral("the result to show in the picture area")));
+    EXPECT_TRUE(CloseImageSection(hdr));
+    EXPECT_TRUE(OpenImageSection(processing));
 }
 
 // A sharp scene and two pictures of it each sharp in one half only.
