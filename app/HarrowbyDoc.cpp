@@ -110,6 +110,9 @@ void CHarrowbyDoc::ResetAfterLoad()
     services_.MeasureToolBar().ResetTools();
     services_.PictureView().Repaint();
     services_.ImageInfoPanel().ShowImageInfo();
+    // Every open, whoever asked for it (Ctrl+O of a picture from another folder among
+    // them): the strip marks and names what the view now shows, as the panel does.
+    services_.ThumbnailStrip().HighlightCurrentImage(0);
     services_.ImageAdjustPanel().ResetSliders();
     services_.ImageLabelPanel().ClearLabel();
     services_.LayerPanel().RefreshLayerList();

@@ -455,6 +455,9 @@ void CMainFrame::SetMultiViewMode(BOOL on)
         container->update();
     }
     services_.MultiView().LayoutPanes();
+    // The channel panes stand over the picture, or no longer do: the strip marks what
+    // shows.
+    services_.ThumbnailStrip().HighlightCurrentImage(0);
 }
 
 void CMainFrame::SetPrintLayout(IPrintLayoutDlg* dialog)

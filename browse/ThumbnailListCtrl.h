@@ -99,6 +99,8 @@ public:
     // The marked (hot) item; -1 for none.
     void SetHotItem(int slot);
     int GetHotItem() const { return hotSlot_; }
+    // The slot under the mouse, or -1.
+    int GetHoverSlot() const { return hoverSlot_; }
     // The entry framed as the current picture (-1: none); redraws the slots it leaves and
     // enters.
     void SetFramedIndex(int index);

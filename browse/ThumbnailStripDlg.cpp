@@ -1,6 +1,7 @@
 // The thumbnail strip.
 #include "browse/ThumbnailStripDlg.h"
 
+#include "browse/CurrentMark.h"
 #include "browse/ImageExtension.h"
 #include "browse/PathText.h"
 #include "browse/ThumbnailGeometry.h"
@@ -194,29 +195,30 @@ void CThumbnailStripDlg::RefreshStrip()
 
 void CThumbnailStripDlg::HighlightCurrentImage(BOOL force)
 {
-    if (services_.ManageView().GetCurrentTab() == IManageView::kCaptureTab && !force) {
-        SetCaption(QString());
-        return;
-    }
+    browse::ShownState shown;
+    if (services_.ManageView().GetCurrentTab() == IManageView::kCaptureTab)
+        shown.view = browse::ViewShows::LivePicture;
+    else if (services_.MainFrame().IsMultiViewMode())
+        shown.view = browse::ViewShows::ChannelPanes;
+    shown.forced = force != 0;
     ImageInfo info;
-    if (engine_.HasImage())
+    if (engine_.HasImage()) {
         engine_.GetImageInfo(&info);
-    // With nothing shown (the open after a Delete found only a video, say) the caption
-    // and the frame would still name the picture that went.
-    if (info.fileName.empty()) {
-        SetCaption(QString());
-        list_->SetFramedIndex(-1);
-        return;
+        shown.picture = info.path;
     }
-    const CurrentLocation location = LocateCurrent(list_->Model(), info.path);
-    if (!location.found)
-        return;
-    currentPage_ = location.page;
-    currentSlot_ = location.slot;
-    list_->SetHotItem(location.hotSlot);
-    SetCaption(
-        QStringLiteral(" %1%2").arg(LoadString(IDS_CURRENT_PICTURE), FromPath(info.fileName)));
-    list_->SetFramedIndex(currentPage_ * list_->GetPageLength() + currentSlot_);
+    // Found again by its path each time: a Delete, a paging or an open moves the entries
+    // under the frame, and a picture opened from another folder is in no entry at all.
+    const browse::CurrentMark mark = browse::MarkCurrent(list_->Model(), shown);
+    if (mark.location.found) {
+        currentPage_ = mark.location.page;
+        currentSlot_ = mark.location.slot;
+    }
+    // Without a current picture on the page only the thumbnail under the mouse is hot.
+    list_->SetHotItem(mark.location.found ? mark.location.hotSlot : list_->GetHoverSlot());
+    SetCaption(mark.named
+            ? QStringLiteral(" %1%2").arg(LoadString(IDS_CURRENT_PICTURE), FromPath(info.fileName))
+            : QString());
+    list_->SetFramedIndex(mark.framedIndex);
 }
 
 BOOL CThumbnailStripDlg::LoadFolder(const QString& folder)
@@ -414,5 +416,8 @@ void CThumbnailStripDlg::OnDeleteImages()
         list_->SetPageStart(0);
         EnablePageButtons();
         OpenFirstOrNothing(OpenOrigin::AfterDelete);
+        return;
     }
+    // The shown picture stayed; the entries before it moved up.
+    HighlightCurrentImage(0);
 }

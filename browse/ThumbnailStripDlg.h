@@ -1,13 +1,16 @@
 // The thumbnail strip under the picture: one page of the thumbnail list between a
 // previous-page and a next-page button, with a caption line under it. A click opens a
 // file as the document's picture, a right click offers Delete, hovering shows the path,
-// and the current picture's thumbnail wears a rounded frame.
+// and the thumbnail of the picture the view shows wears a rounded frame (none when the view
+// shows no picture of the list); the caption names that picture.
 //
 // How it is made and connected (the shell does this once, UI thread):
 //   - construct it with the picture engine and the Services, host it in the thumbnail
 //     view (CImageListView::SetHosted) and BindThumbnailStrip(strip);
 //   - at start-up call LoadFolder(the camera manager's capture folder);
-//   - on every tab switch call RefreshStrip() and HighlightCurrentImage(FALSE);
+//   - on every tab switch call RefreshStrip() and HighlightCurrentImage(FALSE); the
+//     document calls HighlightCurrentImage(FALSE) after every load, and the frame after
+//     the channel panes come or go;
 //   - files the program writes go in with GetList().AddOrReplaceFile(path, TRUE), then
 //     RefreshStrip(), and HighlightCurrentImage(FALSE) when the file is opened. The capture
 //     list worker may call AddOrReplaceFile from its own thread (see CThumbnailListCtrl).

@@ -63,8 +63,7 @@ CPrintLayoutDlg::CPrintLayoutDlg(CImageManager& engine, Services& services, QWid
     percent_->setGeometry(DluRect(75, 88, 34, 12));
     percent_->setAlignment(Qt::AlignCenter);
     percent_->SetBitmaps(294, 295);
-    percent_->SetRange(1, 800);
-    percent_->setText(QStringLiteral("0"));
+    percent_->SetRange(measuring::kMinPercent, measuring::kMaxPercent);
     percent_->installEventFilter(this);
 
     MakeButton(IDC_LOAD, DluRect(7, 123, 54, 12), kPush, QStringLiteral("Load Iamge"));
@@ -85,10 +84,18 @@ CPrintLayoutDlg::CPrintLayoutDlg(CImageManager& engine, Services& services, QWid
             OnButton(int(wParam & 0xFFFF));
         return 0;
     });
+    // Leaving the field settles it as Enter does, so it never shows a percent that is not
+    // the stored one.
+    OnMessage(WM_KILLFOCUS, [this](WPARAM id, LPARAM) -> LRESULT {
+        if (id == WPARAM(IDC_PERCENT) && !closing_)
+            CommitPercent();
+        return 0;
+    });
 
     const CxRect area {preview_.left(), preview_.top(), preview_.left() + preview_.width(),
         preview_.top() + preview_.height()};
     engine_.SetPrintArea(&area);
+    ShowStoredPercent();
     UpdateControls();
 }
 
@@ -145,15 +152,21 @@ void CPrintLayoutDlg::UpdateControls()
 void CPrintLayoutDlg::LoadSettings()
 {
     const measuring::PrintLayoutValues values
-        = measuring::ValuesFromSettings(engine_.GetPrintSettings(), shownPercent_);
+        = measuring::ValuesFromSettings(engine_.GetPrintSettings());
     Button(IDC_DATE)->SetCheck(values.showDate);
     Button(IDC_FILENAME)->SetCheck(values.showFileName);
     Button(IDC_BORDER)->SetCheck(values.showBorder);
     Button(IDC_FIXED)->SetCheck(values.fixedMode);
     Button(IDC_FULL)->SetCheck(!values.fixedMode);
-    shownPercent_ = values.fixedPercent;
-    percent_->setText(QString::number(shownPercent_));
+    ShowStoredPercent();
     percent_->setEnabled(values.fixedMode);
+}
+
+void CPrintLayoutDlg::ShowStoredPercent()
+{
+    const QString stored = QString::number(engine_.GetPrintSettings().fixedPercent);
+    if (percent_->text() != stored)
+        percent_->setText(stored);
 }
 
 void CPrintLayoutDlg::RepaintPreview()
@@ -176,15 +189,15 @@ void CPrintLayoutDlg::AddImage(const QString& path)
 
 void CPrintLayoutDlg::CommitPercent()
 {
-    bool ok = false;
-    const int typed = percent_->text().toInt(&ok);
-    const int percent
-        = ok && typed >= 1 && typed <= 800 ? typed : std::max(1, percent_->GetLastValid());
-    shownPercent_ = percent;
-    PrintSettings settings = engine_.GetPrintSettings();
-    measuring::CommitPercent(settings, percent);
-    engine_.SetPrintSettings(settings);
-    RepaintPreview();
+    const measuring::PercentEntry entry = measuring::JudgePercentEntry(percent_->isEnabled(),
+        percent_->text().toStdString(), engine_.GetPrintSettings().fixedPercent);
+    if (entry.store) {
+        PrintSettings settings = engine_.GetPrintSettings();
+        measuring::CommitPercent(settings, entry.percent);
+        engine_.SetPrintSettings(settings);
+        RepaintPreview();
+    }
+    ShowStoredPercent();
 }
 
 void CPrintLayoutDlg::OnButton(int id)
@@ -214,6 +227,8 @@ void CPrintLayoutDlg::OnButton(int id)
         engine_.ClearPrintList();
         RepaintPreview();
         UpdateControls();
+        // Clearing stores 100 % again.
+        ShowStoredPercent();
         break;
     case IDC_PRINT:
         SendMessage(HandleOf(services_.PictureView().GetWidget()), WM_COMMAND, ID_FILE_PRINT, 0);

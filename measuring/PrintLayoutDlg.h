@@ -52,7 +52,8 @@ public:
 
     void UpdateControls();
     void LoadSettings();
-    // Enter or Esc: the typed percent is stored.
+    // Enter, Esc or the focus leaving the percent field: a percent the user typed is
+    // stored; the field then shows the stored percent.
     void CommitPercent();
 
     void OnButton(int id);
@@ -71,6 +72,8 @@ private:
     CSkinButton* MakeButton(int id, const QRect& rect, int kind, const QString& text);
     QLabel* MakeLabel(const QString& text, const QRect& rect);
     void RepaintPreview();
+    // The percent field shows the percent the engine holds, greyed or not.
+    void ShowStoredPercent();
     void OnLoad();
     void OnOption(int id);
     void ClearAndReport();
@@ -81,7 +84,6 @@ private:
     QRect preview_;
     CSkinNumberEdit* percent_ = nullptr;
     QWidget* optionLabels_[5] {};
-    int shownPercent_ = 0;
     FileChooser chooser_;
     bool closing_ = false;
 };

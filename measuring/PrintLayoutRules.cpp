@@ -1,6 +1,8 @@
 // The print layout's rules.
 #include "measuring/PrintLayoutRules.h"
 
+#include <algorithm>
+
 namespace measuring {
 
 PrintControlStates PrintControlsFor(int pictureCount)
@@ -14,15 +16,36 @@ PrintControlStates PrintControlsFor(int pictureCount)
     return states;
 }
 
-PrintLayoutValues ValuesFromSettings(const PrintSettings& settings, int shownPercent)
+PrintLayoutValues ValuesFromSettings(const PrintSettings& settings)
 {
     PrintLayoutValues values;
     values.showDate = settings.showDate;
     values.showFileName = settings.showFileName;
     values.showBorder = settings.showBorder;
     values.fixedMode = settings.fitMode == 1;
-    values.fixedPercent = values.fixedMode ? settings.fixedPercent : shownPercent;
+    values.fixedPercent = settings.fixedPercent;
     return values;
+}
+
+PercentEntry JudgePercentEntry(bool fieldUsable, std::string_view text, int storedPercent)
+{
+    const PercentEntry keep {false, storedPercent};
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!fieldUsable || text.empty())
+        return keep;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return keep;
+        // Held just past the range, so a long run of digits cannot overflow.
+        value = std::min(value * 10 + (c - '0'), kMaxPercent + 1);
+    }
+    if (value < kMinPercent || value > kMaxPercent)
+        return keep;
+    return {true, value};
 }
 
 void CommitPercent(PrintSettings& settings, int percent)

@@ -5,6 +5,8 @@
 
 #include "picture/PrintList.h"
 
+#include <string_view>
+
 namespace measuring {
 
 struct PrintControlStates
@@ -17,6 +19,10 @@ struct PrintControlStates
 
 PrintControlStates PrintControlsFor(int pictureCount);
 
+// The percents the percent field takes.
+inline constexpr int kMinPercent = 1;
+inline constexpr int kMaxPercent = 800;
+
 // The dialog's own values.
 struct PrintLayoutValues
 {
@@ -27,8 +33,20 @@ struct PrintLayoutValues
     bool fixedMode = false;
 };
 
-// The values the settings show; in Full mode the percent keeps what the dialog last showed.
-PrintLayoutValues ValuesFromSettings(const PrintSettings& settings, int shownPercent);
+// The values the settings show. The percent is always the stored one, in Full too, so the
+// greyed field never shows a percent that Fixed Multiple would not apply.
+PrintLayoutValues ValuesFromSettings(const PrintSettings& settings);
+
+// What Enter, Esc or the focus leaving does with the percent field's text: only a whole
+// number from kMinPercent to kMaxPercent that the user could type (the field is usable) is
+// stored. Anything else (a greyed field, an empty one, a number out of the range, other
+// characters) stores nothing, and the field shows the stored percent again.
+struct PercentEntry
+{
+    bool store = false;
+    int percent = 0; // what the field shows afterwards: the stored percent or the new one
+};
+PercentEntry JudgePercentEntry(bool fieldUsable, std::string_view text, int storedPercent);
 
 // Enter or Esc in the percent field: the percent is stored. In Fixed Multiple it applies to
 // every picture; in Full the pictures stay fitted (a fitted picture never jumps to the

@@ -393,9 +393,9 @@ TEST_F(MainFrameTest, TabSwitchRunsItsStepsInOrder)
     Start("colour");
     FakePictureView view(log_);
     services_.BindPictureView(&view);
-    const CallLog resets
-        = {"View.UpdateScrollSizes", "Browse.ResetTools", "View.Repaint", "Browse.ShowImageInfo",
-            "Browse.ResetSliders", "Browse.ClearLabel", "Browse.RefreshLayerList"};
+    const CallLog resets = {"View.UpdateScrollSizes", "Browse.ResetTools", "View.Repaint",
+        "Browse.ShowImageInfo", "Browse.HighlightCurrentImage(0)", "Browse.ResetSliders",
+        "Browse.ClearLabel", "Browse.RefreshLayerList"};
     const CallLog after = {"Browse.RefreshStrip", "Browse.HighlightCurrentImage(0)"};
     auto join = [](std::initializer_list<CallLog> parts) {
         CallLog all;

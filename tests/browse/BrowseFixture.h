@@ -172,6 +172,7 @@ public:
     int tab = kBrowseTab;
     std::vector<int> selectedTabs;
     BOOL comparison = 0;
+    BOOL multiView = 0; // the channel panes stand over the picture
     IPrintLayoutDlg* printLayout = nullptr;
 
     QWidget* GetWidget() override { return nullptr; }
@@ -180,7 +181,7 @@ public:
     void SetComparisonMode(BOOL on) override { comparison = on; }
     BOOL IsComparisonMode() const override { return comparison; }
     void SetMultiViewMode(BOOL) override { }
-    BOOL IsMultiViewMode() const override { return 0; }
+    BOOL IsMultiViewMode() const override { return multiView; }
     void RefreshCameraList() override { }
     IPrintLayoutDlg* GetPrintLayout() override { return printLayout; }
     void SetPrintLayout(IPrintLayoutDlg* dialog) override { printLayout = dialog; }

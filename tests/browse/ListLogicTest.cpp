@@ -1,5 +1,7 @@
-// The thumbnail list's rules without a window: which names are pictures, paging, and
-// adding, removing and renaming entries that differ only in case or stand twice in a row.
+// The thumbnail list's rules without a window: which names are pictures, paging, adding,
+// removing and renaming entries that differ only in case or stand twice in a row, and which
+// entry the strip marks as the picture shown.
+#include "browse/CurrentMark.h"
 #include "browse/ImageExtension.h"
 #include "browse/ThumbnailListModel.h"
 
@@ -160,6 +162,55 @@ TEST(LocateCurrent, PageSlotAndHotItem)
 
     list.SetPageLength(0);
     EXPECT_FALSE(LocateCurrent(list, "/d/7.jpg").found);
+}
+
+TEST(MarkCurrent, FramesAndNamesOnlyThePictureTheViewShows)
+{
+    using browse::ViewShows;
+    ThumbnailListModel list = Numbered(12, 4);
+    list.SetPageStart(4);
+    const std::string canvas = "/data/_Dynmeasure_.jpg";
+    const struct
+    {
+        const char* what;
+        ViewShows view;
+        std::string picture;
+        bool forced;
+        int framed;
+        bool named;
+        int hotSlot;
+    } cases[] = {
+        {"a listed picture on the page shown", ViewShows::Picture, "/d/7.jpg", false, 7, true, 3},
+        {"a listed picture on another page", ViewShows::Picture, "/d/1.jpg", false, 1, true, -1},
+        {"a picture from another folder", ViewShows::Picture, "/e/7.jpg", false, -1, true, -1},
+        {"a case variant is another file", ViewShows::Picture, "/d/7.JPG", false, -1, true, -1},
+        {"no picture", ViewShows::Picture, "", false, -1, false, -1},
+        {"the channel panes", ViewShows::ChannelPanes, "/d/7.jpg", false, -1, false, -1},
+        {"the channel panes, forced", ViewShows::ChannelPanes, "/d/7.jpg", true, -1, false, -1},
+        {"the live picture", ViewShows::LivePicture, "/d/7.jpg", false, -1, false, -1},
+        {"the live picture, the listed picture chosen there", ViewShows::LivePicture, "/d/7.jpg",
+            true, 7, true, 3},
+        {"the live picture's canvas, forced", ViewShows::LivePicture, canvas, true, -1, false, -1},
+    };
+    for (const auto& c : cases) {
+        const browse::CurrentMark mark = browse::MarkCurrent(list, {c.view, c.picture, c.forced});
+        EXPECT_EQ(mark.framedIndex, c.framed) << c.what;
+        EXPECT_EQ(mark.named, c.named) << c.what;
+        EXPECT_EQ(mark.location.found, c.framed >= 0) << c.what;
+        EXPECT_EQ(mark.location.found ? mark.location.hotSlot : -1, c.hotSlot) << c.what;
+    }
+
+    // The frame belongs to the picture, not to the place it stood in: entries that go
+    // before it move it up, and a list too narrow for a thumbnail frames nothing.
+    const browse::ShownState shown {ViewShows::Picture, "/d/7.jpg", false};
+    list.Erase(0);
+    list.Erase(2);
+    EXPECT_EQ(browse::MarkCurrent(list, shown).framedIndex, 5);
+    list.Erase(list.IndexOf("/d/8.jpg"));
+    EXPECT_EQ(browse::MarkCurrent(list, shown).framedIndex, 5);
+    list.SetPageLength(0);
+    EXPECT_EQ(browse::MarkCurrent(list, shown).framedIndex, -1);
+    EXPECT_TRUE(browse::MarkCurrent(list, shown).named);
 }
 
 } // namespace

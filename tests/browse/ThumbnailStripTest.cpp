@@ -96,13 +96,45 @@ TEST_F(ThumbnailStrip, MarksTheCurrentPictureOnItsPage)
     strip_->HighlightCurrentImage(1);
     EXPECT_EQ(strip_->CaptionText(), " Current Picture:7.png");
 
-    // A case variant of the picture's path is another file: nothing is found.
+    // A case variant of the picture's path is another file, which the list does not hold:
+    // it is named, and no thumbnail is framed.
     shell_.tab = IManageView::kBrowseTab;
     ASSERT_TRUE(fs::copy_file(paths[7], Path("7.PNG")));
     ASSERT_TRUE(engine_.LoadImage(Path("7.PNG").c_str(), 1));
     strip_->HighlightCurrentImage(0);
-    EXPECT_EQ(strip_->CaptionText(), " Current Picture:7.png");
-    EXPECT_EQ(List().GetFramedIndex(), 7);
+    EXPECT_EQ(strip_->CaptionText(), " Current Picture:7.PNG");
+    EXPECT_EQ(List().GetFramedIndex(), -1);
+    EXPECT_EQ(List().GetHotItem(), -1);
+    EXPECT_EQ(strip_->GetCurrentPage(), 1) << "the place last found is kept";
+    EXPECT_EQ(strip_->GetCurrentSlot(), 3);
+}
+
+// The frame and the caption follow the shown picture through a Delete of other files, and
+// leave it while the channel panes stand over it.
+TEST_F(ThumbnailStrip, ADeleteOfOtherFilesKeepsTheShownPictureMarked)
+{
+    Resize(700);
+    const auto paths = Listed(6);
+    ASSERT_TRUE(engine_.LoadImage(paths[2].c_str(), 1));
+    strip_->HighlightCurrentImage(0);
+    ASSERT_EQ(List().GetFramedIndex(), 2);
+    MessageLog messages;
+
+    List().SelectSlot(0, true);
+    strip_->OnDeleteImages();
+    EXPECT_EQ(List().GetFramedIndex(), 1);
+    EXPECT_EQ(List().GetFile(List().GetFramedIndex()), paths[2]);
+    EXPECT_EQ(strip_->CaptionText(), " Current Picture:2.png");
+    EXPECT_TRUE(document_.opens.empty());
+
+    shell_.multiView = 1;
+    List().SelectSlot(0, true);
+    strip_->OnDeleteImages();
+    EXPECT_EQ(List().GetFramedIndex(), -1);
+    EXPECT_EQ(strip_->CaptionText(), "");
+    shell_.multiView = 0;
+    strip_->HighlightCurrentImage(0);
+    EXPECT_EQ(List().GetFile(List().GetFramedIndex()), paths[2]);
 }
 
 TEST_F(ThumbnailStrip, AClickOpensItsEntryWithTheEntrysIndex)

@@ -265,13 +265,13 @@ TEST(PrintLayoutRules, FullFitsAndEnterKeepsPicturesFitted)
     Lay(s);
     EXPECT_EQ(s.fixedPercent, 120);
     EXPECT_EQ(s.images[0].percent, 50);
-    EXPECT_EQ(ValuesFromSettings(s, 120).fixedMode, false);
+    EXPECT_EQ(ValuesFromSettings(s).fixedMode, false);
 
     // Fixed Multiple applies the stored percent; Enter there applies the typed one.
     SwitchToFixed(s);
     Lay(s);
     EXPECT_EQ(s.images[0].percent, 120);
-    const PrintLayoutValues values = ValuesFromSettings(s, 7);
+    const PrintLayoutValues values = ValuesFromSettings(s);
     EXPECT_TRUE(values.fixedMode);
     EXPECT_EQ(values.fixedPercent, 120);
     CommitPercent(s, 80);
@@ -291,7 +291,42 @@ TEST(PrintLayoutRules, FullFitsAndEnterKeepsPicturesFitted)
     Lay(s);
     EXPECT_EQ(s.images[0].percent, 46) << "1000 x 500 in a 500 x 230 cell of two";
     EXPECT_EQ(s.images[1].percent, 100);
-    EXPECT_EQ(ValuesFromSettings(s, 80).fixedPercent, 80) << "Full keeps the shown percent";
+    EXPECT_EQ(ValuesFromSettings(s).fixedPercent, 80) << "Full shows the stored percent";
+}
+
+// Enter, Esc or the focus leaving the percent field store only a percent the user typed
+// into a usable field; anything else leaves the stored one, which the field shows again.
+TEST(PrintLayoutRules, OnlyAPercentTheUserTypedIsStored)
+{
+    constexpr int kStored = 100;
+    const struct
+    {
+        bool usable;
+        const char* text;
+        bool store;
+        int shown;
+    } cases[] = {
+        {true, "150", true, 150},
+        {true, "1", true, 1},
+        {true, "800", true, 800},
+        {true, " 75 ", true, 75},
+        {true, "100", true, 100},
+        // The greyed field of Full: whatever it shows, Esc there stores nothing.
+        {false, "1", false, kStored},
+        {false, "150", false, kStored},
+        {true, "", false, kStored},
+        {true, "0", false, kStored},
+        {true, "801", false, kStored},
+        {true, "99999999999999999999", false, kStored},
+        {true, "-5", false, kStored},
+        {true, "5a", false, kStored},
+        {true, "1 5", false, kStored},
+    };
+    for (const auto& c : cases) {
+        const PercentEntry entry = JudgePercentEntry(c.usable, c.text, kStored);
+        EXPECT_EQ(entry.store, c.store) << '"' << c.text << "\" usable " << c.usable;
+        EXPECT_EQ(entry.percent, c.shown) << '"' << c.text << "\" usable " << c.usable;
+    }
 }
 
 } // namespace

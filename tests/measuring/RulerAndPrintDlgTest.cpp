@@ -197,29 +197,45 @@ TEST_F(PrintLayoutTest, PercentModesCaptionsPrintAndExit)
     dialog_->grab();
     EXPECT_EQ(engine_->GetPrintSettings().images[0].percent, 100);
 
-    // Enter in Full stores the percent and keeps the picture fitted.
-    dialog_->PercentEdit()->setText(QStringLiteral("150"));
-    SendKey(dialog_->PercentEdit(), Qt::Key_Return);
-    dialog_->grab();
-    EXPECT_EQ(engine_->GetPrintSettings().fixedPercent, 150);
-    EXPECT_EQ(engine_->GetPrintSettings().images[0].percent, 100);
+    // In Full the greyed percent shows the stored 100, and Esc or Enter store nothing,
+    // whatever the field holds.
+    CSkinNumberEdit* percent = dialog_->PercentEdit();
+    EXPECT_FALSE(percent->isEnabled());
+    EXPECT_EQ(percent->text(), QStringLiteral("100"));
+    percent->setText(QStringLiteral("1"));
+    SendKey(percent, Qt::Key_Escape);
+    SendKey(dialog_->Button(CPrintLayoutDlg::IDC_FULL), Qt::Key_Return);
+    EXPECT_EQ(engine_->GetPrintSettings().fixedPercent, 100);
+    EXPECT_EQ(percent->text(), QStringLiteral("100"));
 
     Click(dialog_->Button(CPrintLayoutDlg::IDC_FIXED));
     dialog_->grab();
     EXPECT_EQ(engine_->GetPrintSettings().fitMode, 1);
-    EXPECT_EQ(engine_->GetPrintSettings().images[0].percent, 150);
-    EXPECT_TRUE(dialog_->PercentEdit()->isEnabled());
-    EXPECT_EQ(dialog_->PercentEdit()->text(), QStringLiteral("150"));
-    dialog_->PercentEdit()->setText(QStringLiteral("40"));
-    SendKey(dialog_->PercentEdit(), Qt::Key_Escape);
+    EXPECT_EQ(engine_->GetPrintSettings().images[0].percent, 100);
+    EXPECT_TRUE(percent->isEnabled());
+    EXPECT_EQ(percent->text(), QStringLiteral("100"));
+    percent->setText(QStringLiteral("40"));
+    SendKey(percent, Qt::Key_Escape);
     dialog_->grab();
     EXPECT_EQ(engine_->GetPrintSettings().images[0].percent, 40);
     EXPECT_TRUE(dialog_->isVisible()) << "Esc does not close the layout";
+
+    // An emptied field stores nothing and shows the stored percent again; a typed one is
+    // stored when the focus leaves the field, as with Enter.
+    percent->setText(QString());
+    SendKey(percent, Qt::Key_Return);
+    EXPECT_EQ(engine_->GetPrintSettings().fixedPercent, 40);
+    EXPECT_EQ(percent->text(), QStringLiteral("40"));
+    percent->setText(QStringLiteral("150"));
+    SendMessage(dialog_->GetSafeHwnd(), WM_KILLFOCUS, CPrintLayoutDlg::IDC_PERCENT, 0);
+    dialog_->grab();
+    EXPECT_EQ(engine_->GetPrintSettings().images[0].percent, 150);
 
     Click(dialog_->Button(CPrintLayoutDlg::IDC_FULL));
     dialog_->grab();
     EXPECT_EQ(engine_->GetPrintSettings().fitMode, 0);
     EXPECT_EQ(engine_->GetPrintSettings().images[0].percent, 100);
+    EXPECT_EQ(percent->text(), QStringLiteral("150")) << "greyed, the stored percent";
 
     // Captions change the flags only.
     Click(dialog_->Button(CPrintLayoutDlg::IDC_DATE));

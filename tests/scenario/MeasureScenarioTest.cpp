@@ -41,6 +41,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -894,6 +896,115 @@ TEST_F(OpenReceiverScenario, ADeleteThatLeavesNothingToShowNamesNothing)
         QString::fromStdString((StartFolder() / "A_Red.png").string()));
     ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_OPEN));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+}
+
+// ---------------------------------------------------------------- the print layout's percent
+
+// Small enough that Full leaves each of four at 100 %.
+constexpr QSize kPrintSize {160, 120};
+const QColor kPrintYellow(240, 220, 20);
+
+// Four plain-coloured pictures in the capture folder, to be picked from the strip.
+class PrintPercentScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(StartFolder(), error);
+        for (const auto& [file, colour] : Pictures())
+            ASSERT_TRUE(WritePicture(file, Filled(kPrintSize, colour.rgb())));
+        StartProgram({.cameras = "colour"});
+    }
+
+protected:
+    void TearDown() override
+    {
+        EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
+        ScenarioSuite::TearDown();
+    }
+
+    static PrintedPictures Pictures()
+    {
+        return {{StartFolder() / "P1_Red.png", kOwnRed},
+            {StartFolder() / "P2_Green.png", kOwnGreen}, {StartFolder() / "P3_Blue.png", kOwnBlue},
+            {StartFolder() / "P4_Yellow.png", kPrintYellow}};
+    }
+
+    static QWidget* LayoutControl(int id)
+    {
+        return Input::Find(Input::Path(CPrintLayoutDlg::IDD, id));
+    }
+};
+
+// The width of the box around the pixels near `colour`, as a share of the page's width.
+double ShareOfPageWidth(const QImage& page, const QColor& colour)
+{
+    int left = page.width();
+    int right = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor pixel(page.pixel(x, y));
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green())
+                    + std::abs(pixel.blue() - colour.blue())
+                < 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right < left ? 0.0 : double(right - left + 1) / page.width();
+}
+
+TEST_F(PrintPercentScenario, EscapeInFullLeavesThePercentAndFixedMultiplePrintsAtIt)
+{
+    const std::filesystem::path pdf = Home() / "percent.pdf";
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+
+    Step(QStringLiteral("Print, and click the four thumbnails"));
+    ASSERT_TRUE(PressBrowseButton(CBrowseToolBarDlg::IDC_PRINT));
+    QWidget* layout = Input::Find(QString::number(CPrintLayoutDlg::IDD));
+    ASSERT_TRUE(layout != nullptr
+        && scenario::WaitUntil(
+            [layout] { return layout->isVisible(); }, QStringLiteral("the print layout to show")));
+    for (const auto& [file, colour] : Pictures())
+        ASSERT_TRUE(ClickThumbnail(QString::fromStdString(file.filename().string())));
+    QWidget* load = LayoutControl(CPrintLayoutDlg::IDC_LOAD);
+    ASSERT_TRUE(scenario::WaitUntil([load] { return load != nullptr && !load->isEnabled(); },
+        QStringLiteral("the layout to hold four pictures")));
+
+    Step(QStringLiteral("Full: the greyed percent box shows the stored 100"));
+    QWidget* percent = LayoutControl(CPrintLayoutDlg::IDC_PERCENT);
+    ASSERT_TRUE(Input::Click(LayoutControl(CPrintLayoutDlg::IDC_FULL)));
+    EXPECT_FALSE(percent->isEnabled());
+    EXPECT_TRUE(scenario::WaitForText(percent, QStringLiteral("100")));
+
+    Step(QStringLiteral("press Escape: the layout stays, and so does the percent"));
+    ASSERT_TRUE(Input::Key(Qt::Key_Escape));
+    for (int round = 0; round < 5; ++round)
+        scenario::Round();
+    EXPECT_TRUE(layout->isVisible());
+    EXPECT_TRUE(scenario::WaitForText(percent, QStringLiteral("100")));
+
+    Step(QStringLiteral("tick Fixed Multiple: the box shows 100"));
+    ASSERT_TRUE(Input::Click(LayoutControl(CPrintLayoutDlg::IDC_FIXED)));
+    EXPECT_TRUE(percent->isEnabled());
+    EXPECT_TRUE(scenario::WaitForText(percent, QStringLiteral("100")));
+
+    Step(QStringLiteral("print to a PDF file: every picture at 100 %"));
+    ASSERT_NO_FATAL_FAILURE(ExpectPrintedPageShows(TheProgram().Answers(), pdf, Pictures()));
+    const std::vector<QImage> pages = RasterisedPages(pdf, 30);
+    ASSERT_EQ(pages.size(), 1u);
+    // The preview is 400 pixels wide and the page repeats it across its width: a picture
+    // 160 wide at 100 % spans nearly 40 % of the page.
+    for (const auto& [file, colour] : Pictures()) {
+        const double share = ShareOfPageWidth(pages.front(), colour);
+        EXPECT_GT(share, 0.3) << file.filename() << " is printed smaller than at 100 %";
+        EXPECT_LT(share, 0.45) << file.filename() << " is printed larger than at 100 %";
+    }
+
+    Step(QStringLiteral("Close All and Exit the print layout"));
+    ASSERT_TRUE(Input::Click(LayoutControl(CPrintLayoutDlg::IDC_CLOSE_ALL)));
+    ASSERT_TRUE(Input::Click(LayoutControl(CPrintLayoutDlg::IDC_EXIT)));
 }
 
 // ---------------------------------------------------------------- closing the main window

@@ -1,8 +1,9 @@
 // Scenarios of the picture side: the thumbnail strip and the Browse page (the folder in name
 // order, opening by thumbnail, paging, notes, renaming and the trash), and the Image page
 // (every adjustment, levels, Default, Save As and the question about unsaved edits), each
-// checked on screen, in the panels' fields or by an outside reader of the files; and a
-// multi-gigabyte file in the capture folder, shown and opened as a damaged one.
+// checked on screen, in the panels' fields or by an outside reader of the files; the strip's
+// frame and caption, which follow the picture shown through Deletes, a combination and
+// Ctrl+O; and a multi-gigabyte file in the capture folder, shown and opened as a damaged one.
 #include "CameraSteps.h"
 #include "PictureSteps.h"
 #include "Scenario.h"
@@ -914,6 +915,224 @@ TEST_F(ChannelPaneScenario, CombineAllStretchesAnUntintedChannelOnlyWithOptimize
     }
     EXPECT_TRUE(CloseImageSection(section));
     EXPECT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+}
+
+// ---------------------------------------------------------------- the current picture
+
+constexpr int kSlides = 24;
+constexpr QSize kSlideSize {160, 120};
+constexpr int kMostOfASlide = kSlideSize.width() * kSlideSize.height() * 9 / 10;
+
+QString SlideName(int number)
+{
+    return QStringLiteral("g%1.png").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+QRgb SlideColour(int number)
+{
+    return qRgb(240 - 8 * number, 30 + 9 * number, 70 + 6 * number);
+}
+
+// More slides than a page of the strip holds, each of a colour of its own; and Outside.png,
+// in a folder the strip does not browse.
+class CurrentPictureScenario : public scenario::ScenarioSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        std::error_code error;
+        fs::remove_all(StartFolder(), error);
+        for (int number = 1; number <= kSlides; ++number)
+            ASSERT_TRUE(WritePicture(StartFolder() / SlideName(number).toStdString(),
+                Filled(kSlideSize, SlideColour(number))));
+        ASSERT_TRUE(WritePicture(Outside(), Filled(kSlideSize, kOutsideColour)));
+        StartProgram({.cameras = "colour"});
+    }
+
+protected:
+    static constexpr QRgb kOutsideColour = qRgb(20, 160, 150);
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
+        ScenarioSuite::TearDown();
+    }
+
+    static fs::path Outside() { return Home() / "Elsewhere/Outside.png"; }
+
+    static QWidget* Caption()
+    {
+        return Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_CAPTION));
+    }
+
+    // The strip's caption reads "Current Picture:" and `name`.
+    [[nodiscard]] static bool CaptionNames(const QString& name)
+    {
+        const QString wanted = LoadString(IDS_CURRENT_PICTURE) + name;
+        return scenario::WaitUntil(
+            [wanted] { return scenario::ShownText(Caption()).trimmed() == wanted; },
+            QStringLiteral("the strip's caption to read \"%1\"").arg(wanted),
+            [] { return QStringLiteral("it reads \"%1\"").arg(scenario::ShownText(Caption())); });
+    }
+
+    // The thumbnail framed as the current picture is the one named `name` (none for empty).
+    [[nodiscard]] static bool Framed(const QString& name)
+    {
+        return scenario::WaitUntil([name] { return FramedName() == name; },
+            name.isEmpty() ? QStringLiteral("no thumbnail to be framed")
+                           : QStringLiteral("the thumbnail of %1 to be framed").arg(name),
+            [] {
+                const QString framed = FramedName();
+                return framed.isEmpty() ? QStringLiteral("none is framed")
+                                        : QStringLiteral("%1 is framed").arg(framed);
+            });
+    }
+
+    // The picture area shows slide `number`, the strip frames and names it, and so does
+    // the information panel.
+    [[nodiscard]] static bool ShowsAndMarks(int number)
+    {
+        return WaitForPixelsOf(SlideColour(number), kMostOfASlide,
+                   QStringLiteral("%1 to show").arg(SlideName(number)))
+            && Framed(SlideName(number)) && CaptionNames(SlideName(number))
+            && scenario::WaitForText(InfoField(CImageInfoDlg::IDC_FILE_NAME), SlideName(number));
+    }
+
+    // The name under the thumbnail in slot `slot` of the page shown.
+    static QString NameInSlot(int slot)
+    {
+        const QStringList names = ShownNames();
+        return slot >= 0 && slot < names.size() ? names[slot] : QString();
+    }
+
+    // Right-clicks the thumbnail of `name` on the page shown, chooses Delete and answers
+    // Yes; true once the file went to the trash.
+    [[nodiscard]] static bool DeleteByMenu(const QString& name)
+    {
+        CThumbnailListCtrl* list = StripList();
+        const int slot = int(ShownNames().indexOf(name));
+        if (list == nullptr || slot < 0) {
+            ADD_FAILURE() << "Step \"" << scenario::CurrentStep().toStdString()
+                          << "\": the page shown has no " << name.toStdString();
+            return false;
+        }
+        TheProgram().Answers().ExpectMenuItem(LoadString(IDS_MENU_DELETE));
+        TheProgram().Answers().ExpectMessageBox(
+            LoadString(IDS_ASK_DELETE_IMAGE), QMessageBox::Yes, LoadString(IDS_ATTENTION));
+        const fs::path file = StartFolder() / name.toStdString();
+        return Input::Click(list, CThumbnailListCtrl::ItemRect(slot).center(), Qt::RightButton)
+            && TheProgram().Answers().WaitAnswered()
+            && scenario::WaitUntil([file] { return !fs::exists(file); },
+                QStringLiteral("%1 to go to the trash").arg(name));
+    }
+
+    // The slide number of a name the strip shows.
+    static int NumberOf(const QString& name) { return name.mid(1, 2).toInt(); }
+};
+
+TEST_F(CurrentPictureScenario, ADeleteFromTheStripKeepsTheShownPictureFramedAndNamed)
+{
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+
+    Step(QStringLiteral("click g02: it shows, framed and named"));
+    ASSERT_TRUE(ClickThumbnail(SlideName(2)));
+    ASSERT_TRUE(ShowsAndMarks(2));
+
+    Step(QStringLiteral("delete g01 before it with the strip's menu"));
+    ASSERT_TRUE(DeleteByMenu(SlideName(1)));
+    EXPECT_TRUE(ShowsAndMarks(2));
+
+    Step(QStringLiteral("delete g04 after it with the strip's menu"));
+    ASSERT_TRUE(DeleteByMenu(SlideName(4)));
+    EXPECT_TRUE(ShowsAndMarks(2));
+
+    Step(QStringLiteral("page on, click the page's second thumbnail"));
+    QWidget* next
+        = Input::Find(Input::Path(CThumbnailStripDlg::IDD, CThumbnailStripDlg::IDC_PAGE_NEXT));
+    ASSERT_TRUE(Input::Click(next));
+    const int picked = NumberOf(NameInSlot(1));
+    ASSERT_GT(picked, 2) << "the strip did not page on";
+    ASSERT_TRUE(ClickThumbnail(SlideName(picked)));
+    ASSERT_TRUE(ShowsAndMarks(picked));
+
+    Step(QStringLiteral("delete the thumbnail before it on that page"));
+    ASSERT_TRUE(DeleteByMenu(NameInSlot(int(ShownNames().indexOf(SlideName(picked))) - 1)));
+    EXPECT_TRUE(ShowsAndMarks(picked));
+}
+
+TEST_F(CurrentPictureScenario, DuringACombinationADeleteFramesNoOtherPicture)
+{
+    const QString section = LoadString(IDS_SECTION_FLUORESCENCE);
+    ASSERT_TRUE(ClickTab(IManageView::kImageTab));
+    QStringList shown = ShownNames();
+    ASSERT_GE(shown.size(), 3);
+    const int first = NumberOf(shown[0]);
+    const int second = NumberOf(shown[1]);
+    const QString third = shown[2];
+
+    Step(QStringLiteral("click the second thumbnail, %1").arg(SlideName(second)));
+    ASSERT_TRUE(ClickThumbnail(SlideName(second)));
+    ASSERT_TRUE(ShowsAndMarks(second));
+
+    // The panes show pictures of their own over the picture view: the strip marks none.
+    Step(QStringLiteral("start a combination: the channel panes show, nothing is framed"));
+    ASSERT_TRUE(CloseImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+    ASSERT_TRUE(OpenImageSection(section));
+    QWidget* panes = Input::Find(QString::number(CMultiViewDlg::IDD));
+    ASSERT_NE(panes, nullptr);
+    ASSERT_TRUE(
+        Input::Click(Input::Find(Input::Path(CFluoCombineDlg::IDD, CFluoCombineDlg::IDC_START))));
+    ASSERT_TRUE(scenario::WaitUntil(
+        [panes] { return panes->isVisible(); }, QStringLiteral("the channel panes to show")));
+    EXPECT_TRUE(Framed(QString()));
+
+    Step(QStringLiteral("delete the first thumbnail, %1, with the strip's menu")
+             .arg(SlideName(first)));
+    ASSERT_TRUE(DeleteByMenu(SlideName(first)));
+    for (int round = 0; round < 10; ++round)
+        scenario::Round();
+    EXPECT_NE(FramedName().toStdString(), third.toStdString())
+        << "the frame moved onto the picture that took the deleted one's place";
+    EXPECT_TRUE(Framed(QString()));
+    EXPECT_FALSE(scenario::ShownText(Caption()).contains(third))
+        << "the caption names " << third.toStdString();
+
+    Step(QStringLiteral("Close All: the picture view shows %1 again, framed and named")
+             .arg(SlideName(second)));
+    ASSERT_TRUE(Input::Click(
+        Input::Find(Input::Path(CFluoCombineDlg::IDD, CFluoCombineDlg::IDC_CLOSE_ALL))));
+    EXPECT_TRUE(scenario::WaitUntil(
+        [panes] { return !panes->isVisible(); }, QStringLiteral("the channel panes to go")));
+    EXPECT_TRUE(ShowsAndMarks(second));
+    EXPECT_TRUE(CloseImageSection(section));
+    EXPECT_TRUE(OpenImageSection(LoadString(IDS_SECTION_IMAGE_PROCESSING)));
+}
+
+TEST_F(CurrentPictureScenario, CtrlOOfAPictureOutsideTheFolderNamesItAndFramesNone)
+{
+    ASSERT_TRUE(ClickTab(IManageView::kBrowseTab));
+    const int number = NumberOf(ShownNames().value(1));
+
+    Step(QStringLiteral("click %1: it shows, framed and named").arg(SlideName(number)));
+    ASSERT_TRUE(ClickThumbnail(SlideName(number)));
+    ASSERT_TRUE(ShowsAndMarks(number));
+
+    Step(QStringLiteral("Ctrl+O and choose Outside.png in another folder"));
+    TheProgram().Answers().ExpectFileDialog(Q(Outside()));
+    ASSERT_TRUE(KeyboardBackToMainWindow());
+    ASSERT_TRUE(Input::Key(Qt::Key_O, Qt::ControlModifier));
+    ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+    EXPECT_TRUE(
+        WaitForPixelsOf(kOutsideColour, kMostOfASlide, QStringLiteral("Outside.png to show")));
+    EXPECT_TRUE(scenario::WaitForText(
+        InfoField(CImageInfoDlg::IDC_FILE_NAME), QStringLiteral("Outside.png")));
+    EXPECT_TRUE(CaptionNames(QStringLiteral("Outside.png")));
+    EXPECT_TRUE(Framed(QString()));
+
+    Step(QStringLiteral("click %1 again").arg(SlideName(number)));
+    ASSERT_TRUE(KeyboardBackToMainWindow());
+    ASSERT_TRUE(ClickThumbnail(SlideName(number)));
+    EXPECT_TRUE(ShowsAndMarks(number));
 }
 
 // ---------------------------------------------------------------- a huge file
