@@ -515,11 +515,13 @@ TEST_F(ImageToolsScenario, NoToolThatOpensItsResultStartsWhileChannelsAreCombine
         [panes] { return panes->isVisible(); }, QStringLiteral("the channel panes to show")));
     ASSERT_TRUE(CloseImageSection(fluorescence));
     const std::set<std::filesystem::path> before = FilesIn(folder);
+    // The view shows the channel panes: the strip frames and names no single picture.
     const QString framed = FramedName();
-    ASSERT_EQ(framed.toStdString(), "fluo-a.png");
+    ASSERT_EQ(framed.toStdString(), "");
+    const QString during = scenario::ShownText(caption);
 
     // Each press is answered by the refusal alone: no file dialog, no tool's dialog, no
-    // file, and the strip still names the picture it named.
+    // file, and the strip still names what it named.
     const auto refused = [&](const QString& tool, int panel, int id) {
         Step(QStringLiteral("press %1: refused, the combination is not complete").arg(tool));
         TheProgram().Answers().ExpectMessageBox(
@@ -530,7 +532,7 @@ TEST_F(ImageToolsScenario, NoToolThatOpensItsResultStartsWhileChannelsAreCombine
         for (int round = 0; round < 10; ++round)
             scenario::Round();
         EXPECT_EQ(FilesIn(folder), before) << tool.toStdString() << " wrote a file";
-        EXPECT_EQ(scenario::ShownText(caption).toStdString(), shown.toStdString())
+        EXPECT_EQ(scenario::ShownText(caption).toStdString(), during.toStdString())
             << "after " << tool.toStdString();
         EXPECT_EQ(FramedName().toStdString(), framed.toStdString())
             << "after " << tool.toStdString();
