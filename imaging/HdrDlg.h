@@ -77,8 +77,8 @@ private:
     QString lastHigh_;
     QString lastSuitable_;
 
-    // The running average: its engine, its three paths and where it writes; the worker
-    // stores the result before it posts.
+    // The running average: its engine, its three paths and the name its result got; the
+    // worker stores the result and the name before it posts.
     std::thread worker_;
     unsigned job_ = 0; // numbers the workers, so a late notice is not taken for a newer job
     std::unique_ptr<CImageManager, EngineDeleter> engine_;

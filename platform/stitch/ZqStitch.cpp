@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ void zqStitchHoldForTest(bool held)
 }
 
 int zqStitch(int /*flags*/, int count, const char* const* names, const char* output,
-    const std::atomic<bool>* cancel)
+    const std::atomic<bool>* cancel, std::string* written)
 {
     if (count < 2 || !names || !Absolute(output))
         return ZQ_STITCH_BAD_ARGUMENT;
@@ -105,7 +106,7 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
                 return ZQ_STITCH_UNREADABLE;
             tiles.push_back(std::move(tile));
         }
-        const stitch::StitchResult result = stitch::StitchTiles(tiles, cancel);
+        stitch::StitchResult result = stitch::StitchTiles(tiles, cancel);
         tiles.clear();
         switch (result.status) {
         case stitch::StitchStatus::Ok:
@@ -121,9 +122,20 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
         std::vector<unsigned char> encoded;
         if (!cv::imencode(extension, result.panorama, encoded))
             return ZQ_STITCH_WRITE_FAILED;
+        result.panorama.release();
         if (cancel && cancel->load())
             return ZQ_STITCH_CANCELLED;
-        return files::WriteFileAtomically(target, encoded) ? ZQ_STITCH_OK : ZQ_STITCH_WRITE_FAILED;
+        // The name is taken only by the whole picture, and only if nothing took it meanwhile.
+        files::AtomicFile file;
+        const std::filesystem::path wanted(target);
+        if (!file.BeginIn(wanted.parent_path(), wanted.filename().native()) || !file.Write(encoded))
+            return ZQ_STITCH_WRITE_FAILED;
+        const std::optional<std::filesystem::path> given = file.CommitNumbered(wanted);
+        if (!given)
+            return ZQ_STITCH_WRITE_FAILED;
+        if (written)
+            *written = given->string();
+        return ZQ_STITCH_OK;
     } catch (const cv::Exception&) {
         // No encoder for the extension, or a decoder's complaint about a broken file.
         return ZQ_STITCH_WRITE_FAILED;
