@@ -104,6 +104,8 @@ CHdrDlg::CHdrDlg(Services& services, QWidget* parent)
 
 CHdrDlg::~CHdrDlg()
 {
+    // The program's close: the average stops within a row and writes nothing.
+    cancel_ = true;
     if (worker_.joinable())
         worker_.join();
 }
@@ -166,11 +168,12 @@ BOOL CHdrDlg::OnHdr()
         set.files.push_back(QFile::encodeName(file).toStdString());
 
     result_ = 0;
+    cancel_ = false;
     const HWND self = GetSafeHwnd();
     const WPARAM job = ++job_;
     CImageManager* engine = engine_.get();
     worker_ = std::thread([this, self, job, engine, set = std::move(set)] {
-        result_ = engine->AverageExposuresHdr(&set, &output_);
+        result_ = engine->AverageExposuresHdr(&set, &output_, &cancel_);
         PostMessage(self, kHdrDone, job);
     });
     hdr_->setEnabled(false);

@@ -340,8 +340,10 @@ public:
     // in the format of its output path as a new file: the output, or when that exists by
     // then the first free name of the set's numbering (picture::SaveAsNewFile), which
     // `written` receives. 1 when every file loaded, the sizes matched and the result was
-    // written.
-    int AverageExposuresHdr(const ImageFileSet* set, std::string* written = nullptr);
+    // written. A raised `cancel` ends it between the loads and within a row of the average,
+    // with nothing written (0). Runs on a worker, on a private engine.
+    int AverageExposuresHdr(const ImageFileSet* set, std::string* written = nullptr,
+        const std::atomic<bool>* cancel = nullptr);
     // The display picture := the source's display picture, or one of its colour planes as
     // an 8-bit grey picture (channel 0 red, 1 green, 2 blue); zoom 1, stamps off. Source
     // and committed pictures stay. 0 without a source picture or on failure (the display

@@ -103,7 +103,8 @@ BOOL CImageManager::ColorizeWithDye(
 
 // ---------------------------------------------------------------- HDR
 
-int CImageManager::AverageExposuresHdr(const ImageFileSet* set, std::string* written)
+int CImageManager::AverageExposuresHdr(
+    const ImageFileSet* set, std::string* written, const std::atomic<bool>* cancel)
 {
     if (!set || set->files.size() < 3)
         return 0;
@@ -111,13 +112,15 @@ int CImageManager::AverageExposuresHdr(const ImageFileSet* set, std::string* wri
     const ImageFormatId id = WriteFormatOf(set->output);
     if (id == ImageFormat::Unknown || !CxImage::CanWrite(id))
         return 0;
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     try {
         CxImage exposures[3];
         for (int i = 0; i < 3; ++i)
-            if (!LoadPicture(set->files[std::size_t(i)], exposures[i]))
+            if (cancelled() || !LoadPicture(set->files[std::size_t(i)], exposures[i]))
                 return 0;
         // The first exposure becomes the result in place; the others are only read.
-        if (!picture::AverageExposures(exposures[0], exposures[1], exposures[2]))
+        if (!picture::AverageExposures(exposures[0], exposures[1], exposures[2], cancelled)
+            || cancelled())
             return 0;
         const std::optional<std::string> given
             = picture::SaveAsNewFile(exposures[0], id, set->output, set->numbered);

@@ -4,6 +4,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileBytes.h"
 #include "platform/imagekit/PictureFileLimit.h"
+#include "platform/stitch/StitchWork.h"
 #include "platform/stitch/TileStitcher.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -88,7 +89,7 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
     try {
         std::vector<cv::Mat> tiles;
         for (int i = 0; i < count; ++i) {
-            if (cancel && cancel->load())
+            if (stitch::StopBefore(cancel, stitch::WorkUnit::ReadTile))
                 return ZQ_STITCH_CANCELLED;
             // Read whole before decoding: OpenCV maps some files (TIFF), and a mapped file
             // shortened meanwhile by another program would take the process down. A file
@@ -123,6 +124,8 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
         if (!cv::imencode(extension, result.panorama, encoded))
             return ZQ_STITCH_WRITE_FAILED;
         result.panorama.release();
+        // The encoding is one call of OpenCV's; a cancel raised during it still spares the
+        // write.
         if (cancel && cancel->load())
             return ZQ_STITCH_CANCELLED;
         // The name is taken only by the whole picture, and only if nothing took it meanwhile.

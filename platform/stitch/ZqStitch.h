@@ -22,8 +22,9 @@ inline constexpr int ZQ_STITCH_CANCELLED = 5;
 // file of that name exists by then, the first free one of "<name>_1.<extension>",
 // "<name>_2.<extension>", ...: an existing file is never replaced, and no name ever holds
 // half a picture. `written`, when given, receives the name the picture got. `flags` is
-// reserved and ignored. `cancel`, when given and raised, ends the work early, and nothing
-// is written.
+// reserved and ignored. `cancel`, when given and raised, ends the work within the unit of
+// it under way (a tile, a pair of tiles, a row of the result: stitch::WorkUnit), or after
+// the encoding of the result, which is one piece, and nothing is written.
 int zqStitch(int flags, int count, const char* const* names, const char* output,
     const std::atomic<bool>* cancel = nullptr, std::string* written = nullptr);
 

@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -444,6 +446,38 @@ TEST_F(HdrTest, TheResultTakesTheFirstNameFreeWhenItIsWrittenAndReplacesNothing)
         EXPECT_EQ(std::filesystem::file_size(folder_.File(taken)), 3u) << taken;
     EXPECT_EQ(Written(),
         (std::vector<std::string> {"hdr_image.bmp", "hdr_image1.bmp", "hdr_image2.bmp"}));
+}
+
+// A close reaches a running average through its cancel: the rows stop at once, and nothing
+// is written.
+TEST_F(HdrTest, ACancelStopsTheAverageWithinARowAndWritesNothing)
+{
+    const CxImage a = RandomColourPicture(40, 300, 1);
+    const CxImage b = RandomColourPicture(40, 300, 2);
+    const CxImage c = RandomColourPicture(40, 300, 3);
+    const CxImage reference = ReferenceHdr(a, b, c);
+    // One thread, so the rows come in order and the count after the cancel is exact.
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    CxImage averaged(a);
+    int asked = 0;
+    constexpr int kRowsBeforeTheCancel = 120;
+    EXPECT_FALSE(picture::AverageExposures(
+        averaged, b, c, [&asked] { return ++asked > kRowsBeforeTheCancel; }));
+    cv::setNumThreads(threads);
+    int done = 0;
+    for (int y = 0; y < 300; ++y)
+        done += std::memcmp(averaged.GetRow(y), a.GetRow(y), 40 * 3) != 0 ? 1 : 0;
+    EXPECT_EQ(done, kRowsBeforeTheCancel) << "rows averaged after the cancel";
+    for (int y = 0; y < kRowsBeforeTheCancel; ++y)
+        ASSERT_EQ(std::memcmp(averaged.GetRow(y), reference.GetRow(y), 40 * 3), 0) << y;
+
+    const ImageFileSet set = Files({a, b, c}, "hdr_image.png");
+    const std::atomic<bool> cancelled {true};
+    std::string written;
+    EXPECT_EQ(manager_->AverageExposuresHdr(&set, &written, &cancelled), 0);
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(Written().empty());
 }
 
 TEST_F(HdrTest, FailuresWriteNothing)
