@@ -38,6 +38,7 @@ struct TestHold
     std::mutex mutex;
     std::condition_variable released;
     bool held = false;
+    int waiting = 0;
 };
 
 TestHold& Hold()
@@ -46,17 +47,17 @@ TestHold& Hold()
     return hold;
 }
 
-// False when `cancel` was raised while the call was held.
-bool WaitWhileHeld(const std::atomic<bool>* cancel)
+void WaitWhileHeld(const std::atomic<bool>* cancel)
 {
     TestHold& hold = Hold();
     std::unique_lock lock(hold.mutex);
+    ++hold.waiting;
     // The caller raises `cancel` without waking anyone, so a held call looks at it now
     // and then.
     constexpr std::chrono::milliseconds kCancelLook {5};
     while (hold.held && !(cancel && cancel->load()))
         hold.released.wait_for(lock, kCancelLook);
-    return !(cancel && cancel->load());
+    --hold.waiting;
 }
 
 } // namespace
@@ -71,6 +72,13 @@ void zqStitchHoldForTest(bool held)
     hold.released.notify_all();
 }
 
+int zqStitchCallsHeldForTest()
+{
+    TestHold& hold = Hold();
+    std::lock_guard lock(hold.mutex);
+    return hold.waiting;
+}
+
 int zqStitch(int /*flags*/, int count, const char* const* names, const char* output,
     const std::atomic<bool>* cancel, std::string* written)
 {
@@ -83,8 +91,7 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
     const std::string extension = Extension(target);
     if (extension.empty())
         return ZQ_STITCH_WRITE_FAILED;
-    if (!WaitWhileHeld(cancel))
-        return ZQ_STITCH_CANCELLED;
+    WaitWhileHeld(cancel);
 
     try {
         std::vector<cv::Mat> tiles;

@@ -30,5 +30,8 @@ int zqStitch(int flags, int count, const char* const* names, const char* output,
 
 // Test hook: while held, a call waits before it reads its pictures, as the stitch of many
 // large pictures keeps its caller busy, until the hold is released or its `cancel` is
-// raised (it then returns ZQ_STITCH_CANCELLED).
+// raised; it then goes on as any call does, so what a raised cancel stops is up to the
+// call's own work.
 void zqStitchHoldForTest(bool held);
+// Test hook: how many calls wait at the hold now.
+int zqStitchCallsHeldForTest();
