@@ -7,7 +7,6 @@
 #include "controls/SkinSlider.h"
 #include "imaging/PanelFont.h"
 #include "picture/ImageManager.h"
-#include "picture/UniqueFileName.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ResourceFiles.h"
@@ -473,10 +472,10 @@ BOOL CFluoCombineDlg::OnCombineAll()
         AfxMessageBox(IDS_COMBINE_FAILED);
         return 0;
     }
+    // The sum takes this name, or the first free "_1", "_2", ... of it, when it is written.
     std::string out
         = Encode(lastLoaded_.left(slash + 1) + QStringLiteral("combine") + lastLoaded_.mid(dot));
-    MakeUniqueFileName(&out);
-    output_ = out;
+    output_.clear();
 
     // The untinted panes become plain colour pictures, their levels stretched as a tinted
     // pane's are when Optimize is ticked.
@@ -506,7 +505,7 @@ BOOL CFluoCombineDlg::OnCombineAll()
               for (CImageManager* engine : convert)
                   shared_.ColorizeWithDye(&params, engine, 0);
               bool trueColourGif = false;
-              result_ = shared_.SumImages(engines, out, &trueColourGif);
+              result_ = shared_.SumImages(engines, out, &trueColourGif, &output_);
               trueColourGif_ = trueColourGif;
               PostMessage(self, kCombineDone, job);
           });

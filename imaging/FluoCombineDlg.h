@@ -149,7 +149,8 @@ private:
     CSkinComboBox* positionPicker_ = nullptr; // hidden: mirrors the position
     QProgressBar* progress_ = nullptr;
 
-    // The running combination: the worker stores its result before it posts.
+    // The running combination: the worker stores its result and the name the sum got
+    // before it posts.
     std::thread worker_;
     unsigned job_ = 0; // numbers the workers, so a late notice is not taken for a newer job
     std::string output_;

@@ -23,16 +23,6 @@ std::string DepthOfFieldName(const std::tm& time)
     return text;
 }
 
-std::string DepthOfFieldCandidate(const std::string& name, int index)
-{
-    if (index == 0)
-        return name;
-    const std::size_t dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-    return stem + "_" + std::to_string(index) + extension;
-}
-
 cv::Mat ReadPictureFile(const std::string& path, int flags)
 {
     files::FileBytes file;
@@ -135,10 +125,8 @@ FusionResult FuseFocusStack(
     }
     files::AtomicFile file;
     const std::string name = DepthOfFieldName(request.time);
-    const auto written = file.BeginIn(request.folder) && file.Write(encoded)
-        ? file.CommitNew([&](int k) {
-              return std::filesystem::path(request.folder) / DepthOfFieldCandidate(name, k);
-          })
+    const auto written = file.BeginIn(request.folder, name) && file.Write(encoded)
+        ? file.CommitNumbered(std::filesystem::path(request.folder) / name)
         : std::nullopt;
     if (!written) {
         result.status = FusionStatus::SaveFailed;

@@ -39,10 +39,6 @@ struct FusionResult
 // "EDoF_P" + month, day, hour, minute, second, two digits each, + ".jpg".
 std::string DepthOfFieldName(const std::tm& time);
 
-// The result's name in `folder` that takes no existing file: `name`, then "stem_1.jpg",
-// "stem_2.jpg", ... for candidate 0, 1, 2, ...
-std::string DepthOfFieldCandidate(const std::string& name, int index);
-
 struct FusionRequest
 {
     std::string folder; // the pictures' folder, without a trailing '/'

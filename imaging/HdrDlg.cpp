@@ -22,7 +22,6 @@
 #include <QProgressBar>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -106,6 +105,8 @@ CHdrDlg::CHdrDlg(Services& services, CImageManager& shared, QWidget* parent)
 
 CHdrDlg::~CHdrDlg()
 {
+    // The program's close: the average stops within a row and writes nothing.
+    cancel_ = true;
     if (worker_.joinable())
         worker_.join();
 }
@@ -154,30 +155,28 @@ BOOL CHdrDlg::OnHdr()
         return index >= 0 && index < int(files_.size()) ? files_[std::size_t(index)] : QString();
     };
     running_ = {pick(low_), pick(high_), pick(suitable_)};
-    const auto out = imaging::HdrOutputPath(
-        QFile::encodeName(running_[0]).toStdString(), [](const std::string& path) {
-            std::error_code error;
-            // A name that cannot even be looked at is no free name either.
-            return std::filesystem::exists(std::filesystem::symlink_status(path, error))
-                || (error && error != std::errc::no_such_file_or_directory);
-        });
+    // The name is taken when the result is put in place: the first of hdr_image,
+    // hdr_image1, ... free then.
+    const auto out = imaging::HdrOutputPath(QFile::encodeName(running_[0]).toStdString());
     engine_.reset(out ? CImageManager::NewInstance() : nullptr);
     if (!engine_) {
         AfxMessageBox(IDS_COMBINE_FAILED);
         return 0;
     }
-    output_ = *out;
+    output_.clear();
     ImageFileSet set;
-    set.output = output_;
+    set.output = *out;
+    set.numbered = imaging::HdrNumberedPath;
     for (const QString& file : running_)
         set.files.push_back(QFile::encodeName(file).toStdString());
 
     result_ = 0;
+    cancel_ = false;
     const HWND self = GetSafeHwnd();
     const WPARAM job = ++job_;
     CImageManager* engine = engine_.get();
     worker_ = std::thread([this, self, job, engine, set = std::move(set)] {
-        result_ = engine->AverageExposuresHdr(&set);
+        result_ = engine->AverageExposuresHdr(&set, &output_, &cancel_);
         PostMessage(self, kHdrDone, job);
     });
     hdr_->setEnabled(false);

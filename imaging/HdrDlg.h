@@ -5,7 +5,9 @@
 //
 // Threads: the panel lives on the UI thread. The average runs on a worker with a private
 // picture engine, made and deleted on the UI thread; the worker posts its end, and the
-// panel refuses a second start while one runs and joins the worker before it dies.
+// panel refuses a second start while one runs. A panel that dies (the program's close)
+// cancels a running average, which then ends within a row and writes nothing, and joins
+// its worker.
 #pragma once
 
 #include "platform/ui/MessageWindow.h"
@@ -79,12 +81,13 @@ private:
     QString lastHigh_;
     QString lastSuitable_;
 
-    // The running average: its engine, its three paths and where it writes; the worker
-    // stores the result before it posts.
+    // The running average: its engine, its three paths and the name its result got; the
+    // worker stores the result and the name before it posts.
     std::thread worker_;
     unsigned job_ = 0; // numbers the workers, so a late notice is not taken for a newer job
     std::unique_ptr<CImageManager, EngineDeleter> engine_;
     std::vector<QString> running_;
     std::string output_;
     std::atomic<int> result_ {0};
+    std::atomic<bool> cancel_ {false};
 };

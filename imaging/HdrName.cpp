@@ -3,20 +3,29 @@
 
 namespace imaging {
 
-std::optional<std::string> HdrOutputPath(
-    const std::string& lowExposure, const std::function<bool(const std::string&)>& exists)
+namespace {
+
+constexpr const char* kStem = "hdr_image";
+
+} // namespace
+
+std::optional<std::string> HdrOutputPath(const std::string& lowExposure)
 {
     const std::size_t slash = lowExposure.rfind('/');
     const std::size_t dot = lowExposure.rfind('.');
     // A dot in a folder's name is no extension.
     if (slash == std::string::npos || dot == std::string::npos || dot < slash)
         return std::nullopt;
-    const std::string dir = lowExposure.substr(0, slash + 1);
-    const std::string ext = lowExposure.substr(dot);
-    std::string out = dir + "hdr_image" + ext;
-    for (long k = 1; exists(out); ++k)
-        out = dir + "hdr_image" + std::to_string(k) + ext;
-    return out;
+    return lowExposure.substr(0, slash + 1) + kStem + lowExposure.substr(dot);
+}
+
+std::string HdrNumberedPath(const std::string& output, int k)
+{
+    const std::size_t slash = output.rfind('/');
+    const std::size_t dot = output.rfind('.');
+    if (slash == std::string::npos || dot == std::string::npos || dot < slash)
+        return {};
+    return output.substr(0, slash + 1) + kStem + std::to_string(k) + output.substr(dot);
 }
 
 } // namespace imaging

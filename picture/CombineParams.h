@@ -21,4 +21,7 @@ struct ImageFileSet
 {
     std::string output;
     std::vector<std::string> files;
+    // The k-th name the result takes when the output and the ones before are taken by the
+    // time it is written; null: "_1", "_2", ... before the extension.
+    std::string (*numbered)(const std::string& output, int k) = nullptr;
 };

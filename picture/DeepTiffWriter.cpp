@@ -25,15 +25,15 @@ namespace {
 // Fills `scanline` with row `y` (top row first) as samples of the file.
 using RowSource = std::function<void(int y, void* scanline)>;
 
+// Writes the TIFF into `file`, begun by the caller, which commits it.
 int WriteRgbTiff(
-    const std::string& path, int width, int height, int bitsPerSample, const RowSource& row)
+    files::AtomicFile& file, int width, int height, int bitsPerSample, const RowSource& row)
 {
     if (width <= 0 || height <= 0)
         return kTiffWriteFailed;
-    files::AtomicFile file;
     // libtiff closes the descriptor it is given, so it gets a duplicate; the file object
     // keeps its own for the commit. "b" asks libtiff for big-endian byte order.
-    const int fd = file.Begin(path) ? ::dup(file.Descriptor()) : -1;
+    const int fd = file.Descriptor() >= 0 ? ::dup(file.Descriptor()) : -1;
     TIFF* tif = fd < 0 ? nullptr : TIFFFdOpen(fd, file.TemporaryPath().c_str(), "wb");
     if (!tif) {
         if (fd >= 0)
@@ -66,6 +66,19 @@ int WriteRgbTiff(
     if (result == kTiffWritten && !TIFFFlush(tif))
         result = kTiffWriteFailed;
     TIFFClose(tif);
+    return result;
+}
+
+// WriteRgbTiff at `path`, in place only once written whole.
+int WriteRgbTiff(
+    const std::string& path, int width, int height, int bitsPerSample, const RowSource& row)
+{
+    files::AtomicFile file;
+    if (width > 0 && height > 0 && !file.Begin(path)) {
+        std::fputs("Cannot open file for output.\n", stderr);
+        return kTiffOpenFailed;
+    }
+    int result = WriteRgbTiff(file, width, height, bitsPerSample, row);
     if (result == kTiffWritten && !file.Commit())
         result = kTiffWriteFailed;
     return result; // an uncommitted file is removed with its object
@@ -129,10 +142,18 @@ bool SaveTiffDeep(const std::string& path, const CxImage& picture)
 {
     if (!picture.IsValid() || picture.GetBpp() != 24)
         return false;
+    files::AtomicFile file;
+    return file.Begin(path) && WriteTiffDeep(file, picture) && file.Commit();
+}
+
+bool WriteTiffDeep(files::AtomicFile& file, const CxImage& picture)
+{
+    if (!picture.IsValid() || picture.GetBpp() != 24)
+        return false;
     const int width = picture.GetWidth();
     const bool deep = picture.GetFileBpp() == 48;
     const int result
-        = WriteRgbTiff(path, width, picture.GetHeight(), deep ? 16 : 8, [&](int y, void* scanline) {
+        = WriteRgbTiff(file, width, picture.GetHeight(), deep ? 16 : 8, [&](int y, void* scanline) {
               const std::uint8_t* in = picture.GetRow(y);
               if (deep) {
                   // Samples in the host's order; libtiff swaps them to the file's.

@@ -6,6 +6,9 @@
 #include <string>
 
 class CxImage;
+namespace files {
+class AtomicFile;
+}
 
 namespace picture {
 
@@ -13,6 +16,8 @@ namespace picture {
 // of 48 bits per pixel, else with 8 bits per sample. The file appears only when it was
 // written whole. The picture is not changed.
 bool SaveTiffDeep(const std::string& path, const CxImage& picture);
+// The same file written into `file`, begun by the caller, who gives it its name.
+bool WriteTiffDeep(files::AtomicFile& file, const CxImage& picture);
 
 // Results of the writers below: 0 written, 1 a row or the final rename failed, 2 the file
 // could not be opened.

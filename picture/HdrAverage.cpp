@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -66,7 +67,8 @@ const std::uint8_t* BgrRow(const CxImage& picture, int y, std::vector<std::uint8
 
 } // namespace
 
-bool AverageExposures(CxImage& first, const CxImage& second, const CxImage& third)
+bool AverageExposures(
+    CxImage& first, const CxImage& second, const CxImage& third, const std::function<bool()>& stop)
 {
     if (!first.IsValid() || !second.IsValid() || !third.IsValid())
         return false;
@@ -83,19 +85,24 @@ bool AverageExposures(CxImage& first, const CxImage& second, const CxImage& thir
     }
     // Bands of rows on OpenCV's worker pool; rows are independent, so the result does not
     // depend on how they are split.
+    std::atomic<bool> stopped {false};
     cv::parallel_for_(
         cv::Range(0, height),
         [&](const cv::Range& rows) {
             std::vector<std::uint8_t> scratchB;
             std::vector<std::uint8_t> scratchC;
             for (int y = rows.start; y < rows.end; ++y) {
+                if (stopped.load(std::memory_order_relaxed) || (stop && stop())) {
+                    stopped = true;
+                    return;
+                }
                 std::uint8_t* row = first.GetRow(y);
                 AverageRow(
                     row, BgrRow(second, y, scratchB), BgrRow(third, y, scratchC), row, width);
             }
         },
         std::max(1.0, height / 64.0));
-    return true;
+    return !stopped.load();
 }
 
 } // namespace picture

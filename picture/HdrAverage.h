@@ -2,6 +2,8 @@
 // difference space of 64-bit floats, computed a row at a time. Qt-free.
 #pragma once
 
+#include <functional>
+
 class CxImage;
 
 namespace picture {
@@ -19,7 +21,10 @@ namespace picture {
 // The numbers are exactly those of whole-picture matrices of doubles, but only one row of
 // each lives at a time, and `first` is overwritten in place (it becomes 24-bit). 8-bit
 // pictures are read through their palette. Bands of rows run on OpenCV's worker threads.
-// False when the sizes differ, a picture is empty or memory runs out.
-bool AverageExposures(CxImage& first, const CxImage& second, const CxImage& third);
+// False when the sizes differ, a picture is empty or memory runs out, and when `stop`
+// (asked before each row, from those threads) answers true: the rows not yet averaged are
+// then left as they were, and `first` is of no use.
+bool AverageExposures(CxImage& first, const CxImage& second, const CxImage& third,
+    const std::function<bool()>& stop = {});
 
 } // namespace picture

@@ -341,21 +341,28 @@ public:
     // only while it reads or writes that manager's display picture ----
     // The display pictures of the listed managers (null ones and those without a picture
     // skipped) added byte by byte, 255 where a sum exceeds it, saved to path in the format
-    // of its extension; a single picture is saved as it is. 1 saved; 0 with no picture or
-    // on failure; -1 when a picture's size differs from the first's (nothing is written).
-    // Runs on a worker: it shows nothing and leaves this manager's saved flag alone (the
-    // sum is another file); `trueColourGif`, when given, says whether the file written is
-    // a GIF of more than 8 bits, which the caller tells the user of on the UI thread.
+    // of its extension; a single picture is saved as it is. The file is a new one: when a
+    // file of that name exists by the time the sum is written, it gets the first free
+    // "_1", "_2", ... of the name (picture::SaveAsNewFile), which `written` receives. 1
+    // saved; 0 with no picture or on failure; -1 when a picture's size differs from the
+    // first's (nothing is written). Runs on a worker: it shows nothing and leaves this
+    // manager's saved flag alone (the sum is another file); `trueColourGif`, when given,
+    // says whether the file written is a GIF of more than 8 bits, which the caller tells
+    // the user of on the UI thread.
     int SumImages(const std::vector<CImageManager*>& managers, const std::string& path,
-        bool* trueColourGif = nullptr);
+        bool* trueColourGif = nullptr, std::string* written = nullptr);
     // Replaces the target's display picture by its version in the colour of params' first
     // colour (see picture::ColourisePicture); source and committed pictures stay. TRUE done.
     BOOL ColorizeWithDye(
         const FluoCombineParams* params, CImageManager* target, BOOL strongestChannel);
-    // The first three files of the set averaged (picture::AverageExposures) and written to
-    // its output path in that path's format. 1 when every file loaded, the sizes matched
-    // and the result was written.
-    int AverageExposuresHdr(const ImageFileSet* set);
+    // The first three files of the set averaged (picture::AverageExposures) and written
+    // in the format of its output path as a new file: the output, or when that exists by
+    // then the first free name of the set's numbering (picture::SaveAsNewFile), which
+    // `written` receives. 1 when every file loaded, the sizes matched and the result was
+    // written. A raised `cancel` ends it between the loads and within a row of the average,
+    // with nothing written (0). Runs on a worker, on a private engine.
+    int AverageExposuresHdr(const ImageFileSet* set, std::string* written = nullptr,
+        const std::atomic<bool>* cancel = nullptr);
     // The display picture := the source's display picture, or one of its colour planes as
     // an 8-bit grey picture (channel 0 red, 1 green, 2 blue); zoom 1, stamps off. Source
     // and committed pictures stay. 0 without a source picture or on failure (the display

@@ -4,9 +4,11 @@
 
 #include "picture/HdrAverage.h"
 #include "picture/PictureCombine.h"
+#include "picture/ResultFile.h"
 
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -30,8 +32,8 @@ bool LoadPicture(const std::string& path, CxImage& picture)
 
 // ---------------------------------------------------------------- sum
 
-int CImageManager::SumImages(
-    const std::vector<CImageManager*>& managers, const std::string& path, bool* trueColourGif)
+int CImageManager::SumImages(const std::vector<CImageManager*>& managers, const std::string& path,
+    bool* trueColourGif, std::string* written)
 {
     if (trueColourGif)
         *trueColourGif = false;
@@ -66,8 +68,12 @@ int CImageManager::SumImages(
         }
     }
     const ImageFormatId id = WriteFormatOf(path);
-    if (id == ImageFormat::Unknown || !SavePicture(sum, path, id, this))
+    const std::optional<std::string> given
+        = id == ImageFormat::Unknown ? std::nullopt : picture::SaveAsNewFile(sum, id, path);
+    if (!given)
         return 0;
+    if (written)
+        *written = *given;
     if (trueColourGif)
         *trueColourGif = NeedsTrueColourGifNotice(id, sum);
     return 1;
@@ -97,7 +103,8 @@ BOOL CImageManager::ColorizeWithDye(
 
 // ---------------------------------------------------------------- HDR
 
-int CImageManager::AverageExposuresHdr(const ImageFileSet* set)
+int CImageManager::AverageExposuresHdr(
+    const ImageFileSet* set, std::string* written, const std::atomic<bool>* cancel)
 {
     if (!set || set->files.size() < 3)
         return 0;
@@ -105,15 +112,23 @@ int CImageManager::AverageExposuresHdr(const ImageFileSet* set)
     const ImageFormatId id = WriteFormatOf(set->output);
     if (id == ImageFormat::Unknown || !CxImage::CanWrite(id))
         return 0;
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     try {
         CxImage exposures[3];
         for (int i = 0; i < 3; ++i)
-            if (!LoadPicture(set->files[std::size_t(i)], exposures[i]))
+            if (cancelled() || !LoadPicture(set->files[std::size_t(i)], exposures[i]))
                 return 0;
         // The first exposure becomes the result in place; the others are only read.
-        if (!picture::AverageExposures(exposures[0], exposures[1], exposures[2]))
+        if (!picture::AverageExposures(exposures[0], exposures[1], exposures[2], cancelled)
+            || cancelled())
             return 0;
-        return exposures[0].Save(set->output, id) ? 1 : 0;
+        const std::optional<std::string> given
+            = picture::SaveAsNewFile(exposures[0], id, set->output, set->numbered);
+        if (!given)
+            return 0;
+        if (written)
+            *written = *given;
+        return 1;
     } catch (const std::bad_alloc&) {
         return 0;
     }

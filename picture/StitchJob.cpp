@@ -18,12 +18,12 @@
 namespace {
 
 int StitchWithLibrary(const std::vector<std::string>& names, const std::string& output,
-    const std::atomic<bool>& cancel)
+    const std::atomic<bool>& cancel, std::string* written)
 {
     std::vector<const char*> pointers;
     for (const std::string& name : names)
         pointers.push_back(name.c_str());
-    return zqStitch(0, int(pointers.size()), pointers.data(), output.c_str(), &cancel);
+    return zqStitch(0, int(pointers.size()), pointers.data(), output.c_str(), &cancel, written);
 }
 
 // The extension of the file name, without its dot; empty when it has none.
@@ -32,15 +32,6 @@ std::string ExtensionOf(const std::string& path)
     const std::filesystem::path name = std::filesystem::path(path).filename();
     const std::string extension = name.extension().string();
     return extension.empty() ? extension : extension.substr(1);
-}
-
-// Removes the result's placeholder when the stitcher left it as created: empty.
-void RemoveEmpty(const std::string& path)
-{
-    std::error_code error;
-    if (std::filesystem::is_regular_file(path, error)
-        && std::filesystem::file_size(path, error) == 0)
-        std::filesystem::remove(path, error);
 }
 
 } // namespace
@@ -78,44 +69,50 @@ BOOL StitchJob::Start(const std::string& startFolder, HWND notify)
     const std::filesystem::path folder = std::filesystem::path(files.front()).parent_path();
     std::string output = (folder / LoadResString(IDS_STITCH_IMAGE)).string();
     output += "." + ExtensionOf(files.back());
+    // What the name will be unless another file takes it first; the stitcher decides.
+    std::string expected = output;
+    MakeUniqueFileName(&expected);
     Work work;
-    work.reserved = CreateUniqueFile(&output) != 0;
     work.names = files;
     work.output = output;
     work.notify = notify;
-    outputFolder_ = folder.string() + "/";
-    outputName_ = std::filesystem::path(output).filename().string();
+    {
+        std::lock_guard lock(outputMutex_);
+        outputFolder_ = folder.string() + "/";
+        outputName_ = std::filesystem::path(expected).filename().string();
+    }
 
     cancel_ = false;
     running_ = true;
     try {
-        worker_ = std::thread(StitchThreadProc, std::move(work), std::cref(stitcher_),
-            std::cref(cancel_), std::ref(running_));
+        worker_ = std::thread(&StitchJob::StitchThreadProc, this, std::move(work));
     } catch (const std::system_error&) {
         running_ = false;
-        RemoveEmpty(output);
         return 0;
     }
     return 1;
 }
 
-void StitchJob::StitchThreadProc(Work work, const Stitcher& stitcher,
-    const std::atomic<bool>& cancel, std::atomic<bool>& running)
+void StitchJob::StitchThreadProc(Work work)
 {
-    // Without its placeholder the result cannot be written where the caller will look.
-    const int result = work.reserved ? stitcher(work.names, work.output, cancel) : -1;
-    if (result != 0 && work.reserved)
-        RemoveEmpty(work.output);
-    const bool cancelled = cancel.load();
-    running = false;
+    std::string written;
+    const int result = stitcher_(work.names, work.output, cancel_, &written);
+    if (result == 0 && !written.empty()) {
+        std::lock_guard lock(outputMutex_);
+        outputName_ = std::filesystem::path(written).filename().string();
+    }
+    const bool cancelled = cancel_.load();
+    running_ = false;
     if (!cancelled)
         PostMessage(work.notify, WM_STITCH_DONE, result == 0 ? 1 : 0, 0);
 }
 
 void StitchJob::GetOutputPath(std::string* out) const
 {
-    if (out)
-        *out = outputFolder_ + outputName_;
+    if (!out)
+        return;
+    std::lock_guard lock(outputMutex_);
+    *out = outputFolder_ + outputName_;
 }
 
 void StitchJob::Cancel()

@@ -451,6 +451,11 @@ std::optional<std::filesystem::path> AtomicFile::CommitNew(
     return std::nullopt;
 }
 
+std::optional<std::filesystem::path> AtomicFile::CommitNumbered(const std::filesystem::path& wanted)
+{
+    return CommitNew([&wanted](int n) { return NumberedName(wanted, n); });
+}
+
 void AtomicFile::Abandon()
 {
     if (fd_ >= 0) {
@@ -474,6 +479,17 @@ void AtomicFile::ForgetTemporary()
     }
     device_ = 0;
     inode_ = 0;
+}
+
+std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n)
+{
+    if (n == 0)
+        return wanted;
+    const std::filesystem::path name = wanted.filename();
+    if (!name.has_extension())
+        return {};
+    return wanted.parent_path()
+        / (name.stem().native() + "_" + std::to_string(n) + name.extension().native());
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,

@@ -58,6 +58,8 @@ public:
     // yet (an empty path gives up); an existing file is never replaced. Returns the name.
     std::optional<std::filesystem::path> CommitNew(
         const std::function<std::filesystem::path(int)>& candidate);
+    // CommitNew with the names NumberedName gives `wanted`.
+    std::optional<std::filesystem::path> CommitNumbered(const std::filesystem::path& wanted);
     // Removes the temporary file; the target is left as it was.
     void Abandon();
 
@@ -113,6 +115,12 @@ inline constexpr std::chrono::seconds kStaleTemporaryAge {60};
 // mark are never removed: nothing tells one of another program from a leftover of this
 // program's earlier naming. Returns what was removed.
 std::vector<std::filesystem::path> RemoveStaleTemporaries(const std::filesystem::path& folder);
+
+// The names a new file takes in turn while they are taken: `wanted` for n = 0, then its
+// file name's part before the last '.' followed by "_1", "_2", ... and the extension
+// ("%s_%d%s"). Empty for n > 0 when the file name has no extension to number before (a '.'
+// of a folder is none).
+std::filesystem::path NumberedName(const std::filesystem::path& wanted, int n);
 
 // Writes `bytes` as the whole content of `target` through an AtomicFile.
 bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,

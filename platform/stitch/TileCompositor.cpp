@@ -1,6 +1,8 @@
 // Feathered composition of translated tiles, one canvas row at a time.
 #include "platform/stitch/TileCompositor.h"
 
+#include "platform/stitch/StitchWork.h"
+
 #include <opencv2/core/utility.hpp>
 
 #include <algorithm>
@@ -114,7 +116,7 @@ cv::Mat ComposeTiles(std::span<const cv::Mat> tiles, std::span<const cv::Point> 
     cv::Mat canvas = cv::Mat::zeros(bounds.size(), type);
     cv::parallel_for_(cv::Range(0, canvas.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
-            if (cancel && cancel->load(std::memory_order_relaxed))
+            if (StopBefore(cancel, WorkUnit::ComposeRow))
                 return;
             if (type == CV_8UC1)
                 ComposeRow<1>(canvas, y, placed);

@@ -1,6 +1,7 @@
 // Feature layout, phase-correlation fallback, refinement and composition.
 #include "platform/stitch/TileStitcher.h"
 
+#include "platform/stitch/StitchWork.h"
 #include "platform/stitch/TileCompositor.h"
 #include "platform/stitch/TilePlacement.h"
 #include "platform/stitch/TileRegistration.h"
@@ -30,6 +31,100 @@ bool Cancelled(const std::atomic<bool>* cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
 }
+
+// Thrown through OpenCV's composition when the cancel is seen, as it has no way to stop.
+struct Interrupted
+{ };
+
+// OpenCV's stitcher finds every picture's features and matches every pair in one call; these
+// stand in for its finder, matcher and blender and look at the cancel before each picture,
+// pair and tile. Once it is raised, the rest are left without features or matches, which
+// ends the call at once with too few pictures joined, or the composition is interrupted.
+class CancellableFeatures : public cv::Feature2D
+{
+public:
+    CancellableFeatures(cv::Ptr<cv::Feature2D> inner, const std::atomic<bool>* cancel)
+        : inner_(std::move(inner))
+        , cancel_(cancel)
+    { }
+
+    void detectAndCompute(cv::InputArray image, cv::InputArray mask,
+        std::vector<cv::KeyPoint>& keypoints, cv::OutputArray descriptors,
+        bool useProvidedKeypoints) override
+    {
+        if (StopBefore(cancel_, WorkUnit::FindFeatures)) {
+            keypoints.clear();
+            if (descriptors.needed())
+                descriptors.release();
+            return;
+        }
+        inner_->detectAndCompute(image, mask, keypoints, descriptors, useProvidedKeypoints);
+    }
+    int descriptorSize() const override { return inner_->descriptorSize(); }
+    int descriptorType() const override { return inner_->descriptorType(); }
+    int defaultNorm() const override { return inner_->defaultNorm(); }
+    bool empty() const override { return inner_->empty(); }
+    cv::String getDefaultName() const override { return inner_->getDefaultName(); }
+
+private:
+    cv::Ptr<cv::Feature2D> inner_;
+    const std::atomic<bool>* cancel_;
+};
+
+class CancellableMatcher : public cv::detail::FeaturesMatcher
+{
+public:
+    CancellableMatcher(cv::Ptr<cv::detail::FeaturesMatcher> inner, const std::atomic<bool>* cancel)
+        : FeaturesMatcher(inner->isThreadSafe())
+        , inner_(std::move(inner))
+        , cancel_(cancel)
+    { }
+
+    void collectGarbage() override { inner_->collectGarbage(); }
+
+protected:
+    void match(const cv::detail::ImageFeatures& a, const cv::detail::ImageFeatures& b,
+        cv::detail::MatchesInfo& matches) override
+    {
+        if (!StopBefore(cancel_, WorkUnit::MatchFeatures))
+            (*inner_)(a, b, matches);
+    }
+
+private:
+    cv::Ptr<cv::detail::FeaturesMatcher> inner_;
+    const std::atomic<bool>* cancel_;
+};
+
+class CancellableBlender : public cv::detail::Blender
+{
+public:
+    CancellableBlender(cv::Ptr<cv::detail::Blender> inner, const std::atomic<bool>* cancel)
+        : inner_(std::move(inner))
+        , cancel_(cancel)
+    { }
+
+    void prepare(const std::vector<cv::Point>& corners, const std::vector<cv::Size>& sizes) override
+    {
+        inner_->prepare(corners, sizes);
+    }
+    void prepare(cv::Rect area) override { inner_->prepare(area); }
+    void feed(cv::InputArray image, cv::InputArray mask, cv::Point at) override
+    {
+        if (StopBefore(cancel_, WorkUnit::BlendTile))
+            throw Interrupted();
+        inner_->feed(image, mask, at);
+    }
+    void blend(cv::InputOutputArray panorama, cv::InputOutputArray mask) override
+    {
+        if (Cancelled(cancel_))
+            throw Interrupted();
+        inner_->blend(panorama, mask);
+    }
+
+private:
+    cv::Ptr<cv::detail::Blender> inner_;
+    const std::atomic<bool>* cancel_;
+};
 
 // Every tile as CV_8UC1 when all are grey, else as CV_8UC3; false for anything else.
 bool Normalize(std::span<const cv::Mat> input, std::vector<cv::Mat>& tiles)
@@ -71,7 +166,9 @@ std::vector<TileShift> RefineOverlaps(const std::vector<cv::Mat>& tiles,
     std::vector<std::optional<PairMatch>> matches(pairs.size());
     const MatchLimits limits;
     cv::parallel_for_(cv::Range(0, int(pairs.size())), [&](const cv::Range& range) {
-        for (int k = range.start; k < range.end && !Cancelled(cancel); ++k) {
+        for (int k = range.start; k < range.end; ++k) {
+            if (StopBefore(cancel, WorkUnit::RefinePair))
+                return;
             const auto [i, j] = pairs[std::size_t(k)];
             matches[std::size_t(k)] = RefineShift(tiles[std::size_t(i)], tiles[std::size_t(j)],
                 layout[std::size_t(j)] - layout[std::size_t(i)], radius, limits);
@@ -95,7 +192,8 @@ enum class FeatureOutcome
 // OpenCV's scan stitcher's layout. It is only taken when it keeps every tile; tiles it
 // drops for want of matches are what the pairwise search is for.
 FeatureOutcome RegisterByFeatures(const std::vector<cv::Mat>& tiles,
-    std::vector<cv::Point2d>& positions, double& workScale, cv::Mat& warped)
+    std::vector<cv::Point2d>& positions, double& workScale, cv::Mat& warped,
+    const std::atomic<bool>* cancel)
 {
     std::vector<cv::Mat> colour;
     for (const cv::Mat& tile : tiles) {
@@ -108,6 +206,11 @@ FeatureOutcome RegisterByFeatures(const std::vector<cv::Mat>& tiles,
         colour.push_back(converted);
     }
     cv::Ptr<cv::Stitcher> stitcher = cv::Stitcher::create(cv::Stitcher::SCANS);
+    stitcher->setFeaturesFinder(
+        cv::makePtr<CancellableFeatures>(stitcher->featuresFinder(), cancel));
+    stitcher->setFeaturesMatcher(
+        cv::makePtr<CancellableMatcher>(stitcher->featuresMatcher(), cancel));
+    stitcher->setBlender(cv::makePtr<CancellableBlender>(stitcher->blender(), cancel));
     try {
         if (stitcher->estimateTransform(colour) != cv::Stitcher::OK
             || stitcher->component().size() != tiles.size())
@@ -141,8 +244,12 @@ FeatureOutcome RegisterByFeatures(const std::vector<cv::Mat>& tiles,
             p *= 1.0 / workScale;
         return FeatureOutcome::Translation;
     }
-    if (stitcher->composePanorama(warped) != cv::Stitcher::OK || warped.empty())
+    try {
+        if (stitcher->composePanorama(warped) != cv::Stitcher::OK || warped.empty())
+            return FeatureOutcome::Failed;
+    } catch (const Interrupted&) {
         return FeatureOutcome::Failed;
+    }
     if (tiles.front().channels() == 1)
         cv::cvtColor(warped, warped, cv::COLOR_BGR2GRAY);
     return FeatureOutcome::Warped;
@@ -167,8 +274,11 @@ std::optional<std::vector<cv::Point2d>> RegisterByCorrelation(
 
     std::vector<CorrelationTile> prepared(tiles.size());
     cv::parallel_for_(cv::Range(0, count), [&](const cv::Range& range) {
-        for (int i = range.start; i < range.end && !Cancelled(cancel); ++i)
+        for (int i = range.start; i < range.end; ++i) {
+            if (StopBefore(cancel, WorkUnit::PrepareTile))
+                return;
             prepared[std::size_t(i)] = search.Prepare(tiles[std::size_t(i)]);
+        }
     });
     if (Cancelled(cancel))
         return std::nullopt;
@@ -182,7 +292,9 @@ std::optional<std::vector<cv::Point2d>> RegisterByCorrelation(
     std::vector<std::optional<PairMatch>> found(pairs.size());
     const MatchLimits limits;
     cv::parallel_for_(cv::Range(0, int(pairs.size())), [&](const cv::Range& range) {
-        for (int k = range.start; k < range.end && !Cancelled(cancel); ++k) {
+        for (int k = range.start; k < range.end; ++k) {
+            if (StopBefore(cancel, WorkUnit::SearchPair))
+                return;
             const auto [i, j] = pairs[std::size_t(k)];
             const std::optional<PairMatch> coarse
                 = search.Search(prepared[std::size_t(i)], prepared[std::size_t(j)], limits);
@@ -248,7 +360,7 @@ StitchResult Stitch(std::span<const cv::Mat> input, const std::atomic<bool>* can
     std::vector<cv::Point2d> featureLayout;
     double workScale = 1;
     cv::Mat warped;
-    switch (RegisterByFeatures(tiles, featureLayout, workScale, warped)) {
+    switch (RegisterByFeatures(tiles, featureLayout, workScale, warped, cancel)) {
     case FeatureOutcome::Warped:
         result.status = StitchStatus::Ok;
         result.route = StitchRoute::FeaturesWarped;

@@ -4,6 +4,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileBytes.h"
 #include "platform/imagekit/PictureFileLimit.h"
+#include "platform/stitch/StitchWork.h"
 #include "platform/stitch/TileStitcher.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -13,6 +14,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct TestHold
     std::mutex mutex;
     std::condition_variable released;
     bool held = false;
+    int waiting = 0;
 };
 
 TestHold& Hold()
@@ -44,17 +47,17 @@ TestHold& Hold()
     return hold;
 }
 
-// False when `cancel` was raised while the call was held.
-bool WaitWhileHeld(const std::atomic<bool>* cancel)
+void WaitWhileHeld(const std::atomic<bool>* cancel)
 {
     TestHold& hold = Hold();
     std::unique_lock lock(hold.mutex);
+    ++hold.waiting;
     // The caller raises `cancel` without waking anyone, so a held call looks at it now
     // and then.
     constexpr std::chrono::milliseconds kCancelLook {5};
     while (hold.held && !(cancel && cancel->load()))
         hold.released.wait_for(lock, kCancelLook);
-    return !(cancel && cancel->load());
+    --hold.waiting;
 }
 
 } // namespace
@@ -69,8 +72,15 @@ void zqStitchHoldForTest(bool held)
     hold.released.notify_all();
 }
 
+int zqStitchCallsHeldForTest()
+{
+    TestHold& hold = Hold();
+    std::lock_guard lock(hold.mutex);
+    return hold.waiting;
+}
+
 int zqStitch(int /*flags*/, int count, const char* const* names, const char* output,
-    const std::atomic<bool>* cancel)
+    const std::atomic<bool>* cancel, std::string* written)
 {
     if (count < 2 || !names || !Absolute(output))
         return ZQ_STITCH_BAD_ARGUMENT;
@@ -81,13 +91,12 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
     const std::string extension = Extension(target);
     if (extension.empty())
         return ZQ_STITCH_WRITE_FAILED;
-    if (!WaitWhileHeld(cancel))
-        return ZQ_STITCH_CANCELLED;
+    WaitWhileHeld(cancel);
 
     try {
         std::vector<cv::Mat> tiles;
         for (int i = 0; i < count; ++i) {
-            if (cancel && cancel->load())
+            if (stitch::StopBefore(cancel, stitch::WorkUnit::ReadTile))
                 return ZQ_STITCH_CANCELLED;
             // Read whole before decoding: OpenCV maps some files (TIFF), and a mapped file
             // shortened meanwhile by another program would take the process down. A file
@@ -105,7 +114,7 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
                 return ZQ_STITCH_UNREADABLE;
             tiles.push_back(std::move(tile));
         }
-        const stitch::StitchResult result = stitch::StitchTiles(tiles, cancel);
+        stitch::StitchResult result = stitch::StitchTiles(tiles, cancel);
         tiles.clear();
         switch (result.status) {
         case stitch::StitchStatus::Ok:
@@ -121,9 +130,22 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
         std::vector<unsigned char> encoded;
         if (!cv::imencode(extension, result.panorama, encoded))
             return ZQ_STITCH_WRITE_FAILED;
+        result.panorama.release();
+        // The encoding is one call of OpenCV's; a cancel raised during it still spares the
+        // write.
         if (cancel && cancel->load())
             return ZQ_STITCH_CANCELLED;
-        return files::WriteFileAtomically(target, encoded) ? ZQ_STITCH_OK : ZQ_STITCH_WRITE_FAILED;
+        // The name is taken only by the whole picture, and only if nothing took it meanwhile.
+        files::AtomicFile file;
+        const std::filesystem::path wanted(target);
+        if (!file.BeginIn(wanted.parent_path(), wanted.filename().native()) || !file.Write(encoded))
+            return ZQ_STITCH_WRITE_FAILED;
+        const std::optional<std::filesystem::path> given = file.CommitNumbered(wanted);
+        if (!given)
+            return ZQ_STITCH_WRITE_FAILED;
+        if (written)
+            *written = given->string();
+        return ZQ_STITCH_OK;
     } catch (const cv::Exception&) {
         // No encoder for the extension, or a decoder's complaint about a broken file.
         return ZQ_STITCH_WRITE_FAILED;

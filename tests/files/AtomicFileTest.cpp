@@ -211,6 +211,48 @@ TEST_F(AtomicFileTest, FailuresLeaveTheOldFileAndNothingElse)
     EXPECT_TRUE(Entries().empty());
 }
 
+TEST_F(AtomicFileTest, ANumberedCommitTakesTheFirstFreeNameAndReplacesNothing)
+{
+    fs::create_directories(folder_ / "v1.2");
+    fs::create_directories(folder_ / "folder.png");
+    std::ofstream(folder_ / "taken.jpg") << "old";
+    std::ofstream(folder_ / "twice.png") << "old";
+    std::ofstream(folder_ / "twice_1.png") << "old";
+    std::ofstream(folder_ / "plain") << "old";
+    std::ofstream(folder_ / "v1.2" / "StitchImage") << "old";
+    fs::create_symlink(folder_ / "nowhere", folder_ / "link.tif");
+    const struct
+    {
+        const char* wanted;
+        const char* given; // none: nothing is written
+    } cases[] = {
+        {"free.bmp", "free.bmp"}, {"taken.jpg", "taken_1.jpg"}, {"twice.png", "twice_2.png"},
+        {"folder.png", "folder_1.png"}, // a folder holds its name as a file does
+        {"link.tif", "link_1.tif"}, // so does a link, even one leading nowhere
+        {"plain", nullptr}, // taken, and no extension to number before
+        {"v1.2/StitchImage", nullptr}, // a folder's dot is no extension
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        const std::vector<std::string> before = Entries();
+        files::AtomicFile file;
+        const fs::path wanted = folder_ / c.wanted;
+        ASSERT_TRUE(file.BeginIn(wanted.parent_path(), wanted.filename().native()));
+        ASSERT_TRUE(file.Write(std::string_view("new")));
+        const std::optional<fs::path> given = file.CommitNumbered(wanted);
+        if (!c.given) {
+            EXPECT_FALSE(given);
+            EXPECT_EQ(Entries(), before);
+            continue;
+        }
+        ASSERT_TRUE(given);
+        EXPECT_EQ(*given, folder_ / c.given);
+        EXPECT_EQ(Read(*given), "new");
+    }
+    for (const char* old : {"taken.jpg", "twice.png", "twice_1.png", "plain", "v1.2/StitchImage"})
+        EXPECT_EQ(Read(folder_ / old), "old") << old;
+}
+
 TEST(AtomicFileLinks, SomeoneElsesLinkIsFollowedOnlyInAFolderNobodyElseWrites)
 {
     constexpr uid_t kUser = 1000;

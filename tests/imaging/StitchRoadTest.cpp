@@ -78,20 +78,20 @@ protected:
         StitchJob::Stitcher stitcher;
         if (gated)
             stitcher = [this](const std::vector<std::string>& names, const std::string& output,
-                           const std::atomic<bool>& cancel) {
+                           const std::atomic<bool>& cancel, std::string* written) {
                 gate.Wait();
-                return Stitch(names, output, cancel);
+                return Stitch(names, output, cancel, written);
             };
         MakePanelWith(std::move(stitcher));
     }
 
     static int Stitch(const std::vector<std::string>& names, const std::string& output,
-        const std::atomic<bool>& cancel)
+        const std::atomic<bool>& cancel, std::string* written)
     {
         std::vector<const char*> pointers;
         for (const std::string& name : names)
             pointers.push_back(name.c_str());
-        return zqStitch(0, int(pointers.size()), pointers.data(), output.c_str(), &cancel);
+        return zqStitch(0, int(pointers.size()), pointers.data(), output.c_str(), &cancel, written);
     }
 
     void MakePanelWith(StitchJob::Stitcher stitcher)
@@ -283,15 +283,16 @@ TEST_F(StitchRoadTest, QuittingCancelsARunningJobWhichLeavesNothingBehind)
 {
     // A stitch still going when the program closes: it gives up only when cancelled.
     MakePanelWith([](const std::vector<std::string>& names, const std::string& output,
-                      const std::atomic<bool>& cancel) {
+                      const std::atomic<bool>& cancel, std::string* written) {
         while (!cancel.load())
             std::this_thread::yield();
-        return Stitch(names, output, cancel);
+        return Stitch(names, output, cancel, written);
     });
     answer = tiles;
     ClickStitching();
     ASSERT_TRUE(job->IsRunning());
-    ASSERT_TRUE(std::filesystem::exists(File("StitchImage.png"))) << "the name is taken";
+    EXPECT_FALSE(std::filesystem::exists(File("StitchImage.png")))
+        << "the name holds nothing before the whole result";
 
     IImageAdjustDlg& quitting = *panel;
     quitting.EndStitching();

@@ -222,7 +222,6 @@ TEST_F(FocusFusionTest, TheResultIsNamedByTheClockAndNeverReplacesAFile)
     time.tm_min = 0;
     time.tm_sec = 0;
     EXPECT_EQ(imaging::DepthOfFieldName(time), "EDoF_P1231000000.jpg");
-    EXPECT_EQ(imaging::DepthOfFieldCandidate("EDoF_P0303140509.jpg", 2), "EDoF_P0303140509_2.jpg");
 
     const cv::Size size(64, 48);
     const std::string one = Write("One.PNG", Flat(size, {90, 90, 90}));

@@ -141,15 +141,14 @@ TEST(PaneScroll, PanesSplitTheClientInIntegerHalves)
     EXPECT_EQ(imaging::PaneCount(7), 0);
 }
 
-TEST(HdrName, TakesTheFirstFreeNumberBesideTheLowExposure)
+TEST(HdrName, BesideTheLowExposureNumberedWithoutASeparator)
 {
-    const std::set<std::string> taken {"/data/hdr_image.tif", "/data/hdr_image1.tif"};
-    const auto exists = [&taken](const std::string& path) { return taken.count(path) > 0; };
-    EXPECT_EQ(imaging::HdrOutputPath("/data/low.tif", exists), "/data/hdr_image2.tif");
-    EXPECT_EQ(imaging::HdrOutputPath("/data/low.bmp", exists), "/data/hdr_image.bmp");
-    EXPECT_EQ(imaging::HdrOutputPath("/Data.d/Low.JPG", exists), "/Data.d/hdr_image.JPG");
-    EXPECT_EQ(imaging::HdrOutputPath("/data.d/low", exists), std::nullopt);
-    EXPECT_EQ(imaging::HdrOutputPath("low.tif", exists), std::nullopt);
+    EXPECT_EQ(imaging::HdrOutputPath("/data/low.tif"), "/data/hdr_image.tif");
+    EXPECT_EQ(imaging::HdrOutputPath("/Data.d/Low.JPG"), "/Data.d/hdr_image.JPG");
+    EXPECT_EQ(imaging::HdrOutputPath("/data.d/low"), std::nullopt);
+    EXPECT_EQ(imaging::HdrOutputPath("low.tif"), std::nullopt);
+    EXPECT_EQ(imaging::HdrNumberedPath("/data/hdr_image.tif", 2), "/data/hdr_image2.tif");
+    EXPECT_EQ(imaging::HdrNumberedPath("/Data.d/hdr_image.JPG", 10), "/Data.d/hdr_image10.JPG");
 }
 
 TEST(FluoChannels, StateFollowsLoadsColouringsAndClears)

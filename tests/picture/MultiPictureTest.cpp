@@ -13,9 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -51,6 +55,20 @@ protected:
         return m;
     }
 
+    // What the folder holds besides the pictures the test wrote ("in…", "exposure…"),
+    // sorted: the results, and any temporary file left behind.
+    std::vector<std::string> Written() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("in", 0) != 0 && name.rfind("exposure", 0) != 0)
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     TempFolder folder_;
     int files_ = 0;
     ScopedMessageBoxSink messages_ {[](const QString&, UINT) { return IDOK; }};
@@ -58,20 +76,27 @@ protected:
 
 // ---------------------------------------------------------------- sum
 
-TEST_F(MultiPictureTest, SumSaturatesEachByteAndSavesByExtension)
+TEST_F(MultiPictureTest, SumSaturatesEachByteAndSavesByExtensionAsANewFile)
 {
     Manager a = Holding(FlatPicture(7, 5, 200));
     Manager b = Holding(FlatPicture(7, 5, 100));
     Manager c = Holding(FlatPicture(7, 5, 100));
     Manager empty(CImageManager::NewInstance());
     const std::string path = folder_.File("combine.png");
-    EXPECT_EQ(a->SumImages({a.get(), nullptr, b.get(), empty.get()}, path), 1);
+    std::string written;
+    EXPECT_EQ(a->SumImages({a.get(), nullptr, b.get(), empty.get()}, path, nullptr, &written), 1);
+    EXPECT_EQ(written, path);
     CxImage saved(path);
     ASSERT_TRUE(saved.IsValid());
     EXPECT_EQ(saved.GetType(), ImageFormat::Png);
     EXPECT_EQ(Bgr(saved, 6, 4), (std::array {255, 255, 255})); // 200 + 100
-    EXPECT_EQ(a->SumImages({b.get(), c.get()}, path), 1);
-    EXPECT_EQ(Bgr(CxImage(path), 3, 2), (std::array {200, 200, 200})); // 100 + 100
+
+    // The name is taken by now: the next sum goes beside it, and what is there stays.
+    EXPECT_EQ(a->SumImages({b.get(), c.get()}, path, nullptr, &written), 1);
+    EXPECT_EQ(written, folder_.File("combine_1.png"));
+    EXPECT_EQ(Bgr(CxImage(written), 3, 2), (std::array {200, 200, 200})); // 100 + 100
+    EXPECT_EQ(Bgr(CxImage(path), 3, 2), (std::array {255, 255, 255}));
+    EXPECT_EQ(Written(), (std::vector<std::string> {"combine.png", "combine_1.png"}));
 }
 
 TEST_F(MultiPictureTest, SumReadsGreyPicturesAtTheirOwnLayout)
@@ -84,8 +109,9 @@ TEST_F(MultiPictureTest, SumReadsGreyPicturesAtTheirOwnLayout)
     CxImage saved(path);
     ASSERT_EQ(saved.GetBpp(), 24);
     EXPECT_EQ(Bgr(saved, 4, 2), (std::array {70, 70, 70}));
-    EXPECT_EQ(grey->SumImages({colour.get(), grey.get()}, path), 1);
-    EXPECT_EQ(Bgr(CxImage(path), 0, 0), (std::array {70, 70, 70}));
+    std::string written;
+    EXPECT_EQ(grey->SumImages({colour.get(), grey.get()}, path, nullptr, &written), 1);
+    EXPECT_EQ(Bgr(CxImage(written), 0, 0), (std::array {70, 70, 70}));
 }
 
 TEST_F(MultiPictureTest, SumOfOnePictureIsAPlainSaveAndOfNoneIsNothing)
@@ -405,6 +431,59 @@ TEST_F(HdrTest, WritesTheFormatOfTheOutputName)
             EXPECT_TRUE(SamePixels(written, ReferenceHdr(a, b, c))) << name;
         }
     }
+}
+
+TEST_F(HdrTest, TheResultTakesTheFirstNameFreeWhenItIsWrittenAndReplacesNothing)
+{
+    const CxImage picture = RandomColourPicture(12, 8);
+    ImageFileSet set = Files({picture, picture, picture}, "hdr_image.bmp");
+    // The HDR panel's numbering: hdr_image1, hdr_image2, ...
+    set.numbered = [](const std::string& output, int k) {
+        return output.substr(0, output.size() - 4) + std::to_string(k) + ".bmp";
+    };
+    for (const char* taken : {"hdr_image.bmp", "hdr_image1.bmp"}) {
+        std::ofstream(folder_.File(taken)) << "old";
+    }
+    std::string written;
+    ASSERT_EQ(manager_->AverageExposuresHdr(&set, &written), 1);
+    EXPECT_EQ(written, folder_.File("hdr_image2.bmp"));
+    EXPECT_TRUE(CxImage(written).IsValid());
+    for (const char* taken : {"hdr_image.bmp", "hdr_image1.bmp"})
+        EXPECT_EQ(std::filesystem::file_size(folder_.File(taken)), 3u) << taken;
+    EXPECT_EQ(Written(),
+        (std::vector<std::string> {"hdr_image.bmp", "hdr_image1.bmp", "hdr_image2.bmp"}));
+}
+
+// A close reaches a running average through its cancel: the rows stop at once, and nothing
+// is written.
+TEST_F(HdrTest, ACancelStopsTheAverageWithinARowAndWritesNothing)
+{
+    const CxImage a = RandomColourPicture(40, 300, 1);
+    const CxImage b = RandomColourPicture(40, 300, 2);
+    const CxImage c = RandomColourPicture(40, 300, 3);
+    const CxImage reference = ReferenceHdr(a, b, c);
+    // One thread, so the rows come in order and the count after the cancel is exact.
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    CxImage averaged(a);
+    int asked = 0;
+    constexpr int kRowsBeforeTheCancel = 120;
+    EXPECT_FALSE(picture::AverageExposures(
+        averaged, b, c, [&asked] { return ++asked > kRowsBeforeTheCancel; }));
+    cv::setNumThreads(threads);
+    int done = 0;
+    for (int y = 0; y < 300; ++y)
+        done += std::memcmp(averaged.GetRow(y), a.GetRow(y), 40 * 3) != 0 ? 1 : 0;
+    EXPECT_EQ(done, kRowsBeforeTheCancel) << "rows averaged after the cancel";
+    for (int y = 0; y < kRowsBeforeTheCancel; ++y)
+        ASSERT_EQ(std::memcmp(averaged.GetRow(y), reference.GetRow(y), 40 * 3), 0) << y;
+
+    const ImageFileSet set = Files({a, b, c}, "hdr_image.png");
+    const std::atomic<bool> cancelled {true};
+    std::string written;
+    EXPECT_EQ(manager_->AverageExposuresHdr(&set, &written, &cancelled), 0);
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(Written().empty());
 }
 
 TEST_F(HdrTest, FailuresWriteNothing)

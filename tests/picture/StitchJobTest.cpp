@@ -61,23 +61,6 @@ TEST(UniqueFileName, NumbersTakenNamesBeforeTheExtension)
     }
 }
 
-TEST(UniqueFileName, CreatingTakesTheNameAtOnce)
-{
-    TempFolder folder;
-    std::string first = folder.File("StitchImage.tif");
-    std::string second = first;
-    ASSERT_EQ(CreateUniqueFile(&first), 1);
-    ASSERT_EQ(CreateUniqueFile(&second), 1);
-    EXPECT_EQ(first, folder.File("StitchImage.tif"));
-    EXPECT_EQ(second, folder.File("StitchImage_1.tif"));
-    EXPECT_TRUE(fs::exists(first));
-    EXPECT_TRUE(fs::exists(second));
-
-    std::string nowhere = folder.File("gone/StitchImage.tif");
-    EXPECT_EQ(CreateUniqueFile(&nowhere), 0);
-    EXPECT_EQ(nowhere, folder.File("gone/StitchImage.tif"));
-}
-
 // What a fake stitcher saw, and a gate that holds it until the test opens it.
 struct StitchCalls
 {
@@ -91,10 +74,12 @@ struct StitchCalls
     int result = 0;
 };
 
+// Writes "stitched" as the library does on success: to the output, or its first free
+// numbered name.
 StitchJob::Stitcher Fake(std::shared_ptr<StitchCalls> calls)
 {
     return [calls](const std::vector<std::string>& names, const std::string& output,
-               const std::atomic<bool>& cancel) {
+               const std::atomic<bool>& cancel, std::string* written) {
         {
             std::lock_guard lock(calls->mutex);
             calls->names.push_back(names);
@@ -107,7 +92,15 @@ StitchJob::Stitcher Fake(std::shared_ptr<StitchCalls> calls)
             std::this_thread::yield();
         std::lock_guard lock(calls->mutex);
         calls->sawCancel = cancel.load();
-        return calls->sawCancel ? ZQ_STITCH_CANCELLED : calls->result;
+        if (calls->sawCancel)
+            return ZQ_STITCH_CANCELLED;
+        if (calls->result == 0) {
+            std::string path = output;
+            MakeUniqueFileName(&path);
+            Touch(path, "stitched");
+            *written = path;
+        }
+        return calls->result;
     };
 }
 
@@ -160,6 +153,8 @@ TEST_F(StitchJobTest, JoinsTheChosenFilesIntoAFreshNameAndTellsTheWindow)
     std::vector<std::string> files = Files(3);
     files.push_back(folder.File("last.tif"));
     Touch(files.back(), "x");
+    std::promise<void> open;
+    calls->gate = open.get_future().share();
     StitchJob job(Choose(files), Fake(calls));
 
     ASSERT_EQ(job.Start(folder.path().string(), window.GetSafeHwnd()), 1);
@@ -167,15 +162,32 @@ TEST_F(StitchJobTest, JoinsTheChosenFilesIntoAFreshNameAndTellsTheWindow)
     std::string output;
     job.GetOutputPath(&output);
     EXPECT_EQ(output, folder.File("StitchImage_2.tif")); // the last file's extension
+    // The name is chosen when the result is put in place: one taken meanwhile stays.
+    Touch(folder.File("StitchImage_2.tif"), "taken meanwhile");
+    open.set_value();
     job.Wait();
     Pump();
 
     ASSERT_EQ(calls->names.size(), 1u);
     EXPECT_EQ(calls->names[0], files); // absolute paths, in the dialog's order
-    EXPECT_EQ(calls->outputs[0], output);
-    EXPECT_TRUE(calls->outputExisted[0]); // reserved before the worker ran
+    EXPECT_EQ(calls->outputs[0], folder.File("StitchImage.tif"));
+    job.GetOutputPath(&output);
+    EXPECT_EQ(output, folder.File("StitchImage_3.tif"));
     EXPECT_EQ(window.Only(WM_STITCH_DONE), (std::vector<RecordedMessage> {{WM_STITCH_DONE, 1, 0}}));
     EXPECT_FALSE(job.IsRunning());
+}
+
+TEST_F(StitchJobTest, NothingCarriesTheResultsNameWhileTheJobRuns)
+{
+    std::promise<void> open;
+    calls->gate = open.get_future().share();
+    StitchJob job(Choose(Files(2)), Fake(calls));
+    ASSERT_EQ(job.Start(folder.path().string(), window.GetSafeHwnd()), 1);
+    EXPECT_FALSE(fs::exists(folder.File("StitchImage.png")));
+    open.set_value();
+    job.Wait();
+    EXPECT_FALSE(calls->outputExisted.at(0)) << "an empty file took the name before the result";
+    EXPECT_TRUE(fs::exists(folder.File("StitchImage.png")));
 }
 
 TEST_F(StitchJobTest, AFailureIsReportedAndLeavesNoEmptyResult)
@@ -206,7 +218,9 @@ TEST_F(StitchJobTest, RefusesASecondStartWhileOneRuns)
     // Once it is over, the next job starts and takes the next free name.
     ASSERT_EQ(job.Start(folder.path().string(), window.GetSafeHwnd()), 1);
     job.Wait();
-    EXPECT_EQ(calls->outputs.back(), folder.File("StitchImage_1.png"));
+    std::string output;
+    job.GetOutputPath(&output);
+    EXPECT_EQ(output, folder.File("StitchImage_1.png"));
 }
 
 TEST_F(StitchJobTest, AClosedWindowGetsNothing)

@@ -45,7 +45,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace {
@@ -807,7 +809,56 @@ protected:
     {
         return Input::Find(Input::Path(CStitchProgressDlg::IDD, CStitchProgressDlg::IDC_STATE));
     }
+
+    // What the tile folder holds besides the tiles, sorted: results, and any temporary file.
+    static std::vector<std::string> BesideTheTiles()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(TileFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "tile-1.png" && name != "tile-2.png")
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Keeps the stitcher before its first tile until released, or until its job's cancel
+    // is raised; then it goes on, and its own work decides what the cancel stops.
+    struct Held
+    {
+        Held() { zqStitchHoldForTest(true); }
+        ~Held() { zqStitchHoldForTest(false); }
+    };
+
+    [[nodiscard]] static bool WaitForTheStitcherHeld()
+    {
+        return WaitUntil(
+            [] { return zqStitchCallsHeldForTest() == 1; }, QStringLiteral("the stitcher at work"));
+    }
 };
+
+// A crash in the middle of a long stitch leaves whatever carries the result's name by
+// then: nothing may, before the whole result does.
+TEST_F(CloseScenario, AStitchPutsNothingUnderTheResultsNameBeforeTheWholeResult)
+{
+    std::optional<Held> held(std::in_place);
+    ASSERT_NO_FATAL_FAILURE(StartStitching());
+
+    Step(QStringLiteral("while the stitcher works, no file carries the result's name"));
+    ASSERT_TRUE(WaitForTheStitcherHeld());
+    EXPECT_EQ(BesideTheTiles(), std::vector<std::string> {});
+
+    Step(QStringLiteral("let it finish: the result is whole, and alone"));
+    held.reset();
+    QWidget* state = ProgressState();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(scenario::WaitForText(state, LoadString(IDS_STITCH_SUCCESS)));
+    const QImage result(Text(Result()));
+    EXPECT_GT(result.width(), 260) << Result();
+    EXPECT_EQ(BesideTheTiles(), std::vector<std::string> {Result().filename().string()});
+    ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CStitchProgressDlg::IDD, IDOK))));
+}
 
 TEST_F(CloseScenario, ClosingTheMainWindowWithAFinishedStitchUnansweredEndsTheProgram)
 {
@@ -824,12 +875,9 @@ TEST_F(CloseScenario, ClosingTheMainWindowWithAFinishedStitchUnansweredEndsThePr
 
 TEST_F(CloseScenario, ClosingTheMainWindowWhileAStitchRunsEndsTheProgramAndTheJob)
 {
-    // The stitcher keeps working until the program's close cancels it.
-    struct Held
-    {
-        Held() { zqStitchHoldForTest(true); }
-        ~Held() { zqStitchHoldForTest(false); }
-    } held;
+    // The stitcher waits before its first tile until the close raises its job's cancel, and
+    // then goes on into the tiles: only its own work can stop it there.
+    const Held held;
     ASSERT_NO_FATAL_FAILURE(StartStitching());
 
     Step(QStringLiteral("the progress window shows the job running"));
@@ -838,10 +886,11 @@ TEST_F(CloseScenario, ClosingTheMainWindowWhileAStitchRunsEndsTheProgramAndTheJo
     ASSERT_TRUE(WaitUntil(
         [state] { return state->isVisible(); }, QStringLiteral("the progress window to show")));
     EXPECT_EQ(scenario::ShownText(state), LoadString(IDS_STITCH_WAITING));
+    ASSERT_TRUE(WaitForTheStitcherHeld());
 
     ASSERT_NO_FATAL_FAILURE(CloseAndStartAgain({.cameras = "colour"}));
-    Step(QStringLiteral("the cancelled job left no result"));
-    EXPECT_FALSE(std::filesystem::exists(Result())) << Result();
+    Step(QStringLiteral("the cancelled job left no result, and no temporary file"));
+    EXPECT_EQ(BesideTheTiles(), std::vector<std::string> {});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Scene generators and the grid cutter of the stitching tests.
 #include "SyntheticTiles.h"
 
+#include <opencv2/imgproc.hpp>
 #include <opencv2/stitching.hpp>
 
 #include <random>
@@ -42,6 +43,15 @@ TileGrid MakeGrid(Scene scene, int rows, int cols, cv::Size tile, double minOver
             grid.origins.push_back(origin);
         }
     return grid;
+}
+
+std::vector<cv::Mat> RotatedPair()
+{
+    const cv::Mat scene = synthetic::MakeScene(Scene::Shapes, {1400, 700}, 3);
+    cv::Mat turned;
+    cv::warpAffine(
+        scene, turned, cv::getRotationMatrix2D(cv::Point2f(700, 350), 3, 1.0), scene.size());
+    return {scene(cv::Rect(50, 50, 640, 480)).clone(), turned(cv::Rect(560, 80, 640, 480)).clone()};
 }
 
 bool OpenCvStitcherSucceeds(const std::vector<cv::Mat>& tiles, cv::Mat* panorama)

@@ -25,6 +25,10 @@ struct TileGrid
 TileGrid MakeGrid(Scene scene, int rows, int cols, cv::Size tile, double minOverlap,
     double maxOverlap, double noise, unsigned seed);
 
+// Two overlapping 640 x 480 tiles of a textured scene, the second cut from the scene turned
+// by 3 degrees: no translation fits them, so OpenCV's stitcher composes them itself.
+std::vector<cv::Mat> RotatedPair();
+
 // Whether OpenCV's scan stitcher alone joins the tiles (it also fails by throwing).
 bool OpenCvStitcherSucceeds(const std::vector<cv::Mat>& tiles, cv::Mat* panorama = nullptr);
 

@@ -89,13 +89,7 @@ TEST(TileStitcher, JoinsTexturedGridsThroughTheFeatureLayout)
 TEST(TileStitcher, LeavesRotatedTilesToOpenCvsOwnComposition)
 {
     // The second tile comes from the scene turned by 3 degrees: no translation fits it.
-    const cv::Mat scene = synthetic::MakeScene(Scene::Shapes, {1400, 700}, 3);
-    cv::Mat turned;
-    cv::warpAffine(
-        scene, turned, cv::getRotationMatrix2D(cv::Point2f(700, 350), 3, 1.0), scene.size());
-    const std::vector<cv::Mat> tiles {
-        scene(cv::Rect(50, 50, 640, 480)).clone(), turned(cv::Rect(560, 80, 640, 480)).clone()};
-    const stitch::StitchResult result = StitchTiles(tiles);
+    const stitch::StitchResult result = StitchTiles(stitch_test::RotatedPair());
     ASSERT_EQ(result.status, StitchStatus::Ok);
     EXPECT_EQ(result.route, StitchRoute::FeaturesWarped);
     EXPECT_TRUE(result.positions.empty());

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,6 +56,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(folder_))
             if (entry.path().filename().string().rfind("tile", 0) != 0)
                 extras.push_back(entry.path().filename().string());
+        std::sort(extras.begin(), extras.end());
         return extras;
     }
 
@@ -73,9 +75,13 @@ TEST_F(ZqStitchFiles, WritesTheJoinedPictureInTheOutputsFormat)
     EXPECT_NEAR(written.rows, 240, 3);
     EXPECT_EQ(Extras(), std::vector<std::string> {"StitchImage.jpg"});
 
-    // Replaces what the name held.
-    ASSERT_EQ(zqStitch(0, 2, Names().data(), output.c_str()), ZQ_STITCH_OK);
-    EXPECT_EQ(Extras(), std::vector<std::string> {"StitchImage.jpg"});
+    // Never over a file already there: the next free numbered name, which the call tells.
+    const auto before = fs::last_write_time(output);
+    std::string second;
+    ASSERT_EQ(zqStitch(0, 2, Names().data(), output.c_str(), nullptr, &second), ZQ_STITCH_OK);
+    EXPECT_EQ(second, (folder_ / "StitchImage_1.jpg").string());
+    EXPECT_EQ(fs::last_write_time(output), before);
+    EXPECT_EQ(Extras(), (std::vector<std::string> {"StitchImage.jpg", "StitchImage_1.jpg"}));
 }
 
 TEST_F(ZqStitchFiles, RefusesBadCallsAndLeavesNothingBehind)
