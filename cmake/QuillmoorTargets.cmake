@@ -129,7 +129,8 @@ endfunction()
 
 # qm_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [NO_QT_MAIN] [PIXEL_KERNELS])
 # One GoogleTest executable, run by CTest on the offscreen platform. Without NO_QT_MAIN it
-# links the shared main that creates the QApplication.
+# links the shared main that creates the QApplication; with it, the main without Qt. Both
+# end with every thread joined before the leak check at exit.
 # PIXEL_KERNELS marks a suite of pixel arithmetic: its tests carry the label
 # "pixel_kernels" and the target qm_pixel_kernel_tests builds it, so scripts/test can run
 # these suites against optimised code as well. Each executable is one CTest test; with
@@ -138,7 +139,7 @@ function(qm_add_test)
   cmake_parse_arguments(T "NO_QT_MAIN;PIXEL_KERNELS" "NAME" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_NO_QT_MAIN)
-    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock ${T_LIBS})
+    target_link_libraries(${T_NAME} PRIVATE qm_test_plain_main GTest::gmock ${T_LIBS})
     # The shared helpers ("support/...") that need no Qt.
     target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   else()

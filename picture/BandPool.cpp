@@ -24,16 +24,31 @@ struct BandPool::Job
 
 BandPool::~BandPool()
 {
-    for (auto& thread : threads_)
-        thread.request_stop();
-    wake_.notify_all();
-    threads_.clear(); // joins
+    StopThreads();
 }
 
 BandPool& BandPool::Shared()
 {
     static BandPool pool;
     return pool;
+}
+
+void BandPool::StopThreads()
+{
+    std::vector<std::jthread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        threads.swap(threads_);
+    }
+    for (auto& thread : threads)
+        thread.request_stop();
+    wake_.notify_all();
+    threads.clear(); // joins
+}
+
+void StopSharedBandPoolThreads()
+{
+    BandPool::Shared().StopThreads();
 }
 
 void BandPool::Drain(Job& job)

@@ -32,6 +32,10 @@ public:
     // The pool's threads so far (they are kept for later runs).
     int ThreadCount();
 
+    // Stops the pool's threads and joins them; a later Run starts them again. No Run may be
+    // in progress.
+    void StopThreads();
+
 private:
     struct Job;
 
@@ -45,5 +49,9 @@ private:
     std::vector<Job*> jobs_; // posted and not yet fully handed out
     std::vector<std::jthread> threads_;
 };
+
+// Stops the threads of the shared pool and joins them, for a process that must end with no
+// thread but its main one before something looks at them at exit (the leak checker).
+void StopSharedBandPoolThreads();
 
 } // namespace picture

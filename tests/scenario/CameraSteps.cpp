@@ -31,10 +31,12 @@
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
 #include "support/Ffprobe.h"
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <cstring>
 #include <set>
 #include <tiffio.h>
@@ -253,11 +255,21 @@ bool GiveKeyboardTo(QWidget* window)
 {
     if (window == nullptr)
         return false;
-    if (window->isActiveWindow())
+    // Keys go to the window the window system gives the focus, which on an X server is told a
+    // moment after the request.
+    const auto hasKeyboard = [window] {
+        return window->isActiveWindow() && window->windowHandle() != nullptr
+            && QGuiApplication::focusWindow() == window->windowHandle();
+    };
+    if (hasKeyboard())
         return true;
     window->activateWindow();
-    return WaitUntil([window] { return window->isActiveWindow(); },
-        QStringLiteral("%1 to take the keyboard").arg(Input::Describe(window)));
+    return WaitUntil(
+        hasKeyboard, QStringLiteral("%1 to take the keyboard").arg(Input::Describe(window)), [] {
+            return QStringLiteral("the keyboard is with %1")
+                .arg(QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName()
+                                                    : QStringLiteral("no window"));
+        });
 }
 
 bool TypeIntoWindow(QWidget* field, const QString& text)

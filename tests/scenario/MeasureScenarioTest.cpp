@@ -107,13 +107,13 @@ protected:
 
     void TearDown() override
     {
+        ScenarioSuite::TearDown();
         Step(QStringLiteral("close the measurement windows and go back to the Capture tab"));
         // They float over the main window: left open, they would take the next scenario's
         // clicks.
         EXPECT_TRUE(CloseMeasurementsList());
         EXPECT_TRUE(HideMeasureToolBar());
         EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
-        ScenarioSuite::TearDown();
     }
 };
 
@@ -745,8 +745,8 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
         ScenarioSuite::TearDown();
+        EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
     }
 
     static QWidget* Caption()

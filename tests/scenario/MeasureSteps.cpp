@@ -1,6 +1,7 @@
 // Steps that scenarios of measuring, counting and printing share.
 #include "MeasureSteps.h"
 
+#include "CameraSteps.h"
 #include "PictureSteps.h"
 #include "Scenario.h"
 
@@ -336,8 +337,7 @@ void ExpectFileDialogTyping(Modals& answers, const QString& name, QString* folde
             }
             if (folder != nullptr)
                 *folder = dialog->directory().absolutePath();
-            if (!Input::Click(field) || !Input::Key(Qt::Key_A, Qt::ControlModifier)
-                || !Input::Type(name))
+            if (!GiveKeyboardTo(dialog) || !TypeInto(field, name))
                 return false;
             // Enter from the dialog's own loop: a question it asks then runs a loop of its
             // own, in which the next armed answer takes it.
@@ -384,9 +384,19 @@ void ExpectPrintToPdf(Modals& answers, const QString& pdf)
             auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             QPushButton* print = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
-            return file != nullptr && print != nullptr && Input::Click(file)
-                && Input::Key(Qt::Key_A, Qt::ControlModifier) && Input::Type(pdf)
-                && Input::Click(print);
+            // Keys typed before the dialog has the keyboard go to the window behind it, and the
+            // page would go to the printer's default file.
+            if (file == nullptr || print == nullptr || !GiveKeyboardTo(dialog)
+                || !TypeInto(file, pdf))
+                return false;
+            if (file->text() != pdf) {
+                ADD_FAILURE() << "Step \"" << CurrentStep().toStdString()
+                              << "\": the print dialog's file field shows \""
+                              << file->text().toStdString() << "\", not the typed \""
+                              << pdf.toStdString() << "\"";
+                return false;
+            }
+            return Input::Click(print);
         });
 }
 

@@ -1,6 +1,9 @@
 // The entry of a scenario executable: the throwaway environment first, then the
-// QApplication as main() makes it, then the scenarios.
+// QApplication as main() makes it, then the scenarios; at the end every thread stopped and
+// joined before the leak check at exit.
 #include "Program.h"
+
+#include "support/ThreadsAtExit.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -27,5 +30,5 @@ int main(int argc, char** argv)
     else
         std::printf("The scenarios' home folder and pictures are kept in %s\n",
             scenario::Program::EnvironmentFolder().c_str());
-    return result;
+    return test_support::EndWithTheMainThreadAlone(result);
 }

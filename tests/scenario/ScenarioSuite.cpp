@@ -7,6 +7,9 @@
 #include "app/MainFrame.h"
 #include "app/TitleBarDlg.h"
 
+#include <QApplication>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace scenario {
@@ -33,10 +36,25 @@ void ScenarioSuite::CloseAndStartAgain(Program::Options options)
         << program_->Answers().SeenTexts().join(u'\n').toStdString();
 }
 
+namespace {
+
+std::vector<QPointer<QWidget>> WindowsShowing()
+{
+    std::vector<QPointer<QWidget>> shown;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            shown.emplace_back(window);
+    return shown;
+}
+
+} // namespace
+
 void ScenarioSuite::SetUp()
 {
     Step(QStringLiteral("begin"));
+    windowsAtStart_.clear();
     ASSERT_TRUE(program_ && program_->Started()) << "the program of this suite did not start";
+    windowsAtStart_ = WindowsShowing();
 }
 
 void ScenarioSuite::TearDown()
@@ -51,6 +69,28 @@ void ScenarioSuite::TearDown()
         / (std::string(test->test_suite_name()) + "." + test->name() + ".png");
     if (ScreenPixels(&program_->Frame()).save(QString::fromStdString(picture.string())))
         std::printf("The main window at the failure: %s\n", picture.c_str());
+
+    // Left up, a window stands over the main window and takes the next scenario's clicks.
+    Step(QStringLiteral("close the windows the failed scenario left open"));
+    std::vector<QPointer<QWidget>> leftOpen;
+    for (const QPointer<QWidget>& window : WindowsShowing())
+        if (window != &program_->Frame()
+            && std::find(windowsAtStart_.begin(), windowsAtStart_.end(), window)
+                == windowsAtStart_.end())
+            leftOpen.push_back(window);
+    for (const QPointer<QWidget>& window : leftOpen) {
+        // Closing one may have closed another.
+        if (window == nullptr || !window->isVisible())
+            continue;
+        std::printf("Closing %s\n", Input::Describe(window).toStdString().c_str());
+        window->close();
+    }
+    (void)WaitUntil(
+        [&leftOpen] {
+            return std::all_of(leftOpen.begin(), leftOpen.end(),
+                [](const QPointer<QWidget>& window) { return !window || !window->isVisible(); });
+        },
+        QStringLiteral("the windows the failed scenario left open to close"));
 }
 
 } // namespace scenario

@@ -5,9 +5,12 @@
 
 #include "Program.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace scenario {
 
@@ -26,14 +29,19 @@ protected:
     // home; fails when the loop did not end by itself or the new start was refused.
     static void CloseAndStartAgain(Program::Options options);
 
-    // Fails every scenario of a suite whose program did not start.
+    // Fails every scenario of a suite whose program did not start; notes the windows that
+    // show as the scenario begins.
     void SetUp() override;
-    // Armed answers no window took fail the scenario; a failed scenario leaves a picture of
-    // the main window next to the home folder (kept when anything failed).
+    // Armed answers no window took fail the scenario. A failed scenario leaves a picture of
+    // the main window next to the home folder (kept when anything failed), and nothing open
+    // for the next one: every window that shows now and did not as it began (the print
+    // layout, a list, a dialog) is closed with its close box. A suite's own TearDown calls
+    // this first, so that its way back (a tab, a tool bar) has nothing in its way.
     void TearDown() override;
 
 private:
     static inline std::unique_ptr<Program> program_;
+    std::vector<QPointer<QWidget>> windowsAtStart_;
 };
 
 } // namespace scenario

@@ -29,6 +29,7 @@
 #include "platform/cameramgr/VlxSimulation.h"
 #include "platform/ui/ResourceFiles.h"
 #include "resources/ResourceIds.h"
+#include "support/ChildProcesses.h"
 #include "support/FakeDesktopOpener.h"
 #include "support/Ffprobe.h"
 #include "support/FileLimits.h"
@@ -243,6 +244,47 @@ TEST_F(ShellScenario, HelpHandsTheManualToTheDesktopAndSaysWhereItIsWhenNoViewer
     ASSERT_TRUE(ClickHelp());
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
     EXPECT_TRUE(opener.WaitHanded(manual));
+}
+
+// The program waits for every opener Help started once it has ended: none stays behind as its
+// zombie child, one more in the process table at every press for as long as it runs.
+TEST_F(ShellScenario, EveryOpenerHelpStartsIsReapedOnceItEnds)
+{
+    DesktopOpener opener(0);
+    std::vector<pid_t> openers;
+    Step(QStringLiteral("Help, Help, five times, with a viewer that shows the manual"));
+    for (int press = 0; press < 5; ++press) {
+        const pid_t before = opener.Pid();
+        TheProgram().Answers().ExpectMenuItem(LoadString(IDS_HELP));
+        ASSERT_TRUE(ClickHelp());
+        ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
+        ASSERT_TRUE(scenario::WaitUntil(
+            [&opener, before] { return opener.Pid() > 0 && opener.Pid() != before; },
+            QStringLiteral("the opener of press %1 to run").arg(press + 1)));
+        openers.push_back(opener.Pid());
+    }
+
+    Step(QStringLiteral("every opener ends and is reaped"));
+    // Still the program's children: the openers running, or ended and never waited for
+    // (state Z); and whatever else ended and was not waited for.
+    const auto unreaped = [&openers] {
+        QStringList children;
+        for (const pid_t pid : openers)
+            if (const auto stat = test_support::StatOf(pid); stat && stat->parent == ::getpid())
+                children << QStringLiteral("opener %1 (state %2)")
+                                .arg(pid)
+                                .arg(QChar::fromLatin1(stat->state));
+        for (const pid_t pid : test_support::ZombieChildrenOf(::getpid()))
+            if (std::find(openers.begin(), openers.end(), pid) == openers.end())
+                children << QStringLiteral("process %1 (state Z)").arg(pid);
+        return children;
+    };
+    EXPECT_TRUE(scenario::WaitUntil([&] { return unreaped().isEmpty(); },
+        QStringLiteral("every opener to end and be reaped"),
+        [&] {
+            return QStringLiteral("still the program's children: %1")
+                .arg(unreaped().join(QStringLiteral(", ")));
+        }));
 }
 
 // The manual in a viewer that runs in the foreground, as many do: neither the desktop's

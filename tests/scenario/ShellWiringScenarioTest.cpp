@@ -276,9 +276,9 @@ protected:
     }
     void TearDown() override
     {
+        ScenarioSuite::TearDown();
         Step(QStringLiteral("back to the Capture tab"));
         EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
-        ScenarioSuite::TearDown();
     }
 
     static std::filesystem::path Folder() { return TheProgram().CaptureFolder(); }

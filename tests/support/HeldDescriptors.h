@@ -4,12 +4,12 @@
 // open, after the program has ended.
 #pragma once
 
+#include "support/ChildProcesses.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -68,15 +68,8 @@ inline std::vector<std::string> ProgramsFilesAndSocketsHeldBy(pid_t other, pid_t
 // The parent of a process; 0 when it is gone.
 inline pid_t ParentOf(pid_t pid)
 {
-    std::ifstream in(std::filesystem::path("/proc") / std::to_string(pid) / "stat");
-    const std::string stat(std::istreambuf_iterator<char>(in), {});
-    // "pid (name) state ppid ...": the name may hold spaces and parentheses.
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    char state = 0;
-    int parent = 0;
-    return std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
+    const std::optional<ProcessStat> stat = StatOf(pid);
+    return stat ? stat->parent : 0;
 }
 
 // What `pid`, started by `program`, and whatever stands between the two (a process waiting

@@ -36,10 +36,16 @@ constexpr int kBandsPerPart = 8;
 
 } // namespace
 
+namespace {
+// Set once the library's pool exists: its threads start with it.
+std::atomic<bool> sharedMade {false};
+} // namespace
+
 RowWorkers& RowWorkers::Shared()
 {
     static RowWorkers workers(
         std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8) - 1);
+    sharedMade.store(true, std::memory_order_release);
     return workers;
 }
 
@@ -51,11 +57,24 @@ RowWorkers::RowWorkers(int threads)
 
 RowWorkers::~RowWorkers()
 {
+    Stop();
+}
+
+void RowWorkers::Stop()
+{
+    std::lock_guard run(runMutex_);
     stop_.store(true, std::memory_order_release);
     runs_.fetch_add(1, std::memory_order_release);
     WakeAll(runs_);
     for (auto& thread : threads_)
         thread.join();
+    threads_.clear();
+}
+
+void StopSharedRowWorkers()
+{
+    if (sharedMade.load(std::memory_order_acquire))
+        RowWorkers::Shared().Stop();
 }
 
 void RowWorkers::Run(int count, const Work& work)

@@ -26,6 +26,10 @@ public:
     // Threads that take part in a run: the pool's and the caller.
     int Parts() const { return static_cast<int>(threads_.size()) + 1; }
 
+    // Stops the pool's threads and joins them; later runs take place on the caller alone. No
+    // run may be in progress, nor Parts() be read meanwhile.
+    void Stop();
+
     // Cuts [0, count) into small consecutive bands, each taken by whichever thread is free,
     // and runs work(part, begin, end) on each; `part` is the index of the thread that runs
     // the band (0 for the caller), so calls with the same part never overlap. Returns when
@@ -51,5 +55,10 @@ private:
     std::atomic<bool> stop_ {false};
     std::vector<std::thread> threads_;
 };
+
+// Stops the threads of the library's pool, if it has any, and joins them, for a process that
+// must end with no thread but its main one before something looks at them at exit (the leak
+// checker).
+void StopSharedRowWorkers();
 
 } // namespace ostrelin
