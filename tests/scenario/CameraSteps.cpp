@@ -251,30 +251,9 @@ QString FrameRateBar(int id)
     return Input::Click(field) && Input::Key(Qt::Key_A, Qt::ControlModifier) && Input::Type(text);
 }
 
-bool GiveKeyboardTo(QWidget* window)
-{
-    if (window == nullptr)
-        return false;
-    // Keys go to the window the window system gives the focus, which on an X server is told a
-    // moment after the request.
-    const auto hasKeyboard = [window] {
-        return window->isActiveWindow() && window->windowHandle() != nullptr
-            && QGuiApplication::focusWindow() == window->windowHandle();
-    };
-    if (hasKeyboard())
-        return true;
-    window->activateWindow();
-    return WaitUntil(
-        hasKeyboard, QStringLiteral("%1 to take the keyboard").arg(Input::Describe(window)), [] {
-            return QStringLiteral("the keyboard is with %1")
-                .arg(QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName()
-                                                    : QStringLiteral("no window"));
-        });
-}
-
 bool TypeIntoWindow(QWidget* field, const QString& text)
 {
-    return field != nullptr && GiveKeyboardTo(field->window()) && TypeInto(field, text);
+    return field != nullptr && Input::GiveKeyboardTo(field->window()) && TypeInto(field, text);
 }
 
 [[nodiscard]] bool SetRecordingStopByHand(Modals& answers)

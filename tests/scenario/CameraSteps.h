@@ -87,10 +87,6 @@ QString FrameRateBar(int id);
 
 // Replaces the text of a field with `text`, typed.
 [[nodiscard]] bool TypeInto(QWidget* field, const QString& text);
-// Gives `window` the keyboard as a window manager does when the window is clicked (a bare X
-// server gives it to no window shown later, and neither it nor the offscreen platform to
-// any once a message box has closed).
-[[nodiscard]] bool GiveKeyboardTo(QWidget* window);
 // Replaces the text of a field with `text`, typed, after giving the field's window the
 // keyboard.
 [[nodiscard]] bool TypeIntoWindow(QWidget* field, const QString& text);

@@ -891,7 +891,7 @@ TEST_F(ColourTextFitScenario, EveryStepOfTheWhiteBalanceWizardShowsWhole)
         ASSERT_TRUE(checkAndGoOn());
         Step(QStringLiteral("the wizard asking for the exposure by hand"));
         ExpectTextsFit(wizard, QStringLiteral("the white-balance wizard at the manual exposure"));
-        ASSERT_TRUE(GiveKeyboardTo(wizard) && Input::Key(Qt::Key_Escape));
+        ASSERT_TRUE(Input::GiveKeyboardTo(wizard) && Input::Key(Qt::Key_Escape));
     } else {
         ASSERT_TRUE(checkAndGoOn());
     }

@@ -387,6 +387,27 @@ bool Input::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
+bool Input::GiveKeyboardTo(QWidget* window)
+{
+    if (window == nullptr)
+        return false;
+    // Keys go to the window the window system gives the focus, which on an X server is told a
+    // moment after the request.
+    const auto hasKeyboard = [window] {
+        return window->isActiveWindow() && window->windowHandle() != nullptr
+            && QGuiApplication::focusWindow() == window->windowHandle();
+    };
+    if (hasKeyboard())
+        return true;
+    window->activateWindow();
+    return WaitUntil(
+        hasKeyboard, QStringLiteral("%1 to take the keyboard").arg(Describe(window)), [] {
+            return QStringLiteral("the keyboard is with %1")
+                .arg(QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName()
+                                                    : QStringLiteral("no window"));
+        });
+}
+
 bool Input::FocusWithTab(QWidget* widget, int presses)
 {
     const QString action = QStringLiteral("move the focus to %1 with Tab").arg(Describe(widget));

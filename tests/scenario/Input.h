@@ -86,6 +86,12 @@ public:
 
     // ---- keys, to whatever has the keyboard focus in the active window ----
     // The focus moves as a user moves it: a click on a widget that takes it, or Tab.
+    // Gives `window` the keyboard as a window manager does when the window is clicked, and
+    // waits until the window system has it there: a bare X server gives it to no window
+    // shown later, tells a change a moment after the request, and neither it nor the
+    // offscreen platform gives it to any window once a message box has closed. Type into a
+    // window just shown only after this, or the keys go to the window behind it.
+    [[nodiscard]] static bool GiveKeyboardTo(QWidget* window);
     [[nodiscard]] static bool Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     // Types the text one key at a time (plain ASCII).
     [[nodiscard]] static bool Type(const QString& text);

@@ -337,7 +337,7 @@ void ExpectFileDialogTyping(Modals& answers, const QString& name, QString* folde
             }
             if (folder != nullptr)
                 *folder = dialog->directory().absolutePath();
-            if (!GiveKeyboardTo(dialog) || !TypeInto(field, name))
+            if (!Input::GiveKeyboardTo(dialog) || !TypeInto(field, name))
                 return false;
             // Enter from the dialog's own loop: a question it asks then runs a loop of its
             // own, in which the next armed answer takes it.
@@ -386,7 +386,7 @@ void ExpectPrintToPdf(Modals& answers, const QString& pdf)
             QPushButton* print = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
             // Keys typed before the dialog has the keyboard go to the window behind it, and the
             // page would go to the printer's default file.
-            if (file == nullptr || print == nullptr || !GiveKeyboardTo(dialog)
+            if (file == nullptr || print == nullptr || !Input::GiveKeyboardTo(dialog)
                 || !TypeInto(file, pdf))
                 return false;
             if (file->text() != pdf) {

@@ -121,7 +121,8 @@ void Modals::ExpectFileDialog(const QString& path)
                      .arg(path, Shown(modal)));
             return false;
         }
-        return Input::Click(name) && Input::Key(Qt::Key_A, Qt::ControlModifier) && Input::Type(path)
+        return Input::GiveKeyboardTo(dialog) && Input::Click(name)
+            && Input::Key(Qt::Key_A, Qt::ControlModifier) && Input::Type(path)
             && Input::Key(Qt::Key_Return);
     });
 }
@@ -164,8 +165,9 @@ void Modals::ExpectFileDialogFiles(const QString& folder, const QStringList& nam
                 return Input::Click(name) && Input::Key(Qt::Key_A, Qt::ControlModifier)
                     && Input::Type(text) && Input::Key(Qt::Key_Return);
             };
-            // Enter on a folder's path goes into it and leaves the dialog open.
-            return typeLine(folder)
+            // Enter on a folder's path goes into it and leaves the dialog open (the keyboard
+            // then with the field's completion list, if it shows).
+            return Input::GiveKeyboardTo(dialog) && typeLine(folder)
                 && WaitUntil(
                     [dialog, folder] {
                         return dialog->directory().absolutePath() == QDir(folder).absolutePath();
