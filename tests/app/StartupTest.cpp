@@ -365,13 +365,14 @@ TEST_F(StartupTest, WhateverALockNobodyHoldsLeftBehindIsTakenOverAndOnlyALiveHol
     }
 }
 
-// Waits (without sleeping) until `done` or about five seconds of event processing.
+// Waits (without sleeping) until `done`, handling events meanwhile; gives up after half a
+// minute, which only a listener that never answers takes, however busy the machine.
 template <class Done>
 bool ProcessUntil(Done done)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < 5000)
+    while (!done() && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
@@ -432,7 +433,10 @@ bool SendRestart(const QString& socket)
 {
     QLocalSocket request;
     request.connectToServer(socket);
-    if (!request.waitForConnected(5000))
+    // The listener serves on this thread: waiting blocked, as waitForConnected does, would
+    // keep it from taking the connections queued before this one, and a full queue would
+    // never make room.
+    if (!ProcessUntil([&] { return request.state() == QLocalSocket::ConnectedState; }))
         return false;
     request.write("restart\n");
     request.flush();

@@ -18,8 +18,9 @@ namespace {
 
 // How often the timer looks for the layer; it keeps firing inside the layer's loop.
 constexpr int kPollMs = 10;
-// A layer still up this long after its answer did not take the answer.
-constexpr qint64 kCloseAfterAnswerMs = 5000;
+// A layer still up this long after its answer did not take the answer: as long as any wait
+// of the harness, since a loaded machine can take seconds to close one that did.
+constexpr qint64 kCloseAfterAnswerMs = kDeadline.count();
 // Escapes sent to a layer left up before the harness gives up on closing it.
 constexpr int kClosingEscapes = 3;
 

@@ -1,5 +1,6 @@
 // Answers to modal windows.
 #include "Modals.h"
+#include "Waits.h"
 
 #include "Input.h"
 #include "TextFit.h"
@@ -25,8 +26,9 @@ namespace {
 
 // How often the timer looks for a modal window; it keeps firing inside nested loops.
 constexpr int kPollMs = 10;
-// A window still up this long after its answer did not take the answer.
-constexpr qint64 kCloseAfterAnswerMs = 5000;
+// A window still up this long after its answer did not take the answer: as long as any wait
+// of the harness, since a loaded machine can take seconds to close one that did.
+constexpr qint64 kCloseAfterAnswerMs = kDeadline.count();
 
 void Fail(const QString& why)
 {
