@@ -277,6 +277,14 @@ void Modals::Handle(QWidget& modal)
     }
     const Armed next = std::move(armed_.front());
     armed_.pop_front();
+    // A user's window manager gives a dialog the keyboard as it maps it; a bare X server
+    // gives it to no window shown later, and tells a change a moment after it happened, so
+    // an answer's keys would go to the window behind. A popup menu takes the keys itself.
+    if (!next.popup && !Input::GiveKeyboardTo(&modal)) {
+        seen_.push_back(seen);
+        Close(modal);
+        return;
+    }
     seen.answered = next.answer(modal);
     seen_.push_back(seen);
     if (!seen.answered)
