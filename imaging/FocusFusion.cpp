@@ -123,11 +123,8 @@ FusionResult FuseFocusStack(
         result.status = FusionStatus::SaveFailed;
         return result;
     }
-    files::AtomicFile file;
-    const std::string name = DepthOfFieldName(request.time);
-    const auto written = file.BeginIn(request.folder, name) && file.Write(encoded)
-        ? file.CommitNumbered(std::filesystem::path(request.folder) / name)
-        : std::nullopt;
+    const auto written = files::WriteNewFile(
+        std::filesystem::path(request.folder) / DepthOfFieldName(request.time), encoded);
     if (!written) {
         result.status = FusionStatus::SaveFailed;
         return result;

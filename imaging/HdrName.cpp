@@ -3,12 +3,6 @@
 
 namespace imaging {
 
-namespace {
-
-constexpr const char* kStem = "hdr_image";
-
-} // namespace
-
 std::optional<std::string> HdrOutputPath(const std::string& lowExposure)
 {
     const std::size_t slash = lowExposure.rfind('/');
@@ -16,16 +10,16 @@ std::optional<std::string> HdrOutputPath(const std::string& lowExposure)
     // A dot in a folder's name is no extension.
     if (slash == std::string::npos || dot == std::string::npos || dot < slash)
         return std::nullopt;
-    return lowExposure.substr(0, slash + 1) + kStem + lowExposure.substr(dot);
+    return lowExposure.substr(0, slash + 1) + "hdr_image" + lowExposure.substr(dot);
 }
 
 std::string HdrNumberedPath(const std::string& output, int k)
 {
-    const std::size_t slash = output.rfind('/');
+    // HdrOutputPath's name has an extension; the number goes before it.
     const std::size_t dot = output.rfind('.');
-    if (slash == std::string::npos || dot == std::string::npos || dot < slash)
+    if (dot == std::string::npos)
         return {};
-    return output.substr(0, slash + 1) + kStem + std::to_string(k) + output.substr(dot);
+    return output.substr(0, dot) + std::to_string(k) + output.substr(dot);
 }
 
 } // namespace imaging

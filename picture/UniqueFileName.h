@@ -8,6 +8,6 @@
 // part before its last '.' gets "_1", "_2", ... ("%s_%d%s", files::NumberedName). 0, with
 // the path unchanged, only when the path exists and its file name has no '.'; else 1. A
 // '.' in a folder name is not an extension. Checking is not reserving: a result written
-// later takes its name when it is put in place (files::AtomicFile::CommitNumbered), which
+// later takes its name when it is put in place (files::WriteNewFile), which
 // may then be a later one of these.
 int MakeUniqueFileName(std::string* path);

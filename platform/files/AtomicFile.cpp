@@ -451,11 +451,6 @@ std::optional<std::filesystem::path> AtomicFile::CommitNew(
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> AtomicFile::CommitNumbered(const std::filesystem::path& wanted)
-{
-    return CommitNew([&wanted](int n) { return NumberedName(wanted, n); });
-}
-
 void AtomicFile::Abandon()
 {
     if (fd_ >= 0) {
@@ -507,6 +502,15 @@ bool WriteFileAtomically(
 {
     return WriteFileAtomically(target,
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), error);
+}
+
+std::optional<std::filesystem::path> WriteNewFile(
+    const std::filesystem::path& wanted, std::span<const std::uint8_t> bytes)
+{
+    AtomicFile file;
+    if (!file.BeginIn(wanted.parent_path(), wanted.filename().native()) || !file.Write(bytes))
+        return std::nullopt;
+    return file.CommitNew([&wanted](int n) { return NumberedName(wanted, n); });
 }
 
 std::optional<std::filesystem::path> MoveAside(

@@ -58,8 +58,6 @@ public:
     // yet (an empty path gives up); an existing file is never replaced. Returns the name.
     std::optional<std::filesystem::path> CommitNew(
         const std::function<std::filesystem::path(int)>& candidate);
-    // CommitNew with the names NumberedName gives `wanted`.
-    std::optional<std::filesystem::path> CommitNumbered(const std::filesystem::path& wanted);
     // Removes the temporary file; the target is left as it was.
     void Abandon();
 
@@ -127,6 +125,13 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
     std::error_code* error = nullptr);
 bool WriteFileAtomically(
     const std::filesystem::path& target, std::string_view bytes, std::error_code* error = nullptr);
+
+// Writes `bytes` as a new file: whole under a temporary name beside `wanted`, then given
+// `wanted`, or the first of its NumberedName names free at that moment, so that no file is
+// replaced and no name ever holds part of the bytes. Returns the name given; none on
+// failure, which leaves nothing behind.
+std::optional<std::filesystem::path> WriteNewFile(
+    const std::filesystem::path& wanted, std::span<const std::uint8_t> bytes);
 
 // Keeps a file that is about to be written over as it is: renames it to the first free
 // name of `file` + suffix, then + suffix + "2", "3", ..., never replacing anything. Returns

@@ -136,11 +136,7 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
         if (cancel && cancel->load())
             return ZQ_STITCH_CANCELLED;
         // The name is taken only by the whole picture, and only if nothing took it meanwhile.
-        files::AtomicFile file;
-        const std::filesystem::path wanted(target);
-        if (!file.BeginIn(wanted.parent_path(), wanted.filename().native()) || !file.Write(encoded))
-            return ZQ_STITCH_WRITE_FAILED;
-        const std::optional<std::filesystem::path> given = file.CommitNumbered(wanted);
+        const std::optional<std::filesystem::path> given = files::WriteNewFile(target, encoded);
         if (!given)
             return ZQ_STITCH_WRITE_FAILED;
         if (written)

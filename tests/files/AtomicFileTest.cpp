@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -235,11 +236,8 @@ TEST_F(AtomicFileTest, ANumberedCommitTakesTheFirstFreeNameAndReplacesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wanted);
         const std::vector<std::string> before = Entries();
-        files::AtomicFile file;
-        const fs::path wanted = folder_ / c.wanted;
-        ASSERT_TRUE(file.BeginIn(wanted.parent_path(), wanted.filename().native()));
-        ASSERT_TRUE(file.Write(std::string_view("new")));
-        const std::optional<fs::path> given = file.CommitNumbered(wanted);
+        constexpr std::uint8_t kNew[] = {'n', 'e', 'w'};
+        const std::optional<fs::path> given = files::WriteNewFile(folder_ / c.wanted, kNew);
         if (!c.given) {
             EXPECT_FALSE(given);
             EXPECT_EQ(Entries(), before);

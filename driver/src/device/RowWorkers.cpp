@@ -34,11 +34,9 @@ void WakeAll(std::atomic<std::uint32_t>& word)
 // Bands per thread: enough that a stalled thread costs little, few enough to stay cheap.
 constexpr int kBandsPerPart = 8;
 
-} // namespace
-
-namespace {
 // Set once the library's pool exists: its threads start with it.
 std::atomic<bool> sharedMade {false};
+
 } // namespace
 
 RowWorkers& RowWorkers::Shared()
