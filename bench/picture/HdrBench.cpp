@@ -108,6 +108,10 @@ double TimeRuns(benchmark::State& state, const char* output, const Average& aver
         if (average(set) != 1)
             state.SkipWithError("the average failed");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Ours writes a new file and would take the next number each run; the reference
+        // replaces it. Removed outside the timing, so each run writes the same name.
+        std::error_code error;
+        std::filesystem::remove(set.output, error);
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kWidth * kHeight);
     return seconds / double(std::max<benchmark::IterationCount>(1, state.iterations()));
