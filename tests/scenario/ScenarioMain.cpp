@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    test_support::NoteTheRuntimesOwnThreads();
     ::testing::InitGoogleTest(&argc, argv);
     // CTest runs the scenarios offscreen; QM_SCENARIO_PLATFORM (xcb, with a DISPLAY such as
     // xvfb-run's) runs them on that platform instead.

@@ -4,6 +4,7 @@
 #include <oneapi/tbb/global_control.h>
 #include <opencv2/core/utility.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,25 +33,48 @@ namespace test_support {
 
 namespace {
 
-// How long a thread told to stop may take to leave, on a loaded machine under the
-// sanitizers.
-constexpr std::chrono::milliseconds kThreadsLeave {10000};
-
 // Qt's D-Bus manager, which the accessibility bridge of the first widget starts on an X
 // server, waits in its event loop for the life of the process: QtDBus stops and joins it as
 // the library unloads, still before the leak check, and no API of Qt's stops it sooner.
 constexpr std::string_view kJoinedAsQtUnloads = "QDBusConnection";
 
+// The threads of the sanitizer's runtime, by thread id, as NoteTheRuntimesOwnThreads found
+// them.
+std::vector<std::string>& RuntimesOwnThreads()
+{
+    static std::vector<std::string> ids;
+    return ids;
+}
+
+std::string CallingThreadsId()
+{
+    return std::to_string(::syscall(SYS_gettid));
+}
+
+// The ids of the process's threads now.
+std::vector<std::string> ThreadIds()
+{
+    std::vector<std::string> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+        ids.push_back(entry.path().filename().string());
+    return ids;
+}
+
+bool Holds(const std::vector<std::string>& ids, const std::string& id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 std::vector<std::string> ThreadsLeftRunningNow()
 {
-    const std::string self = std::to_string(::syscall(SYS_gettid));
+    const std::string self = CallingThreadsId();
+    const std::vector<std::string>& runtimes = RuntimesOwnThreads();
     std::vector<std::string> others;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        const std::string id = entry.path().filename().string();
-        if (id == self)
+    for (const std::string& id : ThreadIds()) {
+        if (id == self || Holds(runtimes, id))
             continue;
-        std::ifstream comm(entry.path() / "comm");
+        std::ifstream comm("/proc/self/task/" + id + "/comm");
         std::string name;
         std::getline(comm, name);
         if (name != kJoinedAsQtUnloads)
@@ -92,10 +116,30 @@ std::vector<std::string> ThreadsLeftRunning(std::chrono::milliseconds deadline)
 
 } // namespace
 
-int EndWithTheMainThreadAlone(int result)
+void NoteTheRuntimesOwnThreads()
+{
+    const std::vector<std::string> before = ThreadIds();
+    std::string probe;
+    std::thread([&probe] { probe = CallingThreadsId(); }).join();
+    // The probe is joined, but the kernel lists it a little longer; what else appeared with
+    // it belongs to the runtime.
+    const auto until = std::chrono::steady_clock::now() + kThreadsLeave;
+    std::vector<std::string> after = ThreadIds();
+    while (Holds(after, probe) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+        after = ThreadIds();
+    }
+    std::vector<std::string>& runtimes = RuntimesOwnThreads();
+    runtimes.clear();
+    for (const std::string& id : after)
+        if (id != probe && !Holds(before, id))
+            runtimes.push_back(id);
+}
+
+int EndWithTheMainThreadAlone(int result, std::chrono::milliseconds threadsLeave)
 {
     StopSharedThreadPools();
-    const std::vector<std::string> others = ThreadsLeftRunning(kThreadsLeave);
+    const std::vector<std::string> others = ThreadsLeftRunning(threadsLeave);
     if (others.empty())
         return result;
     std::fprintf(stderr,

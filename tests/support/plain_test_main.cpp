@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
+    test_support::NoteTheRuntimesOwnThreads();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     return test_support::EndWithTheMainThreadAlone(result);

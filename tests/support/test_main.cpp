@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    test_support::NoteTheRuntimesOwnThreads();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     int result = 0;
