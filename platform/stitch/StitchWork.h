@@ -22,12 +22,25 @@ enum class WorkUnit
 };
 
 // Looked at before every unit: true when `cancel` (may be null) is raised, and the unit and
-// the rest of the work are to be left undone. A unit that goes on is told to the observer.
-bool StopBefore(const std::atomic<bool>* cancel, WorkUnit unit);
+// the rest of the work are to be left undone.
+[[nodiscard]] bool StopBefore(const std::atomic<bool>* cancel, WorkUnit unit);
 
-// Test hook: `observer` (null for none) hears of every unit a stitch goes on with, on the
-// thread that does the unit, before it is done.
-using WorkObserver = void (*)(WorkUnit unit);
+// Said where a unit's work begins, once StopBefore has let it go on. Only the test hook
+// hears it: a unit done in spite of a refused check shows there, as the check alone can't
+// tell whether its answer was heeded.
+void WorkBegins(WorkUnit unit);
+
+// What the test hook hears of a unit.
+enum class WorkEvent
+{
+    Refused, // StopBefore answered true
+    Allowed, // StopBefore answered false
+    Begun, // WorkBegins
+};
+
+// Test hook: `observer` (null for none) hears of every unit's check with its answer, and
+// of its work beginning, on the thread that does the unit.
+using WorkObserver = void (*)(WorkUnit unit, WorkEvent event);
 void ObserveWorkForTest(WorkObserver observer);
 
 } // namespace stitch

@@ -118,6 +118,7 @@ cv::Mat ComposeTiles(std::span<const cv::Mat> tiles, std::span<const cv::Point> 
         for (int y = rows.start; y < rows.end; ++y) {
             if (StopBefore(cancel, WorkUnit::ComposeRow))
                 return;
+            WorkBegins(WorkUnit::ComposeRow);
             if (type == CV_8UC1)
                 ComposeRow<1>(canvas, y, placed);
             else

@@ -58,6 +58,7 @@ public:
                 descriptors.release();
             return;
         }
+        WorkBegins(WorkUnit::FindFeatures);
         inner_->detectAndCompute(image, mask, keypoints, descriptors, useProvidedKeypoints);
     }
     int descriptorSize() const override { return inner_->descriptorSize(); }
@@ -86,8 +87,10 @@ protected:
     void match(const cv::detail::ImageFeatures& a, const cv::detail::ImageFeatures& b,
         cv::detail::MatchesInfo& matches) override
     {
-        if (!StopBefore(cancel_, WorkUnit::MatchFeatures))
-            (*inner_)(a, b, matches);
+        if (StopBefore(cancel_, WorkUnit::MatchFeatures))
+            return;
+        WorkBegins(WorkUnit::MatchFeatures);
+        (*inner_)(a, b, matches);
     }
 
 private:
@@ -112,6 +115,7 @@ public:
     {
         if (StopBefore(cancel_, WorkUnit::BlendTile))
             throw Interrupted();
+        WorkBegins(WorkUnit::BlendTile);
         inner_->feed(image, mask, at);
     }
     void blend(cv::InputOutputArray panorama, cv::InputOutputArray mask) override
@@ -169,6 +173,7 @@ std::vector<TileShift> RefineOverlaps(const std::vector<cv::Mat>& tiles,
         for (int k = range.start; k < range.end; ++k) {
             if (StopBefore(cancel, WorkUnit::RefinePair))
                 return;
+            WorkBegins(WorkUnit::RefinePair);
             const auto [i, j] = pairs[std::size_t(k)];
             matches[std::size_t(k)] = RefineShift(tiles[std::size_t(i)], tiles[std::size_t(j)],
                 layout[std::size_t(j)] - layout[std::size_t(i)], radius, limits);
@@ -277,6 +282,7 @@ std::optional<std::vector<cv::Point2d>> RegisterByCorrelation(
         for (int i = range.start; i < range.end; ++i) {
             if (StopBefore(cancel, WorkUnit::PrepareTile))
                 return;
+            WorkBegins(WorkUnit::PrepareTile);
             prepared[std::size_t(i)] = search.Prepare(tiles[std::size_t(i)]);
         }
     });
@@ -295,6 +301,7 @@ std::optional<std::vector<cv::Point2d>> RegisterByCorrelation(
         for (int k = range.start; k < range.end; ++k) {
             if (StopBefore(cancel, WorkUnit::SearchPair))
                 return;
+            WorkBegins(WorkUnit::SearchPair);
             const auto [i, j] = pairs[std::size_t(k)];
             const std::optional<PairMatch> coarse
                 = search.Search(prepared[std::size_t(i)], prepared[std::size_t(j)], limits);

@@ -98,6 +98,7 @@ int zqStitch(int /*flags*/, int count, const char* const* names, const char* out
         for (int i = 0; i < count; ++i) {
             if (stitch::StopBefore(cancel, stitch::WorkUnit::ReadTile))
                 return ZQ_STITCH_CANCELLED;
+            stitch::WorkBegins(stitch::WorkUnit::ReadTile);
             // Read whole before decoding: OpenCV maps some files (TIFF), and a mapped file
             // shortened meanwhile by another program would take the process down. A file
             // larger than any picture's of its content's format is not read at all.

@@ -1,6 +1,6 @@
 // A cancel raised while a stitch of many tiles runs ends it within the unit of work under way,
 // in every stage where the time goes: the cancel is raised from inside a chosen unit, and
-// no unit may begin after it.
+// every unit looked at after it must be refused and left undone.
 #include "platform/stitch/StitchWork.h"
 #include "platform/stitch/TileStitcher.h"
 #include "platform/stitch/ZqStitch.h"
@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -21,6 +22,7 @@
 namespace {
 
 using stitch::StitchStatus;
+using stitch::WorkEvent;
 using stitch::WorkUnit;
 using stitch_test::MakeGrid;
 using stitch_test::Scene;
@@ -48,9 +50,10 @@ const char* NameOf(WorkUnit unit)
     return "?";
 }
 
-// Watches the units of one stitch, raises the cancel in the `at`-th unit of kind `unit`, and
-// counts the units begun after that. OpenCV runs on one thread meanwhile: the units then
-// come one after another, so "after" is exact, whatever the machine's load.
+// Watches the units of one stitch, raises the cancel in the `at`-th unit of kind `unit` to
+// begin, and keeps what each unit after it was told and whether its work began. OpenCV runs
+// on one thread meanwhile: the units then come one after another, so "after" is exact,
+// whatever the machine's load.
 class CancelInside
 {
 public:
@@ -59,8 +62,8 @@ public:
         unit_ = unit;
         at_ = at;
         seen_ = 0;
-        after_ = 0;
         before_.clear();
+        after_.clear();
         raised_ = false;
         cancel_ = false;
         threads_ = cv::getNumThreads();
@@ -80,7 +83,13 @@ public:
 
     const std::atomic<bool>* Cancel() const { return &cancel_; }
     bool Raised() const { return raised_; }
-    int UnitsBegunAfter() const { return after_; }
+    int CountAfter(WorkEvent event) const
+    {
+        int count = 0;
+        for (const auto& [unit, events] : after_)
+            count += events[std::size_t(event)];
+        return count;
+    }
     // The units begun before the cancel, by kind.
     std::string Before() const
     {
@@ -89,14 +98,27 @@ public:
             text += std::string(NameOf(unit)) + ": " + std::to_string(count) + "; ";
         return text;
     }
+    // The units looked at or begun after the cancel, by kind.
+    std::string After() const
+    {
+        std::string text;
+        for (const auto& [unit, events] : after_)
+            text += std::string(NameOf(unit)) + ": "
+                + std::to_string(events[std::size_t(WorkEvent::Refused)]) + " refused, "
+                + std::to_string(events[std::size_t(WorkEvent::Allowed)]) + " allowed, "
+                + std::to_string(events[std::size_t(WorkEvent::Begun)]) + " begun; ";
+        return text;
+    }
 
 private:
-    static void Observe(WorkUnit unit)
+    static void Observe(WorkUnit unit, WorkEvent event)
     {
         if (raised_) {
-            ++after_;
+            ++after_[unit][std::size_t(event)];
             return;
         }
+        if (event != WorkEvent::Begun)
+            return;
         ++before_[unit];
         if (unit == unit_ && ++seen_ == at_) {
             raised_ = true;
@@ -107,12 +129,23 @@ private:
     static inline WorkUnit unit_ {};
     static inline int at_ = 0;
     static inline int seen_ = 0;
-    static inline int after_ = 0;
     static inline bool raised_ = false;
     static inline std::map<WorkUnit, int> before_;
+    static inline std::map<WorkUnit, std::array<int, 3>> after_;
     static inline std::atomic<bool> cancel_ {false};
     int threads_ = 1;
 };
+
+// A unit's work that begins after the cancel is the fault, whether its check was refused
+// and not heeded or never looked at the cancel. Some unit must have been looked at after
+// it, or a refusal that goes unheeded would pass unseen.
+void ExpectRefusedAndNotBegun(const CancelInside& watch)
+{
+    EXPECT_GT(watch.CountAfter(WorkEvent::Refused), 0)
+        << "no unit was looked at after the cancel; " << watch.After();
+    EXPECT_EQ(watch.CountAfter(WorkEvent::Begun), 0)
+        << "work went on after the cancel: " << watch.After();
+}
 
 struct StageCase
 {
@@ -146,7 +179,7 @@ TEST(StitchCancel, TwelveTilesStopWithinTheUnitUnderWayInEveryStage)
         const stitch::StitchResult result = stitch::StitchTiles(c.tiles, watch.Cancel());
         ASSERT_TRUE(watch.Raised())
             << "the stitch never came to this unit; it did " << watch.Before();
-        EXPECT_EQ(watch.UnitsBegunAfter(), 0);
+        ExpectRefusedAndNotBegun(watch);
         EXPECT_EQ(result.status, StitchStatus::Cancelled);
         EXPECT_TRUE(result.panorama.empty());
     }
@@ -158,7 +191,7 @@ TEST(StitchCancel, RotatedTilesStopBetweenTheTilesOpenCvBlends)
     const stitch::StitchResult result
         = stitch::StitchTiles(stitch_test::RotatedPair(), watch.Cancel());
     ASSERT_TRUE(watch.Raised()) << "the tiles were not blended by OpenCV";
-    EXPECT_EQ(watch.UnitsBegunAfter(), 0);
+    ExpectRefusedAndNotBegun(watch);
     EXPECT_EQ(result.status, StitchStatus::Cancelled);
 }
 
@@ -183,7 +216,7 @@ TEST(StitchCancel, TheFileCallStopsBetweenTilesItReadsAndWritesNothing)
         EXPECT_EQ(zqStitch(0, int(names.size()), names.data(), output.c_str(), watch.Cancel()),
             ZQ_STITCH_CANCELLED);
         EXPECT_TRUE(watch.Raised());
-        EXPECT_EQ(watch.UnitsBegunAfter(), 0);
+        ExpectRefusedAndNotBegun(watch);
     }
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
