@@ -55,14 +55,19 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
     // them needs the names too.
     QCoreApplication::setOrganizationName(LoadString(IDS_REGISTRY_KEY));
     QCoreApplication::setApplicationName(LoadString(AFX_IDS_APP_TITLE));
-    guard_ = std::make_unique<InstanceGuard>(options_.runtimeFolder,
-        options_.settingsFolder.isEmpty() ? InstanceGuard::SettingsFolder()
-                                          : options_.settingsFolder);
+    const QString settingsFolder = options_.settingsFolder.isEmpty()
+        ? InstanceGuard::SettingsFolder()
+        : options_.settingsFolder;
+    guard_ = std::make_unique<InstanceGuard>(options_.runtimeFolder, settingsFolder);
     const InstanceGuard::State state = guard_->Acquire();
     if (state == InstanceGuard::State::HeldElsewhere) {
         AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);
         return 0;
     }
+    // Before this run writes anything. Only the one running copy clears what a killed run
+    // left.
+    NoteWrittenFolders(
+        QFile::encodeName(settingsFolder).constData(), state == InstanceGuard::State::Acquired);
 
     // Before any QSettings exists: a pipe in the settings file's place would hold the start.
     const QString refused = settingsGuard_.Check();
@@ -115,6 +120,20 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
 
     StartTail();
     return 1;
+}
+
+void CHarrowbyApp::NoteWrittenFolders(const std::filesystem::path& settingsFolder, bool sweep)
+{
+    if (!settingsFolder.is_absolute())
+        return;
+    // The tools write their results beside their source pictures, anywhere; the capture
+    // folder alone is not all the places a killed run may have left its temporary files.
+    writtenFolders_ = files::NotedFolders(settingsFolder / kWrittenFoldersName);
+    if (sweep)
+        files::RemoveStaleTemporaries(writtenFolders_);
+    // Swept first: the sweep must not forget a folder this run has noted already.
+    files::NoteFoldersBeforeWriting(&writtenFolders_);
+    notingFolders_ = true;
 }
 
 void CHarrowbyApp::RecoverRecordings()
@@ -230,6 +249,11 @@ int CHarrowbyApp::ExitInstance()
     frame_.reset();
     services_.UnbindAll();
     document_.reset();
+    // Only now: the frame's workers may have started a file until they were joined.
+    if (notingFolders_) {
+        files::NoteFoldersBeforeWriting(nullptr);
+        notingFolders_ = false;
+    }
     guard_.reset();
     return 0;
 }

@@ -6,11 +6,13 @@
 #include "app/InstanceGuard.h"
 #include "app/MainFrame.h"
 #include "app/SettingsFileGuard.h"
+#include "platform/files/NotedFolders.h"
 #include "platform/ui/WinTypes.h"
 #include "services/Services.h"
 
 #include <QStringList>
 
+#include <filesystem>
 #include <memory>
 
 class CHarrowbyDoc;
@@ -21,6 +23,8 @@ class CHarrowbyApp
 {
 public:
     static constexpr int kRecentFileCount = 4;
+    // The record of the folders files were written in, in the settings folder.
+    static constexpr const char* kWrittenFoldersName = "written-folders.txt";
 
     struct Options
     {
@@ -61,6 +65,10 @@ private:
     void StartTail();
     // Finishes the recordings a crash left in the capture folder and says which.
     void RecoverRecordings();
+    // Clears the temporary files a killed run left in the folders it wrote in (`sweep`: this
+    // is the one running copy), then notes, beside the settings, every folder this run
+    // writes in.
+    void NoteWrittenFolders(const std::filesystem::path& settingsFolder, bool sweep);
     void InstallCommands();
 
     Options options_;
@@ -71,6 +79,10 @@ private:
     std::unique_ptr<CHarrowbyDoc> document_;
     std::unique_ptr<CMainFrame> frame_;
     std::unique_ptr<RestartListener> restart_;
+    // The folders files were written in, beside the settings; any thread through
+    // files::NoteFoldersBeforeWriting while this runs.
+    files::NotedFolders writtenFolders_;
+    bool notingFolders_ = false;
     QStringList recentFiles_;
 };
 

@@ -8,6 +8,8 @@
 // UI thread or any one thread.
 #pragma once
 
+#include "platform/cameramgr/RecordingFolders.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -36,8 +38,6 @@ struct RecordingRecoveryReport
     std::vector<WaitingRecording> waiting;
     std::vector<std::filesystem::path> writing; // held by a running writer: left alone
 };
-
-class RecordingFolders;
 
 // The name a recording's hidden file was meant to get ("Video_0001.avi"), or nothing when
 // `fileName` is not a recording's hidden file.

@@ -1,6 +1,8 @@
 // Whole-file writes through a temporary file beside the target.
 #include "platform/files/AtomicFile.h"
 
+#include "platform/files/NotedFolders.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -43,6 +45,16 @@ std::set<std::pair<std::uint64_t, std::uint64_t>> g_live; // guarded by g_liveMu
 // Folders swept by a save, with when another sweep there may find more (max: never).
 std::mutex g_sweptMutex;
 std::map<std::filesystem::path, Clock::time_point> g_swept; // guarded by g_sweptMutex
+
+// The record of the folders files are written in, and the folders this process has noted in
+// it. The lock is held while a folder is noted: the record is read, changed and written
+// whole, and files are started on any thread.
+std::mutex g_notesMutex;
+NotedFolders* g_notes = nullptr; // guarded by g_notesMutex
+std::set<std::filesystem::path> g_noted; // guarded by g_notesMutex
+// Set while this thread notes a folder: the record's own file is written through here too,
+// and noting its folder would wait on the lock this thread holds.
+thread_local bool t_noting = false;
 
 std::filesystem::path FolderOf(const std::filesystem::path& path)
 {
@@ -170,6 +182,8 @@ Clock::time_point ModifiedAt(const struct stat& st)
 struct Sweep
 {
     std::vector<std::filesystem::path> removed;
+    // Temporary files of ours stay that a later sweep may remove.
+    bool left = false;
     // When the youngest temporary left for its age becomes stale.
     std::optional<Clock::time_point> retryAt;
 };
@@ -187,18 +201,25 @@ void SweepEntry(int dir, const std::filesystem::path& folder, const char* name,
         return;
     struct stat st
     { };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-        && !IsBeingWritten(st)) {
-        const Clock::time_point staleAt = ModifiedAt(st) + kStaleTemporaryAge;
-        if (now < staleAt) {
-            sweep.retryAt = std::min(sweep.retryAt.value_or(staleAt), staleAt);
-        } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            struct stat named
-            { };
-            if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
-                && named.st_ino == st.st_ino && ::unlinkat(dir, name, 0) == 0)
-                sweep.removed.push_back(folder / name);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        bool removed = false;
+        if (!IsBeingWritten(st)) {
+            const Clock::time_point staleAt = ModifiedAt(st) + kStaleTemporaryAge;
+            if (now < staleAt) {
+                sweep.retryAt = std::min(sweep.retryAt.value_or(staleAt), staleAt);
+            } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                struct stat named
+                { };
+                removed = ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0
+                    && named.st_dev == st.st_dev && named.st_ino == st.st_ino
+                    && ::unlinkat(dir, name, 0) == 0;
+                if (removed)
+                    sweep.removed.push_back(folder / name);
+            }
         }
+        // Young, held by a writer or not removable now: a later sweep may still find it
+        // stale.
+        sweep.left = sweep.left || !removed;
     }
     ::close(fd);
 }
@@ -244,7 +265,39 @@ void SweepBeforeFirstSave(const std::filesystem::path& folder)
     }
 }
 
+// Notes `folder` in the record of written folders before the first file of this process
+// goes there, so that a kill from the moment its temporary file exists leaves it noted.
+void NoteFolder(const std::filesystem::path& folder)
+{
+    if (t_noting)
+        return;
+    std::error_code error;
+    std::filesystem::path key = std::filesystem::absolute(folder, error).lexically_normal();
+    if (error)
+        return;
+    if (!key.has_filename() && key != key.root_path())
+        key = key.parent_path();
+    std::lock_guard lock(g_notesMutex);
+    // Once per folder and process: a sequence of captures writes the record once.
+    if (!g_notes || g_noted.contains(key))
+        return;
+    t_noting = true;
+    const bool noted = g_notes->Add(key);
+    t_noting = false;
+    // A folder that could not be noted now is tried again at its next file; the file
+    // itself is written all the same.
+    if (noted)
+        g_noted.insert(key);
+}
+
 } // namespace
+
+void NoteFoldersBeforeWriting(NotedFolders* notes)
+{
+    std::lock_guard lock(g_notesMutex);
+    g_notes = notes;
+    g_noted.clear();
+}
 
 std::optional<std::string_view> TemporaryStem(std::string_view name)
 {
@@ -272,9 +325,13 @@ bool MayFollowLink(const struct stat& link, const struct stat& folder, uid_t use
     return !othersMayWrite;
 }
 
-std::vector<std::filesystem::path> RemoveStaleTemporaries(const std::filesystem::path& folder)
+std::vector<std::filesystem::path> RemoveStaleTemporaries(
+    const std::filesystem::path& folder, bool* left)
 {
-    return SweepFolder(folder.empty() ? std::filesystem::path(".") : folder).removed;
+    Sweep sweep = SweepFolder(folder.empty() ? std::filesystem::path(".") : folder);
+    if (left)
+        *left = sweep.left;
+    return std::move(sweep.removed);
 }
 
 AtomicFile::~AtomicFile()
@@ -310,6 +367,7 @@ bool AtomicFile::BeginIn(const std::filesystem::path& folder, std::string_view t
 
 bool AtomicFile::Create(const std::filesystem::path& folder, std::string_view stem)
 {
+    NoteFolder(folder);
     SweepBeforeFirstSave(folder);
     // A hidden name that says whose it is; random, so nobody can set a trap under it
     // beforehand, and created exclusively, so a file or link already there is never opened.

@@ -20,8 +20,9 @@ namespace files {
 // link, under a name nobody can guess that carries the program's mark, with mode 0666 so the umask
 // decides, as for any new file, and is locked (flock) while it is written. Until Commit the target
 // is untouched; an object destroyed uncommitted removes its temporary file. The first file started
-// in a folder removes the stale temporary files there (RemoveStaleTemporaries). Not for sharing
-// between threads; objects in different threads are independent.
+// in a folder removes the stale temporary files there (RemoveStaleTemporaries), after noting the
+// folder where NoteFoldersBeforeWriting says. Not for sharing between threads; objects in
+// different threads are independent.
 class AtomicFile
 {
 public:
@@ -111,8 +112,21 @@ inline constexpr std::chrono::seconds kStaleTemporaryAge {60};
 // another). A recording's temporary (".<name>.avi.quillmoor-<hex>.tmp") stays whatever its
 // age: the recording recovery finishes it. Files of the same shape without the program's
 // mark are never removed: nothing tells one of another program from a leftover of this
-// program's earlier naming. Returns what was removed.
-std::vector<std::filesystem::path> RemoveStaleTemporaries(const std::filesystem::path& folder);
+// program's earlier naming. Returns what was removed; `left`, when given, says whether
+// temporary files of ours stay that a later sweep may remove (too young, held by a writer,
+// or not removable now).
+std::vector<std::filesystem::path> RemoveStaleTemporaries(
+    const std::filesystem::path& folder, bool* left = nullptr);
+
+class NotedFolders;
+
+// While `notes` is set, the first file this process starts in a folder first notes the folder
+// there, durably, before its temporary file exists: a run killed at any point after leaves
+// the folder noted, and the next start sweeps it (RemoveStaleTemporaries(NotedFolders&)),
+// wherever it wrote. Each folder is noted once per process and list, and one that could not
+// be noted is tried again at its next file; the list's own file is not noted. Null (the
+// default) notes nothing. Borrowed: set null before the list goes. Any thread.
+void NoteFoldersBeforeWriting(NotedFolders* notes);
 
 // The names a new file takes in turn while they are taken: `wanted` for n = 0, then its
 // file name's part before the last '.' followed by "_1", "_2", ... and the extension

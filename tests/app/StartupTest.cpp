@@ -14,6 +14,8 @@
 #include "platform/cameramgr/VlxCamera.h"
 #include "platform/cameramgr/VlxManager.h"
 #include "platform/cameramgr/VlxSimulation.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/NotedFolders.h"
 #include "platform/imagekit/CxImage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceFiles.h"
@@ -32,12 +34,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -217,6 +222,50 @@ TEST_F(StartupTest, RecordingsCutInAnotherFolderAreRecoveredFromTheNotedFolders)
     EXPECT_FALSE(std::filesystem::exists(folder / ".Far.avi.quillmoor-00000000000000aa.tmp"));
     EXPECT_TRUE(RecordingFolders(noted).Folders().empty());
     app.ExitInstance();
+}
+
+// A tool writes its result beside its pictures, outside the capture folder; the run that
+// noted that folder was killed while it wrote. The start clears the temporary file left
+// there (only the program's own, and only a stale one), and notes where this run writes
+// until it ends.
+TEST_F(StartupTest, TemporariesAKilledRunLeftInAnyNotedFolderAreClearedAtStart)
+{
+    VlxSimReset({"none", false, true, {}});
+    QTemporaryDir settings, tiles, stack, after;
+    ASSERT_TRUE(settings.isValid() && tiles.isValid() && stack.isValid() && after.isValid());
+    const std::filesystem::path noted
+        = std::filesystem::path(settings.path().toStdString()) / CHarrowbyApp::kWrittenFoldersName;
+    const std::filesystem::path folder = tiles.path().toStdString();
+    ASSERT_TRUE(files::NotedFolders(noted).Add(folder));
+    const std::filesystem::path stale = folder / ".StitchImage.jpg.quillmoor-0123456789abcdef.tmp";
+    const std::filesystem::path lookalike = folder / ".StitchImage.jpg.0123456789abcdef.tmp";
+    for (const std::filesystem::path& file : {stale, lookalike}) {
+        std::ofstream(file) << "half a stitch";
+        std::filesystem::last_write_time(
+            file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+
+    CHarrowbyApp::Options options = Options();
+    options.settingsFolder = settings.path();
+    CHarrowbyApp app(options);
+    browse_.BindTo(app.GetServices());
+    ScopedMessageBoxSink sink([](const QString&, UINT) { return IDOK; });
+    ASSERT_EQ(app.InitInstance({QStringLiteral("quillmoor")}), 1);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(lookalike)) << "another program's file was removed";
+    const auto isNoted = [&noted](const std::filesystem::path& folder) {
+        const std::vector<std::filesystem::path> folders = files::NotedFolders(noted).Folders();
+        return std::ranges::find(folders, folder) != folders.end();
+    };
+    EXPECT_FALSE(isNoted(folder)) << "nothing of ours is left there to look for";
+
+    const std::filesystem::path written = stack.path().toStdString();
+    ASSERT_TRUE(files::WriteFileAtomically(written / "Fused.jpg", std::string_view("fused")));
+    EXPECT_TRUE(isNoted(written));
+    app.ExitInstance();
+    const std::filesystem::path later = after.path().toStdString();
+    ASSERT_TRUE(files::WriteFileAtomically(later / "x.jpg", std::string_view("x")));
+    EXPECT_FALSE(isNoted(later)) << "noted after the program ended";
 }
 
 TEST_F(StartupTest, AFileOnTheCommandLineThatCannotBeOpenedEndsTheStart)

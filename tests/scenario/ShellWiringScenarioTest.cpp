@@ -46,7 +46,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 
@@ -858,6 +861,35 @@ TEST_F(CloseScenario, AStitchPutsNothingUnderTheResultsNameBeforeTheWholeResult)
     EXPECT_GT(result.width(), 260) << Result();
     EXPECT_EQ(BesideTheTiles(), std::vector<std::string> {Result().filename().string()});
     ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CStitchProgressDlg::IDD, IDOK))));
+}
+
+// A run killed at a stitch's final rename leaves the result's marked temporary beside the
+// tiles, outside the capture folder. The next start clears it: the stitch noted its folder
+// before it wrote there. Another program's file of the same shape stays.
+TEST_F(CloseScenario, AStitchsTemporaryLeftBesideTheTilesIsClearedAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStitching());
+    Step(QStringLiteral("let the stitch finish, and press OK"));
+    QWidget* state = ProgressState();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(scenario::WaitForText(state, LoadString(IDS_STITCH_SUCCESS)));
+    ASSERT_TRUE(Input::Click(Input::Find(Input::Path(CStitchProgressDlg::IDD, IDOK))));
+
+    Step(QStringLiteral("leave an hour-old temporary of the result's, as a kill at its rename "
+                        "would, and another program's file of the same shape"));
+    const std::string result = Result().filename().string();
+    const std::filesystem::path own
+        = TileFolder() / ("." + result + ".quillmoor-0123456789abcdef.tmp");
+    const std::filesystem::path other = TileFolder() / ("." + result + ".0123456789abcdef.tmp");
+    for (const std::filesystem::path& file : {own, other}) {
+        std::ofstream(file) << "half a stitch";
+        std::filesystem::last_write_time(
+            file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(CloseAndStartAgain({.cameras = "colour"}));
+    Step(QStringLiteral("the program's temporary is gone, the other program's file stays"));
+    EXPECT_EQ(BesideTheTiles(), (std::vector<std::string> {other.filename().string(), result}));
 }
 
 TEST_F(CloseScenario, ClosingTheMainWindowWithAFinishedStitchUnansweredEndsTheProgram)

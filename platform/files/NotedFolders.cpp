@@ -1,14 +1,16 @@
-// The record of the folders recordings were started in: one absolute path a line.
-#include "platform/cameramgr/RecordingFolders.h"
+// A record of folders: one absolute path a line.
+#include "platform/files/NotedFolders.h"
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/RegularFile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+namespace files {
 namespace {
 
 // kMaxFolders paths of PATH_MAX bytes, with room to spare.
@@ -16,16 +18,16 @@ constexpr std::size_t kMaxFileBytes = 256 * 1024;
 
 } // namespace
 
-RecordingFolders::RecordingFolders(std::filesystem::path file)
+NotedFolders::NotedFolders(std::filesystem::path file)
     : file_(std::move(file))
 { }
 
-std::vector<std::filesystem::path> RecordingFolders::Folders() const
+std::vector<std::filesystem::path> NotedFolders::Folders() const
 {
     std::vector<std::filesystem::path> folders;
     if (file_.empty())
         return folders;
-    const auto bytes = files::ReadSmallFile(file_, kMaxFileBytes);
+    const auto bytes = ReadSmallFile(file_, kMaxFileBytes);
     if (!bytes)
         return folders;
     const std::string_view text = *bytes;
@@ -42,17 +44,17 @@ std::vector<std::filesystem::path> RecordingFolders::Folders() const
     return folders;
 }
 
-bool RecordingFolders::Write(const std::vector<std::filesystem::path>& folders) const
+bool NotedFolders::Write(const std::vector<std::filesystem::path>& folders) const
 {
     std::string text;
     for (const std::filesystem::path& folder : folders)
         text += folder.string() + '\n';
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
-    return files::WriteFileAtomically(file_, text);
+    return WriteFileAtomically(file_, text);
 }
 
-bool RecordingFolders::Add(const std::filesystem::path& folder)
+bool NotedFolders::Add(const std::filesystem::path& folder)
 {
     if (file_.empty())
         return true;
@@ -76,7 +78,7 @@ bool RecordingFolders::Add(const std::filesystem::path& folder)
     return Write(folders);
 }
 
-bool RecordingFolders::Keep(const std::function<bool(const std::filesystem::path&)>& keep)
+bool NotedFolders::Keep(const std::function<bool(const std::filesystem::path&)>& keep)
 {
     if (file_.empty())
         return true;
@@ -92,3 +94,21 @@ bool RecordingFolders::Keep(const std::function<bool(const std::filesystem::path
     }
     return Write(folders);
 }
+
+std::vector<std::filesystem::path> RemoveStaleTemporaries(NotedFolders& noted)
+{
+    std::vector<std::filesystem::path> removed;
+    noted.Keep([&removed](const std::filesystem::path& folder) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error))
+            return false;
+        // A temporary file too young to be taken for stale may be a killed writer's all the
+        // same: a start soon after the crash leaves it, and a later start must still look.
+        bool left = false;
+        std::ranges::move(RemoveStaleTemporaries(folder, &left), std::back_inserter(removed));
+        return left;
+    });
+    return removed;
+}
+
+} // namespace files
