@@ -20,6 +20,9 @@
 //   WaitUntil and the other waits (Waits.h) run the harness's rounds (events handled, the
 //                 simulated camera one frame on) until a result shows: the program's state,
 //                 a file on disk, a text, the pixels on screen. No sleeps anywhere.
+//   CameraClockHold (CameraClockHold.h) keeps the simulated camera's clock still while it
+//                 lives, so a moment of a camera's run (a sequence between two frames) stays
+//                 until the scenario has seen what the program shows in it.
 //   ScenarioSuite (ScenarioSuite.h) the gtest fixture: one program per suite, started from
 //                 the suite's SetUpTestSuite; a failed scenario leaves a picture of the window.
 //   TextsThatDoNotFit (TextFit.h) whether the texts of a window show whole where they are
@@ -94,6 +97,7 @@
 // used and a picture of the main window at each failure.
 #pragma once
 
+#include "CameraClockHold.h"
 #include "Input.h"
 #include "Modals.h"
 #include "Program.h"
