@@ -13,8 +13,10 @@
 //                 moves, releases, clicks, double clicks, wheel turns and keys through the
 //                 top-level window, so Qt hit-tests, grabs, blocks behind modal windows and
 //                 moves the focus as with the window system's input. It waits for a window
-//                 just shown to come on screen, and fails, saying why, rather than press a
-//                 widget that is hidden, disabled, sizeless or covered.
+//                 just shown (or shown again) to come on screen, and fails, saying why,
+//                 rather than press a widget that is hidden, disabled, sizeless or covered;
+//                 keys wait until the window in front (a popup, else the window with the
+//                 keyboard) is on screen and free of any modal window.
 //   Modals        (Modals.h)   answers message boxes and file dialogs armed before the action
 //                 that opens them; an unexpected modal window fails the test and is closed.
 //   WaitUntil and the other waits (Waits.h) run the harness's rounds (events handled, the
