@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -711,6 +712,7 @@ TEST_F(TextFitScenario, EveryTextShownDuringASequenceAndARecordingFits)
 {
     const std::vector<scenario::MayBeCut> userData = UserDataOfTheLeftPane();
     const QString fileSave = LoadString(IDS_SECTION_FILE_SAVE);
+    const std::filesystem::path folder = TheProgram().CaptureFolder();
     auto* capture = Input::Find<CSkinButton>(FrameRateBar(CFrameRateDlg::IDC_CAPTURE));
     auto* progress = Input::Find(QString::number(CCaptureProgressDlg::IDD));
     auto* progressText
@@ -725,9 +727,29 @@ TEST_F(TextFitScenario, EveryTextShownDuringASequenceAndARecordingFits)
             QStringLiteral("the bar over the sections %1").arg(when));
         ExpectTextsFit(section, QStringLiteral("the File Save section %1").arg(when), userData);
     };
+    // Waits until the progress panel shows, with a text `shows` accepts.
+    const auto waitForProgress = [&](const std::function<bool(const QString&)>& shows,
+                                     const QString& what) {
+        return scenario::WaitUntil(
+            [&] { return progress->isVisible() && shows(scenario::ShownText(progressText)); },
+            QStringLiteral("the progress panel to %1").arg(what),
+            [&] {
+                return QStringLiteral("\"%1\" in the %2 panel")
+                    .arg(scenario::ShownText(progressText),
+                        progress->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+            });
+    };
+    // The files of the sequence written so far.
+    const std::set<std::filesystem::path> before = FilesIn(folder);
+    const auto written = [&] {
+        std::size_t files = 0;
+        for (const std::filesystem::path& file : FilesIn(folder))
+            files += before.contains(file) ? 0 : 1;
+        return files;
+    };
     ASSERT_TRUE(OpenSection(fileSave));
 
-    Step(QStringLiteral("a sequence of two frames forty seconds apart"));
+    Step(QStringLiteral("a sequence of two frames four seconds apart"));
     ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS))));
     TheProgram().Answers().Expect(QStringLiteral("the continuous shooting settings"), [](QWidget&) {
         auto* interval = Input::Find<CTimeSpanEdit>(
@@ -746,20 +768,34 @@ TEST_F(TextFitScenario, EveryTextShownDuringASequenceAndARecordingFits)
     ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS_CONFIG))));
     ASSERT_TRUE(TheProgram().Answers().WaitAnswered());
 
-    Step(
-        QStringLiteral("press Capture: the progress panel counts the exposure, then the interval"));
-    ASSERT_TRUE(Input::Click(capture));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [&] { return progress->isVisible() && scenario::ShownText(progressText).endsWith(u'%'); },
-        QStringLiteral("the progress panel to count the exposure")));
-    expectRunTextsFit(QStringLiteral("while a frame is exposed"));
-    ASSERT_TRUE(scenario::WaitUntil(
-        [&] {
-            return progress->isVisible()
-                && scenario::ShownText(progressText) == QStringLiteral("Interval");
-        },
-        QStringLiteral("the progress panel to count the interval")));
-    expectRunTextsFit(QStringLiteral("between two frames"));
+    // The sequence's frames come on the simulated camera's clock, which every round of the
+    // harness moves on by a frame or a second: held, the run stays at the moment whose texts
+    // are looked at. The panel's own countdown runs on the program's clock (the machine's
+    // here) for the whole four seconds, and each look comes straight after the wait that saw
+    // the text, with no round between them.
+    Step(QStringLiteral("press Capture: the progress panel counts the exposure"));
+    {
+        const scenario::CameraClockHold firstFrameWaits;
+        ASSERT_TRUE(Input::Click(capture));
+        ASSERT_TRUE(waitForProgress([](const QString& shown) { return shown.endsWith(u'%'); },
+            QStringLiteral("count the exposure")));
+        expectRunTextsFit(QStringLiteral("while a frame is exposed"));
+    }
+
+    Step(QStringLiteral("the first frame is written: the progress panel counts the interval"));
+    ASSERT_TRUE(scenario::WaitUntil([&] { return written() > 0; },
+        QStringLiteral("the sequence's first frame in %1")
+            .arg(QString::fromStdString(folder.string()))));
+    {
+        // The round that wrote the first frame ended at most a frame or a second of the
+        // camera's clock after it, so the next frame is still most of the interval away.
+        const scenario::CameraClockHold nextFrameWaits;
+        ASSERT_EQ(written(), 1U) << "the second frame came with the first";
+        ASSERT_TRUE(waitForProgress(
+            [](const QString& shown) { return shown == QStringLiteral("Interval"); },
+            QStringLiteral("count the interval")));
+        expectRunTextsFit(QStringLiteral("between two frames"));
+    }
     ASSERT_TRUE(WaitForRunEnd());
     ASSERT_TRUE(Input::Click(Input::Find(FileSave(CCaptureSaveDlg::IDC_CONTINUOUS))));
 

@@ -2,11 +2,13 @@
 #include "Input.h"
 
 #include "Waits.h"
+#include "WindowsOnScreen.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -51,17 +53,26 @@ void Fail(const QString& what, const QString& why)
                   << ": " << why.toStdString();
 }
 
-// The window the modal window in front blocks `window` from, or null when it is free.
+// The modal window in front that blocks the window system's `window`, or null when it is
+// free: windows that stand on the modal one (its pop-ups) take input too.
+QWidget* BlockingModal(const QWindow* window)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr)
+        return nullptr;
+    for (const QWindow* w = window; w != nullptr; w = w->transientParent())
+        if (w == modal->windowHandle())
+            return nullptr;
+    return modal;
+}
+
+// The modal window in front that blocks the top-level `window`, or null when it is free.
 QWidget* BlockingModal(const QWidget* window)
 {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr || modal == window || modal->isAncestorOf(window))
         return nullptr;
-    // Windows that stand on the modal one (its pop-ups) take input too.
-    for (const QWindow* w = window->windowHandle(); w != nullptr; w = w->transientParent())
-        if (w == modal->windowHandle())
-            return nullptr;
-    return modal;
+    return BlockingModal(window->windowHandle());
 }
 
 // Another window of the program that stands over `global`, the point of `window`: a tool
@@ -104,7 +115,7 @@ QString Obstacle(const QWidget* widget, QPoint at)
     if (!Input::ShownPart(widget).contains(at))
         return QStringLiteral("(%1, %2) of it is cut off by its parents").arg(at.x()).arg(at.y());
     const QWidget* top = widget->window();
-    if (top->windowHandle() == nullptr || !top->windowHandle()->isExposed())
+    if (!Input::OnScreen(top))
         return QStringLiteral("its window is not on screen");
     if (const QWidget* modal = BlockingModal(top))
         return QStringLiteral("the modal %1 blocks its window").arg(Input::Describe(modal));
@@ -133,9 +144,9 @@ bool Reach(QWidget* widget, std::optional<QPoint>& at, const QString& action, QW
         at = Input::ShownPart(widget).center();
     // A window just shown comes on screen a moment later on a window system (offscreen at
     // once): a user waits until it is there before pressing in it.
-    const QWindow* shown = widget->window()->windowHandle();
-    if (widget->isVisible() && shown != nullptr && !shown->isExposed()
-        && !WaitUntil([shown] { return shown->isExposed(); },
+    const QPointer<QWidget> top = widget->window();
+    if (widget->isVisible() && !Input::OnScreen(top)
+        && !WaitUntil([top] { return top == nullptr || Input::OnScreen(top); },
             QStringLiteral("%1's window to come on screen").arg(Input::Describe(widget))))
         return false;
     const QString obstacle = Obstacle(widget, *at);
@@ -160,11 +171,48 @@ bool Locate(QWidget* widget, QPoint at, const QString& action, QWindow*& window,
     return true;
 }
 
+// Whether the keyboard is with a window on screen that no modal window blocks.
+bool KeyboardInFront()
+{
+    const QWindow* focus = QGuiApplication::focusWindow();
+    return WindowsOnScreen::Exposed(focus) && BlockingModal(focus) == nullptr;
+}
+
+// The window a user's keys go to: the popup in front while one is up (it holds the keyboard
+// from its showing on), otherwise the window the window system gave the keyboard. Waits until
+// that is a window on screen that no modal window blocks: an X server tells where the
+// keyboard went a moment after it went there (a list just closed, a window just shown or
+// closed), and keys sent meanwhile would go to a window no longer in front, or to none.
 QWindow* KeyboardWindow(const QString& action)
 {
-    QWindow* window = QGuiApplication::focusWindow();
-    if (window == nullptr)
-        Fail(action, QStringLiteral("no window has the keyboard focus"));
+    // A window manager gives a modal window the keyboard back when a window over it went (a
+    // list, a completer): a bare X server leaves it nowhere, the offscreen platform with the
+    // window that went.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr
+        && QApplication::activePopupWidget() == nullptr && !KeyboardInFront()
+        && !Input::GiveKeyboardTo(modal))
+        return nullptr;
+    QWindow* window = nullptr;
+    const auto inFront = [&window] {
+        window = nullptr;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            window = Input::OnScreen(popup) ? popup->windowHandle() : nullptr;
+        else if (KeyboardInFront())
+            window = QGuiApplication::focusWindow();
+        return window != nullptr;
+    };
+    const auto seen = [] {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        return QStringLiteral("the keyboard is with %1 (%2); popup in front: %3; modal: %4")
+            .arg(focus != nullptr ? focus->objectName() : QStringLiteral("no window"),
+                WindowsOnScreen::Exposed(focus) ? QStringLiteral("on screen")
+                                                : QStringLiteral("not on screen"),
+                Input::Describe(QApplication::activePopupWidget()),
+                Input::Describe(QApplication::activeModalWidget()));
+    };
+    if (!WaitUntil(
+            inFront, QStringLiteral("a window in front to take the keys to %1").arg(action), seen))
+        return nullptr;
     return window;
 }
 
@@ -236,6 +284,12 @@ QRect Input::ShownPart(const QWidget* widget)
         shown &= parent->rect().translated(-offset);
     }
     return shown;
+}
+
+bool Input::OnScreen(const QWidget* widget)
+{
+    return widget != nullptr && widget->isVisible()
+        && WindowsOnScreen::Exposed(widget->window()->windowHandle());
 }
 
 const QWidget* Input::CoveredBy(const QWidget* widget, QPoint at)
@@ -353,11 +407,7 @@ bool Input::Choose(QComboBox* combo, const QString& entry)
     if (!Click(combo))
         return false;
     QAbstractItemView* list = combo->view();
-    if (!WaitUntil(
-            [&] {
-                return list->isVisible() && list->window()->windowHandle() != nullptr
-                    && list->window()->windowHandle()->isExposed();
-            },
+    if (!WaitUntil([&] { return OnScreen(list); },
             QStringLiteral("the list of %1 to open").arg(Describe(combo))))
         return false;
     const QModelIndex item
@@ -394,7 +444,7 @@ bool Input::GiveKeyboardTo(QWidget* window)
     // Keys go to the window the window system gives the focus, which on an X server is told a
     // moment after the request.
     const auto hasKeyboard = [window] {
-        return window->isActiveWindow() && window->windowHandle() != nullptr
+        return window->isActiveWindow() && OnScreen(window)
             && QGuiApplication::focusWindow() == window->windowHandle();
     };
     if (hasKeyboard())

@@ -54,6 +54,10 @@ public:
     }
     // Says what a widget is: its class, object name and object-name path.
     static QString Describe(const QWidget* widget);
+    // `widget` is shown, and the window system has put its window on screen since the window
+    // was last shown (a window shown again reads as exposed from its last showing until the
+    // server has mapped it again).
+    static bool OnScreen(const QWidget* widget);
     // The part of `widget` its parents let show, in its own coordinates.
     static QRect ShownPart(const QWidget* widget);
     // What of `widget`'s own window stands over it at `at` (its own coordinates): another
@@ -84,7 +88,9 @@ public:
     // Opens the combo box's list with a click and clicks the entry showing `entry`.
     [[nodiscard]] static bool Choose(QComboBox* combo, const QString& entry);
 
-    // ---- keys, to whatever has the keyboard focus in the active window ----
+    // ---- keys, to the popup in front, or to whatever has the keyboard focus in the window
+    // that has the keyboard; a key waits until that window is on screen and no modal window
+    // blocks it ----
     // The focus moves as a user moves it: a click on a widget that takes it, or Tab.
     // Gives `window` the keyboard as a window manager does when the window is clicked, and
     // waits until the window system has it there: a bare X server gives it to no window

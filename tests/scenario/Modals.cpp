@@ -237,8 +237,7 @@ void Modals::Poll()
         return;
     }
     // Answered only once it is laid out and on screen, as a user sees it.
-    if (!modal->isVisible() || modal->windowHandle() == nullptr
-        || !modal->windowHandle()->isExposed())
+    if (!Input::OnScreen(modal))
         return;
     if (current_ != nullptr)
         current_->removeEventFilter(this);

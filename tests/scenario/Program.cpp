@@ -1,6 +1,8 @@
 // The program driver.
 #include "Program.h"
 
+#include "WindowsOnScreen.h"
+
 #include "app/HarrowbyApp.h"
 #include "app/MainFrame.h"
 #include "platform/cameramgr/VlxCamera.h"
@@ -98,6 +100,7 @@ std::filesystem::path Program::EnvironmentFolder()
 Program::Program(Options options)
     : options_(std::move(options))
 {
+    WindowsOnScreen::Watch();
     VlxSimResetToProgram({options_.cameras, false, true, {}});
     if (options_.answersAtStart)
         options_.answersAtStart(modals_);

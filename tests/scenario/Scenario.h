@@ -13,13 +13,18 @@
 //                 moves, releases, clicks, double clicks, wheel turns and keys through the
 //                 top-level window, so Qt hit-tests, grabs, blocks behind modal windows and
 //                 moves the focus as with the window system's input. It waits for a window
-//                 just shown to come on screen, and fails, saying why, rather than press a
-//                 widget that is hidden, disabled, sizeless or covered.
+//                 just shown (or shown again) to come on screen, and fails, saying why,
+//                 rather than press a widget that is hidden, disabled, sizeless or covered;
+//                 keys wait until the window in front (a popup, else the window with the
+//                 keyboard) is on screen and free of any modal window.
 //   Modals        (Modals.h)   answers message boxes and file dialogs armed before the action
 //                 that opens them; an unexpected modal window fails the test and is closed.
 //   WaitUntil and the other waits (Waits.h) run the harness's rounds (events handled, the
 //                 simulated camera one frame on) until a result shows: the program's state,
 //                 a file on disk, a text, the pixels on screen. No sleeps anywhere.
+//   CameraClockHold (CameraClockHold.h) keeps the simulated camera's clock still while it
+//                 lives, so a moment of a camera's run (a sequence between two frames) stays
+//                 until the scenario has seen what the program shows in it.
 //   ScenarioSuite (ScenarioSuite.h) the gtest fixture: one program per suite, started from
 //                 the suite's SetUpTestSuite; a failed scenario leaves a picture of the window.
 //   TextsThatDoNotFit (TextFit.h) whether the texts of a window show whole where they are
@@ -94,6 +99,7 @@
 // used and a picture of the main window at each failure.
 #pragma once
 
+#include "CameraClockHold.h"
 #include "Input.h"
 #include "Modals.h"
 #include "Program.h"

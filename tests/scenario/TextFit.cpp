@@ -363,11 +363,7 @@ QStringList EntriesOf(QComboBox& combo)
     QAbstractItemView* list = combo.view();
     // The arrow opens the list of an editable combo too.
     if (!Input::Click(&combo, QPoint(combo.width() - 6, combo.height() / 2))
-        || !WaitUntil(
-            [list] {
-                return list->isVisible() && list->window()->windowHandle() != nullptr
-                    && list->window()->windowHandle()->isExposed();
-            },
+        || !WaitUntil([list] { return Input::OnScreen(list); },
             QStringLiteral("the list of %1 to open").arg(Input::Describe(&combo))))
         return {Why(&combo, QStringLiteral("its list does not open"))};
     // A list longer than the screen scrolls; one wider than it would cut its entries.

@@ -1,6 +1,7 @@
 // The harness's rounds and waits.
 #include "Waits.h"
 
+#include "CameraClockHold.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxSimulation.h"
 
@@ -54,7 +55,7 @@ void Round()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (VlxSimManager().PumpFrames(1, kIdleClockMs) == 0)
+    if (!CameraClockHold::Held() && VlxSimManager().PumpFrames(1, kIdleClockMs) == 0)
         VlxSimPump(kIdleClockMs);
     QTimer::singleShot(kRoundWakeMs, [] {});
     QCoreApplication::sendPostedEvents();

@@ -26,7 +26,8 @@ QString CurrentStep();
 
 // One round of the harness's loop: posted and pending events are handled, the simulated
 // camera makes its next frame (or, with none due within a second of its clock, the clock
-// moves on by that second), and the round ends with the next event that arrives.
+// moves on by that second; nothing while a CameraClockHold lives), and the round ends with
+// the next event that arrives.
 void Round();
 
 // Runs rounds until `done` holds. When the deadline passes first it fails the test with
