@@ -30,8 +30,6 @@ public:
     // Forgets every noted folder for which `keep` says no.
     bool Keep(const std::function<bool(const std::filesystem::path&)>& keep);
 
-    const std::filesystem::path& File() const { return file_; }
-
 private:
     bool Write(const std::vector<std::filesystem::path>& folders) const;
 
