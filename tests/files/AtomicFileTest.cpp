@@ -378,8 +378,10 @@ TEST_F(AtomicFileTest, StaleTemporariesGoAndEverythingThatMayStillBeNeededStays)
         = ::open((folder_ / ".locked.jpg.quillmoor-4444444444444444.tmp").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    // Not regular files: never opened as one, never removed.
+    // Not regular files: never opened as one, never removed. The link's target is old too,
+    // so a sweep that followed the link would take it for a stale file of ours.
     std::ofstream(folder_ / "victim.txt") << "precious";
+    MakeOld(folder_ / "victim.txt");
     fs::create_symlink("victim.txt", folder_ / ".link.jpg.quillmoor-6666666666666666.tmp");
     MakeOld(folder_ / ".link.jpg.quillmoor-6666666666666666.tmp");
     ASSERT_EQ(::mkfifo((folder_ / ".pipe.jpg.quillmoor-7777777777777777.tmp").c_str(), 0600), 0);

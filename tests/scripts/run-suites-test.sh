@@ -82,6 +82,11 @@ $crash" "$passed
 $crash"
 check crash-twice 1 1
 
+# A suite that crashes without a word after its cases is no leak checker's crash.
+new_case nothing-after
+suite "$work/nothing-after" s "$passed"
+check nothing-after 1 0
+
 new_case unknown-message-after
 suite "$work/unknown-message-after" s "$passed
 $crash

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -38,12 +39,24 @@ namespace {
 // the library unloads, still before the leak check, and no API of Qt's stops it sooner.
 constexpr std::string_view kJoinedAsQtUnloads = "QDBusConnection";
 
-// The threads of the sanitizer's runtime, by thread id, as NoteTheRuntimesOwnThreads found
-// them.
-std::vector<std::string>& RuntimesOwnThreads()
+// Whether this build runs ThreadSanitizer, whose runtime starts a thread of its own.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kRuntimeStartsAThread = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kRuntimeStartsAThread = true;
+#else
+constexpr bool kRuntimeStartsAThread = false;
+#endif
+#else
+constexpr bool kRuntimeStartsAThread = false;
+#endif
+
+// The thread id of the runtime's own thread, once NoteTheRuntimesOwnThreads found it.
+std::optional<std::string>& RuntimesOwnThread()
 {
-    static std::vector<std::string> ids;
-    return ids;
+    static std::optional<std::string> id;
+    return id;
 }
 
 std::string CallingThreadsId()
@@ -69,10 +82,10 @@ bool Holds(const std::vector<std::string>& ids, const std::string& id)
 std::vector<std::string> ThreadsLeftRunningNow()
 {
     const std::string self = CallingThreadsId();
-    const std::vector<std::string>& runtimes = RuntimesOwnThreads();
+    const std::optional<std::string>& runtimes = RuntimesOwnThread();
     std::vector<std::string> others;
     for (const std::string& id : ThreadIds()) {
-        if (id == self || Holds(runtimes, id))
+        if (id == self || id == runtimes)
             continue;
         std::ifstream comm("/proc/self/task/" + id + "/comm");
         std::string name;
@@ -116,24 +129,38 @@ std::vector<std::string> ThreadsLeftRunning(std::chrono::milliseconds deadline)
 
 } // namespace
 
-void NoteTheRuntimesOwnThreads()
+std::optional<std::string> TheRuntimesThread(
+    bool runtimeStartsOne, bool alone, const std::vector<std::string>& appeared)
+{
+    // Once the process has had a thread, the runtime's is up already: whatever appears now
+    // is the program's. Two at once cannot be told apart, and the check had better fail.
+    if (!runtimeStartsOne || !alone || appeared.size() != 1)
+        return std::nullopt;
+    return appeared.front();
+}
+
+void NoteTheRuntimesOwnThreads(const std::function<void()>& meanwhile)
 {
     const std::vector<std::string> before = ThreadIds();
+    const bool alone = before.size() == 1 && before.front() == CallingThreadsId();
     std::string probe;
-    std::thread([&probe] { probe = CallingThreadsId(); }).join();
-    // The probe is joined, but the kernel lists it a little longer; what else appeared with
-    // it belongs to the runtime.
+    std::thread prober([&probe] { probe = CallingThreadsId(); });
+    if (meanwhile)
+        meanwhile();
+    prober.join();
+    // The probe is joined, but the kernel lists it a little longer.
     const auto until = std::chrono::steady_clock::now() + kThreadsLeave;
     std::vector<std::string> after = ThreadIds();
     while (Holds(after, probe) && std::chrono::steady_clock::now() < until) {
         std::this_thread::yield();
         after = ThreadIds();
     }
-    std::vector<std::string>& runtimes = RuntimesOwnThreads();
-    runtimes.clear();
+    std::vector<std::string> appeared;
     for (const std::string& id : after)
         if (id != probe && !Holds(before, id))
-            runtimes.push_back(id);
+            appeared.push_back(id);
+    if (auto found = TheRuntimesThread(kRuntimeStartsAThread, alone, appeared))
+        RuntimesOwnThread() = std::move(found);
 }
 
 int EndWithTheMainThreadAlone(int result, std::chrono::milliseconds threadsLeave)

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -12,12 +16,20 @@ namespace test_support {
 // sanitizers.
 inline constexpr std::chrono::milliseconds kThreadsLeave {10000};
 
-// Notes the threads that a sanitizer's runtime starts for itself along with a process's first
-// thread (ThreadSanitizer's background thread, which lives until the process ends), so that
-// the end does not take them for the program's: the threads that appear while one thread is
-// started and joined. Builds whose runtime starts none note none. The first call of a test
-// main, before anything can have started a thread.
-void NoteTheRuntimesOwnThreads();
+// Notes the thread that ThreadSanitizer's runtime starts for itself (its background thread,
+// which lives until the process ends), so that the end does not take it for the program's.
+// The runtime starts that one thread when the process first creates a thread, so the note
+// starts and joins a probe thread and takes the one thread that appeared meanwhile, and only
+// when the calling thread was the process's only one before; any other build notes nothing.
+// `meanwhile` runs while the probe is up (a test starts a thread of its own there). The first
+// call of a test main, before anything can have started a thread; a later call adds nothing.
+void NoteTheRuntimesOwnThreads(const std::function<void()>& meanwhile = {});
+
+// The rule of that note: the runtime's thread among the threads `appeared` while the probe
+// was started and joined (the probe left out), given whether the calling thread was `alone`
+// before and whether the build's runtime starts a thread at all. None when it cannot be told.
+std::optional<std::string> TheRuntimesThread(
+    bool runtimeStartsOne, bool alone, const std::vector<std::string>& appeared);
 
 // `result`, once the shared thread pools of the code under test (the picture engine's, the
 // driver's) and of OpenCV, which runs on oneTBB, are stopped and joined and the calling

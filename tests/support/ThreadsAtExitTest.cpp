@@ -9,8 +9,10 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 
@@ -80,6 +82,49 @@ TEST(ThreadsAtExit, AThreadLeftRunningFailsAndIsTheOneNamed)
     EXPECT_THAT(named, HasSubstr("  left-running ("));
 
     left.Release();
+    EXPECT_EQ(test_support::EndWithTheMainThreadAlone(EXIT_SUCCESS), EXIT_SUCCESS);
+}
+
+// Only ThreadSanitizer's runtime has a thread of its own, it starts it at the process's first
+// thread creation, and it starts one: any other thread that appears is the program's.
+TEST(ThreadsAtExit, OnlyTheOneThreadOfARuntimeThatStartsOneAtTheFirstThreadIsTheRuntimes)
+{
+    using Ids = std::vector<std::string>;
+    const struct
+    {
+        const char* what;
+        bool runtimeStartsOne;
+        bool alone;
+        Ids appeared;
+        std::optional<std::string> runtimes;
+    } cases[] = {
+        {"the process's first thread", true, true, {"41"}, "41"},
+        {"nothing appeared", true, true, {}, std::nullopt},
+        {"another thread beside the runtime's", true, true, {"41", "42"}, std::nullopt},
+        {"a thread ran before", true, false, {"41"}, std::nullopt},
+        {"a runtime without a thread", false, true, {"41"}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            test_support::TheRuntimesThread(c.runtimeStartsOne, c.alone, c.appeared), c.runtimes)
+            << c.what;
+}
+
+// A thread of the program's that starts while the note looks must still fail the end: the
+// note took the first call's thread (if any) and takes nothing more.
+TEST(ThreadsAtExit, AThreadStartedWhileTheRuntimesIsNotedIsStillTheProgramsOwn)
+{
+    std::optional<HeldThread> planted;
+    test_support::NoteTheRuntimesOwnThreads([&planted] { planted.emplace("planted"); });
+    ASSERT_TRUE(planted.has_value());
+    testing::internal::CaptureStderr();
+    const int result = test_support::EndWithTheMainThreadAlone(EXIT_SUCCESS, 0ms);
+    const std::string named = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, EXIT_FAILURE);
+    EXPECT_THAT(named, HasSubstr("still run at the end of the tests (1)"));
+    EXPECT_THAT(named, HasSubstr("  planted ("));
+
+    planted->Release();
     EXPECT_EQ(test_support::EndWithTheMainThreadAlone(EXIT_SUCCESS), EXIT_SUCCESS);
 }
 
