@@ -64,10 +64,10 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
         AfxMessageBox(IDS_ALREADY_RUNNING, MB_OK);
         return 0;
     }
-    // Before this run writes anything. Only the one running copy clears what a killed run
-    // left.
-    NoteWrittenFolders(
-        QFile::encodeName(settingsFolder).constData(), state == InstanceGuard::State::Acquired);
+    // Before this run writes anything. The record lies beside the settings lock: only where
+    // the settings folder is the user's own and this is the one copy using it.
+    if (guard_->HoldsSettingsFolder())
+        NoteWrittenFolders(QFile::encodeName(settingsFolder).constData());
 
     // Before any QSettings exists: a pipe in the settings file's place would hold the start.
     const QString refused = settingsGuard_.Check();
@@ -122,15 +122,14 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
     return 1;
 }
 
-void CHarrowbyApp::NoteWrittenFolders(const std::filesystem::path& settingsFolder, bool sweep)
+void CHarrowbyApp::NoteWrittenFolders(const std::filesystem::path& settingsFolder)
 {
     if (!settingsFolder.is_absolute())
         return;
     // The tools write their results beside their source pictures, anywhere; the capture
     // folder alone is not all the places a killed run may have left its temporary files.
     writtenFolders_ = files::NotedFolders(settingsFolder / kWrittenFoldersName);
-    if (sweep)
-        files::RemoveStaleTemporaries(writtenFolders_);
+    files::RemoveStaleTemporaries(writtenFolders_);
     // Swept first: the sweep must not forget a folder this run has noted already.
     files::NoteFoldersBeforeWriting(&writtenFolders_);
     notingFolders_ = true;

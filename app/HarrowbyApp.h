@@ -23,7 +23,8 @@ class CHarrowbyApp
 {
 public:
     static constexpr int kRecentFileCount = 4;
-    // The record of the folders files were written in, in the settings folder.
+    // The record of the folders files were written in, in the settings folder (when it is
+    // the user's own).
     static constexpr const char* kWrittenFoldersName = "written-folders.txt";
 
     struct Options
@@ -65,10 +66,10 @@ private:
     void StartTail();
     // Finishes the recordings a crash left in the capture folder and says which.
     void RecoverRecordings();
-    // Clears the temporary files a killed run left in the folders it wrote in (`sweep`: this
-    // is the one running copy), then notes, beside the settings, every folder this run
-    // writes in.
-    void NoteWrittenFolders(const std::filesystem::path& settingsFolder, bool sweep);
+    // Clears the temporary files a killed run left in the folders it wrote in, then notes,
+    // beside the settings, every folder this run writes in. Only for the one running copy
+    // and a settings folder of the user's own.
+    void NoteWrittenFolders(const std::filesystem::path& settingsFolder);
     void InstallCommands();
 
     Options options_;

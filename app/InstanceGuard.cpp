@@ -8,6 +8,7 @@
 #include "app/InstanceGuard.h"
 
 #include "app/PrivateFolder.h"
+#include "platform/files/OwnFolder.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -65,15 +66,13 @@ InstanceGuard::State LockIn(const std::filesystem::path& folder, const char* nam
     return InstanceGuard::State::Unguarded;
 }
 
-// The settings folder, made when missing, when it is a folder of `owner`'s (a link to one
-// is followed: settings folders are often linked from elsewhere).
-bool IsSettingsFolder(const std::filesystem::path& folder, uid_t owner)
+// The settings folder, made when missing, when it is the user's own (a link to one is
+// followed: settings folders are often linked from elsewhere).
+bool IsSettingsFolder(const std::filesystem::path& folder)
 {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    struct stat info
-    { };
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == owner;
+    return files::IsOwnFolder(folder);
 }
 
 void Release(int& fd)
@@ -121,7 +120,7 @@ InstanceGuard::State InstanceGuard::Acquire()
     // The settings first: it is the lock that copies of other sessions share.
     State settings = State::Unguarded;
     const std::filesystem::path settingsFolder = QFile::encodeName(settingsFolder_).constData();
-    if (settingsFolder.is_absolute() && IsSettingsFolder(settingsFolder, me))
+    if (settingsFolder.is_absolute() && IsSettingsFolder(settingsFolder))
         settings = LockIn(settingsFolder, kSettingsLockName, settingsFd_);
     if (settings == State::HeldElsewhere)
         return State::HeldElsewhere;

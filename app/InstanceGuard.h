@@ -25,7 +25,8 @@ public:
 
     // The runtime lock goes into `runtimeFolder` (the user's runtime folder by default) only
     // when that folder is private to the user; the settings lock into `settingsFolder`,
-    // made when missing, when it is a folder of the user's. An empty path takes no lock.
+    // made when missing, when it is the user's own (files::IsOwnFolder). An empty path
+    // takes no lock.
     explicit InstanceGuard(
         QString runtimeFolder = RuntimeFolder(), QString settingsFolder = QString());
     ~InstanceGuard();
@@ -40,6 +41,9 @@ public:
     // Whether the lock in the runtime folder is this process's: the folder is private then,
     // and the socket may go there.
     bool HoldsRuntimeFolder() const { return fd_ >= 0; }
+    // Whether the lock beside the settings is this process's: the settings folder is the
+    // user's own then, and no other copy shares it.
+    bool HoldsSettingsFolder() const { return settingsFd_ >= 0; }
 
     // The user's private runtime folder ($XDG_RUNTIME_DIR when it is private, else one of our
     // own under the user's cache folder); empty when there is none.

@@ -4,6 +4,7 @@
 #include "platform/cameramgr/ParameterGroupStore.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/OwnFolder.h"
 #include "platform/files/RegularFile.h"
 
 #include <QSettings>
@@ -146,7 +147,8 @@ std::vector<GroupFileNotice> ParameterGroupStore::TakeNotices()
 std::vector<ParameterGroup> ParameterGroupStore::Load(const std::string& devicePath) const
 {
     std::vector<ParameterGroup> groups;
-    if (file_.empty())
+    // Groups another user could have planted are no groups of the user's.
+    if (file_.empty() || !files::IsOwnFolder(file_.parent_path()))
         return groups;
     std::lock_guard lock(mutex_);
     // Looked at through the regular-file reader first: QSettings would wait on a pipe for
@@ -194,6 +196,9 @@ bool ParameterGroupStore::Save(
     std::lock_guard lock(mutex_);
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
+    // Nor are they written where another user could read or change them.
+    if (!files::IsOwnFolder(file_.parent_path()))
+        return NotSaved();
     // QSettings reads the file before it writes it (the other cameras' sections stay), so
     // what is there is looked at again: a damaged or unreadable file, or a pipe, is kept
     // aside first instead of being waited on or written over. A folder is no file of ours

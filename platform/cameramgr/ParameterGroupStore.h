@@ -45,7 +45,8 @@ public:
     static std::filesystem::path DefaultFile();
 
     // The groups kept for the camera, as stored (what can be read of a damaged file); the
-    // camera checks them on restore.
+    // camera checks them on restore. A file in a folder that is not the user's own
+    // (files::IsOwnFolder) holds none, and a save there is not written.
     std::vector<ParameterGroup> Load(const std::string& devicePath) const;
     // Replaces what is kept for the camera; false when the file could not be written. A
     // damaged or unreadable file is first kept aside as "<file>.bak" (or .bak2, ...), never

@@ -2,6 +2,7 @@
 #include "platform/files/NotedFolders.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/OwnFolder.h"
 #include "platform/files/RegularFile.h"
 
 #include <algorithm>
@@ -22,10 +23,15 @@ NotedFolders::NotedFolders(std::filesystem::path file)
     : file_(std::move(file))
 { }
 
+bool NotedFolders::InOwnFolder() const
+{
+    return !file_.empty() && IsOwnFolder(file_.parent_path());
+}
+
 std::vector<std::filesystem::path> NotedFolders::Folders() const
 {
     std::vector<std::filesystem::path> folders;
-    if (file_.empty())
+    if (!InOwnFolder())
         return folders;
     const auto bytes = ReadSmallFile(file_, kMaxFileBytes);
     if (!bytes)
@@ -51,7 +57,7 @@ bool NotedFolders::Write(const std::vector<std::filesystem::path>& folders) cons
         text += folder.string() + '\n';
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
-    return WriteFileAtomically(file_, text);
+    return InOwnFolder() && WriteFileAtomically(file_, text);
 }
 
 bool NotedFolders::Add(const std::filesystem::path& folder)
@@ -82,6 +88,8 @@ bool NotedFolders::Keep(const std::function<bool(const std::filesystem::path&)>&
 {
     if (file_.empty())
         return true;
+    if (!InOwnFolder())
+        return false;
     std::vector<std::filesystem::path> folders = Folders();
     const std::size_t before = folders.size();
     std::erase_if(folders, [&](const std::filesystem::path& folder) { return !keep(folder); });

@@ -17,7 +17,9 @@ public:
     // Far more folders than one run writes in; past it the oldest is forgotten.
     static constexpr std::size_t kMaxFolders = 32;
 
-    // An empty path notes nothing.
+    // An empty path notes nothing; a file in a folder that is not the user's own (one that
+    // another user owns or that every user may write) is left alone: nothing is noted in it
+    // and nothing it lists is given out.
     explicit NotedFolders(std::filesystem::path file = {});
 
     // Notes `folder` (made absolute) as the newest, before anything is written in it.
@@ -31,6 +33,9 @@ public:
     bool Keep(const std::function<bool(const std::filesystem::path&)>& keep);
 
 private:
+    // The record is kept only in a folder of the user's own (IsOwnFolder): one found
+    // anywhere else is neither read nor written.
+    bool InOwnFolder() const;
     bool Write(const std::vector<std::filesystem::path>& folders) const;
 
     std::filesystem::path file_;

@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -266,6 +268,79 @@ TEST_F(StartupTest, TemporariesAKilledRunLeftInAnyNotedFolderAreClearedAtStart)
     const std::filesystem::path later = after.path().toStdString();
     ASSERT_TRUE(files::WriteFileAtomically(later / "x.jpg", std::string_view("x")));
     EXPECT_FALSE(isNoted(later)) << "noted after the program ended";
+}
+
+// The settings folder is a link into a folder every user may write (another user's, where
+// the tests run as root), holding a list of written folders and one of recording folders that
+// somebody planted there. The start acts on neither, and the run writes nothing there: no
+// lock, no record of where it writes, no groups.
+TEST_F(StartupTest, ASettingsFolderThatIsNotTheUsersOwnIsNeitherWrittenNorBelieved)
+{
+    QTemporaryDir config, shared, captures, work, clips, saved;
+    ASSERT_TRUE(config.isValid() && shared.isValid() && captures.isValid() && work.isValid()
+        && clips.isValid() && saved.isValid());
+    const std::filesystem::path sharedFolder = shared.path().toStdString();
+    ASSERT_EQ(::chmod(sharedFolder.c_str(), 0777), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(sharedFolder.c_str(), 65534, 65534), 0);
+    }
+    const std::filesystem::path settings
+        = std::filesystem::path(config.path().toStdString()) / "Quillmoor";
+    std::filesystem::create_directory_symlink(sharedFolder, settings);
+
+    const std::filesystem::path workFolder = work.path().toStdString();
+    const std::filesystem::path stale
+        = workFolder / ".StitchImage.jpg.quillmoor-0123456789abcdef.tmp";
+    std::ofstream(stale) << "half a stitch";
+    std::filesystem::last_write_time(
+        stale, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::filesystem::path clipsFolder = clips.path().toStdString();
+    PlantCutRecording(clipsFolder, "Far.avi");
+    const auto plant = [&](const char* name, const std::filesystem::path& folder) {
+        std::ofstream(sharedFolder / name) << folder.string() << "\n";
+    };
+    plant(CHarrowbyApp::kWrittenFoldersName, workFolder);
+    plant("recording-folders.txt", clipsFolder);
+    const auto contents = [&sharedFolder] {
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(sharedFolder)) {
+            std::ifstream in(entry.path());
+            entries.push_back(entry.path().filename().string() + ": "
+                + std::string(std::istreambuf_iterator<char>(in), {}));
+        }
+        std::ranges::sort(entries);
+        return entries;
+    };
+    const std::vector<std::string> planted = contents();
+
+    CameraManager::Options manager;
+    manager.deterministic = true;
+    manager.groupsFile = settings / "camera-groups.ini";
+    manager.recordingFoldersFile = settings / "recording-folders.txt";
+    manager.captureConfig.folder = captures.path().toStdString();
+    VlxReplaceManager(manager);
+    CHarrowbyApp::Options options = Options();
+    options.settingsFolder = QString::fromStdString(settings.string());
+    CHarrowbyApp app(options);
+    browse_.BindTo(app.GetServices());
+    std::vector<QString> messages;
+    ScopedMessageBoxSink sink([&](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    ASSERT_EQ(app.InitInstance({QStringLiteral("quillmoor")}), 1);
+    EXPECT_EQ(
+        QStringList(messages.begin(), messages.end()).join(QStringLiteral(" | ")).toStdString(),
+        "No Camera!")
+        << "nothing recovered";
+    EXPECT_TRUE(std::filesystem::exists(stale)) << "the planted list of written folders was swept";
+    EXPECT_TRUE(std::filesystem::exists(clipsFolder / ".Far.avi.quillmoor-00000000000000aa.tmp"))
+        << "the planted list of recording folders was recovered from";
+
+    ASSERT_TRUE(files::WriteFileAtomically(
+        std::filesystem::path(saved.path().toStdString()) / "Fused.jpg", std::string_view("f")));
+    app.ExitInstance();
+    EXPECT_EQ(contents(), planted);
 }
 
 TEST_F(StartupTest, AFileOnTheCommandLineThatCannotBeOpenedEndsTheStart)

@@ -117,12 +117,31 @@ TEST_F(ParameterGroupFile, DamagedOrMissingFilesGiveNoGroups)
     EXPECT_TRUE(loaded[1].name.empty());
 
     // A folder in the file's place is not moved aside, and nothing is saved.
-    ParameterGroupStore folder(dir.path().toStdString());
+    std::filesystem::remove(File());
+    std::filesystem::create_directory(File());
+    ParameterGroupStore folder(File());
     EXPECT_FALSE(folder.Save("SIM#X#1", {Group("a", 1)}));
     EXPECT_EQ(folder.TakeNotices(),
-        (std::vector<GroupFileNotice> {
-            {GroupFileNotice::Kind::NotSaved, dir.path().toStdString()}}));
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path().toStdString()));
+        (std::vector<GroupFileNotice> {{GroupFileNotice::Kind::NotSaved, File()}}));
+    EXPECT_TRUE(std::filesystem::is_directory(File()));
+    EXPECT_TRUE(std::filesystem::is_empty(File()));
+}
+
+// Groups beside settings that every user may write are no groups of the user's: none is read
+// from there, none is written there, and the save is told as not saved.
+TEST_F(ParameterGroupFile, AFolderEveryUserMayWriteHoldsNoGroupsAndTakesNone)
+{
+    ASSERT_TRUE(ParameterGroupStore(File()).Save("SIM#COLOUR#1", {Group("planted", 1)}));
+    const std::string planted = ReadFileBytes(File());
+    std::filesystem::permissions(dir.path().toStdString(), std::filesystem::perms::all);
+
+    ParameterGroupStore store(File());
+    EXPECT_TRUE(store.Load("SIM#COLOUR#1").empty());
+    EXPECT_FALSE(store.Save("SIM#COLOUR#1", {Group("mine", 2)}));
+    EXPECT_EQ(store.TakeNotices(),
+        (std::vector<GroupFileNotice> {{GroupFileNotice::Kind::NotSaved, File()}}));
+    EXPECT_EQ(ReadFileBytes(File()), planted);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path().toStdString()), {}), 1);
 }
 
 // A damaged file, or a pipe in its place, is told once however often it is read, is left

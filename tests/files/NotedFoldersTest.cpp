@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -185,4 +186,57 @@ TEST_F(NotedFoldersTest, EachFolderIsNotedOnceWhileARecordIsSet)
     fs::remove(blocker);
     ASSERT_TRUE(files::WriteFileAtomically(a / "five.jpg", std::string_view("5")));
     EXPECT_EQ(blocked.Folders(), std::vector<fs::path> {a});
+}
+
+// A record in a folder another user could reach is neither read nor written, nor acted on: a
+// folder of the user's that every user may write, a link to one, and another user's folder
+// (made only where the tests run as root). A folder the user's group may write stays theirs.
+TEST_F(NotedFoldersTest, ARecordInAFolderThatIsNotTheUsersOwnIsLeftAlone)
+{
+    const fs::path work = Folder("work");
+    const fs::path stale = work / ".a.jpg.quillmoor-0123456789abcdef.tmp";
+    std::ofstream(stale) << "half a picture";
+    MakeOld(stale);
+    const std::string planted = work.string() + "\n";
+
+    const fs::path everyones = Folder("everyones");
+    fs::permissions(everyones, fs::perms::all);
+    fs::create_directory_symlink(everyones, root_ / "link");
+    struct Case
+    {
+        const char* what;
+        fs::path folder;
+    };
+    std::vector<Case> cases {
+        {"a folder every user may write", everyones}, {"a link to such a folder", root_ / "link"}};
+    if (::geteuid() == 0) {
+        const fs::path others = Folder("others");
+        ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+        cases.push_back({"another user's folder", others});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = c.folder / "written-folders.txt";
+        std::ofstream(file, std::ios::trunc) << planted;
+        files::NotedFolders notes(file);
+        EXPECT_TRUE(notes.Folders().empty());
+        EXPECT_FALSE(notes.Add(Folder("new")));
+        EXPECT_TRUE(files::RemoveStaleTemporaries(notes).empty());
+        EXPECT_TRUE(fs::exists(stale)) << "a planted list was acted on";
+        EXPECT_FALSE(notes.Keep([](const fs::path&) { return false; }));
+
+        files::NoteFoldersBeforeWriting(&notes);
+        ASSERT_TRUE(files::WriteFileAtomically(Folder("saved") / "x.jpg", std::string_view("x")));
+        files::NoteFoldersBeforeWriting(nullptr);
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), planted);
+        EXPECT_EQ(Names(c.folder), std::vector<std::string> {"written-folders.txt"});
+        fs::remove(file);
+    }
+
+    const fs::path group = Folder("group");
+    fs::permissions(group, fs::perms::owner_all | fs::perms::group_all);
+    files::NotedFolders notes(group / "written-folders.txt");
+    EXPECT_TRUE(notes.Add(work));
+    EXPECT_EQ(files::RemoveStaleTemporaries(notes), std::vector<fs::path> {stale});
 }
