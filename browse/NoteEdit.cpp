@@ -11,6 +11,9 @@ CNoteEdit::CNoteEdit(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab and Shift+Tab move on through the page, as in a dialog's multi-line edit; a note
+    // has no use for tab characters.
+    setTabChangesFocus(true);
     // The bitmap is the background: the viewport paints nothing of its own.
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));

@@ -30,6 +30,9 @@ CSkinTabCtrl::CSkinTabCtrl(QWidget* parent)
 {
     setDrawBase(false);
     setExpanding(false);
+    // A click gives the strip the keyboard, as the arrow keys then expect: the page that had
+    // it is hidden by the switch anyway.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 CSkinTabCtrl::~CSkinTabCtrl() = default;

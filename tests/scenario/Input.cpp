@@ -458,21 +458,23 @@ bool Input::GiveKeyboardTo(QWidget* window)
         });
 }
 
-bool Input::FocusWithTab(QWidget* widget, int presses)
+bool Input::FocusWithTab(QWidget* widget, int presses, bool backwards)
 {
-    const QString action = QStringLiteral("move the focus to %1 with Tab").arg(Describe(widget));
+    const QString key = backwards ? QStringLiteral("Shift+Tab") : QStringLiteral("Tab");
+    const QString action
+        = QStringLiteral("move the focus to %1 with %2").arg(Describe(widget), key);
     if (widget == nullptr || !widget->isVisible() || !widget->isEnabled()) {
         Fail(action, QStringLiteral("it is not shown or not enabled"));
         return false;
     }
     for (int press = 0; press < presses && QApplication::focusWidget() != widget; ++press)
-        if (!Key(Qt::Key_Tab))
+        if (!(backwards ? Key(Qt::Key_Backtab, Qt::ShiftModifier) : Key(Qt::Key_Tab)))
             return false;
     if (QApplication::focusWidget() == widget)
         return true;
     Fail(action,
-        QStringLiteral("Tab never reached it; the focus is on %1")
-            .arg(Describe(QApplication::focusWidget())));
+        QStringLiteral("%1 never reached it; the focus is on %2")
+            .arg(key, Describe(QApplication::focusWidget())));
     return false;
 }
 

@@ -101,10 +101,11 @@ public:
     [[nodiscard]] static bool Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     // Types the text one key at a time (plain ASCII).
     [[nodiscard]] static bool Type(const QString& text);
-    // Presses Tab, as a user walks the focus to a control the mouse does not focus, until
-    // `widget` has the keyboard focus; fails when a whole round of the focus chain (at
-    // most `presses`) never reaches it.
-    [[nodiscard]] static bool FocusWithTab(QWidget* widget, int presses = 500);
+    // Presses Tab (Shift+Tab when `backwards`), as a user walks the focus to a control the
+    // mouse does not focus, until `widget` has the keyboard focus; fails when a whole round
+    // of the focus chain (at most `presses`) never reaches it.
+    [[nodiscard]] static bool FocusWithTab(
+        QWidget* widget, int presses = 500, bool backwards = false);
 
 private:
     static QString NameText(int id) { return QString::number(id); }

@@ -16,13 +16,20 @@
 #include "app/TitleBarDlg.h"
 #include "browse/BrowsePageDlg.h"
 #include "browse/BrowseToolBarDlg.h"
+#include "browse/ImageInfoDlg.h"
 #include "camera/CapturePageDlg.h"
 #include "camera/CaptureSaveDlg.h"
+#include "camera/ExposureDlg.h"
 #include "camera/LiveToolBarDlg.h"
 #include "camera/LiveVideoDlg.h"
 #include "camera/ManagerReads.h"
 #include "controls/SkinButton.h"
+#include "controls/SkinSlider.h"
 #include "controls/SkinTabCtrl.h"
+#include "controls/SkinNumberEdit.h"
+#include "controls/TimeSpanEdit.h"
+#include "imaging/AdjustSliders.h"
+#include "imaging/ImageAdjustDlg.h"
 #include "imaging/ImagePageDlg.h"
 #include "platform/cameramgr/CameraManager.h"
 #include "platform/cameramgr/VlxCamera.h"
@@ -35,6 +42,7 @@
 #include "support/FileLimits.h"
 #include "support/HeldDescriptors.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -149,6 +157,105 @@ TEST_F(ShellScenario, EveryWayOfChangingTheTabSwitchesThePageThePictureAreaAndTh
             at = to;
         }
     }
+}
+
+// A click on a tab gives the tab strip the keyboard whatever had it, so Left and Right then
+// move along the tabs and the control that had it keeps its value; Tab and Shift+Tab reach
+// the strip from a control of every page.
+TEST_F(ShellScenario, AClickOnATabGivesTheTabsTheKeyboardWhateverHadIt)
+{
+    auto* tabs = Input::Find<QTabBar>(QString::number(CManageView::IDC_TAB));
+    ASSERT_NE(tabs, nullptr);
+    // A control of a page that takes the keyboard on a click, and what it holds.
+    struct PageControl
+    {
+        const char* what;
+        int page;
+        QWidget* widget;
+        std::function<QString()> value;
+    };
+    auto* gain = Input::Find<CSkinSlider>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_GAIN));
+    auto* time
+        = Input::Find<CTimeSpanEditUs>(Input::Path(CExposureDlg::IDD, CExposureDlg::IDC_TIME));
+    auto* brightness = Input::Find<CSkinSlider>(
+        Input::Path(CImageAdjustDlg::IDD, imaging::kAdjustSliders[0].sliderId));
+    QWidget* note = Input::Find(Input::Path(CImageInfoDlg::IDD, CImageInfoDlg::IDC_NOTE));
+    ASSERT_TRUE(gain != nullptr && time != nullptr && brightness != nullptr && note != nullptr);
+    QWidget* seconds = time->FieldEdit(TimeSpanFields::Seconds);
+    const auto position = [](const CSkinSlider* slider) {
+        return [slider] { return QString::number(slider->GetPos()); };
+    };
+    const auto text = [](const QWidget* box) { return [box] { return scenario::ShownText(box); }; };
+    const PageControl controls[] = {
+        {"the gain slider", IManageView::kCaptureTab, gain, position(gain)},
+        {"the exposure's seconds box", IManageView::kCaptureTab, seconds, text(seconds)},
+        {"the Brightness slider", IManageView::kImageTab, brightness, position(brightness)},
+        {"the Note box", IManageView::kBrowseTab, note, text(note)},
+    };
+    // Where the click lands: the slider's thumb, which it does not move, or the box.
+    const auto clickInto = [](const PageControl& c) {
+        if (auto* slider = dynamic_cast<CSkinSlider*>(c.widget))
+            return Input::Click(
+                slider, QPoint(slider->PosToPixel(slider->GetPos()), slider->height() / 2));
+        return Input::Click(c.widget);
+    };
+    const auto focusIn = [&](const PageControl& c) {
+        return ClickTab(c.page) && clickInto(c)
+            && scenario::WaitUntil([&c] { return c.widget->hasFocus(); },
+                QStringLiteral("%1 to take the keyboard").arg(QString::fromUtf8(c.what)));
+    };
+
+    Step(QStringLiteral("open Exposure Control and choose Manual Exposure, for the gain slider"));
+    ASSERT_TRUE(scenario::steps::ChooseExposure(true));
+
+    // From a control of each page, a click on another tab, then an arrow key to its
+    // neighbour.
+    const struct
+    {
+        int from;
+        int click;
+        Qt::Key key;
+        int to;
+    } moves[] = {
+        {0, IManageView::kBrowseTab, Qt::Key_Left, IManageView::kCaptureTab},
+        {1, IManageView::kImageTab, Qt::Key_Left, IManageView::kBrowseTab},
+        {2, IManageView::kCaptureTab, Qt::Key_Right, IManageView::kBrowseTab},
+        {3, IManageView::kImageTab, Qt::Key_Left, IManageView::kBrowseTab},
+    };
+    for (const auto& move : moves) {
+        const PageControl& from = controls[move.from];
+        Step(QStringLiteral("click %1, then the %2 tab, press %3")
+                 .arg(QString::fromUtf8(from.what), tabs->tabText(move.click),
+                     move.key == Qt::Key_Left ? QStringLiteral("Left") : QStringLiteral("Right")));
+        ASSERT_TRUE(focusIn(from));
+        const QString value = from.value();
+        ASSERT_TRUE(ClickTab(move.click));
+        EXPECT_TRUE(tabs->hasFocus())
+            << "the focus is on " << Input::Describe(QApplication::focusWidget()).toStdString();
+        ASSERT_TRUE(Input::Key(move.key));
+        EXPECT_TRUE(WaitForPageOf(move.to));
+        EXPECT_EQ(from.value().toStdString(), value.toStdString())
+            << from.what << " took the arrow key";
+        if (HasFatalFailure())
+            return;
+    }
+
+    for (const PageControl& from : controls) {
+        for (const bool backwards : {false, true}) {
+            Step(QStringLiteral("click %1, then %2 to the tabs")
+                     .arg(QString::fromUtf8(from.what),
+                         backwards ? QStringLiteral("Shift+Tab") : QStringLiteral("Tab")));
+            ASSERT_TRUE(focusIn(from));
+            const QString value = from.value();
+            EXPECT_TRUE(Input::FocusWithTab(tabs, 500, backwards));
+            EXPECT_EQ(from.value().toStdString(), value.toStdString());
+        }
+    }
+
+    Step(QStringLiteral("back to Auto Exposure and the Capture tab"));
+    EXPECT_TRUE(ClickTab(IManageView::kCaptureTab));
+    EXPECT_TRUE(scenario::steps::ChooseExposure(false));
+    EXPECT_TRUE(scenario::steps::CloseSection(LoadString(IDS_SECTION_EXPOSURE_CONTROL)));
 }
 
 TEST_F(ShellScenario, CtrlOOpensThePictureChosenInTheFileDialog)

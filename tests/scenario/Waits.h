@@ -39,7 +39,7 @@ void Round();
 // a writer still appending to it is not taken for done.
 [[nodiscard]] bool WaitForFile(const std::filesystem::path& file, std::uintmax_t minimumBytes = 1,
     std::chrono::milliseconds deadline = kDeadline);
-// The text a label, edit, button or combo box shows.
+// The text a label, edit (one line or several), button or combo box shows.
 QString ShownText(const QWidget* widget);
 // The percentage such a text shows, as a factor (0.419 for "41.9%"); 0 for none.
 double ShownPercent(const QWidget* widget);
