@@ -124,8 +124,6 @@ BOOL CHarrowbyApp::InitInstance(const QStringList& arguments)
 
 void CHarrowbyApp::NoteWrittenFolders(const std::filesystem::path& settingsFolder)
 {
-    if (!settingsFolder.is_absolute())
-        return;
     // The tools write their results beside their source pictures, anywhere; the capture
     // folder alone is not all the places a killed run may have left its temporary files.
     writtenFolders_ = files::NotedFolders(settingsFolder / kWrittenFoldersName);

@@ -61,6 +61,17 @@ private:
     std::thread thread_;
 };
 
+// The end of a run whose only thread left is the one named `name`: a failure naming it.
+void ExpectTheEndFailsNaming(const std::string& name)
+{
+    testing::internal::CaptureStderr();
+    const int result = test_support::EndWithTheMainThreadAlone(EXIT_SUCCESS, 0ms);
+    const std::string named = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, EXIT_FAILURE);
+    EXPECT_THAT(named, HasSubstr("still run at the end of the tests (1)"));
+    EXPECT_THAT(named, HasSubstr("  " + name + " ("));
+}
+
 TEST(ThreadsAtExit, EveryThreadJoinedKeepsTheResult)
 {
     HeldThread("joined").Release();
@@ -74,12 +85,7 @@ TEST(ThreadsAtExit, EveryThreadJoinedKeepsTheResult)
 TEST(ThreadsAtExit, AThreadLeftRunningFailsAndIsTheOneNamed)
 {
     HeldThread left("left-running");
-    testing::internal::CaptureStderr();
-    const int result = test_support::EndWithTheMainThreadAlone(EXIT_SUCCESS, 0ms);
-    const std::string named = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, EXIT_FAILURE);
-    EXPECT_THAT(named, HasSubstr("still run at the end of the tests (1)"));
-    EXPECT_THAT(named, HasSubstr("  left-running ("));
+    ExpectTheEndFailsNaming("left-running");
 
     left.Release();
     EXPECT_EQ(test_support::EndWithTheMainThreadAlone(EXIT_SUCCESS), EXIT_SUCCESS);
@@ -117,12 +123,7 @@ TEST(ThreadsAtExit, AThreadStartedWhileTheRuntimesIsNotedIsStillTheProgramsOwn)
     std::optional<HeldThread> planted;
     test_support::NoteTheRuntimesOwnThreads([&planted] { planted.emplace("planted"); });
     ASSERT_TRUE(planted.has_value());
-    testing::internal::CaptureStderr();
-    const int result = test_support::EndWithTheMainThreadAlone(EXIT_SUCCESS, 0ms);
-    const std::string named = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, EXIT_FAILURE);
-    EXPECT_THAT(named, HasSubstr("still run at the end of the tests (1)"));
-    EXPECT_THAT(named, HasSubstr("  planted ("));
+    ExpectTheEndFailsNaming("planted");
 
     planted->Release();
     EXPECT_EQ(test_support::EndWithTheMainThreadAlone(EXIT_SUCCESS), EXIT_SUCCESS);
